@@ -1,0 +1,81 @@
+// Function-key menus (CM).
+#include "console/menus.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "macro/macro_state.h"
+#include "shell/arena.h"
+#include "sheet/worksheet_state.h"
+
+namespace console {
+
+namespace {
+// Up arrow, down arrow, left triangle, right triangle (code page 437: 24, 25, 17, 16).
+const char ARROW_LABELS[33] = "..  \x18   ..  \x19   ..  \x11-  ..  -\x10  ";
+
+void writeKeyNumber(int k) {
+    char num[2] = {' ', char(k == 10 ? '0' : '0' + k)};
+    writeText(std::string_view(num, 2), A_NORMAL, 2, 25, 8 * (k - 1) + 1);
+}
+}  // namespace
+
+void drawTitle(std::string_view title) {
+    char mem[5];
+    arena::freeMemoryText(mem);
+    waitRetrace();
+    writeLine(title, A_NORMAL, 24);
+    writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
+    if (sheet::recalcNeeded) writeText("RECALC", A_BRIGHT, 6, 24, 70);
+    if (macro::learnMode) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
+}
+
+void drawBar(std::string_view bar) {
+    int n = int(bar.size()) / 8;
+    waitRetrace();
+    fill(' ', A_NORMAL, COLS, 25, 1);
+    writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), 25, 1);
+    if (numLockOn() && !macro::learnMode && !macro::macroRunning) {
+        writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+        n = 10;
+    }
+    for (int k = 1; k <= n && k <= 10; ++k) writeKeyNumber(k);
+}
+
+void drawMenu(std::string_view bar, std::string_view title) {
+    drawTitle(title);
+    drawBar(bar);
+}
+
+void drawArrowLabels() {
+    if (!numLockOn()) return;
+    writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+    for (int k = 7; k <= 10; ++k) writeKeyNumber(k);
+}
+
+uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
+    drawMenu(bar, title);
+    for (;;) {
+        getKey();
+        if (lastKey == K_REFRESH) continue;
+        if (lastKey == K_ESC) return K_ESC;
+        for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
+            if (lastKey == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return lastKey;
+        }
+        beep();
+    }
+}
+
+uint8_t chooseAndRun(std::string_view bar, std::string_view title, MenuOperation op1, MenuOperation op2,
+                     MenuOperation op3, void* context) {
+    uint8_t key = chooseFromMenu(bar, title);
+    MenuOperation op = key == K_F1 ? op1 : key == K_F2 ? op2 : key == K_F3 ? op3 : nullptr;
+    if (op) op(context);
+    else if (key != K_ESC) beep();
+    return key;
+}
+
+void beepOperation(void*) { beep(); }
+
+}  // namespace console

@@ -1,0 +1,23 @@
+// Function-key menus (CM): title line, menu bar, arrow labels, choosing an item.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+void drawTitle(std::string_view title);
+void drawBar(std::string_view bar);
+void drawMenu(std::string_view bar, std::string_view title);
+void drawArrowLabels();
+// Returns the key code of the chosen item (K_F1..K_F10) or K_ESC.
+uint8_t chooseFromMenu(std::string_view bar, std::string_view title);
+
+using MenuOperation = void (*)(void* context);
+// chooseFromMenu, then F1, F2 or F3 runs its operation once. Returns the key chosen.
+uint8_t chooseAndRun(std::string_view bar, std::string_view title, MenuOperation op1, MenuOperation op2,
+                     MenuOperation op3, void* context = nullptr);
+
+// An operation that only beeps: an item with nothing to do in the current context.
+void beepOperation(void*);
+
+}  // namespace console

@@ -1,0 +1,72 @@
+// Messages and confirmations (CM).
+#include "console/messages.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "macro/macro_state.h"
+
+namespace console {
+
+bool messagesOn = true;
+
+void showMessage(std::string_view text) {
+    if (!messagesOn || graphOnScreen) return;
+    videoOff();
+    writeLine(text, A_REVERSE, 24);
+    writeText("press any key to go on", A_REVERSE, 22, 24, 59);
+    videoOn();
+    beep();
+    flushKeys();
+    readRawKey();
+    flushKeys();
+    waitRetrace();
+    writeLine("", A_NORMAL, 24);
+}
+
+void showPleaseWait() {
+    videoOff();
+    writeLine("PLEASE WAIT", A_BLINK, 24);
+    videoOn();
+}
+
+bool askYesNo(std::string_view question) {
+    if (macro::learnMode || macro::macroRunning) return true;
+    std::string text = "Do you want to ";
+    text.append(question);
+    text.append("? - Press Y/N.");
+    if (text.size() > 80) text.resize(80);
+    videoOff();
+    writeLine(text, A_BRIGHT, 24);
+    videoOn();
+    questionBeep();
+    for (;;) {
+        flushKeys();
+        getKey();
+        char c = char(lastChar);
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
+        beep();
+    }
+}
+
+bool checkInterrupt() {
+    bool result = true;
+    while (keyAvailable()) {
+        readRawKey();
+        if (lastKey != K_ESC) continue;
+        if (graphOnScreen) return false;
+        flushKeys();
+        bool wasRunning = macro::macroRunning;
+        macro::macroRunning = false;
+        result = askYesNo("continue");
+        macro::macroRunning = wasRunning;
+        waitRetrace();
+        writeLine("", A_BRIGHT, 24);
+        break;
+    }
+    return result;
+}
+
+}  // namespace console

@@ -1,0 +1,106 @@
+// The headless backend: a queue of BIOS keys and a copy of the last frame, for tests.
+#include "platform/headless_backend.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+
+void HeadlessBackend::pushKey(console::BiosKey key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_.push_back(key);
+    ++inputEvents_;
+    cv_.notify_all();
+}
+
+void HeadlessBackend::setShiftState(uint16_t flags) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shift_ = flags;
+    ++inputEvents_;
+    cv_.notify_all();
+}
+
+void HeadlessBackend::stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    cv_.notify_all();
+}
+
+void HeadlessBackend::setRunning(bool running) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = running;
+    cv_.notify_all();
+}
+
+size_t HeadlessBackend::queued() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_.size();
+}
+
+bool HeadlessBackend::waitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return !running_ || (waiting_ && keys_.empty() && eventsWhenWaiting_ == inputEvents_); }) &&
+           running_;
+}
+
+void HeadlessBackend::present(const console::Cell* cells, const console::CursorState& cursor) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::memcpy(presented_, cells, sizeof presented_);
+    presentedCursor_ = cursor;
+    ++frames_;
+}
+
+bool HeadlessBackend::keyAvailable() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) throw Stopped{};
+    return !keys_.empty();
+}
+
+// Waits until a key arrives, the lock state changes or the run is stopped.
+void HeadlessBackend::waitForSomething(std::unique_lock<std::mutex>& lock) {
+    if (stopped_) throw Stopped{};
+    if (!blocking_) {
+        if (keys_.empty() && hasAutoKey_) {
+            keys_.push_back(autoKey_);
+            return;
+        }
+        if (keys_.empty() && shift_ == shiftSeen_) throw Stopped{};
+        shiftSeen_ = shift_;
+        return;
+    }
+    waiting_ = true;
+    eventsWhenWaiting_ = inputEvents_;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return stopped_ || !keys_.empty() || shift_ != shiftSeen_; });
+    waiting_ = false;
+    shiftSeen_ = shift_;
+    if (stopped_) throw Stopped{};
+}
+
+void HeadlessBackend::waitInput() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!keys_.empty()) return;
+    waitForSomething(lock);
+}
+
+console::BiosKey HeadlessBackend::readKey() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (keys_.empty()) waitForSomething(lock);
+    console::BiosKey k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+uint16_t HeadlessBackend::shiftState() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shift_;
+}
+
+void HeadlessBackend::bell(bool question) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (question) ++questionBells_;
+    else ++bells_;
+}
+
+}  // namespace platform

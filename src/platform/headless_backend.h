@@ -1,0 +1,75 @@
+// The headless backend: a queue of BIOS keys and a copy of the last frame, for tests.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "console/backend.h"
+
+namespace platform {
+
+class HeadlessBackend : public console::Backend {
+public:
+    // Thrown out of a key read to end the program's run: when the queue is empty and no one will add
+    // keys (not blocking), or when stop() was called.
+    struct Stopped {};
+
+    // blocking: a read with an empty queue waits for pushKey (a test drives the program from another
+    // thread); otherwise it throws Stopped at once.
+    explicit HeadlessBackend(bool blocking = false) : blocking_(blocking) {}
+
+    void pushKey(console::BiosKey key);
+    void setShiftState(uint16_t flags);
+    // Without blocking, an empty queue answers this key instead of stopping (messages that wait).
+    void setAutoKey(console::BiosKey key) { autoKey_ = key; hasAutoKey_ = true; }
+    // Ends a blocked or later read with Stopped.
+    void stop();
+    // Waits until the program is blocked waiting for input with an empty queue; false on timeout or
+    // when the program is not running any more.
+    bool waitIdle(int timeoutMs = 10000);
+    void setRunning(bool running);
+
+    int bells() const { return bells_; }
+    int questionBells() const { return questionBells_; }
+    void resetBells() { bells_ = questionBells_ = 0; }
+    int frames() const { return frames_; }
+    const console::Cell* presented() const { return presented_; }
+    console::CursorState presentedCursor() const { return presentedCursor_; }
+    bool colourSet() const { return colourSet_; }
+    size_t queued();
+
+    void present(const console::Cell* cells, const console::CursorState& cursor) override;
+    bool keyAvailable() override;
+    void waitInput() override;
+    console::BiosKey readKey() override;
+    uint16_t shiftState() override;
+    void bell(bool question) override;
+    void setColourSet(bool colour) override { colourSet_ = colour; }
+
+private:
+    void waitForSomething(std::unique_lock<std::mutex>& lock);
+
+    bool blocking_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<console::BiosKey> keys_;
+    uint16_t shift_ = 0;
+    uint16_t shiftSeen_ = 0;
+    bool stopped_ = false;
+    bool waiting_ = false;
+    // Every key pushed or lock toggled is an input event; idle means waiting after the last one.
+    uint64_t inputEvents_ = 0;
+    uint64_t eventsWhenWaiting_ = 0;
+    console::BiosKey autoKey_{0, 0};
+    bool hasAutoKey_ = false;
+    bool running_ = true;
+    int bells_ = 0;
+    int questionBells_ = 0;
+    int frames_ = 0;
+    console::Cell presented_[console::ROWS * console::COLS] = {};
+    console::CursorState presentedCursor_;
+    bool colourSet_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+// Memory arena (SY): allocation from both ends, marks, and the low-memory condition.
+#include "shell/arena.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/messages.h"
+
+namespace arena {
+namespace {
+uint8_t* base = nullptr;
+size_t baseBytes = 0;
+Handle low = 0;
+Handle high = 0;
+Handle marks[MARK_DEPTH];
+int markCount = 0;
+int32_t initialFree = 1;
+bool lowFlag = false;
+bool warnArmed = false;
+const char* const OUT_OF_MEMORY = "out of memory, save and reload";
+
+Handle unitsFor(size_t bytes) { return Handle((bytes + UNIT - 1) / UNIT); }
+}  // namespace
+
+void initArena(size_t bytes) {
+    if (bytes < 4 * UNIT) bytes = 4 * UNIT;
+    if (base == nullptr || baseBytes != bytes) {
+        std::free(base);
+        base = static_cast<uint8_t*>(std::calloc(1, bytes));
+        if (base == nullptr) {
+            std::fputs("Plexo: cannot obtain its memory\n", stderr);
+            std::exit(1);
+        }
+        baseBytes = bytes;
+    }
+    // Unit 0 stays unused so that handle 0 can mean "none".
+    low = 1;
+    high = Handle(bytes / UNIT) - 1;
+    markCount = 0;
+    lowFlag = false;
+    warnArmed = false;
+    initialFree = freeKB();
+    if (initialFree <= 0) initialFree = 1;
+}
+
+int32_t freeKB() {
+    if (high < low) return -1;
+    return int32_t((high - low) / 64) - 1;
+}
+
+int32_t percentFree() { return int32_t(int64_t(freeKB()) * 100 / initialFree); }
+
+bool memoryLow() { return lowFlag; }
+
+bool checkMemory() {
+    int32_t kb = freeKB();
+    if (kb < 5) {
+        lowFlag = true;
+        if (warnArmed) {
+            warnArmed = false;
+            console::showMessage(OUT_OF_MEMORY);
+        }
+    } else {
+        lowFlag = false;
+        warnArmed = true;
+    }
+    if (kb < 1) {
+        console::showMessage(OUT_OF_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+Allocation allocLow(size_t bytes) {
+    Handle h = low;
+    low += unitsFor(bytes);
+    return {h, checkMemory()};
+}
+
+Allocation allocHigh(size_t bytes) {
+    high -= unitsFor(bytes);
+    return {high, checkMemory()};
+}
+
+void markLow() {
+    if (markCount < MARK_DEPTH) marks[markCount++] = low;
+}
+void markHigh() {
+    if (markCount < MARK_DEPTH) marks[markCount++] = high;
+}
+void releaseLow() {
+    if (markCount > 0) low = marks[--markCount];
+}
+void releaseHigh() {
+    if (markCount > 0) high = marks[--markCount];
+}
+
+uint8_t* ptr(Handle h) { return base + size_t(h) * UNIT; }
+
+void freeMemoryText(char out[5]) {
+    int32_t kb = freeKB();
+    if (kb > 999)
+        std::snprintf(out, 5, "%3dM", int(kb / 1024 > 999 ? 999 : kb / 1024));
+    else
+        std::snprintf(out, 5, "%3dk", int(kb < -99 ? -99 : kb));
+}
+
+Handle lowEnd() { return low; }
+Handle highEnd() { return high; }
+
+}  // namespace arena

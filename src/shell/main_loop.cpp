@@ -1,0 +1,114 @@
+// Start-up, main loop and shutdown (EX): one turn per top-level command, the arena released after each.
+#include "shell/main_loop.h"
+
+#include "console/keyboard.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/screen.h"
+#include "formula/values.h"
+#include "macro/macro_state.h"
+#include "shell/arena.h"
+#include "shell/main_menu_picture.h"
+#include "shell/options.h"
+#include "shell/work_mode.h"
+#include "sheet/worksheet_state.h"
+
+namespace shell {
+
+uint8_t workMode = MAIN_MENU;
+
+namespace {
+using namespace console;
+
+const char* const MAIN_BAR = "..wrksht..tables..dimens..      ..      ..      ..files ..      ..global..help  ";
+const char* const MAIN_TITLE = "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS";
+const char* const TABLES_BAR = "..view  ..create";
+const char* const SELF_TEST_MESSAGE = "issue command \"set no87=8087 not used\" from DOS before running Plexo";
+
+bool autoexecPending = false;
+bool tableAgain = false;
+
+// The floating point must add exactly and keep the undefined number unequal to itself.
+bool arithmeticSelfTest() {
+    clearScreen();
+    writeText(SELF_TEST_MESSAGE, A_REVERSE, 12, 1);
+    flushScreen();
+    volatile int one = 1, two = 2;
+    volatile double a = double(one);
+    volatile double u = values::UNDEFINED;
+    volatile double uu = u + u;
+    bool ok = (a + a == double(two)) && !(uu == u);
+    if (ok) clearScreen();
+    return ok;
+}
+
+void resetDataBaseAndPrint() {
+    // The registries, the table cell space, the paging store and the print settings join here as
+    // they are built.
+}
+
+void tablesMenu() {
+    workMode = TABLES_MENU;
+    redisplayScreen();
+    uint8_t key = chooseFromMenu(TABLES_BAR, " ");
+    if (key == K_F1 || key == K_F2) beep();
+}
+
+// Runs the chosen top-level command; false when the user confirmed the exit.
+bool runChoice(uint8_t key) {
+    switch (key) {
+        case K_ESC:
+            return !askYesNo("exit Plexo");
+        case K_F2:
+            tablesMenu();
+            return true;
+        default:
+            // The worksheets, dimensions, file utilities, global options and help are not here yet.
+            beep();
+            return true;
+    }
+}
+
+void shutdown() {
+    setCursor(1, 1);
+    clearScreen();
+    flushScreen();
+}
+}  // namespace
+
+void redisplayScreen() {
+    switch (workMode) {
+        case MAIN_MENU: drawMainMenuPicture(); break;
+        case TABLES_MENU: drawTablesPicture(); break;
+        default: break;
+    }
+}
+
+bool runMainLoop(const StartOptions& start) {
+    initConsole();
+    if (!arithmeticSelfTest()) return false;
+    options::resetOptions();
+    selectAttributes();
+    setCursorShape(false);
+    arena::initArena(start.arenaBytes);
+    clearScreen();
+    autoexecPending = false;
+    tableAgain = false;
+
+    for (;;) {
+        arena::markLow();
+        workMode = MAIN_MENU;
+        redisplayScreen();
+        setCursor(1, 1);
+        resetDataBaseAndPrint();
+        uint8_t choice = chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        bool goOn = runChoice(choice);
+        sheet::recalcNeeded = false;
+        arena::releaseLow();
+        if (!goOn) break;
+    }
+    shutdown();
+    return true;
+}
+
+}  // namespace shell

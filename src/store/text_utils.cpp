@@ -1,0 +1,52 @@
+// Text utilities: plain order, blank trimming, name comparison and normalisation (BT).
+#include "store/pstring.h"
+
+namespace text {
+
+int plainCompare(std::string_view a, std::string_view b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string_view trimRightView(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
+namespace {
+int nameChar(char c) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return int(static_cast<signed char>(c));
+}
+}  // namespace
+
+int compareNames(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] == ' ') ++i;
+        while (j < b.size() && b[j] == ' ') ++j;
+        if (i >= a.size()) return j >= b.size() ? 0 : -1;
+        if (j >= b.size()) return 1;
+        int ca = nameChar(a[i]), cb = nameChar(b[j]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+}
+
+std::string normaliseName(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == ' ') continue;
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace text

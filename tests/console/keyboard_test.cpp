@@ -1,0 +1,94 @@
+// The BIOS key translation and the key reader's rules.
+#include <gtest/gtest.h>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/headless_backend.h"
+
+using namespace console;
+
+namespace {
+struct KeyboardTest : ::testing::Test {
+    platform::HeadlessBackend backend;
+    void SetUp() override {
+        setBackend(&backend);
+        initConsole();
+        numLockShown = false;
+    }
+};
+}  // namespace
+
+TEST(KeyTranslation, BiosPairsToKeyCodes) {
+    struct Case { uint8_t scan, ch, key, outChar; } cases[] = {
+        {0x1E, 'a', K_CHAR, 'a'},        {0x02, '1', K_CHAR, '1'},          {0x1C, 0x0D, K_ENTER, 0x0D},
+        {0x01, 0x1B, K_ESC, 0x1B},       {0x0E, 0x08, K_BACKSPACE, 0x08},   {0x0F, 0x09, K_TAB, 0x09},
+        {0x0F, 0x00, K_BACKTAB, 0},      {0x3B, 0, K_F1, 0},                {0x44, 0, K_F10, 0},
+        {0x54, 0, 20, 0},                {0x5D, 0, 29, 0},                  {0x5E, 0, 30, 0},
+        {0x67, 0, 39, 0},                {0x68, 0, 40, 0},                  {0x71, 0, 49, 0},
+        {0x48, 0, K_UP, 0},              {0x50, 0, K_DOWN, 0},              {0x4B, 0, K_LEFT, 0},
+        {0x4D, 0, K_RIGHT, 0},           {0x47, 0, K_HOME, 0},              {0x4F, 0, K_END, 0},
+        {0x49, 0, K_PGUP, 0},            {0x51, 0, K_PGDN, 0},              {0x52, 0, K_INS, 0},
+        {0x53, 0, K_DEL, 0},             {0x73, 0, K_CTRL_LEFT, 0},         {0x74, 0, K_CTRL_RIGHT, 0},
+        {0x76, 0, K_CTRL_PGDN, 0},       {0x84, 0, K_CTRL_PGUP, 0},         {0x75, 0, K_CTRL_END, 0},
+        {0x10, 0, K_ALT_LETTER, 'Q'},    {0x32, 0, K_ALT_LETTER, 'M'},      {0x1A, 0, K_ALT_LETTER, ' '},
+        {0x48, '8', K_CHAR, '8'},        {0x53, '.', K_CHAR, '.'},          {0x00, 0x82, K_CHAR, 0x82},
+        {0x1E, 0xE9, K_CHAR, 0xE9},      {0x4C, 0, K_NONE, 0},              {0x1D, 0, K_ALT_LETTER, ' '},
+        {0x78, 0, K_NONE, 0},            {0x90, 0, K_NONE, 0},              {0x2E, 0x03, K_CHAR, 0x03},
+    };
+    for (const Case& c : cases) {
+        translateKey({c.scan, c.ch});
+        EXPECT_EQ(lastKey, c.key) << std::hex << int(c.scan) << "/" << int(c.ch);
+        EXPECT_EQ(lastChar, c.outChar) << std::hex << int(c.scan) << "/" << int(c.ch);
+    }
+}
+
+TEST_F(KeyboardTest, GetKeyDigitsAltLettersAndAltF1) {
+    struct Case { BiosKey key; uint8_t code; } cases[] = {
+        {{0x02, '1'}, K_DIGIT}, {{0x1E, 'a'}, K_CHAR}, {{0x48, '8'}, K_DIGIT},
+        {{0x48, 0}, K_UP},      {{0x10, 0}, K_REFRESH}, {{0x68, 0}, K_REFRESH},
+    };
+    for (const Case& c : cases) {
+        backend.pushKey(c.key);
+        getKey();
+        EXPECT_EQ(lastKey, c.code) << int(c.key.scan);
+    }
+}
+
+TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
+    // Three Downs typed ahead move once.
+    for (int i = 0; i < 3; ++i) backend.pushKey({0x50, 0});
+    getKey();
+    EXPECT_EQ(lastKey, K_DOWN);
+    EXPECT_EQ(backend.queued(), 0u);
+    // A movement key is dropped whatever waits behind it; Home and characters never are.
+    backend.pushKey({0x49, 0});
+    backend.pushKey({0x47, 0});
+    backend.pushKey({0x47, 0});
+    backend.pushKey({0x1E, 'a'});
+    uint8_t seen[3];
+    for (auto& k : seen) {
+        getKey();
+        k = lastKey;
+    }
+    EXPECT_EQ(seen[0], K_HOME);
+    EXPECT_EQ(seen[1], K_HOME);
+    EXPECT_EQ(seen[2], K_CHAR);
+}
+
+TEST_F(KeyboardTest, NumLockChangeIsARefreshAndIndicatorsFollow) {
+    backend.setShiftState(NUM_LOCK);
+    getKey();
+    EXPECT_EQ(lastKey, K_REFRESH);
+    EXPECT_EQ(rowText(1, 1, 4), " N  ");
+    // A key already waiting is read first; the change is reported while waiting.
+    backend.setShiftState(0);
+    backend.pushKey({0x1E, 'a'});
+    getKey();
+    EXPECT_EQ(lastKey, K_CHAR);
+    getKey();
+    EXPECT_EQ(lastKey, K_REFRESH);
+    // Caps and ScrollLock only redraw the indicators.
+    backend.setShiftState(CAPS_LOCK | SCROLL_LOCK);
+    EXPECT_THROW(getKey(), platform::HeadlessBackend::Stopped);
+    EXPECT_EQ(rowText(1, 1, 4), "C S ");
+}

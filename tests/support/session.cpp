@@ -1,0 +1,158 @@
+// Drives the whole program on the headless backend.
+#include "support/session.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "console/backend.h"
+#include "shell/main_loop.h"
+
+namespace testing_support {
+using console::BiosKey;
+
+namespace {
+// US keyboard: the scan code of each printable character.
+uint8_t scanOf(uint8_t c) {
+    static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+    static const uint8_t starts[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ') return 0x39;
+    for (int r = 0; r < 4; ++r) {
+        const char* p = std::strchr(rows[r], c);
+        if (p && c) return uint8_t(starts[r] + (p - rows[r]));
+        p = std::strchr(shifted[r], c);
+        if (p && c) return uint8_t(starts[r] + (p - shifted[r]));
+    }
+    return 0;
+}
+BiosKey ext(uint8_t scan) { return BiosKey{scan, 0}; }
+}  // namespace
+
+BiosKey charKey(uint8_t c) { return BiosKey{c < 128 ? scanOf(c) : uint8_t(0), c}; }
+
+std::vector<KeyStep> parseKeys(const std::string& keys) {
+    std::vector<KeyStep> out;
+    auto add = [&](BiosKey k) { out.push_back(KeyStep{k, 0}); };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        char c = keys[i];
+        if (c == ' ') continue;
+        if (c == '\'') {
+            size_t j = keys.find('\'', i + 1);
+            if (j == std::string::npos) throw std::runtime_error("unclosed quote in keys");
+            for (size_t k = i + 1; k < j; ++k) add(charKey(uint8_t(keys[k])));
+            i = j;
+            continue;
+        }
+        if (c == '{') {
+            size_t j = keys.find('}', i + 1);
+            if (j == std::string::npos) throw std::runtime_error("unclosed brace in keys");
+            std::string name = keys.substr(i + 1, j - i - 1);
+            i = j;
+            auto fnum = [&](size_t from) { return std::stoi(name.substr(from)); };
+            if (name == "NUMLOCK") out.push_back(KeyStep{{0, 0}, console::NUM_LOCK});
+            else if (name == "SCROLLLOCK") out.push_back(KeyStep{{0, 0}, console::SCROLL_LOCK});
+            else if (name == "BTAB") add(ext(0x0F));
+            else if (name == "C-PGUP") add(ext(0x84));
+            else if (name == "C-PGDN") add(ext(0x76));
+            else if (name == "C-END") add(ext(0x75));
+            else if (name.rfind("S-F", 0) == 0) add(ext(uint8_t(0x54 + fnum(3) - 1)));
+            else if (name.rfind("C-F", 0) == 0) add(ext(uint8_t(0x5E + fnum(3) - 1)));
+            else if (name.rfind("A-F", 0) == 0) add(ext(uint8_t(0x68 + fnum(3) - 1)));
+            else if (name.rfind("A-", 0) == 0 && name.size() == 3) add(ext(scanOf(uint8_t(name[2] | 0x20))));
+            else if (name.rfind("C-", 0) == 0 && name.size() == 3)
+                add(BiosKey{scanOf(uint8_t(name[2] | 0x20)), uint8_t((name[2] | 0x20) - 'a' + 1)});
+            else throw std::runtime_error("unknown key name " + name);
+            continue;
+        }
+        switch (c) {
+            case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+                add(ext(uint8_t(0x3B + c - '1')));
+                break;
+            case '0': add(ext(0x44)); break;
+            case '/': add(BiosKey{0x1C, 0x0D}); break;
+            case 'E': add(BiosKey{0x01, 0x1B}); break;
+            case 'T': add(BiosKey{0x0F, 0x09}); break;
+            case 'B': add(BiosKey{0x0E, 0x08}); break;
+            case '-': add(ext(0x53)); break;
+            case 'I': add(ext(0x52)); break;
+            case 'U': add(ext(0x48)); break;
+            case 'D': add(ext(0x50)); break;
+            case 'L': add(ext(0x4B)); break;
+            case 'R': add(ext(0x4D)); break;
+            case 'H': add(ext(0x47)); break;
+            case 'N': add(ext(0x4F)); break;
+            case 'u': add(ext(0x49)); break;
+            case 'd': add(ext(0x51)); break;
+            case 'l': add(ext(0x73)); break;
+            case 'r': add(ext(0x74)); break;
+            default: throw std::runtime_error(std::string("unknown key letter ") + c);
+        }
+    }
+    return out;
+}
+
+Session::Session(size_t arenaBytes) {
+    console::setBackend(&backend_);
+    worker_ = std::thread([this, arenaBytes] {
+        try {
+            shell::runMainLoop(shell::StartOptions{arenaBytes});
+            endedNormally_ = true;
+        } catch (platform::HeadlessBackend::Stopped&) {
+        }
+        finished_ = true;
+        backend_.setRunning(false);
+    });
+    backend_.waitIdle();
+}
+
+Session::~Session() {
+    backend_.stop();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Session::toggleLock(uint16_t bit) {
+    backend_.setShiftState(uint16_t(backend_.shiftState() ^ bit));
+    backend_.waitIdle();
+}
+
+void Session::type(const std::string& keys) {
+    for (const KeyStep& s : parseKeys(keys)) {
+        if (s.toggle) toggleLock(s.toggle);
+        else backend_.pushKey(s.key);
+        if (!backend_.waitIdle()) return;
+    }
+}
+
+void Session::typeAhead(const std::string& keys) {
+    for (const KeyStep& s : parseKeys(keys)) {
+        if (s.toggle) backend_.setShiftState(uint16_t(backend_.shiftState() ^ s.toggle));
+        else backend_.pushKey(s.key);
+    }
+    backend_.waitIdle();
+}
+
+bool Session::idle(int timeoutMs) { return backend_.waitIdle(timeoutMs); }
+bool Session::running() { return !finished_; }
+
+std::string Session::row(int r) const { return text(r, 1, 80); }
+std::string Session::text(int r, int col, int n) const {
+    std::string s;
+    const console::Cell* cells = const_cast<platform::HeadlessBackend&>(backend_).presented();
+    for (int c = col; c < col + n && c <= 80; ++c) s.push_back(char(cells[(r - 1) * 80 + c - 1].ch));
+    return s;
+}
+uint8_t Session::attr(int r, int col) const {
+    return const_cast<platform::HeadlessBackend&>(backend_).presented()[(r - 1) * 80 + col - 1].attr;
+}
+std::string Session::screenDump() const {
+    std::string s;
+    for (int r = 1; r <= 25; ++r) {
+        std::string line = row(r);
+        for (char& c : line)
+            if (uint8_t(c) < 32 || uint8_t(c) > 126) c = '#';
+        s += line + "\n";
+    }
+    return s;
+}
+
+}  // namespace testing_support
