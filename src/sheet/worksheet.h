@@ -1,9 +1,14 @@
-// The worksheet (TB): header state, change flags and the operations on cells. One worksheet exists at a time.
+// The worksheet (TB): header state, change flags, the current-cell register and the operations on cells.
+// One worksheet exists at a time.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "sheet/cell_ref.h"
+#include "sheet/cell_store.h"
 #include "sheet/worksheet_state.h"
+#include "shell/arena.h"
 #include "store/pstring.h"
 
 namespace sheet {
@@ -11,12 +16,21 @@ namespace sheet {
 // Header.
 extern int lineCount;
 extern int colCount;
-extern int defaultFormatKind;
-extern int defaultDecimals;
-extern bool showValues;
-extern PString<72> fileName;
+extern int defaultFormatKind;  // 0..5, initially 1 (fixed)
+extern int defaultDecimals;    // 0..15, initially 0
+extern bool showValues;        // formula cells show their values (true) or their formula text
+extern PString<72> fileName;   // offered by the load and save prompts; empty for a new worksheet
 
 // Change flags besides changed and recalcNeeded (worksheet_state.h).
+//   changed        set by every store of a constant or formula, every erase and structural change;
+//                  cleared by a successful save or load and by createWorksheet.
+//   recalcNeeded   set by stores of constants, typed input, erases and moves.
+//   namesDirty     set when a string constant is stored, and by callers that move or sort cells; cleared
+//                  by the names index rebuild.
+//   orderDirty     set when a formula is stored, a cell erased, and at creation; callers set it when they
+//                  move or sort cells and when a worksheet file is saved.
+//   resultsStored  set when a formula result is stored; callers clear it after a load and a formula copy.
+//   loading        set by the worksheet-file loader: new formula cells get an undefined result.
 extern bool namesDirty;
 extern bool orderDirty;
 extern bool resultsStored;
@@ -26,9 +40,174 @@ extern bool loading;
 constexpr uint16_t STRING = 0x8000;
 constexpr uint16_t FORMULA = 0x4000;
 constexpr uint16_t INPUT = 0x2000;
-constexpr uint16_t EMPTY_FLAGS = 0xA000;
+constexpr uint16_t FORMAT_MASK = 0x00FF;  // format kind * 16 + decimals
+constexpr uint16_t EMPTY_FLAGS = 0xA000;  // what an empty cell reads as
+constexpr uint16_t NUMBER_FLAGS = 0x2000; // a typed number, before its format bits
 
-// The operations of the worksheet (createWorksheet, loadCell, storeCell, ...) are declared below by the
-// worksheet model as it is built.
+constexpr int DEFAULT_LINES = 40;
+constexpr int DEFAULT_COLS = 20;
+constexpr int DEFAULT_WIDTH = 9;
+constexpr int MAX_WIDTH = 72;
+constexpr int MAX_FORMULA_KEY = 255;
+constexpr int MAX_FORMULA_CODE = 400;
+
+// ---- The current-cell register: every Part reads and writes cells through these.
+extern int curLine;
+extern int curCol;
+extern Handle curWord;      // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
+extern uint16_t curFlags;   // CellFlags of the cell
+extern bool curEmpty;       // empty cell, or a string formula without a result
+extern double curValue;
+extern PString<72> curText; // text value, or the display text after cellText
+extern int curWidth;        // width of curCol
+extern PString<255> formulaText;  // rebuilt formula source (formulaSource)
+
+// ---- Formula cell record (one per formula cell, on the arena). The first word of every cell word's
+// target is the cell's flags: number record, formula record and string dictionary entry alike.
+struct FormulaRecord {
+    uint16_t flags;       // CellFlags, FORMULA set
+    uint16_t reserved;
+    Handle formula;       // the formula's dictionary entry (composed key, compiled code as data)
+    uint32_t saveLink;    // the file writer's chain to the next cell of the same formula; recalculation's chainLink
+    uint32_t saveNumber;  // the cell number while the file is written; recalculation's visitCount
+    // Number-valued formula: the last computed value. String-valued (STRING set): the low 32 bits hold
+    // the dictionary handle of the result text, 0 = empty result.
+    union {
+        double value;
+        Handle text;
+    } result;
+};
+static_assert(sizeof(FormulaRecord) == 24, "a formula record takes two arena units");
+
+// The formula record of a cell word that holds a formula (curFlags has FORMULA).
+FormulaRecord* formulaRecord(Handle cellWord);
+
+// ---- Worksheet life.
+
+// Makes an empty worksheet of the given size: new cell store (the old cells are abandoned), every width 9,
+// no col formats, a new string dictionary, showValues set, fileName cleared, orderDirty set, changed
+// cleared. False only when the arena cannot hold the empty worksheet.
+bool createWorksheet(int lines, int cols);
+// A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
+// 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.
+bool createNewWorksheet();
+
+// Largest line and col counts a worksheet of the current shape may grow to: min(65535 div colCount, 9999)
+// and min(65535 div lineCount, 9999).
+int maxLines();
+int maxCols();
+
+// Cell numbers: (line - 1) * colCount + col, from 1.
+int32_t cellNumber(int line, int col);
+void cellPosition(int32_t number, int& line, int& col);
+
+// ---- Columns. The store does not check cols; callers keep them in 1..colCount (+1 for columnStart).
+int columnWidth(int col);
+int columnStart(int col);
+uint16_t columnFormat(int col);
+// Sets one col's width without recomputing the starts (for the file loader, which recomputes once).
+bool setColumnWidth(int col, int width);
+bool setColumnFormat(int col, uint16_t format);
+// ColumnStart(1) = 0, ColumnStart(c) = ColumnStart(c - 1) + ColumnWidth(c - 1) for c = 2..colCount + 1.
+void recomputeColumnStarts();
+// Sets the width of cols c1..c2 and recomputes the starts.
+void setWidths(int c1, int c2, int width);
+
+// ---- Cells. Positions are not checked: callers keep them in 1..lineCount, 1..colCount.
+
+// The raw cell word at a position (the worksheet-file writer threads its chains through these).
+Handle cellWord(int line, int col);
+bool setCellWord(int line, int col, Handle word);
+
+// Fills the register for (curLine, curCol): curWidth; curValue 0 and curText empty by default; empty cell:
+// curEmpty, curFlags A000; number: curFlags, curValue; string: curFlags, curText; formula: curFlags and
+// curValue or curText from its result (an empty text result sets curEmpty).
+void loadCell();
+// Sets curWord and curFlags only (A000 for an empty cell).
+void loadFlags();
+// Writes curValue with curFlags into the cell's number record, making one when the cell is empty or
+// holds a string (or a formula). False when memory ran out: the cell keeps its previous content.
+bool storeNumber();
+// Removes trailing blanks from curText; an empty text erases the cell; otherwise interns the text with
+// curFlags and stores the entry in the cell (an existing entry keeps its flags). False when memory ran out.
+bool storeString();
+// The general store, chosen by curFlags: STRING without FORMULA, storeString; neither, storeNumber;
+// FORMULA: the result goes into the formula record (curValue, or curText interned, 0 for empty text) and
+// resultsStored is raised. False when nothing could be stored.
+bool storeCell();
+// Writes curFlags into the cell's own record (number or formula record); a string cell or an empty cell
+// is left alone (false). Used by the block format command.
+bool storeFlags();
+// Writes 0 into the cell slot.
+void eraseCell(int line, int col);
+
+// ---- Formulas.
+
+// Composes the dictionary key of a formula: the length of the placeholder text, the text, then each
+// CellRef as three little-endian words. False when it would exceed 255 bytes.
+bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
+                       PString<255>& key);
+// Stores a compiled formula at (curLine, curCol) with curFlags: composes its key (false when too long),
+// interns it with the code as data, and writes the formula record, making one when needed. While
+// `loading` is set a new formula cell gets an undefined value (or an empty text result); otherwise the
+// record keeps its previous result. False, with the cell unchanged, when memory ran out.
+bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
+                  int codeLength);
+// The same with a key already composed (the file loader and the modify commands).
+bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
+
+// What a formula dictionary entry holds.
+std::string_view formulaPlaceholderText(Handle entry);
+int formulaRefCount(Handle entry);
+CellRef formulaRef(Handle entry, int index);  // index from 0
+struct FormulaCode {
+    const uint8_t* bytes;
+    int length;
+};
+FormulaCode formulaCode(Handle entry);
+
+// Rebuilds the source of the formula cell at (curLine, curCol) into formulaText: the stored text with
+// every "#" or "$" outside single-quoted text replaced by the printed form of the next reference,
+// resolved against the cell's position. False (formulaText empty) when the cell holds no formula.
+bool formulaSource();
+
+// loadCell, then the display text in curText: a formula while showValues is false gives its source cut
+// to curWidth (curFlags then reads as STRING); a number-valued cell its formatted number; a string itself.
+void cellText();
+
+// Reads a whole text as a number: blanks around it are dropped; only "-", ".", digits and, from the
+// second character on, "e" or "E" may appear, and the conversion must take all of it. "+5" does not read.
+bool readNumber(std::string_view text, double& value);
+
+// Stores typed text from curText into (curLine, curCol). Without autoFlag the cell's own flags are used;
+// with it the caller's curFlags as prepared. A new cell with STRING clear under autoFlag becomes a number
+// when the text reads as one, else a string; a number cell refuses text that is not a number; a cell
+// without INPUT refuses. Sets recalcNeeded. False when refused or not stored.
+bool acceptText(bool autoFlag);
+
+// ---- Walking the cells in row-major order (col fastest).
+
+// Sets the iterator to line 1, col 0.
+void resetIterator();
+// Advances to the next non-empty cell, sets curLine, curCol, curWord and curFlags; false at the end.
+bool nextCell();
+
+// Renders cols a..b of the line as text of at most n characters into out: each col sits at its offset
+// ColumnStart(col) - ColumnStart(a), stopping at the first col whose offset reaches n; non-empty cells
+// give their display text, cut at n; the result ends after the last non-empty cell's text. Uses the
+// register.
+void lineText(int line, int a, int b, int n, std::string& out);
+
+// ---- Cell names: the texts of constant string cells.
+
+// Rebuilds the names index now (the file writer does after every save) and clears namesDirty.
+void rebuildNamesIndex();
+// Rebuilds it when namesDirty is set and no macro is being replayed.
+void refreshNamesIndex();
+// Finds the one constant string cell holding the name and sets curLine, curCol. Shows
+// name: "NAME" not found / name: "NAME" duplicate exists and returns false otherwise.
+bool findName(std::string_view name);
+// True when the name without its trailing blanks is a key of the string dictionary.
+bool nameExists(std::string_view name);
 
 }  // namespace sheet

@@ -1,0 +1,125 @@
+// Cell store (TB): the six-level radix tree of 32-word nodes on the arena.
+#include "sheet/cell_store.h"
+
+#include <cstring>
+
+namespace sheet {
+namespace {
+
+constexpr int FANOUT = 32;
+constexpr int LEVELS = 6;
+constexpr size_t NODE_BYTES = FANOUT * sizeof(uint32_t);
+constexpr size_t NODE_UNITS = NODE_BYTES / arena::UNIT;
+
+Handle root = 0;
+int nodeCount = 0;
+
+uint32_t* slots(Handle node) { return arena::at<uint32_t>(node); }
+
+// The 5-bit digit of the key pair for a level: levels 0..2 take the plane, 3..5 the index, each from
+// bits 14..10, then 9..5, then 4..0.
+int digit(int plane, int index, int level) {
+    int key = level < 3 ? plane : index;
+    int shift = 10 - 5 * (level % 3);
+    return (key >> shift) & (FANOUT - 1);
+}
+
+bool validKey(int plane, int index) { return plane >= 0 && plane <= MAX_KEY && index >= 0 && index <= MAX_KEY; }
+
+// True when `units` more units leave at least 1 KB free, so that the arena's allocation succeeds and
+// shows nothing; a store that would go below that is dropped quietly instead.
+bool roomFor(size_t units) {
+    int64_t left = int64_t(arena::highEnd()) - int64_t(arena::lowEnd()) - int64_t(units);
+    return left >= 0 && left / 64 - 1 >= 1;
+}
+
+Handle newNode() {
+    Handle h = arena::allocLow(NODE_BYTES).handle;
+    std::memset(arena::ptr(h), 0, NODE_BYTES);
+    ++nodeCount;
+    return h;
+}
+
+// The node of the plane at level 3 (the first index level), or 0.
+Handle planeNode(int plane) {
+    Handle n = root;
+    for (int level = 0; level < 3 && n != 0; ++level) n = slots(n)[digit(plane, 0, level)];
+    return n;
+}
+
+}  // namespace
+
+Handle cellStoreAlloc(size_t bytes) {
+    size_t units = (bytes + arena::UNIT - 1) / arena::UNIT;
+    if (!roomFor(units)) return 0;
+    Handle h = arena::allocLow(bytes).handle;
+    std::memset(arena::ptr(h), 0, units * arena::UNIT);
+    return h;
+}
+
+bool cellStoreReset() {
+    root = 0;
+    nodeCount = 0;
+    if (!roomFor(NODE_UNITS)) return false;
+    root = newNode();
+    return true;
+}
+
+uint32_t cellStoreRead(int plane, int index) {
+    if (root == 0 || !validKey(plane, index)) return 0;
+    Handle n = root;
+    for (int level = 0; level < LEVELS - 1; ++level) {
+        n = slots(n)[digit(plane, index, level)];
+        if (n == 0) return 0;
+    }
+    return slots(n)[digit(plane, index, LEVELS - 1)];
+}
+
+bool cellStoreWrite(int plane, int index, uint32_t value) {
+    if (root == 0 || !validKey(plane, index)) return false;
+    // Find how far the path exists; a zero needs no nodes, and the missing ones are made only when all fit.
+    Handle n = root;
+    int level = 0;
+    for (; level < LEVELS - 1; ++level) {
+        Handle child = slots(n)[digit(plane, index, level)];
+        if (child == 0) break;
+        n = child;
+    }
+    if (level < LEVELS - 1) {
+        if (value == 0) return true;
+        if (!roomFor(size_t(LEVELS - 1 - level) * NODE_UNITS)) return false;
+        for (; level < LEVELS - 1; ++level) {
+            Handle child = newNode();
+            slots(n)[digit(plane, index, level)] = child;
+            n = child;
+        }
+    }
+    slots(n)[digit(plane, index, LEVELS - 1)] = value;
+    return true;
+}
+
+int cellStoreNextIndex(int plane, int from) {
+    if (root == 0 || plane < 0 || plane > MAX_KEY) return -1;
+    Handle top = planeNode(plane);
+    if (top == 0) return -1;
+    int i = from < 0 ? 0 : from;
+    while (i <= MAX_KEY) {
+        Handle mid = slots(top)[(i >> 10) & 31];
+        if (mid == 0) {
+            i = ((i >> 10) + 1) << 10;
+            continue;
+        }
+        Handle leaf = slots(mid)[(i >> 5) & 31];
+        if (leaf == 0) {
+            i = ((i >> 5) + 1) << 5;
+            continue;
+        }
+        if (slots(leaf)[i & 31] != 0) return i;
+        ++i;
+    }
+    return -1;
+}
+
+int cellStoreNodeCount() { return nodeCount; }
+
+}  // namespace sheet

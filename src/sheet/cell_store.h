@@ -1,0 +1,38 @@
+// Cell store (TB): the sparse table of planes that holds the column settings and every cell word.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/arena.h"
+
+// A fixed-depth radix tree of six levels on the arena maps a key pair (plane, index), both 15-bit
+// non-negative numbers, to a 32-bit word; a missing entry reads as 0. Each node is an array of 32 words,
+// zero-filled when created. The first three levels take the 5-bit digits of the plane (bits 14..10, 9..5,
+// 4..0), the last three those of the index. Nodes are never released while the worksheet exists: memory
+// stays proportional to the occupied area.
+namespace sheet {
+
+constexpr int WIDTH_PLANE = 0;   // index col: display width of the col, 1..72
+constexpr int START_PLANE = 1;   // index col: x offset of the col's first character from col 1
+constexpr int FORMAT_PLANE = 2;  // index col: format word of the col, 0 = the global default
+constexpr int FIRST_CELL_PLANE = 3;  // plane col + 2, index line: the cell word of (line, col)
+constexpr int MAX_KEY = 0x7FFF;
+
+// Abandons the old tree and makes a new empty root node. False when the arena has no room for it; the
+// store then reads as all zero and drops every write.
+bool cellStoreReset();
+// The word at (plane, index); 0 when any node on the path is missing. Keys outside 0..32767 read 0.
+uint32_t cellStoreRead(int plane, int index);
+// Writes the word. A 0 where the path is incomplete creates nothing. A non-zero word creates the missing
+// nodes; when one cannot be allocated the write is dropped (false) and nothing is shown. Keys outside
+// 0..32767 are dropped.
+bool cellStoreWrite(int plane, int index, uint32_t value);
+// The smallest index >= from with a non-zero word in the plane, or -1. Skips missing subtrees whole.
+int cellStoreNextIndex(int plane, int from);
+// A zero-filled block for a cell record, or 0 when taking it would leave less than 1 KB free (the store
+// is then dropped quietly).
+Handle cellStoreAlloc(size_t bytes);
+// Nodes created since the last reset, the root included (for tests and the memory benchmark).
+int cellStoreNodeCount();
+
+}  // namespace sheet

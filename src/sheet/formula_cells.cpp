@@ -1,0 +1,145 @@
+// Formula cells (TB): the composed formula key, storing compiled formulas and rebuilding their source.
+#include <cstring>
+
+#include "formula/ref_text.h"
+#include "formula/values.h"
+#include "sheet/worksheet.h"
+#include "store/dictionary.h"
+
+namespace sheet {
+namespace {
+
+constexpr int REF_BYTES = 6;
+
+uint16_t flagsOf(Handle word) {
+    uint16_t f;
+    std::memcpy(&f, arena::ptr(word), sizeof f);
+    return f;
+}
+
+void putWord(PString<255>& key, uint16_t w) {
+    key.append(char(w & 0xFF));
+    key.append(char(w >> 8));
+}
+
+// The dictionary drops trailing blanks from every key. A formula without references has its text's
+// blanks dropped before composing, so its length byte stays true; a last reference whose final bytes
+// are 20 hexadecimal can lose them (its flags' high byte is always 0, so never the whole record): the
+// readers below take the missing bytes as blanks again.
+int textLength(std::string_view key) {
+    if (key.empty()) return 0;
+    int l = uint8_t(key[0]);
+    int avail = int(key.size()) - 1;
+    return l < avail ? l : avail;
+}
+
+}  // namespace
+
+bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
+                       PString<255>& key) {
+    key.clear();
+    if (refCount < 0 || (refCount > 0 && refs == nullptr)) return false;
+    std::string_view t = placeholderText;
+    if (refCount == 0) t = text::trimRightView(t);
+    if (1 + t.size() + size_t(refCount) * REF_BYTES > size_t(MAX_FORMULA_KEY)) return false;
+    key.append(char(t.size()));
+    key.append(t);
+    for (int i = 0; i < refCount; ++i) {
+        putWord(key, refs[i].refFlags);
+        putWord(key, uint16_t(refs[i].line));
+        putWord(key, uint16_t(refs[i].col));
+    }
+    return true;
+}
+
+bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
+                  int codeLength) {
+    PString<255> key;
+    if (!composeFormulaKey(placeholderText, refs, refCount, key)) return false;
+    return storeFormulaKey(key.view(), code, codeLength);
+}
+
+bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {
+    if (composedKey.empty() || composedKey.size() > size_t(MAX_FORMULA_KEY)) return false;
+    if (codeLength < 0 || codeLength > MAX_FORMULA_CODE || (codeLength > 0 && code == nullptr)) return false;
+    uint16_t flags = uint16_t(curFlags | FORMULA);
+    dictionary::InsertResult r = dictionary::insert(composedKey, flags, uint16_t(codeLength), code);
+    if (!r.ok || r.handle == 0) return false;
+    // A key equal to a stored text would share the string's entry, which holds no code.
+    if (!(dictionary::value(r.handle) & FORMULA)) return false;
+
+    Handle word = cellWord(curLine, curCol);
+    bool fresh = word == 0 || !(flagsOf(word) & FORMULA);
+    if (fresh) {
+        word = cellStoreAlloc(sizeof(FormulaRecord));
+        if (word == 0) return false;
+    }
+    FormulaRecord* rec = formulaRecord(word);
+    // A result of the other kind would be misread: a number's bytes are no text handle.
+    bool kindChanged = !fresh && ((rec->flags ^ flags) & STRING);
+    rec->flags = flags;
+    if (fresh || loading || kindChanged) {
+        if (flags & STRING) {
+            rec->result.value = 0.0;
+            rec->result.text = 0;
+        } else {
+            rec->result.value = values::UNDEFINED;
+        }
+    }
+    if (fresh && !setCellWord(curLine, curCol, word)) return false;
+    rec->formula = r.handle;
+    orderDirty = true;
+    changed = true;
+    return true;
+}
+
+std::string_view formulaPlaceholderText(Handle entry) {
+    std::string_view k = dictionary::key(entry);
+    return k.substr(k.empty() ? 0 : 1, size_t(textLength(k)));
+}
+
+int formulaRefCount(Handle entry) {
+    std::string_view k = dictionary::key(entry);
+    if (k.empty()) return 0;
+    int refBytes = int(k.size()) - 1 - textLength(k);
+    return (refBytes + REF_BYTES - 1) / REF_BYTES;
+}
+
+CellRef formulaRef(Handle entry, int index) {
+    std::string_view k = dictionary::key(entry);
+    size_t at = 1 + size_t(textLength(k)) + size_t(index) * REF_BYTES;
+    uint8_t b[REF_BYTES];
+    for (int i = 0; i < REF_BYTES; ++i) b[i] = at + size_t(i) < k.size() ? uint8_t(k[at + size_t(i)]) : uint8_t(' ');
+    CellRef r;
+    r.refFlags = uint16_t(b[0] | b[1] << 8);
+    r.line = int16_t(uint16_t(b[2] | b[3] << 8));
+    r.col = int16_t(uint16_t(b[4] | b[5] << 8));
+    return r;
+}
+
+FormulaCode formulaCode(Handle entry) {
+    dictionary::Data d = dictionary::data(entry);
+    return {d.bytes, int(d.length)};
+}
+
+bool formulaSource() {
+    formulaText.clear();
+    Handle word = cellWord(curLine, curCol);
+    if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
+    Handle entry = formulaRecord(word)->formula;
+    std::string_view t = formulaPlaceholderText(entry);
+    int refs = formulaRefCount(entry);
+    int next = 0;
+    bool quoted = false;
+    for (char c : t) {
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && (c == '#' || c == '$') && next < refs) {
+            formulaText.append(formula::formatRef(formulaRef(entry, next++), curLine, curCol));
+        } else {
+            formulaText.append(c);
+        }
+    }
+    return true;
+}
+
+}  // namespace sheet

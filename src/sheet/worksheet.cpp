@@ -1,0 +1,92 @@
+// The worksheet (TB): header, change flags, creation, col settings and cell numbering.
+#include "sheet/worksheet.h"
+
+#include <algorithm>
+
+#include "shell/work_mode.h"
+#include "store/dictionary.h"
+
+namespace sheet {
+
+int lineCount = 0;
+int colCount = 0;
+int defaultFormatKind = 1;
+int defaultDecimals = 0;
+bool showValues = true;
+PString<72> fileName;
+
+bool namesDirty = false;
+bool orderDirty = false;
+bool resultsStored = false;
+bool loading = false;
+
+bool createWorksheet(int lines, int cols) {
+    lineCount = lines;
+    colCount = cols;
+    defaultFormatKind = 1;
+    defaultDecimals = 0;
+    bool ok = cellStoreReset();
+    for (int c = 1; c <= cols && ok; ++c) ok = setColumnWidth(c, DEFAULT_WIDTH);
+    recomputeColumnStarts();
+    ok = dictionary::initialise() && ok;
+    showValues = true;
+    fileName.clear();
+    loading = false;
+    orderDirty = true;
+    // Nothing of the old worksheet is left to save, recalculate or name.
+    changed = false;
+    recalcNeeded = false;
+    namesDirty = false;
+    resultsStored = false;
+    resetIterator();
+    return ok;
+}
+
+bool createNewWorksheet() {
+    if (shell::workMode != shell::DIMENSION) return createWorksheet(DEFAULT_LINES, DEFAULT_COLS);
+    // The dimension worksheet: element kind, element name, weight or length.
+    bool ok = createWorksheet(DEFAULT_LINES, 3);
+    ok = setColumnWidth(1, 2) && ok;
+    ok = setColumnWidth(2, 32) && ok;
+    ok = setColumnWidth(3, 12) && ok;
+    ok = setColumnFormat(3, 1 * 16 + 4) && ok;
+    recomputeColumnStarts();
+    return ok;
+}
+
+int maxLines() { return colCount <= 0 ? 9999 : std::min(65535 / colCount, 9999); }
+int maxCols() { return lineCount <= 0 ? 9999 : std::min(65535 / lineCount, 9999); }
+
+int32_t cellNumber(int line, int col) { return int32_t(line - 1) * colCount + col; }
+
+void cellPosition(int32_t number, int& line, int& col) {
+    int cols = colCount > 0 ? colCount : 1;
+    line = int((number - 1) / cols + 1);
+    col = int((number - 1) % cols + 1);
+}
+
+int columnWidth(int col) { return int(cellStoreRead(WIDTH_PLANE, col)); }
+int columnStart(int col) { return int(cellStoreRead(START_PLANE, col)); }
+uint16_t columnFormat(int col) { return uint16_t(cellStoreRead(FORMAT_PLANE, col)); }
+bool setColumnWidth(int col, int width) { return cellStoreWrite(WIDTH_PLANE, col, uint32_t(width)); }
+bool setColumnFormat(int col, uint16_t format) { return cellStoreWrite(FORMAT_PLANE, col, format); }
+
+void recomputeColumnStarts() {
+    // Col 1 starts at 0, which is what a missing entry reads as.
+    uint32_t start = 0;
+    for (int c = 2; c <= colCount + 1; ++c) {
+        start += cellStoreRead(WIDTH_PLANE, c - 1);
+        cellStoreWrite(START_PLANE, c, start);
+    }
+}
+
+void setWidths(int c1, int c2, int width) {
+    for (int c = c1; c <= c2; ++c) setColumnWidth(c, width);
+    recomputeColumnStarts();
+    changed = true;
+}
+
+Handle cellWord(int line, int col) { return cellStoreRead(col + 2, line); }
+bool setCellWord(int line, int col, Handle word) { return cellStoreWrite(col + 2, line, word); }
+
+}  // namespace sheet
