@@ -20,7 +20,12 @@ bool lowFlag = false;
 bool warnArmed = false;
 const char* const OUT_OF_MEMORY = "out of memory, save and reload";
 
-Handle unitsFor(size_t bytes) { return Handle((bytes + UNIT - 1) / UNIT); }
+// Saturates, so that an absurd request can never wrap round to a small one.
+constexpr Handle NO_UNIT = 0xFFFFFFFFu;
+Handle unitsFor(size_t bytes) {
+    size_t units = bytes / UNIT + (bytes % UNIT != 0);
+    return units > NO_UNIT ? NO_UNIT : Handle(units);
+}
 }  // namespace
 
 void initArena(size_t bytes) {
@@ -74,12 +79,16 @@ bool checkMemory() {
 
 Allocation allocLow(size_t bytes) {
     Handle h = low;
-    low += unitsFor(bytes);
+    Handle units = unitsFor(bytes);
+    low = units > NO_UNIT - low ? NO_UNIT : low + units;
     return {h, checkMemory()};
 }
 
 Allocation allocHigh(size_t bytes) {
-    high -= unitsFor(bytes);
+    // A request larger than everything below the high end leaves it at 0, below lowEnd, so that the
+    // check fails; subtracting would wrap round to a huge unit number that looks like free memory.
+    Handle units = unitsFor(bytes);
+    high = units > high ? 0 : high - units;
     return {high, checkMemory()};
 }
 
