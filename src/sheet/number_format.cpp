@@ -1,0 +1,153 @@
+// Number formats (FT): format resolution and the renderer of numbers into col-wide display text.
+#include "sheet/number_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formula/values.h"
+#include "sheet/worksheet.h"
+
+namespace sheet {
+
+namespace {
+
+// The largest double has 309 integer digits; with a sign, the point and 15 decimals a fixed-point text
+// stays well inside this.
+constexpr int CONVERT_BUFFER = 400;
+
+void stars(int width, std::string& s) { s.assign(size_t(width), '*'); }
+
+// The real-to-text conversion in fixed point: d decimals, rounded, a leading "-" for negatives, and with
+// no decimals a final point (the callers rely on it being there). Right-aligned in a field of the given
+// size; a text longer than the field is returned whole. False for a number that has no fixed-point form.
+bool convertFixed(double v, int field, int d, std::string& s) {
+    if (!std::isfinite(v)) return false;
+    char buf[CONVERT_BUFFER];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    if (n <= 0 || n >= int(sizeof buf) - 1) return false;
+    s.assign(buf, size_t(n));
+    if (d == 0) s.push_back('.');
+    if (int(s.size()) < field) s.insert(0, size_t(field) - s.size(), ' ');
+    return true;
+}
+
+// Fixed (and the first half of percent): width - 1 characters, or false when the number does not fit.
+bool renderFixed(double v, int d, int width, std::string& s) {
+    int field = width - 1;
+    if (!convertFixed(v, field, d, s) || int(s.size()) > field) return false;
+    if (d == 0) {
+        // The point of a whole-number text goes: one blank in front, then cut back to the field.
+        s.insert(0, 1, ' ');
+        s.resize(size_t(field));
+    }
+    return true;
+}
+
+// Exponent form in a field of width - 2 characters, at least 9: the sign position (blank or "-"), one
+// digit, the point, field - 8 digits, "E", the exponent's sign and three exponent digits.
+bool renderScientific(double v, int width, std::string& s) {
+    int field = width - 2 < 9 ? 9 : width - 2;
+    char buf[CONVERT_BUFFER];
+    int n = std::snprintf(buf, sizeof buf, "%.*E", field - 8, std::fabs(v));
+    if (n <= 0 || n >= int(sizeof buf) - 1) return false;
+    std::string mantissa(buf, size_t(n));
+    size_t e = mantissa.find('E');
+    if (e == std::string::npos) return false;
+    int exponent = std::atoi(mantissa.c_str() + e + 1);
+    mantissa.resize(e);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    s.assign(1, v < 0 ? '-' : ' ');
+    s += mantissa;
+    s += exp;
+    return int(s.size()) <= width - 1;
+}
+
+// Dollar and commas: the fixed text with "," every three integer digits, the prefix in front of the number
+// and negatives in parentheses; the text is then cut from the front to the col width when the number
+// itself still fits.
+bool renderSeparated(double v, int d, int width, char prefix, std::string& s) {
+    if (!convertFixed(v, width - 1, d, s)) return false;
+    // p is the 1-based position before which the next separator goes.
+    int p;
+    if (d == 0) {
+        s.back() = ' ';
+        p = int(s.size()) - 3;
+    } else {
+        s.push_back(' ');
+        p = int(s.size()) - d - 4;
+    }
+    while (p > 1 && s[size_t(p - 2)] != ' ' && s[size_t(p - 2)] != '-') {
+        s.insert(size_t(p - 1), 1, ',');
+        p -= 3;
+    }
+    size_t q = s.find_first_not_of(' ');
+    if (q == std::string::npos) return false;
+    if (s[q] == '-') {
+        s[q] = '(';
+        s.back() = ')';
+        s.insert(q + 1, 1, prefix);
+    } else {
+        s.insert(q, 1, prefix);
+    }
+    if (int(s.size() - q) > width) return false;
+    if (int(s.size()) > width) s.erase(0, s.size() - size_t(width));
+    return true;
+}
+
+}  // namespace
+
+uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {
+    if (formatKind(cellFlags) != FORMAT_DEFAULT) return uint16_t(cellFlags & 0x00FF);
+    if (formatKind(colFormat) != FORMAT_DEFAULT) return uint16_t(colFormat & 0x00FF);
+    return makeFormat(defaultKind, defaultDecimals);
+}
+
+uint16_t effectiveFormat(uint16_t cellFlags, int col) {
+    return resolveFormat(cellFlags, columnFormat(col), defaultFormatKind, defaultDecimals);
+}
+
+void formatCellNumber(double value, uint16_t formatWord, int width, PString<72>& out) {
+    if (width > 72) width = 72;
+    if (width < 1) {
+        out.clear();
+        return;
+    }
+    std::string s;
+    if (values::isUndefined(value)) {
+        s.assign(size_t(width - 1), '.');
+        s.push_back(' ');
+    } else if (width == 1) {
+        s = " ";
+    } else {
+        // Negative zero is zero: it must not show a sign or parentheses.
+        if (value == 0) value = 0.0;
+        int d = formatDecimals(formatWord);
+        bool fits;
+        switch (formatKind(formatWord)) {
+        case FORMAT_SCIENT:
+            fits = renderScientific(value, width, s);
+            break;
+        case FORMAT_DOLLAR:
+            fits = renderSeparated(value, d, width, '$', s);
+            break;
+        case FORMAT_COMMAS:
+            fits = renderSeparated(value, d, width, ' ', s);
+            break;
+        case FORMAT_PERCNT:
+            // A percentage too wide for the col shows the col's stars, not stars and a "%".
+            fits = renderFixed(value * 100.0, d, width, s);
+            if (fits) s.push_back('%');
+            break;
+        default:
+            fits = renderFixed(value, d, width, s);
+            break;
+        }
+        if (!fits) stars(width, s);
+    }
+    out.assign(s);
+}
+
+}  // namespace sheet
