@@ -1,9 +1,9 @@
 // The current-cell register (TB): reading, storing and erasing cells, typed input, the cell walk and line text.
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 #include "formula/values.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 
@@ -43,34 +43,6 @@ bool isNumberCell(uint16_t flags) { return (flags & (STRING | FORMULA)) == 0; }
 
 int iterLine = 1;
 int iterCol = 0;
-
-// Temporary number rendering until the number formats land: fixed point with the resolved decimals,
-// periods for an undefined value, stars when it does not fit.
-void renderNumber(double v, uint16_t flags, int col, int width, PString<72>& out) {
-    out.clear();
-    if (width > MAX_WIDTH) width = MAX_WIDTH;
-    if (v != v) {
-        for (int i = 0; i < width - 1; ++i) out.append('.');
-        out.append(' ');
-        return;
-    }
-    if (width <= 1) {
-        out.append(' ');
-        return;
-    }
-    int decimals = flags & 15;
-    if ((flags & 0xF0) == 0) {
-        uint16_t cf = columnFormat(col);
-        decimals = (cf & 0xF0) ? (cf & 15) : defaultDecimals;
-    }
-    char buf[400];
-    int n = std::snprintf(buf, sizeof buf, "%*.*f", width - 1, decimals, v);
-    if (n < 0 || n > width - 1) {
-        for (int i = 0; i < width; ++i) out.append('*');
-        return;
-    }
-    out.assign(std::string_view(buf, size_t(n)));
-}
 
 }  // namespace
 
@@ -189,7 +161,7 @@ void cellText() {
         return;
     }
     if (curFlags & STRING) return;
-    renderNumber(curValue, curFlags, curCol, curWidth, curText);
+    formatCellNumber(curValue, effectiveFormat(curFlags, curCol), curWidth, curText);
 }
 
 bool readNumber(std::string_view text, double& value) {

@@ -1,0 +1,623 @@
+// The worksheet model: cell store, register, typed input, formula cells, the cell walk, line text and names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "formula/values.h"
+#include "macro/macro_state.h"
+#include "platform/headless_backend.h"
+#include "shell/arena.h"
+#include "shell/options.h"
+#include "shell/work_mode.h"
+#include "sheet/worksheet.h"
+#include "store/dictionary.h"
+
+namespace {
+
+using namespace sheet;
+
+// Answers every key read with Esc and keeps the message line as it stood when the key was asked for.
+struct MessageBackend : platform::HeadlessBackend {
+    std::vector<std::string> messages;
+    console::BiosKey readKey() override {
+        std::string row = console::rowText(24);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        messages.push_back(row);
+        return {0x01, 0x1B};
+    }
+    bool keyAvailable() override { return false; }
+};
+
+struct WorksheetModelTest : ::testing::Test {
+    MessageBackend backend;
+    void SetUp() override {
+        console::setBackend(&backend);
+        arena::initArena(size_t(4) << 20);
+        shell::workMode = shell::WORKSHEET;
+        macro::macroRunning = false;
+        options::relRefAsPosition = false;
+        ASSERT_TRUE(createNewWorksheet());
+    }
+
+    static bool putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
+        curLine = line;
+        curCol = col;
+        curValue = v;
+        curFlags = flags;
+        return storeNumber();
+    }
+    static bool putString(int line, int col, const std::string& s, uint16_t flags = EMPTY_FLAGS) {
+        curLine = line;
+        curCol = col;
+        curText = s;
+        curFlags = flags;
+        return storeString();
+    }
+    // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
+    static bool putFormula(int line, int col, const std::string& text, std::vector<CellRef> refs,
+                           uint16_t flags = FORMULA) {
+        curLine = line;
+        curCol = col;
+        curFlags = flags;
+        static const uint8_t code[] = {'#', 'h'};
+        return storeFormula(text, refs.data(), int(refs.size()), code, 2);
+    }
+    static void at(int line, int col) {
+        curLine = line;
+        curCol = col;
+        loadCell();
+    }
+    static CellRef abs(int line, int col) { return CellRef{0, int16_t(line), int16_t(col)}; }
+    static CellRef rel(int dl, int dc) {
+        return CellRef{uint16_t(REF_LINE_RELATIVE | REF_COL_RELATIVE), int16_t(dl), int16_t(dc)};
+    }
+};
+
+TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
+    EXPECT_EQ(lineCount, 40);
+    EXPECT_EQ(colCount, 20);
+    EXPECT_TRUE(showValues);
+    EXPECT_TRUE(orderDirty);
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(fileName.empty());
+    for (int c = 1; c <= 20; ++c) EXPECT_EQ(columnWidth(c), 9);
+    EXPECT_EQ(columnStart(1), 0);
+    EXPECT_EQ(columnStart(2), 9);
+    EXPECT_EQ(columnStart(21), 180);
+    EXPECT_EQ(columnFormat(5), 0);
+
+    Handle lowBefore = arena::lowEnd();
+    int nodesBefore = cellStoreNodeCount();
+    for (int l : {1, 17, 40}) {
+        for (int c : {1, 9, 20}) {
+            at(l, c);
+            EXPECT_TRUE(curEmpty);
+            EXPECT_EQ(curFlags, EMPTY_FLAGS);
+            EXPECT_EQ(curWord, 0u);
+            EXPECT_EQ(curValue, 0.0);
+            EXPECT_TRUE(curText.empty());
+            EXPECT_EQ(curWidth, 9);
+        }
+    }
+    eraseCell(33, 7);
+    EXPECT_TRUE(cellStoreWrite(9000, 9000, 0));
+    EXPECT_EQ(cellStoreRead(9000, 9000), 0u);
+    EXPECT_EQ(arena::lowEnd(), lowBefore);
+    EXPECT_EQ(cellStoreNodeCount(), nodesBefore);
+}
+
+TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) {
+    // Keys that share digits at some levels but not others.
+    const int keys[][2] = {{0, 0}, {0, 1}, {1, 0}, {32, 32}, {1024, 31}, {32767, 32767}, {3, 1025}};
+    uint32_t v = 0x10000;
+    for (auto& k : keys) ASSERT_TRUE(cellStoreWrite(k[0], k[1], ++v));
+    v = 0x10000;
+    for (auto& k : keys) EXPECT_EQ(cellStoreRead(k[0], k[1]), ++v) << k[0] << "," << k[1];
+    EXPECT_EQ(cellStoreRead(-1, 0), 0u);
+    EXPECT_EQ(cellStoreRead(0, 32768), 0u);
+    EXPECT_FALSE(cellStoreWrite(32768, 0, 1));
+    EXPECT_EQ(cellStoreNextIndex(3, 0), 1025);
+    EXPECT_EQ(cellStoreNextIndex(3, 1026), -1);
+    EXPECT_EQ(cellStoreNextIndex(0, 1), 1);  // the width plane holds cols 1..20
+    EXPECT_EQ(cellStoreNextIndex(1024, 0), 31);
+
+    // 32 lines of one fresh col cost at most five nodes.
+    int before = cellStoreNodeCount();
+    for (int l = 1; l <= 31; ++l) ASSERT_TRUE(putNumber(l, 20, l));
+    EXPECT_LE(cellStoreNodeCount() - before, 5);
+}
+
+TEST_F(WorksheetModelTest, DimensionWorksheetLayout) {
+    shell::workMode = shell::DIMENSION;
+    ASSERT_TRUE(createNewWorksheet());
+    shell::workMode = shell::WORKSHEET;
+    EXPECT_EQ(lineCount, 40);
+    EXPECT_EQ(colCount, 3);
+    EXPECT_EQ(columnWidth(1), 2);
+    EXPECT_EQ(columnWidth(2), 32);
+    EXPECT_EQ(columnWidth(3), 12);
+    EXPECT_EQ(columnStart(3), 34);
+    EXPECT_EQ(columnStart(4), 46);
+    EXPECT_EQ(columnFormat(3), 0x14);
+}
+
+TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
+    struct Case {
+        int lines, cols, maxL, maxC;
+    };
+    for (Case c : {Case{40, 20, 3276, 1638}, Case{40, 5, 9999, 1638}, Case{3, 1, 9999, 9999},
+                   Case{9999, 6, 9999, 6}}) {
+        ASSERT_TRUE(createWorksheet(c.lines, c.cols));
+        EXPECT_EQ(maxLines(), c.maxL) << c.lines << "x" << c.cols;
+        EXPECT_EQ(maxCols(), c.maxC) << c.lines << "x" << c.cols;
+    }
+    ASSERT_TRUE(createWorksheet(40, 20));
+    EXPECT_EQ(cellNumber(1, 1), 1);
+    EXPECT_EQ(cellNumber(1, 20), 20);
+    EXPECT_EQ(cellNumber(2, 1), 21);
+    EXPECT_EQ(cellNumber(40, 20), 800);
+    for (int n : {1, 20, 21, 399, 800}) {
+        int l, c;
+        cellPosition(n, l, c);
+        EXPECT_EQ(cellNumber(l, c), n);
+    }
+}
+
+TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
+    ASSERT_TRUE(putNumber(2, 3, 12.5, NUMBER_FLAGS | 0x12));
+    at(2, 3);
+    EXPECT_FALSE(curEmpty);
+    EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x12);
+    EXPECT_EQ(curValue, 12.5);
+    Handle record = curWord;
+    ASSERT_TRUE(putNumber(2, 3, -1.0));  // rewritten in place
+    at(2, 3);
+    EXPECT_EQ(curWord, record);
+    EXPECT_EQ(curValue, -1.0);
+
+    // STRING or FORMULA in the flags of a number store must not turn the record into something else.
+    ASSERT_TRUE(putNumber(2, 4, 7.0, STRING | INPUT));
+    at(2, 4);
+    EXPECT_EQ(curFlags, INPUT);
+    EXPECT_EQ(curValue, 7.0);
+
+    ASSERT_TRUE(putString(2, 3, "total   "));
+    at(2, 3);
+    EXPECT_EQ(curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(curText.str(), "total");
+    ASSERT_TRUE(putNumber(2, 3, 3.0));  // a string cell gets a new number record
+    at(2, 3);
+    EXPECT_EQ(curValue, 3.0);
+    EXPECT_EQ(curFlags & STRING, 0);
+
+    ASSERT_TRUE(putString(2, 3, "   "));  // an empty text erases
+    at(2, 3);
+    EXPECT_TRUE(curEmpty);
+}
+
+TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
+    ASSERT_TRUE(putString(1, 1, "abc"));
+    ASSERT_TRUE(putString(5, 2, "abc  ", STRING));  // the later flags are not applied
+    EXPECT_EQ(cellWord(1, 1), cellWord(5, 2));
+    at(5, 2);
+    EXPECT_EQ(curFlags, EMPTY_FLAGS);
+    ASSERT_TRUE(putString(1, 1, "xyz"));
+    at(5, 2);
+    EXPECT_EQ(curText.str(), "abc");
+    at(1, 1);
+    EXPECT_EQ(curText.str(), "xyz");
+    EXPECT_NE(cellWord(1, 1), cellWord(5, 2));
+}
+
+TEST_F(WorksheetModelTest, ReadingNumbers) {
+    struct Case {
+        const char* text;
+        bool reads;
+        double value;
+    };
+    const Case cases[] = {
+        {"1e5", true, 1e5},  {"e5", false, 0},     {"+5", false, 0},  {" 12 ", true, 12},
+        {"-1.5", true, -1.5}, {".5", true, 0.5},   {"2E-3", true, 2e-3}, {"", false, 0},
+        {"   ", false, 0},   {"1e", false, 0},     {"1-2", false, 0}, {"12a", false, 0},
+        {"1 2", false, 0},   {"-", false, 0},      {"inf", false, 0}, {"1,5", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -99;
+        EXPECT_EQ(readNumber(c.text, v), c.reads) << '"' << c.text << '"';
+        if (c.reads) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+}
+
+TEST_F(WorksheetModelTest, AcceptingTypedText) {
+    enum Kind { EMPTY, NUMBER, TEXT };
+    struct Case {
+        const char* name;
+        Kind before;
+        uint16_t prepared;  // the caller's curFlags under auto
+        bool autoFlag;
+        const char* typed;
+        bool accepted;
+        Kind after;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {"abc into an empty cell", EMPTY, INPUT, true, "abc", true, TEXT, EMPTY_FLAGS},
+        {"12 into an empty cell", EMPTY, INPUT, true, "12", true, NUMBER, NUMBER_FLAGS},
+        {"abc into a number", NUMBER, NUMBER_FLAGS | 0x12, true, "abc", false, NUMBER, NUMBER_FLAGS | 0x12},
+        {"5 into a number keeps its format", NUMBER, NUMBER_FLAGS | 0x12, true, "5", true, NUMBER,
+         NUMBER_FLAGS | 0x12},
+        {"12 into a string", TEXT, EMPTY_FLAGS, true, "12", true, TEXT, EMPTY_FLAGS},
+        {"without auto an empty cell takes a string", EMPTY, 0, false, "12", true, TEXT, EMPTY_FLAGS},
+        {"without auto a number refuses text", NUMBER, 0, false, "x", false, NUMBER, NUMBER_FLAGS | 0x12},
+        {"without auto a number takes a number", NUMBER, 0, false, " 3 ", true, NUMBER, NUMBER_FLAGS | 0x12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(createNewWorksheet());
+        if (c.before == NUMBER) ASSERT_TRUE(putNumber(4, 4, 99.0, NUMBER_FLAGS | 0x12));
+        if (c.before == TEXT) ASSERT_TRUE(putString(4, 4, "old"));
+        recalcNeeded = false;
+        curLine = 4;
+        curCol = 4;
+        curFlags = c.prepared;
+        curText = c.typed;
+        EXPECT_EQ(acceptText(c.autoFlag), c.accepted);
+        EXPECT_TRUE(recalcNeeded);
+        at(4, 4);
+        EXPECT_EQ(curFlags, c.flags);
+        if (c.after == NUMBER) EXPECT_DOUBLE_EQ(curValue, c.accepted ? std::stod(c.typed) : 99.0);
+        if (c.after == TEXT) EXPECT_EQ(curText.str(), c.accepted ? std::string(c.typed) : "old");
+    }
+}
+
+TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
+    ASSERT_TRUE(putFormula(1, 1, "#", {abs(2, 2)}));
+    curLine = 1;
+    curCol = 1;
+    curFlags = FORMULA;
+    curText = "5";
+    EXPECT_FALSE(acceptText(true));
+    at(1, 1);
+    EXPECT_TRUE(std::isnan(curValue));
+
+    // A formula that writes to a table takes typed numbers as its result and keeps the formula.
+    ASSERT_TRUE(putFormula(1, 2, "#", {abs(2, 2)}, FORMULA | INPUT));
+    Handle entry = formulaRecord(cellWord(1, 2))->formula;
+    curLine = 1;
+    curCol = 2;
+    curFlags = FORMULA | INPUT;
+    curText = "7";
+    EXPECT_TRUE(acceptText(true));
+    at(1, 2);
+    EXPECT_EQ(curValue, 7.0);
+    EXPECT_EQ(formulaRecord(cellWord(1, 2))->formula, entry);
+    curText = "x";
+    EXPECT_FALSE(acceptText(true));
+}
+
+TEST_F(WorksheetModelTest, FormulaKeyComposition) {
+    PString<255> key;
+    CellRef refs[] = {abs(1, 1), rel(0, -1)};
+    ASSERT_TRUE(composeFormulaKey("#+#", refs, 2, key));
+    const std::string expected("\x03#+#"
+                               "\x00\x00\x01\x00\x01\x00"
+                               "\xC0\x00\x00\x00\xFF\xFF",
+                               16);
+    EXPECT_EQ(key.str(), expected);
+
+    // 1 + 243 + 2 * 6 = 256 bytes is one too many.
+    std::string text(242, 'x');
+    EXPECT_TRUE(composeFormulaKey(text, refs, 2, key));
+    text += 'x';
+    EXPECT_FALSE(composeFormulaKey(text, refs, 2, key));
+    curLine = 1;
+    curCol = 1;
+    curFlags = FORMULA;
+    static const uint8_t code[] = {'h'};
+    EXPECT_FALSE(storeFormula(text, refs, 2, code, 1));
+    at(1, 1);
+    EXPECT_TRUE(curEmpty);
+    std::vector<uint8_t> longCode(401, 'h');
+    EXPECT_FALSE(storeFormula("1", nullptr, 0, longCode.data(), 401));
+}
+
+TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
+    // [1,1]+[+0,-1] in cells (3,2) and (4,2): the same records, so one entry.
+    ASSERT_TRUE(putFormula(3, 2, "#+#", {abs(1, 1), rel(0, -1)}));
+    ASSERT_TRUE(putFormula(4, 2, "#+#", {abs(1, 1), rel(0, -1)}));
+    ASSERT_TRUE(putFormula(5, 2, "#+#", {abs(1, 1), rel(0, 1)}));
+    Handle e3 = formulaRecord(cellWord(3, 2))->formula;
+    EXPECT_EQ(formulaRecord(cellWord(4, 2))->formula, e3);
+    EXPECT_NE(formulaRecord(cellWord(5, 2))->formula, e3);
+    EXPECT_EQ(dictionary::value(e3), FORMULA);
+    EXPECT_EQ(formulaPlaceholderText(e3), "#+#");
+    ASSERT_EQ(formulaRefCount(e3), 2);
+    EXPECT_EQ(formulaRef(e3, 1), rel(0, -1));
+    EXPECT_EQ(formulaCode(e3).length, 2);
+    EXPECT_EQ(formulaCode(e3).bytes[1], 'h');
+
+    curLine = 3;
+    curCol = 2;
+    ASSERT_TRUE(formulaSource());
+    EXPECT_EQ(formulaText.str(), "[1,1]+[+0,-1]");
+    options::relRefAsPosition = true;
+    ASSERT_TRUE(formulaSource());
+    EXPECT_EQ(formulaText.str(), "[1,1]+[r3,r1]");
+    options::relRefAsPosition = false;
+
+    // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
+    ASSERT_TRUE(putFormula(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));
+    curLine = 6;
+    curCol = 1;
+    ASSERT_TRUE(formulaSource());
+    EXPECT_EQ(formulaText.str(), "'#'|[ERR]");
+    curLine = 7;
+    EXPECT_FALSE(formulaSource());
+    EXPECT_TRUE(formulaText.empty());
+}
+
+TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
+    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
+    at(1, 1);
+    EXPECT_EQ(curFlags, FORMULA);
+    EXPECT_TRUE(values::isUndefined(curValue));
+    curFlags = FORMULA;
+    curValue = 42.0;
+    resultsStored = false;
+    ASSERT_TRUE(storeCell());
+    EXPECT_TRUE(resultsStored);
+    at(1, 1);
+    EXPECT_EQ(curValue, 42.0);
+
+    // Storing the formula again keeps its result, except while a file is being loaded.
+    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
+    at(1, 1);
+    EXPECT_EQ(curValue, 42.0);
+    loading = true;
+    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
+    loading = false;
+    at(1, 1);
+    EXPECT_TRUE(values::isUndefined(curValue));
+
+    // A string formula: empty until it has a result; an empty text result is empty again.
+    ASSERT_TRUE(putFormula(2, 2, "$", {abs(1, 1)}, FORMULA | STRING));
+    at(2, 2);
+    EXPECT_TRUE(curEmpty);
+    curFlags = FORMULA | STRING;
+    curText = "hello";
+    ASSERT_TRUE(storeCell());
+    at(2, 2);
+    EXPECT_FALSE(curEmpty);
+    EXPECT_EQ(curText.str(), "hello");
+    curFlags = FORMULA | STRING;
+    curText = "";
+    ASSERT_TRUE(storeCell());
+    at(2, 2);
+    EXPECT_TRUE(curEmpty);
+
+    // A number formula replaced by a text formula must not read the old number as a text handle.
+    ASSERT_TRUE(putFormula(1, 1, "$", {abs(2, 1)}, FORMULA | STRING));
+    at(1, 1);
+    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(curText.empty());
+
+    // A result store into a cell that holds no formula stores nothing.
+    curLine = 9;
+    curCol = 9;
+    curFlags = FORMULA;
+    EXPECT_FALSE(storeCell());
+    at(9, 9);
+    EXPECT_TRUE(curEmpty);
+}
+
+TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
+    // The key of a reference-free formula "1+2" is the byte 3 followed by its text; a typed text can
+    // hold the same bytes.
+    ASSERT_TRUE(putFormula(1, 1, "1+2", {}));
+    EXPECT_FALSE(putString(2, 1, "\x03" "1+2"));
+    at(2, 1);
+    EXPECT_TRUE(curEmpty);
+    ASSERT_TRUE(putString(3, 1, "\x03" "4+5"));
+    EXPECT_FALSE(putFormula(4, 1, "4+5", {}));
+    at(4, 1);
+    EXPECT_TRUE(curEmpty);
+}
+
+TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
+    // Col 8224 is 2020 hexadecimal: the last two key bytes are blanks, which the dictionary drops.
+    ASSERT_TRUE(createWorksheet(7, 9000));
+    ASSERT_TRUE(putFormula(1, 1, "#", {abs(0x2020, 0x2020)}));
+    Handle e = formulaRecord(cellWord(1, 1))->formula;
+    EXPECT_LT(dictionary::key(e).size(), 8u);
+    ASSERT_EQ(formulaRefCount(e), 1);
+    EXPECT_EQ(formulaRef(e, 0), abs(0x2020, 0x2020));
+    ASSERT_TRUE(putFormula(2, 1, "#", {abs(0x2020, 0x2020)}));
+    EXPECT_EQ(formulaRecord(cellWord(2, 1))->formula, e);
+}
+
+TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
+    ASSERT_TRUE(putNumber(1, 1, 5.0, NUMBER_FLAGS | 0x12));
+    curLine = 1;
+    curCol = 1;
+    cellText();
+    EXPECT_EQ(curText.str(), "    5.00");
+    ASSERT_TRUE(putString(1, 2, "label"));
+    curCol = 2;
+    cellText();
+    EXPECT_EQ(curText.str(), "label");
+    ASSERT_TRUE(putFormula(1, 3, "#+#+#", {abs(1, 1), abs(1, 2), abs(10, 10)}));
+    curCol = 3;
+    cellText();
+    EXPECT_EQ(curText.str(), "........ ");
+    showValues = false;
+    cellText();
+    EXPECT_EQ(curText.str(), "[1,1]+[1,");
+    EXPECT_TRUE(curFlags & STRING);
+    showValues = true;
+}
+
+TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
+    resetIterator();
+    EXPECT_FALSE(nextCell());
+    ASSERT_TRUE(putNumber(40, 20, 1));
+    ASSERT_TRUE(putNumber(3, 1, 1));
+    ASSERT_TRUE(putString(1, 5, "x"));
+    ASSERT_TRUE(putNumber(1, 2, 1));
+    ASSERT_TRUE(putFormula(17, 9, "1", {}));
+    std::vector<std::pair<int, int>> seen;
+    resetIterator();
+    while (nextCell()) {
+        seen.push_back({curLine, curCol});
+        EXPECT_EQ(curWord, cellWord(curLine, curCol));
+    }
+    const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 5}, {3, 1}, {17, 9}, {40, 20}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(nextCell());
+    eraseCell(3, 1);
+    resetIterator();
+    ASSERT_TRUE(nextCell());
+    ASSERT_TRUE(nextCell());
+    ASSERT_TRUE(nextCell());
+    EXPECT_EQ(curLine, 17);
+}
+
+TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
+    setWidths(2, 2, 4);  // cols at 0, 9, 13, 22, ...
+    EXPECT_EQ(columnStart(3), 13);
+    ASSERT_TRUE(putString(1, 1, "a long label here"));
+    ASSERT_TRUE(putNumber(1, 3, 7));
+    // The number's col starts at 13; its text is 7 blanks and the digit, written over the run-on.
+    const std::string seven = std::string(7, ' ') + "7";
+    std::string out;
+    lineText(1, 1, 20, 100, out);
+    EXPECT_EQ(out, "a long label " + seven);
+    lineText(1, 1, 20, 10, out);
+    EXPECT_EQ(out, "a long lab");
+    lineText(1, 2, 20, 100, out);  // offsets from col 2
+    EXPECT_EQ(out, std::string(4, ' ') + seven);
+    lineText(2, 1, 20, 50, out);
+    EXPECT_EQ(out, "");
+    ASSERT_TRUE(putString(1, 5, "z"));
+    lineText(1, 1, 4, 100, out);  // col 5 is outside the range
+    EXPECT_EQ(out, "a long label " + seven);
+}
+
+TEST_F(WorksheetModelTest, FindingNames) {
+    ASSERT_TRUE(putString(2, 3, "total"));
+    ASSERT_TRUE(putString(4, 1, "twice"));
+    ASSERT_TRUE(putString(9, 9, "twice"));
+    ASSERT_TRUE(putFormula(5, 5, "$", {abs(2, 3)}, FORMULA | STRING));
+    curFlags = FORMULA | STRING;
+    curText = "result";
+    ASSERT_TRUE(storeCell());
+    EXPECT_TRUE(namesDirty);
+
+    curLine = curCol = 1;
+    ASSERT_TRUE(findName("total  "));
+    EXPECT_EQ(curLine, 2);
+    EXPECT_EQ(curCol, 3);
+    EXPECT_FALSE(namesDirty);
+    EXPECT_TRUE(backend.messages.empty());
+
+    EXPECT_FALSE(findName("twice"));
+    EXPECT_FALSE(findName("result"));  // only a formula result holds it
+    EXPECT_FALSE(findName("nothing"));
+    const std::vector<std::string> expected = {"name: \"twice\" duplicate exists", "name: \"result\" not found",
+                                               "name: \"nothing\" not found"};
+    ASSERT_EQ(backend.messages.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(backend.messages[i].substr(0, expected[i].size()), expected[i]);
+
+    EXPECT_TRUE(nameExists("result "));
+    EXPECT_TRUE(nameExists("total"));
+    EXPECT_FALSE(nameExists("Total"));
+
+    // While a macro replays keys the index stays as it was.
+    ASSERT_TRUE(putString(6, 6, "later"));
+    macro::macroRunning = true;
+    EXPECT_FALSE(findName("later"));
+    macro::macroRunning = false;
+    EXPECT_TRUE(findName("later"));
+    EXPECT_EQ(curLine, 6);
+}
+
+TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
+    auto clear = [] { changed = recalcNeeded = namesDirty = orderDirty = resultsStored = false; };
+    clear();
+    ASSERT_TRUE(putNumber(1, 1, 1));
+    EXPECT_TRUE(changed && recalcNeeded);
+    EXPECT_FALSE(namesDirty || orderDirty || resultsStored);
+    clear();
+    ASSERT_TRUE(putString(1, 2, "s"));
+    EXPECT_TRUE(changed && recalcNeeded && namesDirty);
+    EXPECT_FALSE(orderDirty);
+    clear();
+    ASSERT_TRUE(putFormula(1, 3, "#", {abs(1, 1)}));
+    EXPECT_TRUE(changed && orderDirty);
+    EXPECT_FALSE(resultsStored || namesDirty);
+    clear();
+    curFlags = FORMULA;
+    curValue = 2;
+    ASSERT_TRUE(storeCell());
+    EXPECT_TRUE(resultsStored);
+    EXPECT_FALSE(changed);  // results are not saved, so they are no unsaved change
+    clear();
+    eraseCell(1, 2);
+    EXPECT_TRUE(changed && recalcNeeded && orderDirty);
+    EXPECT_FALSE(namesDirty);
+    clear();
+    changed = recalcNeeded = true;
+    ASSERT_TRUE(createWorksheet(10, 10));
+    EXPECT_TRUE(orderDirty);
+    EXPECT_FALSE(changed || recalcNeeded);
+}
+
+TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
+    ASSERT_TRUE(putNumber(1, 1, 1));
+    ASSERT_TRUE(putFormula(1, 2, "#", {abs(1, 1)}));
+    ASSERT_TRUE(putString(1, 3, "s"));
+    for (int c : {1, 2, 3, 4}) {
+        curLine = 1;
+        curCol = c;
+        loadFlags();
+        curFlags = uint16_t((curFlags & 0xFF00) | 0x32);
+        EXPECT_EQ(storeFlags(), c <= 2) << c;
+    }
+    at(1, 1);
+    EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x32);
+    at(1, 2);
+    EXPECT_EQ(curFlags, FORMULA | 0x32);
+    at(1, 3);
+    EXPECT_EQ(curFlags, EMPTY_FLAGS);
+}
+
+TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
+    ASSERT_TRUE(putNumber(1, 1, 1.0));
+    ASSERT_TRUE(putString(1, 2, "kept"));
+    // Take memory until less than 1 KB is left: below the dictionary's margin, and too little for the
+    // five nodes a far cell needs.
+    while (arena::freeKB() > 0) arena::allocLow(256);
+    backend.messages.clear();
+    int bells = backend.bells();
+
+    EXPECT_FALSE(putNumber(30, 19, 2.0));  // needs new nodes
+    EXPECT_FALSE(putString(1, 2, "another text"));
+    EXPECT_FALSE(putFormula(2, 2, "#", {abs(1, 1)}));
+    EXPECT_TRUE(putNumber(1, 1, 3.0));  // in place: no memory needed
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(backend.bells(), bells);
+
+    at(30, 19);
+    EXPECT_TRUE(curEmpty);
+    at(1, 2);
+    EXPECT_EQ(curText.str(), "kept");
+    at(2, 2);
+    EXPECT_TRUE(curEmpty);
+    at(1, 1);
+    EXPECT_EQ(curValue, 3.0);
+}
+
+}  // namespace
