@@ -1,0 +1,722 @@
+// The terminal backend (ncursesw): cell buffer to screen, terminal keys to BIOS keys, terminal restore.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "platform/terminal_backend.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+using console::BiosKey;
+
+constexpr int SCREEN_ROWS = console::ROWS;
+constexpr int SCREEN_COLS = console::COLS;
+
+namespace {
+
+// ---- Termination signals ----------------------------------------------------------------------------
+//
+// The handler may run at any moment, so everything it touches is prepared beforehand in fixed storage and
+// it only calls async-signal-safe functions: unlink, write, tcsetattr, _exit.
+
+constexpr size_t CLEANUP_CAPACITY = 4096;
+char cleanupPath[CLEANUP_CAPACITY];
+char resetBytes[512];
+size_t resetLength = 0;
+struct termios savedTermios;
+volatile sig_atomic_t haveSavedTermios = 0;
+volatile sig_atomic_t terminalActive = 0;
+bool handlersInstalled = false;
+
+extern "C" void onTermination(int) {
+    if (cleanupPath[0] != 0) unlink(cleanupPath);
+    if (terminalActive) {
+        ssize_t ignored = write(STDOUT_FILENO, resetBytes, resetLength);
+        (void)ignored;
+    }
+    if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    _exit(0);
+}
+
+// Blocks the termination signals while fixed storage the handler reads is being changed.
+struct TerminationSignalsBlocked {
+    sigset_t old;
+    TerminationSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGHUP);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~TerminationSignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+// The bytes that put the terminal back: leave the alternate screen and keypad mode, plain attributes,
+// normal cursor, and xterm's Alt back to its own setting. Padding marks ($<5>) are dropped.
+void prepareResetBytes() {
+    std::string reset;
+    for (const char* cap : {"rmcup", "rmkx", "sgr0", "cnorm"}) {
+        const char* s = tigetstr(cap);
+        if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
+        for (const char* p = s; *p; ++p) {
+            if (p[0] == '$' && p[1] == '<') {
+                const char* close = std::strchr(p, '>');
+                if (close) {
+                    p = close;
+                    continue;
+                }
+            }
+            reset += *p;
+        }
+    }
+    reset += "\033[?1036l";
+    TerminationSignalsBlocked blocked;
+    resetLength = reset.size() < sizeof resetBytes ? reset.size() : sizeof resetBytes;
+    std::memcpy(resetBytes, reset.data(), resetLength);
+}
+
+void writeAll(const char* s) {
+    size_t n = std::strlen(s);
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+// ---- Keys -------------------------------------------------------------------------------------------
+
+using Action = TerminalBackend::Action;
+using Effect = TerminalBackend::Effect;
+
+constexpr uint8_t SCAN_ESC = 0x01, SCAN_BACKSPACE = 0x0E, SCAN_TAB = 0x0F, SCAN_ENTER = 0x1C;
+constexpr uint8_t SCAN_HOME = 0x47, SCAN_UP = 0x48, SCAN_PGUP = 0x49, SCAN_LEFT = 0x4B, SCAN_PAD5 = 0x4C,
+                  SCAN_RIGHT = 0x4D, SCAN_END = 0x4F, SCAN_DOWN = 0x50, SCAN_PGDN = 0x51, SCAN_INS = 0x52,
+                  SCAN_DEL = 0x53;
+constexpr uint8_t SCAN_F1 = 0x3B, SCAN_SHIFT_F1 = 0x54, SCAN_CTRL_F1 = 0x5E, SCAN_ALT_F1 = 0x68;
+constexpr uint8_t SCAN_CTRL_LEFT = 0x73, SCAN_CTRL_RIGHT = 0x74, SCAN_CTRL_END = 0x75, SCAN_CTRL_PGDN = 0x76,
+                  SCAN_CTRL_HOME = 0x77, SCAN_CTRL_PGUP = 0x84;
+// Alt with the keys 1 to 0, - and = of the top row.
+constexpr uint8_t SCAN_ALT_1 = 0x78;
+
+// Codes for the sequences we bind ourselves, well above those ncurses hands out.
+constexpr int OWN_KEY_BASE = 0x2000;
+
+// The scan code of each printable ASCII character on a US keyboard (shifted or not).
+struct AsciiScan {
+    uint8_t scan[128] = {};
+    constexpr AsciiScan() {
+        struct Row { const char* plain; const char* shifted; uint8_t first; };
+        const Row rows[] = {
+            {"1234567890-=", "!@#$%^&*()_+", 0x02},
+            {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+            {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+            {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+        };
+        for (const Row& r : rows) {
+            for (int i = 0; r.plain[i]; ++i) {
+                scan[int(r.plain[i])] = uint8_t(r.first + i);
+                scan[int(r.shifted[i])] = uint8_t(r.first + i);
+            }
+        }
+        scan[int(' ')] = 0x39;
+    }
+};
+constexpr AsciiScan ASCII_SCAN;
+
+Action keyAction(uint8_t scan, uint8_t ch = 0) { return Action{Effect::KEY, {scan, ch}}; }
+const Action IGNORE_KEY{Effect::IGNORE, {0, 0}};
+
+// A typed ASCII or control character; false when it makes no key (Ctrl-C and Ctrl-\ never do).
+bool asciiAction(uint32_t c, Action& a) {
+    switch (c) {
+        case 0x03: case 0x1C: return false;
+        case 0x0D: a = keyAction(SCAN_ENTER, 0x0D); return true;
+        case 0x09: a = keyAction(SCAN_TAB, 0x09); return true;
+        case 0x08: case 0x7F: a = keyAction(SCAN_BACKSPACE, 0x08); return true;
+        case 0x1B: a = keyAction(SCAN_ESC, 0x1B); return true;
+        case 0x00: a = keyAction(0x03, 0x00); return true;   // Ctrl-2 / Ctrl-@
+        case 0x1D: a = keyAction(0x1B, 0x1D); return true;   // Ctrl-]
+        case 0x1E: a = keyAction(0x07, 0x1E); return true;   // Ctrl-6 / Ctrl-^
+        case 0x1F: a = keyAction(0x0C, 0x1F); return true;   // Ctrl-- / Ctrl-_
+        default: break;
+    }
+    if (c >= 0x01 && c <= 0x1A) {
+        a = keyAction(ASCII_SCAN.scan['a' + c - 1], uint8_t(c));
+        return true;
+    }
+    if (c >= 0x20 && c < 0x7F) {
+        a = keyAction(ASCII_SCAN.scan[c], uint8_t(c));
+        return true;
+    }
+    return false;
+}
+
+// Alt with a printable character: the key's scan code and no character, as the PC keyboard gives it.
+BiosKey altKey(uint32_t c) {
+    uint8_t s = ASCII_SCAN.scan[c & 0x7F];
+    if (c == ' ') return {0x39, 0x20};
+    if (s >= 0x02 && s <= 0x0D) return {uint8_t(SCAN_ALT_1 + s - 0x02), 0};
+    return {s, 0};
+}
+
+struct SequenceEntry {
+    std::string seq;
+    Action action;
+};
+
+// The sequences xterm, tmux, rxvt and the Linux console send, whatever the terminal description says.
+std::vector<SequenceEntry> knownSequences() {
+    std::vector<SequenceEntry> t;
+    const char* f1to4 = "PQRS";
+    const int f5to10[] = {15, 17, 18, 19, 20, 21};
+    struct Mod { int code; uint8_t firstScan; } mods[] = {
+        {2, SCAN_SHIFT_F1}, {5, SCAN_CTRL_F1}, {3, SCAN_ALT_F1}};
+    char buf[24];
+    auto add = [&t](const std::string& s, Action a) { t.push_back({s, a}); };
+    for (const Mod& m : mods) {
+        for (int i = 0; i < 4; ++i) {
+            std::snprintf(buf, sizeof buf, "\033[1;%d%c", m.code, f1to4[i]);
+            add(buf, keyAction(uint8_t(m.firstScan + i)));
+        }
+        for (int i = 0; i < 6; ++i) {
+            std::snprintf(buf, sizeof buf, "\033[%d;%d~", f5to10[i], m.code);
+            add(buf, keyAction(uint8_t(m.firstScan + 4 + i)));
+        }
+        // F11 and F12 stand for the lock keys; with a modifier they mean nothing.
+        for (int f : {23, 24}) {
+            std::snprintf(buf, sizeof buf, "\033[%d;%d~", f, m.code);
+            add(buf, IGNORE_KEY);
+        }
+    }
+    // Plain function keys in their two spellings.
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(buf, sizeof buf, "\033O%c", f1to4[i]);
+        add(buf, keyAction(uint8_t(SCAN_F1 + i)));
+        std::snprintf(buf, sizeof buf, "\033[%d~", 11 + i);
+        add(buf, keyAction(uint8_t(SCAN_F1 + i)));
+        std::snprintf(buf, sizeof buf, "\033[[%c", 'A' + i);  // Linux console
+        add(buf, keyAction(uint8_t(SCAN_F1 + i)));
+    }
+    add("\033[[E", keyAction(uint8_t(SCAN_F1 + 4)));
+    for (int i = 0; i < 6; ++i) {
+        std::snprintf(buf, sizeof buf, "\033[%d~", f5to10[i]);
+        add(buf, keyAction(uint8_t(SCAN_F1 + 4 + i)));
+    }
+    add("\033[23~", Action{Effect::NUM_LOCK, {0, 0}});
+    add("\033[24~", Action{Effect::SCROLL_LOCK, {0, 0}});
+    // rxvt: Ctrl-F1..F10 end in ^, Shift-F3..F10 are the VT220 keys F13 and up (Shift-F1 and Shift-F2
+    // collide with F11 and F12, which keep their meaning).
+    const int rxvtF[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(buf, sizeof buf, "\033[%d^", rxvtF[i]);
+        add(buf, keyAction(uint8_t(SCAN_CTRL_F1 + i)));
+    }
+    const int rxvtShiftF[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(buf, sizeof buf, "\033[%d~", rxvtShiftF[i]);
+        add(buf, keyAction(uint8_t(SCAN_SHIFT_F1 + 2 + i)));
+    }
+    // Cursor keys in normal and application mode, plain and with Shift (which the PC ignores).
+    struct Arrow { char final; uint8_t scan; } arrows[] = {
+        {'A', SCAN_UP}, {'B', SCAN_DOWN}, {'C', SCAN_RIGHT}, {'D', SCAN_LEFT}, {'H', SCAN_HOME}, {'F', SCAN_END}};
+    for (const Arrow& a : arrows) {
+        std::snprintf(buf, sizeof buf, "\033[%c", a.final);
+        add(buf, keyAction(a.scan));
+        std::snprintf(buf, sizeof buf, "\033O%c", a.final);
+        add(buf, keyAction(a.scan));
+        std::snprintf(buf, sizeof buf, "\033[1;2%c", a.final);
+        add(buf, keyAction(a.scan));
+    }
+    for (char c : {'a', 'b', 'c', 'd'}) {  // rxvt Shift-arrows
+        std::snprintf(buf, sizeof buf, "\033[%c", c);
+        add(buf, keyAction(arrows[c - 'a'].scan));
+    }
+    add("\033[1~", keyAction(SCAN_HOME));
+    add("\033[7~", keyAction(SCAN_HOME));
+    add("\033[4~", keyAction(SCAN_END));
+    add("\033[8~", keyAction(SCAN_END));
+    add("\033[2~", keyAction(SCAN_INS));
+    add("\033[3~", keyAction(SCAN_DEL));
+    add("\033[5~", keyAction(SCAN_PGUP));
+    add("\033[6~", keyAction(SCAN_PGDN));
+    add("\033[Z", keyAction(SCAN_TAB, 0));
+    // The keypad in application mode (curses switches it on): digits and the point follow NumLock, the
+    // operators always give their character.
+    const struct { char final; uint8_t scan; char ch; } pad[] = {
+        {'p', SCAN_INS, '0'},  {'q', SCAN_END, '1'},   {'r', SCAN_DOWN, '2'}, {'s', SCAN_PGDN, '3'},
+        {'t', SCAN_LEFT, '4'}, {'u', SCAN_PAD5, '5'},  {'v', SCAN_RIGHT, '6'}, {'w', SCAN_HOME, '7'},
+        {'x', SCAN_UP, '8'},   {'y', SCAN_PGUP, '9'},  {'n', SCAN_DEL, '.'},
+    };
+    for (const auto& k : pad) {
+        std::snprintf(buf, sizeof buf, "\033O%c", k.final);
+        add(buf, Action{Effect::KEYPAD, {k.scan, uint8_t(k.ch)}});
+    }
+    add("\033OM", keyAction(SCAN_ENTER, 0x0D));
+    add("\033Ok", keyAction(0x4E, '+'));
+    add("\033Om", keyAction(0x4A, '-'));
+    add("\033Oj", keyAction(0x37, '*'));
+    add("\033Oo", keyAction(0x35, '/'));
+    // Ctrl with the cursor keys: xterm style, then rxvt style.
+    add("\033[1;5D", keyAction(SCAN_CTRL_LEFT));
+    add("\033[1;5C", keyAction(SCAN_CTRL_RIGHT));
+    add("\033[1;5F", keyAction(SCAN_CTRL_END));
+    add("\033[1;5H", keyAction(SCAN_CTRL_HOME));
+    add("\033[5;5~", keyAction(SCAN_CTRL_PGUP));
+    add("\033[6;5~", keyAction(SCAN_CTRL_PGDN));
+    add("\033Od", keyAction(SCAN_CTRL_LEFT));
+    add("\033Oc", keyAction(SCAN_CTRL_RIGHT));
+    add("\033[8^", keyAction(SCAN_CTRL_END));
+    add("\033[7^", keyAction(SCAN_CTRL_HOME));
+    add("\033[5^", keyAction(SCAN_CTRL_PGUP));
+    add("\033[6^", keyAction(SCAN_CTRL_PGDN));
+    return t;
+}
+
+const char* TOO_SMALL_NOTICE = "Plexo needs a terminal of at least 80 x 25 characters";
+
+bool codesetIsUtf8() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+}  // namespace
+
+// ---- Termination handling -------------------------------------------------------------------------------
+
+void installTerminationHandlers() {
+    if (handlersInstalled) return;
+    handlersInstalled = true;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onTermination;
+    sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) sigaction(sig, &ignore, nullptr);
+}
+
+bool setCleanupFile(const char* path) {
+    size_t n = path ? std::strlen(path) : 0;
+    if (n >= CLEANUP_CAPACITY) return false;
+    TerminationSignalsBlocked blocked;
+    if (n) std::memcpy(cleanupPath, path, n);
+    cleanupPath[n] = 0;
+    return true;
+}
+
+// ---- Start and stop -----------------------------------------------------------------------------------
+
+TerminalBackend::~TerminalBackend() { stop(); }
+
+bool TerminalBackend::start() {
+    if (started_) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("Plexo needs a terminal: standard input and output must be one.\n", stderr);
+        return false;
+    }
+    std::setlocale(LC_ALL, "");
+    if (!codesetIsUtf8() && !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+    // Numbers are read and written with a decimal point whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
+
+    {
+        TerminationSignalsBlocked blocked;
+        haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+    }
+    // Before curses starts, so that it leaves SIGINT, SIGTERM and SIGTSTP to us.
+    installTerminationHandlers();
+
+    set_escdelay(25);
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "Plexo cannot work with the terminal type \"%s\".\n", term ? term : "");
+        return false;
+    }
+    set_term(screen);
+    set_escdelay(25);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+
+    setupColours();
+    buildKeyTable();
+    prepareResetBytes();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    terminalActive = 1;
+
+    // xterm: Alt+key as ESC and the key rather than an 8-bit character.
+    std::fflush(stdout);
+    writeAll("\033[?1036h");
+
+    started_ = true;
+    queue_.clear();
+    pending_ = false;
+    erase();
+    checkSize();
+    if (tooSmall_) drawNotice();
+    else if (haveFrame_) draw();
+    else refresh();
+    return true;
+}
+
+void TerminalBackend::stop() {
+    if (!started_) return;
+    started_ = false;
+    terminalActive = 0;
+    endwin();
+    std::fflush(stdout);
+    writeAll("\033[?1036l");
+    SCREEN* screen = set_term(nullptr);
+    if (screen) delscreen(screen);
+}
+
+// ---- Screen -------------------------------------------------------------------------------------------
+
+void TerminalBackend::setupColours() {
+    pairs_.clear();
+    nextPair_ = 1;
+    for (CachedAttr& c : attrCache_) c.valid = false;
+    if (has_colors()) start_color();
+}
+
+void TerminalBackend::setColourSet(bool colour) {
+    if (colour == colourSet_) return;
+    colourSet_ = colour;
+    for (CachedAttr& c : attrCache_) c.valid = false;
+}
+
+// The curses attributes (and colour pair) for an adapter attribute byte: foreground in bits 0-3 (bit 3
+// bright), background in bits 4-6, blink in bit 7.
+int TerminalBackend::attributesFor(uint8_t attr, short& pair) {
+    CachedAttr& c = attrCache_[attr];
+    if (c.valid) {
+        pair = c.pair;
+        return c.attrs;
+    }
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    bool blink = (attr & 0x80) != 0;
+    attr_t a = blink ? A_BLINK : A_NORMAL;
+    pair = 0;
+    bool coloured = false;
+    if (colourSet_ && has_colors()) {
+        static const short CGA_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+        short f = CGA_TO_CURSES[fg & 7], b = CGA_TO_CURSES[bg];
+        attr_t bright = A_NORMAL;
+        if (fg & 8) {
+            if (COLORS >= 16) f = short(f + 8);
+            else bright = A_BOLD;
+        }
+        int key = f * 256 + b;
+        auto it = pairs_.find(key);
+        if (it != pairs_.end()) {
+            pair = it->second;
+            coloured = true;
+        } else if (nextPair_ < COLOR_PAIRS && init_pair(nextPair_, f, b) == OK) {
+            pairs_[key] = nextPair_;
+            pair = nextPair_++;
+            coloured = true;
+        }
+        if (coloured) a |= bright;
+    }
+    if (!coloured) {
+        // Monochrome, or no colour pair left: reverse for a background, bold for a bright foreground on
+        // black, dim for a bright foreground on a background.
+        if (bg != 0) {
+            a |= A_REVERSE;
+            if (fg & 8) a |= A_DIM;
+        } else if (fg & 8) {
+            a |= A_BOLD;
+        }
+    }
+    c = {true, pair, int(a)};
+    return int(a);
+}
+
+void TerminalBackend::checkSize() { tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS; }
+
+void TerminalBackend::draw() {
+    cchar_t line[SCREEN_COLS];
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            const console::Cell& cell = frame_[r * SCREEN_COLS + c];
+            wchar_t w[2] = {wchar_t(cp437ToUnicode(cell.ch)), 0};
+            short pair = 0;
+            attr_t a = attr_t(attributesFor(cell.attr, pair));
+            setcchar(&line[c], w, a, pair, nullptr);
+        }
+        mvwadd_wchnstr(stdscr, r, 0, line, SCREEN_COLS);
+    }
+    bool visible = cursor_.row >= 1 && cursor_.row <= SCREEN_ROWS && cursor_.col >= 1 &&
+                   cursor_.col <= SCREEN_COLS;
+    if (visible) {
+        if (!cursor_.big || curs_set(2) == ERR) curs_set(1);
+        wmove(stdscr, cursor_.row - 1, cursor_.col - 1);
+    } else {
+        curs_set(0);
+    }
+    wrefresh(stdscr);
+}
+
+void TerminalBackend::drawNotice() {
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, TOO_SMALL_NOTICE, COLS);
+    curs_set(0);
+    wrefresh(stdscr);
+}
+
+void TerminalBackend::present(const console::Cell* cells, const console::CursorState& cursor) {
+    std::memcpy(frame_, cells, sizeof frame_);
+    cursor_ = cursor;
+    haveFrame_ = true;
+    if (!started_) return;
+    if (tooSmall_) drawNotice();
+    else draw();
+}
+
+void TerminalBackend::onResize() {
+    checkSize();
+    werase(stdscr);
+    if (tooSmall_) {
+        drawNotice();
+    } else if (haveFrame_) {
+        clearok(curscr, TRUE);
+        draw();
+    } else {
+        wrefresh(stdscr);
+    }
+}
+
+void TerminalBackend::bell(bool) {
+    if (started_) beep();
+}
+
+// ---- Keyboard -----------------------------------------------------------------------------------------
+
+void TerminalBackend::buildKeyTable() {
+    keyTable_.clear();
+    conflicts_.clear();
+    for (int i = 0; i < 10; ++i) {
+        keyTable_[KEY_F(1 + i)] = keyAction(uint8_t(SCAN_F1 + i));
+        keyTable_[KEY_F(13 + i)] = keyAction(uint8_t(SCAN_SHIFT_F1 + i));
+        keyTable_[KEY_F(25 + i)] = keyAction(uint8_t(SCAN_CTRL_F1 + i));
+        keyTable_[KEY_F(49 + i)] = keyAction(uint8_t(SCAN_ALT_F1 + i));
+    }
+    keyTable_[KEY_F(11)] = Action{Effect::NUM_LOCK, {0, 0}};
+    keyTable_[KEY_F(12)] = Action{Effect::SCROLL_LOCK, {0, 0}};
+    const struct { int code; uint8_t scan; uint8_t ch; } plain[] = {
+        {KEY_UP, SCAN_UP, 0},         {KEY_DOWN, SCAN_DOWN, 0},     {KEY_LEFT, SCAN_LEFT, 0},
+        {KEY_RIGHT, SCAN_RIGHT, 0},   {KEY_HOME, SCAN_HOME, 0},     {KEY_END, SCAN_END, 0},
+        {KEY_PPAGE, SCAN_PGUP, 0},    {KEY_NPAGE, SCAN_PGDN, 0},    {KEY_IC, SCAN_INS, 0},
+        {KEY_DC, SCAN_DEL, 0},        {KEY_BTAB, SCAN_TAB, 0},      {KEY_BACKSPACE, SCAN_BACKSPACE, 0x08},
+        {KEY_ENTER, SCAN_ENTER, 0x0D}, {KEY_A1, SCAN_HOME, 0},      {KEY_A3, SCAN_PGUP, 0},
+        {KEY_B2, SCAN_PAD5, 0},       {KEY_C1, SCAN_END, 0},        {KEY_C3, SCAN_PGDN, 0},
+        {KEY_FIND, SCAN_HOME, 0},     {KEY_SELECT, SCAN_END, 0},    {KEY_SR, SCAN_UP, 0},
+        {KEY_SF, SCAN_DOWN, 0},       {KEY_SLEFT, SCAN_LEFT, 0},    {KEY_SRIGHT, SCAN_RIGHT, 0},
+        {KEY_SHOME, SCAN_HOME, 0},    {KEY_SEND, SCAN_END, 0},      {KEY_SPREVIOUS, SCAN_PGUP, 0},
+        {KEY_SNEXT, SCAN_PGDN, 0},    {KEY_SIC, SCAN_INS, 0},       {KEY_SDC, SCAN_DEL, 0},
+    };
+    for (const auto& p : plain) keyTable_[p.code] = keyAction(p.scan, p.ch);
+
+    // Modified cursor keys have no fixed numbers: ask the terminal description for their sequences.
+    const struct { const char* cap; uint8_t scan; } extended[] = {
+        {"kLFT5", SCAN_CTRL_LEFT}, {"kRIT5", SCAN_CTRL_RIGHT}, {"kEND5", SCAN_CTRL_END},
+        {"kNXT5", SCAN_CTRL_PGDN}, {"kPRV5", SCAN_CTRL_PGUP},  {"kHOM5", SCAN_CTRL_HOME},
+    };
+    for (const auto& e : extended) {
+        const char* s = tigetstr(e.cap);
+        if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
+        int code = key_defined(s);
+        if (code > 0) keyTable_[code] = keyAction(e.scan);
+    }
+
+    // Then every sequence we know, whether or not the description has it.
+    static const std::vector<SequenceEntry> sequences = knownSequences();
+    int next = OWN_KEY_BASE;
+    for (const SequenceEntry& e : sequences) {
+        int code = key_defined(e.seq.c_str());
+        if (code > 0) {
+            keyTable_[code] = e.action;
+        } else if (code == 0) {
+            if (define_key(e.seq.c_str(), next) == OK) keyTable_[next++] = e.action;
+        } else {
+            std::string shown;
+            for (char ch : e.seq) shown += ch == '\033' ? std::string("\\E") : std::string(1, ch);
+            conflicts_.push_back(shown);
+        }
+    }
+}
+
+void TerminalBackend::pushKey(uint8_t scan, uint8_t ch) { queue_.push_back({scan, ch}); }
+
+void TerminalBackend::perform(const Action& a) {
+    switch (a.effect) {
+        case Effect::KEY: pushKey(a.key.scan, a.key.ch); break;
+        case Effect::KEYPAD: pushKey(a.key.scan, numLock_ ? a.key.ch : 0); break;
+        case Effect::NUM_LOCK: numLock_ = !numLock_; lockChanged_ = true; break;
+        case Effect::SCROLL_LOCK: scrollLock_ = !scrollLock_; lockChanged_ = true; break;
+        case Effect::IGNORE: break;
+    }
+}
+
+bool TerminalBackend::readEvent(int timeoutMs) {
+    int r;
+    wint_t wc;
+    if (pending_) {
+        pending_ = false;
+        r = pendingResult_;
+        wc = wint_t(pendingChar_);
+    } else {
+        wtimeout(stdscr, timeoutMs);
+        r = wget_wch(stdscr, &wc);
+        if (r == ERR) return false;
+    }
+    if (r == KEY_CODE_YES) takeKeyCode(int(wc));
+    else takeCharacter(uint32_t(wc));
+    return true;
+}
+
+void TerminalBackend::keepForNextRead(int result, uint32_t ch) {
+    pending_ = true;
+    pendingResult_ = result;
+    pendingChar_ = ch;
+}
+
+void TerminalBackend::takeKeyCode(int code) {
+    if (code == KEY_RESIZE) {
+        onResize();
+        return;
+    }
+    if (tooSmall_) return;
+    auto it = keyTable_.find(code);
+    if (it != keyTable_.end()) perform(it->second);
+}
+
+void TerminalBackend::takeCharacter(uint32_t wc) {
+    if (tooSmall_) return;
+    if (wc == 0x1B) {
+        takeEscape();
+        return;
+    }
+    if (wc < 0x80) {
+        Action a;
+        if (asciiAction(wc, a)) perform(a);
+        return;
+    }
+    uint8_t b = 0;
+    if (wc <= 0x10FFFF && unicodeToCp437(char32_t(wc), b)) pushKey(0, b);
+    else beep();
+}
+
+// After ESC: curses has already waited the escape delay for the rest of a known sequence, so whatever
+// follows came in the same write. A printable character is Alt with that key; '[' or 'O' start a sequence
+// nobody bound (swallowed whole); nothing at all is the Esc key; anything else is Esc and then that key.
+void TerminalBackend::takeEscape() {
+    wint_t wc;
+    wtimeout(stdscr, 0);
+    int r = wget_wch(stdscr, &wc);
+    if (r == ERR) {
+        pushKey(SCAN_ESC, 0x1B);
+        return;
+    }
+    if (r == OK && (wc == '[' || wc == 'O')) {
+        swallowSequence(uint32_t(wc));
+        return;
+    }
+    if (r == OK && wc >= 0x20 && wc < 0x7F) {
+        BiosKey k = altKey(uint32_t(wc));
+        pushKey(k.scan, k.ch);
+        return;
+    }
+    pushKey(SCAN_ESC, 0x1B);
+    keepForNextRead(r, uint32_t(wc));
+}
+
+// A control sequence: parameter and intermediate bytes (0x20-0x3F) up to a final byte (0x40-0x7E). When
+// nothing that can belong to a sequence follows the introducer, the key was Alt-[ or Alt-O. A byte that
+// cannot be part of a sequence ends it and counts as a key of its own.
+void TerminalBackend::swallowSequence(uint32_t introducer) {
+    constexpr int CONTINUATION_MS = 5;
+    constexpr int LONGEST = 64;
+    wint_t wc;
+    wtimeout(stdscr, CONTINUATION_MS);
+    int r = wget_wch(stdscr, &wc);
+    if (r == ERR || r != OK || wc < 0x20 || wc > 0x7E) {
+        BiosKey k = altKey(introducer);
+        pushKey(k.scan, k.ch);
+        if (r != ERR) keepForNextRead(r, uint32_t(wc));
+        return;
+    }
+    // The Linux console's function keys: ESC [ [ and one letter.
+    bool doubled = r == OK && introducer == '[' && wc == '[';
+    for (int n = 0; n < LONGEST; ++n) {
+        if (r != OK || wc < 0x20 || wc > 0x7E) {
+            keepForNextRead(r, uint32_t(wc));
+            return;
+        }
+        if (wc >= 0x40 && !doubled) return;
+        doubled = false;
+        r = wget_wch(stdscr, &wc);
+        if (r == ERR) return;
+    }
+}
+
+void TerminalBackend::pump() {
+    if (!started_) return;
+    // Bounded, so that a flood of input cannot keep the program from its work.
+    for (int n = 0; n < 256 && readEvent(0); ++n) {
+    }
+}
+
+bool TerminalBackend::keyAvailable() {
+    pump();
+    return !queue_.empty();
+}
+
+void TerminalBackend::waitInput() {
+    pump();
+    while (started_ && queue_.empty() && !lockChanged_) readEvent(-1);
+    lockChanged_ = false;
+}
+
+BiosKey TerminalBackend::readKey() {
+    while (queue_.empty()) {
+        if (!started_) return {SCAN_ESC, 0x1B};
+        readEvent(-1);
+    }
+    BiosKey k = queue_.front();
+    queue_.pop_front();
+    return k;
+}
+
+uint16_t TerminalBackend::shiftState() {
+    return uint16_t((numLock_ ? console::NUM_LOCK : 0) | (scrollLock_ ? console::SCROLL_LOCK : 0));
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The terminal backend on ncursesw: shows the 25 x 80 cell buffer and turns terminal keys into BIOS keys.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace platform {
+
+class TerminalBackend : public console::Backend {
+public:
+    TerminalBackend() = default;
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    // Takes over the terminal (curses mode, key table, colours, termination handlers). Returns false with a
+    // line on stderr when standard input or output is no terminal or the terminal type is unknown; the
+    // terminal is then left as it was. A second call does nothing and returns true.
+    bool start();
+    // Gives the terminal back as it was found. Safe to call twice, and without start.
+    void stop();
+
+    void present(const console::Cell* cells, const console::CursorState& cursor) override;
+    bool keyAvailable() override;
+    void waitInput() override;
+    console::BiosKey readKey() override;
+    uint16_t shiftState() override;
+    void bell(bool question) override;
+    void setColourSet(bool colour) override;
+
+    // Key sequences the key table could not bind because they clash with the terminal's own (for
+    // diagnosis; the terminal's meaning stays).
+    const std::vector<std::string>& keyConflicts() const { return conflicts_; }
+
+    // What a terminal key turns into.
+    // KEYPAD: a keypad key, which gives its character while NumLock is on and moves the cursor otherwise.
+    enum class Effect : uint8_t { KEY, KEYPAD, NUM_LOCK, SCROLL_LOCK, IGNORE };
+    struct Action {
+        Effect effect = Effect::IGNORE;
+        console::BiosKey key{0, 0};
+    };
+
+private:
+    void buildKeyTable();
+    void setupColours();
+    // Reads one terminal event, waiting at most timeoutMs (-1: no limit). False when none came.
+    bool readEvent(int timeoutMs);
+    void takeCharacter(uint32_t wc);
+    void takeKeyCode(int code);
+    void takeEscape();
+    void swallowSequence(uint32_t introducer);
+    // Hands an event already read back to the next readEvent.
+    void keepForNextRead(int result, uint32_t ch);
+    void onResize();
+    void perform(const Action& a);
+    void pushKey(uint8_t scan, uint8_t ch);
+    void pump();
+    void checkSize();
+    void draw();
+    void drawNotice();
+    int attributesFor(uint8_t attr, short& pair);
+
+    bool started_ = false;
+    bool tooSmall_ = false;
+    bool colourSet_ = false;
+    bool haveFrame_ = false;
+    bool numLock_ = false;
+    bool scrollLock_ = false;
+    bool lockChanged_ = false;
+    console::Cell frame_[console::ROWS * console::COLS] = {};
+    console::CursorState cursor_;
+    std::deque<console::BiosKey> queue_;
+    std::unordered_map<int, Action> keyTable_;
+    std::vector<std::string> conflicts_;
+    // Colour pairs allocated so far, by (foreground, background); pair 0 is the terminal's own.
+    std::unordered_map<int, short> pairs_;
+    short nextPair_ = 1;
+    struct CachedAttr {
+        bool valid = false;
+        short pair = 0;
+        int attrs = 0;
+    };
+    CachedAttr attrCache_[256];
+    bool pending_ = false;
+    int pendingResult_ = 0;
+    uint32_t pendingChar_ = 0;
+};
+
+// SIGHUP and SIGTERM give the terminal back, remove the cleanup file and end the program; SIGINT, SIGQUIT
+// and SIGTSTP are ignored. start() calls this; calling it again does no harm.
+void installTerminationHandlers();
+
+// Names the file a termination signal removes (the paging file); nullptr or "" names none. False, and
+// nothing changed, when the name does not fit the handler's fixed buffer (4095 bytes).
+bool setCleanupFile(const char* path);
+
+}  // namespace platform

@@ -1,0 +1,280 @@
+// The tmux driver of the terminal tests: one private server per driver, commands by argument vector.
+#include "terminal/tmux_driver.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace terminal_test {
+
+namespace {
+
+constexpr const char* SESSION = "plexo";
+// Longer than the program's escape delay (25 ms), so that an Esc is read as a key of its own.
+constexpr auto ESCAPE_GAP = std::chrono::milliseconds(80);
+constexpr auto POLL = std::chrono::milliseconds(20);
+
+struct Result {
+    bool ran = false;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Drains a pipe into a string.
+void drain(int fd, std::string& into) {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+}
+
+// Runs a program found on PATH with the given arguments, no shell, and collects its output. The tmux
+// client must not think it runs inside another tmux, so TMUX and TMUX_PANE are left out of its environment.
+Result run(const std::vector<std::string>& args) {
+    Result r;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "TMUX=", 5) == 0 || std::strncmp(*e, "TMUX_PANE=", 10) == 0) continue;
+        envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) return r;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return r;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc == 0) {
+        // tmux writes little on stderr; read it on a thread so that neither pipe can fill up and stall.
+        std::thread errReader([&] { drain(errPipe[0], r.err); });
+        drain(outPipe[0], r.out);
+        errReader.join();
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        r.ran = true;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        r.err = std::strerror(rc);
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return r;
+}
+
+std::string uniqueSocketName() {
+    static std::atomic<unsigned> counter{0};
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return "plexo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(now % 1000000007);
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool TmuxDriver::available() {
+    Result r = run({"tmux", "-V"});
+    return r.ran && r.status == 0;
+}
+
+TmuxDriver::TmuxDriver() : socket_(uniqueSocketName()) {}
+
+TmuxDriver::~TmuxDriver() {
+    if (started_) tmux({"kill-server"});
+}
+
+bool TmuxDriver::tmux(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> full = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
+    full.insert(full.end(), args.begin(), args.end());
+    Result r = run(full);
+    if (out) *out = r.out;
+    if (!r.ran || r.status != 0) {
+        lastError_ = r.ran ? r.err : "tmux could not be started: " + r.err;
+        return false;
+    }
+    return true;
+}
+
+bool TmuxDriver::start(const std::vector<std::string>& argv, const std::string& workDir, int cols, int rows) {
+    if (started_ || argv.empty()) return false;
+    rows_ = rows;
+    target_ = std::string(SESSION) + ":0.0";
+    // A spare window lets bell() clear the flag: tmux clears a window's alerts when it is selected anew.
+    std::vector<std::string> args = {
+        "start-server", ";",
+        "set-option", "-sg", "escape-time", "0", ";",
+        "set-option", "-g", "default-terminal", "tmux-256color", ";",
+        "set-option", "-g", "remain-on-exit", "on", ";",
+        "set-option", "-g", "status", "off", ";",
+        "new-session", "-d", "-s", SESSION, "-x", std::to_string(cols), "-y", std::to_string(rows),
+        "-c", workDir, "--"};
+    args.insert(args.end(), argv.begin(), argv.end());
+    if (!tmux(args)) return false;
+    started_ = true;
+    if (!tmux({"new-window", "-d", "-t", std::string(SESSION) + ":1", "--", "cat"})) return false;
+    return true;
+}
+
+void TmuxDriver::paceAfterEscape() {
+    if (!escapeLast_) return;
+    auto wait = lastSend_ + ESCAPE_GAP - std::chrono::steady_clock::now();
+    if (wait > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(wait);
+}
+
+bool TmuxDriver::sendKeys(const std::vector<std::string>& keys) {
+    if (!started_ || keys.empty()) return false;
+    paceAfterEscape();
+    std::vector<std::string> args = {"send-keys", "-t", target_};
+    for (const std::string& k : keys) {
+        // A lone ";" would end the tmux command; tmux takes "\;" for the key.
+        args.push_back(k == ";" ? "\\;" : k);
+    }
+    bool ok = tmux(args);
+    lastSend_ = std::chrono::steady_clock::now();
+    escapeLast_ = keys.back() == "Escape" || keys.back() == "C-[";
+    return ok;
+}
+
+bool TmuxDriver::sendText(const std::string& text) {
+    if (!started_ || text.empty()) return false;
+    paceAfterEscape();
+    bool ok = tmux({"send-keys", "-t", target_, "-l", "--", text});
+    lastSend_ = std::chrono::steady_clock::now();
+    escapeLast_ = text.back() == '\x1b';
+    return ok;
+}
+
+std::vector<std::string> TmuxDriver::screen() {
+    std::string out;
+    std::vector<std::string> lines;
+    if (started_ && tmux({"capture-pane", "-p", "-t", target_}, &out)) lines = splitLines(out);
+    lines.resize(size_t(rows_));
+    for (std::string& l : lines) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+    }
+    return lines;
+}
+
+std::string TmuxDriver::screenText() {
+    std::string text;
+    for (const std::string& l : screen()) text += l + "\n";
+    return text;
+}
+
+bool TmuxDriver::waitUntil(const std::function<bool(const std::vector<std::string>&)>& done, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done(screen())) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+bool TmuxDriver::waitForText(const std::string& text, int timeoutMs) {
+    return waitUntil(
+        [&text](const std::vector<std::string>& lines) {
+            for (const std::string& l : lines) {
+                if (l.find(text) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+std::string TmuxDriver::format(const std::string& fmt) {
+    std::string out;
+    if (!started_ || !tmux({"display-message", "-p", "-t", target_, fmt}, &out)) return "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+bool TmuxDriver::bell(bool reset) {
+    bool rang = format("#{window_bell_flag}") == "1";
+    if (rang && reset) {
+        tmux({"select-window", "-t", std::string(SESSION) + ":1", ";", "select-window", "-t",
+              std::string(SESSION) + ":0"});
+    }
+    return rang;
+}
+
+bool TmuxDriver::waitForBell(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (bell(true)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+bool TmuxDriver::exited() { return format("#{pane_dead}") == "1"; }
+
+int TmuxDriver::exitStatus() {
+    if (!exited()) return -1;
+    std::string s = format("#{pane_dead_status}");
+    if (s.empty()) return -1;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    return end && *end == 0 ? int(v) : -1;
+}
+
+bool TmuxDriver::waitForExit(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (exited()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+bool TmuxDriver::resize(int cols, int rows) {
+    if (!started_) return false;
+    if (!tmux({"resize-window", "-t", std::string(SESSION) + ":0", "-x", std::to_string(cols), "-y",
+               std::to_string(rows)}))
+        return false;
+    rows_ = rows;
+    return true;
+}
+
+}  // namespace terminal_test
