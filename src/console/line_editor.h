@@ -1,0 +1,32 @@
+// The line editor (SE): the one-line text editor on row 23 for cell texts, formulas and macro input.
+#pragma once
+#include <string_view>
+
+#include "store/pstring.h"
+
+namespace console {
+
+extern PString<255> editBuffer;   // the text being edited; the caller fills it
+extern int editMax;               // longest text allowed: 72, or 255 for formulas
+extern int editCursor;            // cursor position in editBuffer, 1..length + 1
+extern int editScroll;            // position of the first character shown
+extern bool insertMode;           // typed characters are inserted (true) or overwrite (false)
+// Text shown at the cursor without being part of the buffer (the reference preview while pointing).
+extern PString<80> editPreview;
+
+// Cursor and scroll to position 1, editMax 72.
+void resetEditor();
+// As resetEditor with editMax 255; then the cursor goes to the end of the buffer and the line is shown.
+void resetLongEditor();
+// Sets insertMode and the cursor shape to match (big while inserting).
+void setInsertMode(bool on);
+// Draws row 23 from editScroll on, with the leading text and the preview, and places the cursor.
+void showEditLine(std::string_view leading = {});
+// Applies console::lastKey to the buffer. False for keys the editor does not use (Enter, Esc, function
+// keys, Up, Down, ...), which change nothing. A key it uses but must refuse beeps and returns true.
+bool editKey();
+// Inserts the text at the cursor and moves past it; beeps and changes nothing when the buffer would
+// exceed editMax. True when inserted.
+bool editInsert(std::string_view text);
+
+}  // namespace console

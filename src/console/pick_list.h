@@ -1,0 +1,47 @@
+// Pick lists of the prompts (CM): file names of one type, the file types, the sort orders, the elements.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "store/pstring.h"
+
+namespace console {
+
+constexpr int MAX_ITEMS = 512;
+
+// The list of the running prompt, built for its first "F field. Positions count from 1.
+extern PString<8> itemNames[MAX_ITEMS + 1];  // 8 characters, blank-padded
+extern int itemOrder[MAX_ITEMS + 1];         // display position -> index into itemNames
+extern int itemCount;                        // -1: the prompt has no list
+extern int selected;                         // display position of the selection, 0 = none
+extern int firstShown;                       // first display position on the screen
+
+// The file type of the "FU lists, set by the file utilities (3 letters as the user chose them).
+extern PString<3> utilityFileType;
+
+// The elements of the current dimension for "Fx lists: how many there are, and the name of the one at
+// a position from 1. The dimension registry installs these; without them an element list is empty.
+extern int (*elementCount)();
+extern std::string (*elementName)(int position);
+
+// The extension (3 capitals, no ".") of a file-type letter; empty for a letter that names no type.
+std::string_view fileTypeForLetter(char letter);
+
+// Builds the list for the subtype of a "F field: 'Q' the file types, 'O' the orders, 'x' the elements,
+// 'U' the files of utilityFileType, any other letter the files of fileTypeForLetter. Resets the
+// selection to none and firstShown to 1.
+void buildPickList(char subtype);
+// Fills the list with the regular files of the current directory whose extension is ext (letter case
+// ignored): names without extension, at most 8 characters, at most MAX_ITEMS, sorted by name bytewise.
+void listDirectory(std::string_view ext);
+
+// The name of the item at a display position as a field takes it: file names and fixed items without
+// their padding, element names cut to 40 characters.
+std::string pickItemName(int position);
+// The first display position whose name equals the text under the name comparison; 0 when none does.
+int findPickItem(std::string_view text);
+
+// Clears rows 23 and 24; with show set and a non-empty list, draws up to 18 items around the selection.
+void drawPickList(bool show);
+
+}  // namespace console

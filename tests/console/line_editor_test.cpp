@@ -1,0 +1,183 @@
+// The line editor: typing, deleting, cursor movement, scrolling and the edit line on row 23.
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/headless_backend.h"
+
+using namespace console;
+
+namespace {
+
+struct LineEditorTest : ::testing::Test {
+    platform::HeadlessBackend backend;
+    void SetUp() override {
+        setBackend(&backend);
+        initConsole();
+        editPreview.clear();
+        start("");
+    }
+    void start(const std::string& text, bool insert = true) {
+        editBuffer = text;
+        resetEditor();
+        setInsertMode(insert);
+    }
+    // Applies one key; returns what editKey returned.
+    static bool key(uint8_t code, uint8_t ch = 0) {
+        lastKey = code;
+        lastChar = ch;
+        return editKey();
+    }
+    static void type(const std::string& s) {
+        for (char c : s) key(c >= '0' && c <= '9' ? K_DIGIT : K_CHAR, uint8_t(c));
+    }
+    std::string text() const { return editBuffer.str(); }
+};
+
+TEST_F(LineEditorTest, TypingInsertsOrOverwrites) {
+    start("abcd", true);
+    key(K_RIGHT);
+    type("X1");
+    EXPECT_EQ(text(), "aX1bcd");
+    EXPECT_EQ(editCursor, 4);
+
+    start("abcd", false);
+    key(K_RIGHT);
+    type("XY");
+    EXPECT_EQ(text(), "aXYd");
+    type("ZW");  // overwrites the last character, then appends at the end
+    EXPECT_EQ(text(), "aXYZW");
+    EXPECT_EQ(backend.bells(), 0);
+}
+
+TEST_F(LineEditorTest, FullBufferRefusesMore) {
+    start(std::string(72, 'a'));
+    key(K_END);
+    EXPECT_TRUE(key(K_CHAR, 'b'));
+    EXPECT_EQ(backend.bells(), 1);
+    EXPECT_EQ(text(), std::string(72, 'a'));
+    EXPECT_EQ(editCursor, 73);
+    // Overwriting inside a full buffer is fine; inserting is not.
+    key(K_HOME);
+    setInsertMode(false);
+    key(K_CHAR, 'z');
+    EXPECT_EQ(text()[0], 'z');
+    setInsertMode(true);
+    EXPECT_FALSE(editInsert("q"));
+    EXPECT_EQ(backend.bells(), 2);
+    EXPECT_EQ(editBuffer.length(), 72);
+}
+
+TEST_F(LineEditorTest, BackspaceByMode) {
+    start("abc", true);
+    EXPECT_TRUE(key(K_BACKSPACE));  // at position 1
+    EXPECT_EQ(backend.bells(), 1);
+    EXPECT_EQ(text(), "abc");
+
+    key(K_END);
+    key(K_BACKSPACE);
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(editCursor, 3);
+
+    setInsertMode(false);
+    key(K_BACKSPACE);
+    EXPECT_EQ(text(), "ab");  // overwrite mode only moves left
+    EXPECT_EQ(editCursor, 2);
+    EXPECT_EQ(backend.bells(), 1);
+}
+
+TEST_F(LineEditorTest, DeletingKeys) {
+    start("abcdef");
+    key(K_RIGHT);
+    key(K_RIGHT);
+    key(K_DEL);
+    EXPECT_EQ(text(), "abdef");
+    key(K_CTRL_END);
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(backend.bells(), 0);
+    key(K_CTRL_END);  // at the end of the text
+    key(K_DEL);
+    EXPECT_EQ(backend.bells(), 2);
+    EXPECT_EQ(text(), "ab");
+}
+
+TEST_F(LineEditorTest, CursorKeys) {
+    start("0123456789");
+    struct Step {
+        uint8_t key;
+        int cursor;
+        int bells;
+    } steps[] = {
+        {K_LEFT, 1, 1},     {K_PGDN, 6, 1},  {K_PGDN, 11, 1}, {K_PGDN, 11, 1}, {K_RIGHT, 11, 2},
+        {K_PGUP, 6, 2},     {K_BACKTAB, 5, 2}, {K_HOME, 1, 2}, {K_PGUP, 1, 2},  {K_END, 11, 2},
+        {K_TAB, 12, 2},     // at the end Tab inserts a blank
+        {K_HOME, 1, 2},     {K_TAB, 2, 2},   // elsewhere it moves right
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(editCursor, s.cursor) << int(s.key);
+        EXPECT_EQ(backend.bells(), s.bells) << int(s.key);
+    }
+    EXPECT_EQ(text(), "0123456789 ");
+}
+
+TEST_F(LineEditorTest, InsToggleAndUnusedKeys) {
+    start("abc", false);
+    key(K_INS);
+    EXPECT_TRUE(insertMode);
+    EXPECT_TRUE(cursor().big);
+    key(K_INS);
+    EXPECT_FALSE(insertMode);
+    EXPECT_FALSE(cursor().big);
+    for (uint8_t k : {K_ENTER, K_ESC, K_F1, K_UP, K_DOWN, K_CTRL_LEFT, K_CTRL_PGUP, K_CTRL_PGDN}) {
+        EXPECT_FALSE(key(k)) << int(k);
+    }
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(editCursor, 1);
+    EXPECT_EQ(backend.bells(), 0);
+}
+
+TEST_F(LineEditorTest, LongTextScrollsToKeepTheCursorOnScreen) {
+    std::string t;
+    for (int i = 0; i < 100; ++i) t += char('a' + i % 26);
+    editBuffer = t;
+    resetLongEditor();
+    EXPECT_EQ(editMax, 255);
+    EXPECT_EQ(editCursor, 101);
+    EXPECT_EQ(editScroll, 22);
+    EXPECT_EQ(cursor().row, 23);
+    EXPECT_EQ(cursor().col, 80);
+    EXPECT_EQ(rowText(23), t.substr(21) + " ");
+
+    key(K_HOME);
+    showEditLine();
+    EXPECT_EQ(editScroll, 1);
+    EXPECT_EQ(rowText(23), t.substr(0, 80));
+    for (int i = 0; i < 100; ++i) {
+        key(K_RIGHT);
+        showEditLine();
+        ASSERT_LE(cursor().col, 80);
+        ASSERT_EQ(cursor().col, editCursor - editScroll + 1);
+    }
+    EXPECT_EQ(editScroll, 22);
+}
+
+TEST_F(LineEditorTest, PreviewAndLeadingTextAreShownNotKept) {
+    start("a+b");
+    key(K_RIGHT);
+    key(K_RIGHT);
+    editPreview = "[1,1]";
+    showEditLine();
+    EXPECT_EQ(rowText(23, 1, 8), "a+[1,1]b");
+    EXPECT_EQ(cursor().col, 3);
+    EXPECT_EQ(text(), "a+b");
+    editPreview.clear();
+    showEditLine(">");
+    EXPECT_EQ(rowText(23, 1, 4), ">a+b");
+}
+
+}  // namespace
