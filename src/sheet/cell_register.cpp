@@ -88,6 +88,8 @@ bool storeNumber() {
         numberRecord(rec)->flags = flags;
         numberRecord(rec)->value = curValue;
         if (!setCellWord(curLine, curCol, rec)) return false;
+        // A formula overwritten by a constant must leave the recalculation chain.
+        if (word != 0 && (flagsOf(word) & FORMULA)) orderDirty = true;
     } else {
         numberRecord(word)->flags = flags;
         numberRecord(word)->value = curValue;
@@ -108,7 +110,10 @@ bool storeString() {
     if (!r.ok || r.handle == 0) return false;
     // A text whose bytes equal a formula's composed key would share that entry and read as a formula.
     if (dictionary::value(r.handle) & FORMULA) return false;
+    Handle old = cellWord(curLine, curCol);
     if (!setCellWord(curLine, curCol, r.handle)) return false;
+    // A formula overwritten by a constant must leave the recalculation chain.
+    if (old != 0 && (flagsOf(old) & FORMULA)) orderDirty = true;
     changed = true;
     recalcNeeded = true;
     namesDirty = true;
@@ -213,9 +218,9 @@ bool acceptText(bool autoFlag) {
     return storeString();
 }
 
-// The next non-empty cell after (line, col) in row-major order: the rest of the line first, then the
-// nearest line below that holds any cell, found through the cols' planes without visiting empty lines.
-bool nextNonEmpty(int& line, int& col) {
+// The rest of the line first, then the nearest line below that holds any cell, found through the cols'
+// planes without visiting empty lines.
+bool nextNonEmptyCell(int& line, int& col) {
     if (line >= 1 && line <= lineCount) {
         for (int c = col + 1; c <= colCount; ++c) {
             if (cellWord(line, c) != 0) {
@@ -246,7 +251,7 @@ void resetIterator() {
 }
 
 bool nextCell() {
-    if (!nextNonEmpty(iterLine, iterCol)) return false;
+    if (!nextNonEmptyCell(iterLine, iterCol)) return false;
     curLine = iterLine;
     curCol = iterCol;
     loadFlags();

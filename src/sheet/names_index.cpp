@@ -8,8 +8,6 @@
 
 namespace sheet {
 
-bool nextNonEmpty(int& line, int& col);
-
 namespace {
 // User word of an entry held by more than one constant string cell.
 constexpr uint32_t DUPLICATE = 0xFFFFFFFFu;
@@ -19,7 +17,7 @@ void rebuildNamesIndex() {
     for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
     // A walk of its own, so that neither the register nor a caller's nextCell walk moves.
     int line = 1, col = 0;
-    while (nextNonEmpty(line, col)) {
+    while (nextNonEmptyCell(line, col)) {
         Handle word = cellWord(line, col);
         uint16_t flags = dictionary::value(word);  // a string cell's word is its entry
         if ((flags & (STRING | FORMULA)) != STRING) continue;

@@ -27,8 +27,9 @@ extern PString<72> fileName;   // offered by the load and save prompts; empty fo
 //   recalcNeeded   set by stores of constants, typed input, erases and moves.
 //   namesDirty     set when a string constant is stored, and by callers that move or sort cells; cleared
 //                  by the names index rebuild.
-//   orderDirty     set when a formula is stored, a cell erased, and at creation; callers set it when they
-//                  move or sort cells and when a worksheet file is saved.
+//   orderDirty     set when a formula is stored, a formula overwritten by a constant, a cell erased, and
+//                  at creation; callers set it when they move or sort cells and when a worksheet file
+//                  is saved.
 //   resultsStored  set when a formula result is stored; callers clear it after a load and a formula copy.
 //   loading        set by the worksheet-file loader: new formula cells get an undefined result.
 extern bool namesDirty;
@@ -105,6 +106,8 @@ void cellPosition(int32_t number, int& line, int& col);
 int columnWidth(int col);
 int columnStart(int col);
 uint16_t columnFormat(int col);
+// The raw setters below change no flag: the loader uses them on a worksheet it has just made. setWidths
+// is the command's form and sets changed.
 // Sets one col's width without recomputing the starts (for the file loader, which recomputes once).
 bool setColumnWidth(int col, int width);
 bool setColumnFormat(int col, uint16_t format);
@@ -191,6 +194,9 @@ bool acceptText(bool autoFlag);
 void resetIterator();
 // Advances to the next non-empty cell, sets curLine, curCol, curWord and curFlags; false at the end.
 bool nextCell();
+// The next non-empty cell after (line, col), moved into line and col; false at the end. Touches neither the
+// register nor the nextCell walk, so it may run inside one.
+bool nextNonEmptyCell(int& line, int& col);
 
 // Renders cols a..b of the line as text of at most n characters into out: each col sits at its offset
 // ColumnStart(col) - ColumnStart(a), stopping at the first col whose offset reaches n; non-empty cells

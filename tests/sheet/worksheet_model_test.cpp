@@ -565,6 +565,14 @@ TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     EXPECT_TRUE(resultsStored);
     EXPECT_FALSE(changed);  // results are not saved, so they are no unsaved change
     clear();
+    ASSERT_TRUE(putFormula(2, 3, "#", {abs(1, 1)}));
+    clear();
+    ASSERT_TRUE(putNumber(1, 3, 5));  // the old formula must leave the recalculation chain
+    EXPECT_TRUE(orderDirty);
+    orderDirty = false;
+    ASSERT_TRUE(putString(2, 3, "t"));
+    EXPECT_TRUE(orderDirty);
+    clear();
     eraseCell(1, 2);
     EXPECT_TRUE(changed && recalcNeeded && orderDirty);
     EXPECT_FALSE(namesDirty);
