@@ -1,0 +1,534 @@
+// Worksheet display (SC): drawing the windows, the cursor, the cell line and the block highlight, and the
+// window, title frame and layout commands.
+#include "sheet/display.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/screen.h"
+#include "formula/ref_text.h"
+#include "sheet/cell_entry.h"
+#include "sheet/window_geometry.h"
+#include "sheet/worksheet.h"
+#include "shell/work_mode.h"
+
+namespace sheet {
+
+WindowRecord windows[2];
+int windowCount = 1;
+int currentWindow = 0;
+bool syncHoriz = false;
+bool syncVert = false;
+bool promptOwnsBottom = false;
+
+namespace {
+using namespace console;
+
+const uint8_t HALF_BLOCK = 0xDE;
+const int WORK_ROWS = 22;
+
+struct Layout {
+    WindowRecord windows[2];
+    int windowCount;
+    int currentWindow;
+    bool syncHoriz, syncVert;
+};
+Layout layoutStack[2];
+int layoutDepth = 0;
+
+// The block being highlighted by a block prompt, in the window current when it was shown.
+struct Block {
+    bool active = false;
+    int window = 0;
+    int line1 = 0, line2 = 0, col1 = 0, col2 = 0;
+};
+Block block;
+
+bool inBlock(int w, int line, int col) {
+    return block.active && block.window == w && line >= block.line1 && line <= block.line2 && col >= block.col1 &&
+           col <= block.col2;
+}
+
+int gutterAttr(const WindowRecord& w) { return w.titleCol == 1 ? A_REVERSE : A_NORMAL; }
+
+// The header of a col: its number right-aligned in 4 characters and centred in the width (only the last
+// width - 1 digits below width 5), ending in the half block, or a blank under title lines.
+std::string colHeader(int col, int width, bool titleLines) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%4d", col);
+    std::string digits(num);
+    std::string h(size_t(width), ' ');
+    if (width >= 5) {
+        h.replace(size_t((width - 4) / 2), digits.size(), digits);
+    } else if (width > 1) {
+        h.replace(0, size_t(width - 1), digits.substr(digits.size() - size_t(width - 1)));
+    }
+    h.resize(size_t(width));
+    h[size_t(width - 1)] = titleLines ? ' ' : char(HALF_BLOCK);
+    return h;
+}
+
+// Writes text at window position pos of screen row, cut at the window's right edge.
+void writeInWindow(const WindowRecord& w, std::string_view text, int attr, int row, int pos) {
+    int room = w.width - pos + 1;
+    if (room <= 0) return;
+    int n = int(text.size()) < room ? int(text.size()) : room;
+    writeText(text, attr, n, row, w.left + pos - 1);
+}
+
+// Counts the cols that fit and writes the header row.
+void drawHeader(WindowRecord& w) {
+    fill(' ', A_NORMAL, w.width, w.top, w.left);
+    bool titleLines = w.titleLine != 1;
+    int attr = titleLines ? A_NORMAL : A_REVERSE;
+    w.visibleCols = 0;
+    for (int j = 1;; ++j) {
+        int col = colAtIndex(w, j);
+        if (col < 1 || col > colCount || !colFits(w, col)) break;
+        w.visibleCols = j;
+        int width = columnWidth(col);
+        writeInWindow(w, colHeader(col, width, titleLines), attr, w.top, colOffset(w, col));
+    }
+}
+
+// The cursor as painted now, so that moving it can give the cell its own attribute back.
+struct Painted {
+    bool valid = false;
+    int window = 0;
+    int rowIndex = 0;
+};
+Painted painted;
+
+void paintRowAttributes(int wi, int k) {
+    WindowRecord& w = windows[wi];
+    int row = w.top + k;
+    int line = lineAtRow(w, k);
+    if (w.width > 3) setAttributes(A_NORMAL, w.width - 3, row, w.left + 3);
+    if (line < 1 || line > lineCount) return;
+    for (int j = 1; j <= w.visibleCols; ++j) {
+        int col = colAtIndex(w, j);
+        if (k < w.titleRows || j < w.titleCols || inBlock(wi, line, col))
+            setAttributes(A_REVERSE, columnWidth(col), row, w.left + colOffset(w, col) - 1);
+    }
+}
+
+// Draws row index k of a window: line number, then the cells left to right; an empty cell writes
+// nothing, so a text runs on over empty cells until a filled cell or the window edge.
+void drawRow(int wi, int k) {
+    WindowRecord& w = windows[wi];
+    int row = w.top + k;
+    fill(' ', A_NORMAL, w.width, row, w.left);
+    int line = lineAtRow(w, k);
+    if (line < 1 || line > lineCount) return;
+    char num[16];
+    std::snprintf(num, sizeof num, "%-4d", line);
+    writeInWindow(w, std::string_view(num, 4), gutterAttr(w), row, 1);
+    for (int j = 1; j <= w.visibleCols; ++j) {
+        int col = colAtIndex(w, j);
+        int width = columnWidth(col);
+        int pos = colOffset(w, col);
+        std::string_view pending;
+        if (pendingEditAt(line, col, pending)) {
+            std::string t(pending.substr(0, size_t(width)));
+            t.resize(size_t(width), ' ');
+            writeInWindow(w, t, A_NORMAL, row, pos);
+            continue;
+        }
+        curLine = line;
+        curCol = col;
+        cellText();
+        if (curEmpty) continue;
+        std::string t(curText.view());
+        if (int(t.size()) < width) t.resize(size_t(width), ' ');
+        writeInWindow(w, t, A_NORMAL, row, pos);
+    }
+    paintRowAttributes(wi, k);
+}
+
+void drawWindow(int wi) {
+    WindowRecord& w = windows[wi];
+    if (w.topLine > lineCount) w.topLine = lineCount;
+    if (w.leftCol > colCount) w.leftCol = colCount;
+    if (w.topLine < w.titleLine) w.topLine = w.titleLine;
+    if (w.leftCol < w.titleCol) w.leftCol = w.titleCol;
+    drawHeader(w);
+    for (int k = 1; k <= w.rows - 1; ++k) drawRow(wi, k);
+    w.markFirst = block.active && block.window == wi ? block.line1 : 0;
+    w.markLast = block.active && block.window == wi ? block.line2 : 0;
+}
+
+// Pulls the cursor into the visible scrolling area of its window.
+void clampCursor(WindowRecord& w) {
+    int lastCol = w.leftCol + w.visibleCols - w.titleCols;
+    if (w.cursorCol > lastCol) w.cursorCol = lastCol;
+    if (w.cursorCol < w.leftCol) w.cursorCol = w.leftCol;
+    int lastLine = lastScrollLine(w);
+    if (w.cursorLine > lastLine) w.cursorLine = lastLine;
+    if (w.cursorLine < w.topLine) w.cursorLine = w.topLine;
+}
+
+void unpaintCursor() {
+    if (!painted.valid) return;
+    painted.valid = false;
+    if (painted.window >= windowCount) return;
+    paintRowAttributes(painted.window, painted.rowIndex);
+}
+
+// Highlights the cursor cell of the current window and puts the hardware cursor in it.
+void paintCursor() {
+    WindowRecord& w = curWindow();
+    int k = rowOfLine(w, w.cursorLine);
+    int j = indexOfCol(w, w.cursorCol);
+    if (k == 0 || j == 0) {
+        setCursor(w.top, w.left);
+        return;
+    }
+    int row = w.top + k;
+    int col = w.left + colOffset(w, w.cursorCol) - 1;
+    setAttributes(A_REVERSE, columnWidth(w.cursorCol), row, col);
+    setCursor(row, col + w.cursorChar - 1);
+    painted = Painted{true, currentWindow, k};
+}
+
+std::string trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::string();
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+void defaultWindow(WindowRecord& w, int line, int col) {
+    w = WindowRecord{};
+    w.top = 1;
+    w.rows = WORK_ROWS;
+    w.left = 1;
+    w.width = COLS;
+    w.titleLine = w.topLine = w.cursorLine = w.titleRows = line;
+    w.titleCol = w.leftCol = w.cursorCol = w.titleCols = col;
+    w.cursorChar = 1;
+}
+
+// Commands that need two windows refuse with one.
+bool needTwoWindows() {
+    if (windowCount == 2) return true;
+    beep();
+    return false;
+}
+}  // namespace
+
+int cursorLine() { return curWindow().cursorLine; }
+int cursorCol() { return curWindow().cursorCol; }
+
+void redisplayWorksheet() {
+    videoOff();
+    painted.valid = false;
+    fill(' ', A_NORMAL, COLS * WORK_ROWS, 1, 1);
+    for (int wi = 0; wi < windowCount; ++wi) drawWindow(wi);
+    for (int wi = 0; wi < windowCount; ++wi) clampCursor(windows[wi]);
+    showCursor();
+    drawIndicators();
+    videoOn();
+}
+
+void showCursor() {
+    unpaintCursor();
+    paintCursor();
+    drawCellLine();
+}
+
+void drawCellLine() {
+    if (promptOwnsBottom) return;
+    if (shell::workMode == shell::TABLE_VIEW) {
+        writeLine("", A_NORMAL, 23);
+        return;
+    }
+    const WindowRecord& w = curWindow();
+    std::string s = formula::formatRef(CellRef{0, int16_t(w.cursorLine), int16_t(w.cursorCol)}, w.cursorLine,
+                                       w.cursorCol);
+    curLine = w.cursorLine;
+    curCol = w.cursorCol;
+    loadCell();
+    if (curFlags & FORMULA) {
+        formulaSource();
+        s += " C: ";
+        s.append(formulaText.view());
+    } else if (curEmpty) {
+        // Nothing but the position.
+    } else if (curFlags & STRING) {
+        s += " S: ";
+        s.append(curText.view());
+    } else {
+        cellText();
+        s += " N: ";
+        s += trimmed(curText.view());
+    }
+    waitRetrace();
+    writeLine(s, A_NORMAL, 23);
+}
+
+bool cellVisible(int line, int col) {
+    const WindowRecord& w = curWindow();
+    return rowOfLine(w, line) != 0 && indexOfCol(w, col) != 0;
+}
+
+void drawCell(int line, int col) {
+    videoOff();
+    bool cursorRowRedrawn = false;
+    for (int wi = 0; wi < windowCount; ++wi) {
+        int k = rowOfLine(windows[wi], line);
+        if (k == 0 || indexOfCol(windows[wi], col) == 0) continue;
+        drawRow(wi, k);
+        if (painted.valid && painted.window == wi && painted.rowIndex == k) cursorRowRedrawn = true;
+    }
+    if (cursorRowRedrawn) {
+        painted.valid = false;
+        paintCursor();
+    }
+    videoOn();
+}
+
+void drawCellText(int line, int col, const char* text, int length) {
+    videoOff();
+    int width = columnWidth(col);
+    std::string t(text, size_t(length < 0 ? 0 : length));
+    t.resize(size_t(width), ' ');
+    for (int wi = 0; wi < windowCount; ++wi) {
+        WindowRecord& w = windows[wi];
+        int k = rowOfLine(w, line);
+        int j = indexOfCol(w, col);
+        if (k == 0 || j == 0) continue;
+        bool cursorCell = wi == currentWindow && w.cursorLine == line && w.cursorCol == col;
+        int attr = cursorCell || k < w.titleRows || j < w.titleCols ? A_REVERSE : A_NORMAL;
+        writeInWindow(w, t, attr, w.top + k, colOffset(w, col));
+    }
+    WindowRecord& w = curWindow();
+    int k = rowOfLine(w, w.cursorLine);
+    if (k != 0 && indexOfCol(w, w.cursorCol) != 0)
+        setCursor(w.top + k, w.left + colOffset(w, w.cursorCol) - 1 + w.cursorChar - 1);
+    videoOn();
+}
+
+void showBlock(CellRef a, CellRef b) {
+    videoOff();
+    int old = block.active ? block.window : -1;
+    int oldFirst = block.line1, oldLast = block.line2;
+    block.active = true;
+    block.window = currentWindow;
+    block.line1 = std::min(a.line, b.line);
+    block.line2 = std::max(a.line, b.line);
+    block.col1 = std::min(a.col, b.col);
+    block.col2 = std::max(a.col, b.col);
+    // The lines highlighted before go back to their own attributes, then the block is painted.
+    if (old >= 0 && old < windowCount) {
+        for (int line = oldFirst; line <= oldLast && line <= lineCount; ++line) {
+            int k = rowOfLine(windows[old], line);
+            if (k) paintRowAttributes(old, k);
+        }
+    }
+    WindowRecord& w = curWindow();
+    for (int line = block.line1; line <= block.line2 && line <= lineCount; ++line) {
+        int k = rowOfLine(w, line);
+        if (k) paintRowAttributes(currentWindow, k);
+    }
+    w.markFirst = block.line1;
+    w.markLast = block.line2;
+    painted.valid = false;
+    paintCursor();
+    videoOn();
+}
+
+void clearBlock() {
+    if (!block.active) return;
+    videoOff();
+    block.active = false;
+    int wi = block.window;
+    if (wi < windowCount) {
+        for (int line = block.line1; line <= block.line2 && line <= lineCount; ++line) {
+            int k = rowOfLine(windows[wi], line);
+            if (k) paintRowAttributes(wi, k);
+        }
+        windows[wi].markFirst = windows[wi].markLast = 0;
+    }
+    painted.valid = false;
+    paintCursor();
+    videoOn();
+}
+
+// ---- Layout commands.
+
+void resetWindows(int line, int col) {
+    defaultWindow(windows[0], line, col);
+    windows[1] = windows[0];
+    windowCount = 1;
+    currentWindow = 0;
+    syncHoriz = syncVert = false;
+    block.active = false;
+    painted.valid = false;
+}
+
+bool splitHorizontal() {
+    if (windowCount != 1) {
+        beep();
+        return false;
+    }
+    WindowRecord& w1 = windows[0];
+    int r = cursorRowIndex(w1);
+    int rows2 = WORK_ROWS - r - 1;
+    if (rows2 < 2) {
+        beep();
+        return false;
+    }
+    if (!commitEdit()) return false;
+    windows[1] = w1;
+    WindowRecord& w2 = windows[1];
+    w2.top = 1 + r + 1;
+    w2.rows = rows2;
+    w1.rows = r + 1;
+    w2.cursorLine = w2.topLine;
+    w2.cursorCol = w2.leftCol;
+    w2.cursorChar = 1;
+    windowCount = 2;
+    currentWindow = 1;
+    syncHoriz = syncVert = false;
+    forgetEdit();
+    redisplayWorksheet();
+    return true;
+}
+
+bool splitVertical() {
+    if (windowCount != 1) {
+        beep();
+        return false;
+    }
+    WindowRecord& w1 = windows[0];
+    int left2 = colOffset(w1, w1.cursorCol) + columnWidth(w1.cursorCol) + 1;
+    int width2 = COLS - left2 + 1;
+    // A window narrower than its line numbers and one col position shows nothing to work in.
+    if (width2 < 5) {
+        beep();
+        return false;
+    }
+    if (!commitEdit()) return false;
+    windows[1] = w1;
+    WindowRecord& w2 = windows[1];
+    w2.left = left2;
+    w2.width = width2;
+    w1.width = COLS - width2;
+    w2.cursorChar = 1;
+    windowCount = 2;
+    currentWindow = 1;
+    syncHoriz = syncVert = false;
+    forgetEdit();
+    redisplayWorksheet();
+    return true;
+}
+
+bool clearSplit() {
+    if (!needTwoWindows()) return false;
+    if (!commitEdit()) return false;
+    WindowRecord& w = windows[0];
+    w.top = 1;
+    w.rows = WORK_ROWS;
+    w.left = 1;
+    w.width = COLS;
+    w.cursorChar = 1;
+    windowCount = 1;
+    currentWindow = 0;
+    syncHoriz = syncVert = false;
+    block.active = false;
+    forgetEdit();
+    redisplayWorksheet();
+    return true;
+}
+
+bool otherWindow() {
+    if (!needTwoWindows()) return false;
+    if (!commitEdit()) return false;
+    unpaintCursor();
+    curWindow().cursorChar = 1;
+    currentWindow = 1 - currentWindow;
+    curWindow().cursorChar = 1;
+    forgetEdit();
+    showCursor();
+    return true;
+}
+
+bool synchronise(bool horiz, bool vert) {
+    if (!needTwoWindows()) return false;
+    if (horiz) syncHoriz = true;
+    if (vert) syncVert = true;
+    return true;
+}
+
+bool clearSynchronisation() {
+    if (!needTwoWindows()) return false;
+    syncHoriz = syncVert = false;
+    return true;
+}
+
+bool setTitleFrame() {
+    WindowRecord& w = curWindow();
+    if (w.hasTitles) {
+        beep();
+        return false;
+    }
+    int rowIndex = cursorRowIndex(w);
+    int colIndex = cursorColIndex(w);
+    w.titleRows = rowIndex;
+    w.titleCols = colIndex;
+    w.titleLine = w.topLine = w.cursorLine;
+    w.titleCol = w.leftCol = w.cursorCol;
+    w.hasTitles = true;
+    redisplayWorksheet();
+    return true;
+}
+
+bool clearTitleFrame() {
+    WindowRecord& w = curWindow();
+    if (!w.hasTitles) {
+        beep();
+        return false;
+    }
+    if (!commitEdit()) return false;
+    w.topLine = w.titleLine - w.titleRows + 1;
+    w.leftCol = w.titleCol - w.titleCols + 1;
+    w.cursorLine = w.titleLine;
+    w.cursorCol = w.titleCol;
+    w.cursorChar = 1;
+    w.titleLine = w.titleCol = w.titleRows = w.titleCols = 1;
+    w.hasTitles = false;
+    forgetEdit();
+    redisplayWorksheet();
+    return true;
+}
+
+void setShowValues(bool values) {
+    showValues = values;
+    redisplayWorksheet();
+}
+
+void saveLayout() {
+    if (layoutDepth >= 2) return;
+    Layout& l = layoutStack[layoutDepth++];
+    l.windows[0] = windows[0];
+    l.windows[1] = windows[1];
+    l.windowCount = windowCount;
+    l.currentWindow = currentWindow;
+    l.syncHoriz = syncHoriz;
+    l.syncVert = syncVert;
+}
+
+void restoreLayout() {
+    if (layoutDepth <= 0) return;
+    const Layout& l = layoutStack[--layoutDepth];
+    windows[0] = l.windows[0];
+    windows[1] = l.windows[1];
+    windowCount = l.windowCount;
+    currentWindow = l.currentWindow;
+    syncHoriz = l.syncHoriz;
+    syncVert = l.syncVert;
+    block.active = false;
+    painted.valid = false;
+}
+
+}  // namespace sheet
