@@ -1,0 +1,36 @@
+// Error words (FI): errno values mapped to the words the user sees.
+#include "files/error_words.h"
+
+#include <cerrno>
+
+#include "console/messages.h"
+
+namespace files {
+
+std::string_view errorWord(int errnum) {
+    switch (errnum) {
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return WRITE_PROTECTED;
+        case ENXIO:
+        case ENODEV:
+        case EBUSY:
+            return NOT_READY;
+        case ENOENT:
+        case ENOTDIR:
+            return PATH_NOT_FOUND;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:  // over the size the medium or the process may write: no more room, as a full disk
+            return DISK_FULL;
+        case EPIPE:  // the only pipe written is the one to the print queue
+            return PRINTER_NOT_READY;
+        default:
+            return IO_ERROR;
+    }
+}
+
+void reportError(int errnum) { console::showMessage(errorWord(errnum)); }
+
+}  // namespace files

@@ -1,0 +1,22 @@
+// Error words (FI): the few fixed words in which every operating-system error reaches the message line.
+#pragma once
+#include <string_view>
+
+namespace files {
+
+inline constexpr std::string_view WRITE_PROTECTED = "disk write protected";
+inline constexpr std::string_view NOT_READY = "drive not ready";
+inline constexpr std::string_view IO_ERROR = "i/o error";
+inline constexpr std::string_view PATH_NOT_FOUND = "path not found";
+inline constexpr std::string_view INVALID_DRIVE = "invalid drive";
+inline constexpr std::string_view DISK_FULL = "disk full";
+inline constexpr std::string_view PRINTER_NOT_READY = "printer not ready";
+
+// The word for an errno value. A missing file itself is not an error of this layer: callers that can
+// tell it from a missing directory decide before they report ENOENT.
+std::string_view errorWord(int errnum);
+
+// Shows errorWord(errnum) with showMessage, so the user acknowledges it with a key.
+void reportError(int errnum);
+
+}  // namespace files

@@ -1,0 +1,292 @@
+// Buffered files (FI): reading and writing through the 256-byte buffer, the search order, the backup file.
+#include "files/file_rec.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "console/messages.h"
+#include "files/file_system.h"
+#include "shell/options.h"
+
+namespace files {
+
+bool foundBySearch = false;
+
+namespace {
+
+std::string trimmed(std::string_view name) { return std::string(text::trimRightView(name)); }
+
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+void startReading(FileRec& rec, int fd) {
+    rec.handle = fd;
+    rec.bufPos = 0;
+    rec.atEnd = false;
+    int n = readFile(fd, rec.buffer, BUFFER_SIZE);
+    rec.bufFill = uint16_t(n < 0 ? 0 : n);
+    rec.failed = n < 0;
+}
+
+// Makes a byte available at bufPos; false at the end of the file or after an error. A read that
+// finds nothing more sets atEnd, one that fails sets failed too.
+bool fill(FileRec& rec) {
+    if (rec.bufPos < rec.bufFill) return true;
+    if (rec.atEnd || rec.failed || rec.handle < 0) return false;
+    int n = readFile(rec.handle, rec.buffer, BUFFER_SIZE);
+    rec.bufPos = 0;
+    rec.bufFill = uint16_t(n < 0 ? 0 : n);
+    if (n > 0) return true;
+    rec.atEnd = true;
+    if (n < 0) rec.failed = true;
+    return false;
+}
+
+void removeQuietly(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+}  // namespace
+
+bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report) {
+    rec.fileName = name;
+    rec.fileExt = ext;
+    rec.handle = -1;
+    rec.backupPath.clear();
+    rec.targetPath.clear();
+    std::string full = trimmed(name) + std::string(ext);
+    std::string path = hostPath(full);
+    foundBySearch = false;
+    int fd = openFile(path, 0);
+    if (fd < 0) {
+        foundBySearch = true;
+        std::string_view order = options::searchOrder.view();
+        while (fd < 0 && !order.empty()) {
+            size_t semi = order.find(';');
+            std::string_view entry = trimBlanks(order.substr(0, semi));
+            order = semi == std::string_view::npos ? std::string_view() : order.substr(semi + 1);
+            std::string dir = hostPath(entry);
+            if (dir.empty()) continue;  // a bare drive names no directory here
+            if (dir.back() != '/') dir.push_back('/');
+            fd = openFile(dir + path, 0);
+        }
+    }
+    if (fd < 0) {
+        if (report) console::showMessage("file not found: " + full);
+        return false;
+    }
+    startReading(rec, fd);
+    return true;
+}
+
+void closeRead(FileRec& rec) {
+    closeFile(rec.handle);
+    rec.handle = -1;
+}
+
+bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm) {
+    rec.fileName = name;
+    rec.fileExt = ext;
+    rec.handle = -1;
+    std::string full = trimmed(name) + std::string(ext);
+    std::string target = hostPath(trimmed(name)) + lowerCase(ext);
+    std::string existing;
+    bool exists = findFile(target, existing);
+    if (confirm && exists && !console::askYesNo("update file: " + full)) return false;
+    rec.targetPath = exists ? existing : target;
+    std::string dir = directoryPart(rec.targetPath);
+    rec.backupPath = dir + "$backup$" + lowerCase(ext);
+    // A file that itself bears the backup name must not be emptied before its new contents are safe.
+    if (rec.backupPath == rec.targetPath) rec.backupPath = dir + "$backup$.$$$";
+    int fd = createFile(rec.backupPath);
+    if (fd < 0) {
+        rec.backupPath.clear();
+        return false;
+    }
+    struct stat st;
+    if (exists && ::stat(rec.targetPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    rec.handle = fd;
+    rec.bufPos = 0;
+    rec.bufFill = BUFFER_SIZE;
+    rec.atEnd = false;
+    rec.failed = false;
+    return true;
+}
+
+bool commitWrite(FileRec& rec) {
+    if (rec.handle < 0) return false;
+    flush(rec);
+    if (!rec.failed && !syncFile(rec.handle)) rec.failed = true;
+    closeFile(rec.handle);
+    if (callFailed) rec.failed = true;
+    rec.handle = -1;
+    bool ok = !rec.failed && replaceFile(rec.backupPath, rec.targetPath);
+    if (!ok) removeQuietly(rec.backupPath);
+    rec.backupPath.clear();
+    return ok;
+}
+
+void abandonWrite(FileRec& rec) {
+    if (rec.handle >= 0) ::close(rec.handle);
+    rec.handle = -1;
+    removeQuietly(rec.backupPath);
+    rec.backupPath.clear();
+}
+
+bool readBytes(FileRec& rec, void* destination, int n) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    while (n > 0) {
+        if (!fill(rec)) {
+            rec.atEnd = true;
+            rec.failed = true;
+            std::memset(out, 0, size_t(n));
+            return false;
+        }
+        int take = rec.bufFill - rec.bufPos;
+        if (take > n) take = n;
+        std::memcpy(out, rec.buffer + rec.bufPos, size_t(take));
+        rec.bufPos = uint16_t(rec.bufPos + take);
+        out += take;
+        n -= take;
+    }
+    return true;
+}
+
+int16_t readWord(FileRec& rec) {
+    uint8_t b[2];
+    readBytes(rec, b, 2);
+    return int16_t(uint16_t(b[0] | (b[1] << 8)));
+}
+
+double readReal(FileRec& rec) {
+    uint8_t b[8];
+    readBytes(rec, b, 8);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+void readCounted(FileRec& rec, uint8_t* destination, int cap, int len) {
+    int keep = len > cap ? cap : len;
+    readBytes(rec, destination, keep);
+    for (int i = keep; i < len; ++i) {
+        uint8_t dropped;
+        if (!readBytes(rec, &dropped, 1)) break;
+    }
+}
+
+bool readTextLine(FileRec& rec, std::string& line) {
+    if (rec.atEnd || !fill(rec) || rec.buffer[rec.bufPos] == 0x1A) {
+        rec.atEnd = true;
+        return false;
+    }
+    line.clear();
+    for (;;) {
+        if (!fill(rec)) {
+            // The last line of the file has no line end; a closing 1A is the end-of-file mark.
+            if (!line.empty() && line.back() == '\x1A') line.pop_back();
+            rec.atEnd = false;
+            return true;
+        }
+        uint8_t b = rec.buffer[rec.bufPos];
+        if (b == '\r' || b == '\n') {
+            ++rec.bufPos;
+            if (b == '\r' && fill(rec) && rec.buffer[rec.bufPos] == '\n') ++rec.bufPos;
+            rec.atEnd = false;
+            return true;
+        }
+        if (int(line.size()) == LONG_LINE) {
+            rec.atEnd = true;
+            return true;
+        }
+        line.push_back(char(b));
+        ++rec.bufPos;
+    }
+}
+
+bool readShortLine(FileRec& rec, PString<255>& line) {
+    std::string text;
+    if (!readTextLine(rec, text)) return false;
+    line = text;
+    return true;
+}
+
+bool seekRead(FileRec& rec, long position) {
+    rec.bufPos = rec.bufFill = 0;
+    rec.atEnd = false;
+    if (!seekFile(rec.handle, position)) {
+        rec.failed = true;
+        return false;
+    }
+    return true;
+}
+
+void writeBytes(FileRec& rec, const void* source, int n) {
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    while (n > 0 && !rec.failed) {
+        int room = BUFFER_SIZE - rec.bufPos;
+        int take = n < room ? n : room;
+        std::memcpy(rec.buffer + rec.bufPos, in, size_t(take));
+        rec.bufPos = uint16_t(rec.bufPos + take);
+        in += take;
+        n -= take;
+        if (rec.bufPos == BUFFER_SIZE) flush(rec);
+    }
+}
+
+void writeWord(FileRec& rec, int value) {
+    uint8_t b[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
+    writeBytes(rec, b, 2);
+}
+
+void writeReal(FileRec& rec, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = uint8_t(bits >> (8 * i));
+    writeBytes(rec, b, 8);
+}
+
+void writeString(FileRec& rec, std::string_view s) {
+    if (s.size() > 255) s = s.substr(0, 255);
+    uint8_t len = uint8_t(s.size());
+    writeBytes(rec, &len, 1);
+    writeBytes(rec, s.data(), int(s.size()));
+}
+
+void writeChars(FileRec& rec, std::string_view s) { writeBytes(rec, s.data(), int(s.size())); }
+
+void writeTextLine(FileRec& rec, std::string_view s) {
+    writeChars(rec, s);
+    writeBytes(rec, "\r\n", 2);
+}
+
+void writeLongLine(FileRec& rec, std::string_view s) {
+    if (s.size() > size_t(LONG_LINE)) s = s.substr(0, size_t(LONG_LINE));
+    writeTextLine(rec, s);
+}
+
+void writeEndOfFile(FileRec& rec) { writeBytes(rec, "\x1A", 1); }
+void writeFormFeed(FileRec& rec) { writeBytes(rec, "\x0C", 1); }
+
+void flush(FileRec& rec) {
+    if (rec.bufPos > 0 && !rec.failed && rec.handle >= 0 && !writeFile(rec.handle, rec.buffer, rec.bufPos))
+        rec.failed = true;
+    rec.bufPos = 0;
+}
+
+}  // namespace files

@@ -1,0 +1,103 @@
+// Buffered files (FI): the file record with its typed reads and writes, the search that finds a file to
+// read, and the safe save that replaces a file only after its new contents were written without error.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/pstring.h"
+
+namespace files {
+
+inline constexpr int BUFFER_SIZE = 256;
+// The longest text line read or written; a longer line ends the reading of its file.
+inline constexpr int LONG_LINE = 2048;
+
+struct FileRec {
+    int handle = -1;
+    PString<80> fileName;  // as the caller passed it, without extension
+    PString<12> fileExt;   // with its leading "."
+    uint8_t buffer[BUFFER_SIZE] = {};
+    uint16_t bufPos = 0;   // next byte to read or write
+    uint16_t bufFill = 0;  // reading: valid bytes in the buffer; writing: BUFFER_SIZE
+    bool atEnd = false;
+    bool failed = false;   // an error was reported on this file
+    // Writing: the backup file being written and the file it replaces when committed.
+    std::string backupPath;
+    std::string targetPath;
+};
+
+// The last file opened by openRead was found through the secondary search order.
+extern bool foundBySearch;
+
+// Finds name + ext where it is named (its directory searched whatever the letter case), else under
+// each entry of options::searchOrder in turn. With report set, a file found nowhere shows
+// "file not found: " + name + ext. On success the buffer holds the first bytes.
+bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report);
+void closeRead(FileRec& rec);
+
+// Opens "$backup$" + ext in the target's directory for writing. With confirm set and the target
+// existing, asks "update file: " + name + ext first; false on no, or when the backup cannot be made
+// (reported). A new file gets the name as given and the extension in lower case; an existing file
+// whose name differs only in letter case is the one replaced.
+bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);
+// Flushes and closes; unless an error happened on the record, the backup is forced onto the medium and
+// renamed over the target in one step. True when the target now holds the new contents; otherwise the
+// old file is untouched and the backup removed.
+bool commitWrite(FileRec& rec);
+// Closes and removes the backup; the target is untouched.
+void abandonWrite(FileRec& rec);
+
+// Reading. A read that finds no more bytes, or fails, sets atEnd and failed; the missing bytes read as 0.
+bool readBytes(FileRec& rec, void* destination, int n);
+int16_t readWord(FileRec& rec);
+double readReal(FileRec& rec);
+// A length byte, then that many characters (those beyond the string's capacity are read and dropped).
+template <int C>
+void readString(FileRec& rec, PString<C>& s);
+// Bytes up to and including a 0 byte; the string holds those before it.
+template <int C>
+void readZString(FileRec& rec, PString<C>& s);
+// The next text line, without its line end (CR LF, a lone LF or a lone CR; the last line of a file may
+// have none). False at the end of the text: no more bytes, or a 1A byte where a line would start. A
+// line longer than LONG_LINE yields its first LONG_LINE characters and ends the reading (atEnd).
+bool readTextLine(FileRec& rec, std::string& line);
+// readTextLine cut to 255 characters.
+bool readShortLine(FileRec& rec, PString<255>& line);
+// Positions the next read at a byte offset.
+bool seekRead(FileRec& rec, long position);
+
+// Writing. After the first error on the record nothing more is written (the error was shown once).
+void writeBytes(FileRec& rec, const void* source, int n);
+void writeWord(FileRec& rec, int value);
+void writeReal(FileRec& rec, double value);
+void writeString(FileRec& rec, std::string_view s);  // length byte (at most 255) and the characters
+void writeChars(FileRec& rec, std::string_view s);
+void writeTextLine(FileRec& rec, std::string_view s);  // the characters and CR LF
+void writeLongLine(FileRec& rec, std::string_view s);  // at most LONG_LINE characters and CR LF
+void writeEndOfFile(FileRec& rec);                      // 1A
+void writeFormFeed(FileRec& rec);                       // 0C
+void flush(FileRec& rec);
+
+// Reading helper behind the string templates: len bytes, the first cap kept in destination.
+void readCounted(FileRec& rec, uint8_t* destination, int cap, int len);
+
+template <int C>
+void readString(FileRec& rec, PString<C>& s) {
+    uint8_t len = 0;
+    readBytes(rec, &len, 1);
+    readCounted(rec, s.bytes + 1, C, len);
+    s.bytes[0] = uint8_t(len > C ? C : len);
+}
+
+template <int C>
+void readZString(FileRec& rec, PString<C>& s) {
+    s.clear();
+    for (;;) {
+        uint8_t b = 0;
+        if (!readBytes(rec, &b, 1) || b == 0) return;
+        s.append(char(b));
+    }
+}
+
+}  // namespace files

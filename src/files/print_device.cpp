@@ -1,0 +1,150 @@
+// The print device (FI): a file, or a pipe into the system print queue's `lp`.
+#include "files/print_device.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/messages.h"
+#include "files/error_words.h"
+#include "files/file_system.h"
+#include "shell/options.h"
+
+extern char** environ;
+
+namespace files {
+
+namespace {
+
+bool opened = false;
+bool deviceIsQueue = false;
+int deviceHandle = -1;
+pid_t queuePid = -1;  // the lp process reading the pipe, when the device is the queue
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// Starts `lp` (found on PATH, run with an argument vector, no shell) reading a pipe; its own output
+// goes to /dev/null so that it never writes over the screen.
+bool startQueue() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    // A queue process that ends early must give write errors, not end this program.
+    ::signal(SIGPIPE, SIG_IGN);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char arg0[] = "lp";
+    char* argv[] = {arg0, nullptr};
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        return false;
+    }
+    queuePid = pid;
+    deviceHandle = fds[1];
+    return true;
+}
+
+// The queue process is still there to take output.
+bool queueAlive() {
+    if (queuePid < 0) return false;
+    int status;
+    pid_t r = ::waitpid(queuePid, &status, WNOHANG);
+    if (r == 0) return true;
+    queuePid = -1;
+    return false;
+}
+
+bool openDevice() {
+    if (opened) return true;
+    std::string_view name = trimBlanks(options::printDevice.view());
+    deviceIsQueue = isPrintQueue(name);
+    if (deviceIsQueue) {
+        if (!startQueue()) {
+            console::showMessage(PRINTER_NOT_READY);
+            return false;
+        }
+    } else {
+        int fd = createFile(hostPath(name));
+        if (fd < 0) return false;
+        deviceHandle = fd;
+    }
+    opened = true;
+    return true;
+}
+
+}  // namespace
+
+bool isPrintQueue(std::string_view device) {
+    device = trimBlanks(device);
+    return sameLetters(device, "prn") || sameLetters(device, "lpt1") || sameLetters(device, "lpt2");
+}
+
+bool openPrintDevice(FileRec& rec) {
+    if (!openDevice()) return false;
+    rec.handle = deviceHandle;
+    rec.bufPos = 0;
+    rec.bufFill = BUFFER_SIZE;
+    rec.atEnd = false;
+    rec.failed = false;
+    rec.backupPath.clear();
+    rec.targetPath.clear();
+    return true;
+}
+
+void flushPrintDevice(FileRec& rec) { flush(rec); }
+
+bool printerReady() {
+    if (!openDevice()) return false;
+    if (!deviceIsQueue || queueAlive()) return true;
+    // The queue process has gone (it refused the job): the next print starts a new one.
+    ::close(deviceHandle);
+    deviceHandle = -1;
+    opened = false;
+    console::showMessage(PRINTER_NOT_READY);
+    return false;
+}
+
+void closePrintDevice() {
+    if (!opened) return;
+    if (deviceHandle >= 0) ::close(deviceHandle);
+    deviceHandle = -1;
+    if (queuePid >= 0) {
+        // The job is queued once lp has read to the end; give it a few seconds, never hang the exit.
+        for (int i = 0; i < 500; ++i) {
+            int status;
+            pid_t r = ::waitpid(queuePid, &status, WNOHANG);
+            if (r != 0) break;
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+        queuePid = -1;
+    }
+    opened = false;
+}
+
+}  // namespace files

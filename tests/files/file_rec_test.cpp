@@ -1,0 +1,299 @@
+// The file record: typed transfers byte for byte, text lines, the search order and the safe save.
+#include "files/file_rec.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "files/error_words.h"
+#include "file_fixture.h"
+
+namespace {
+using namespace files;
+using files_test::listDir;
+using files_test::readAll;
+using files_test::writeAll;
+
+class FileRecTest : public files_test::ScratchDir {};
+
+TEST_F(FileRecTest, TypedWritesGiveExactBytesAndReadBack) {
+    FileRec w;
+    ASSERT_TRUE(openWrite(w, "data  ", ".DAT", true));
+    writeWord(w, 2676);
+    writeWord(w, -1);
+    writeReal(w, 1.5);
+    writeString(w, "abc");
+    writeChars(w, "xy");
+    writeTextLine(w, "line");
+    writeEndOfFile(w);
+    writeFormFeed(w);
+    writeBytes(w, "\0", 1);
+    ASSERT_TRUE(commitWrite(w));
+
+    // A new file takes the name as given and the extension in lower case.
+    std::string expected("\x74\x0a\xff\xff", 4);
+    expected += std::string("\x00\x00\x00\x00\x00\x00\xf8\x3f", 8);
+    expected += "\x03" "abc" "xy" "line\r\n" "\x1a\x0c";
+    expected += std::string(1, '\0');
+    EXPECT_EQ(readAll("data.dat"), expected);
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"data.dat"});
+
+    FileRec r;
+    ASSERT_TRUE(openRead(r, "data", ".dat", true));
+    EXPECT_EQ(readWord(r), 2676);
+    EXPECT_EQ(readWord(r), -1);
+    EXPECT_EQ(readReal(r), 1.5);
+    PString<2> cut;
+    readString(r, cut);  // longer than the string holds: cut, and the next field stays in step
+    EXPECT_EQ(cut.view(), "ab");
+    PString<72> z;
+    uint8_t two[2];
+    readBytes(r, two, 2);
+    EXPECT_EQ(std::string((char*)two, 2), "xy");
+    readZString(r, z);
+    EXPECT_EQ(z.view(), "line\r\n\x1a\x0c");
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(readWord(r), 0);  // past the end: zeros, and the record says so
+    EXPECT_TRUE(r.atEnd);
+    EXPECT_TRUE(r.failed);
+    closeRead(r);
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+TEST_F(FileRecTest, TransfersCrossTheBufferBoundary) {
+    FileRec w;
+    ASSERT_TRUE(openWrite(w, "many", ".tab", false));
+    for (int i = 0; i < 1000; ++i) {
+        writeWord(w, i * 7);
+        writeReal(w, i / 4.0);
+    }
+    ASSERT_TRUE(commitWrite(w));
+    EXPECT_EQ(readAll("many.tab").size(), 10000u);
+    FileRec r;
+    ASSERT_TRUE(openRead(r, "many", ".tab", true));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(readWord(r), i * 7);
+        ASSERT_EQ(readReal(r), i / 4.0);
+    }
+    EXPECT_FALSE(r.failed);
+    closeRead(r);
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    writeAll("t.txt", bytes);
+    FileRec r;
+    EXPECT_TRUE(openRead(r, "t", ".txt", true));
+    std::vector<std::string> lines;
+    std::string line;
+    while (readTextLine(r, line) && lines.size() < 100) lines.push_back(line);
+    EXPECT_TRUE(r.atEnd);
+    EXPECT_FALSE(r.failed);
+    closeRead(r);
+    return lines;
+}
+
+TEST_F(FileRecTest, TextLineEnds) {
+    using L = std::vector<std::string>;
+    std::string x300(300, 'x');
+    struct Case { std::string bytes; L lines; };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},                 // written on Linux
+        {"a\r\nb", {"a", "b"}},                 // last line without a line end
+        {"a\r\n\x1a" "junk\r\n", {"a"}},        // the end-of-file mark ends the text
+        {"a\r\nb\x1a", {"a", "b"}},
+        {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+        {"a\rb\r\n", {"a", "b"}},               // a lone CR ends a line and keeps the next byte
+        {"", {}},
+        {"\x1a", {}},
+        {"mid\x1a" "dle\r\n", {"mid\x1a" "dle"}},
+        {x300 + "\r\n" + x300 + "\r", {x300, x300}},
+        {std::string(255, 'y') + "\r\nz", {std::string(255, 'y'), "z"}},  // CR LF split by the buffer
+    };
+    for (const Case& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(FileRecTest, TextLinesOfAtMost2048Characters) {
+    std::string full(2048, 'f');
+    EXPECT_EQ(linesOf(full + "\r\nb\r\n"), (std::vector<std::string>{full, "b"}));
+    // A longer line ends the reading of the file after its first 2048 characters.
+    std::vector<std::string> cut = linesOf(std::string(3000, 'g') + "\r\nb\r\n");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], std::string(2048, 'g'));
+
+    writeAll("s.txt", std::string(300, 's') + "\r\n");
+    FileRec r;
+    ASSERT_TRUE(openRead(r, "s", ".txt", true));
+    PString<255> shortLine;
+    ASSERT_TRUE(readShortLine(r, shortLine));
+    EXPECT_EQ(shortLine.view(), std::string(255, 's'));
+    EXPECT_FALSE(readShortLine(r, shortLine));
+    closeRead(r);
+
+    FileRec w;
+    ASSERT_TRUE(openWrite(w, "long", ".txt", false));
+    writeLongLine(w, std::string(3000, 'h'));
+    ASSERT_TRUE(commitWrite(w));
+    EXPECT_EQ(readAll("long.txt"), std::string(2048, 'h') + "\r\n");
+}
+
+TEST_F(FileRecTest, SecondarySearchOrder) {
+    std::filesystem::create_directories("lib");
+    std::filesystem::create_directories("other");
+    writeAll("lib/BUDGET.WRK", "lib");
+    FileRec r;
+    options::searchOrder = "a:;c:" + dir + "\\lib";  // a bare drive names no directory and is skipped
+    ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
+    EXPECT_TRUE(foundBySearch);
+    EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "lib");
+    closeRead(r);
+
+    // Where it is named comes first, whatever the letter case.
+    writeAll("Budget.Wrk", "here");
+    ASSERT_TRUE(openRead(r, "BUDGET", ".wrk", true));
+    EXPECT_FALSE(foundBySearch);
+    EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "here");
+    closeRead(r);
+
+    // Entries in their order; a directory that does not exist is reported as DOS reported it.
+    options::searchOrder = " c:\\nowhere ; other;lib/";
+    backend.messages.clear();
+    std::filesystem::remove("Budget.Wrk");
+    ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
+    EXPECT_TRUE(foundBySearch);
+    closeRead(r);
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
+
+    backend.messages.clear();
+    options::searchOrder = "a:";
+    EXPECT_FALSE(openRead(r, "budget", ".wrk", false));
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_FALSE(openRead(r, "budget  ", ".wrk", true));
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"file not found: budget.wrk"});
+}
+
+TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
+    writeAll("old.wrk", "old contents");
+    ::chmod("old.wrk", 0640);
+    backend.answer('n');
+    FileRec w;
+    EXPECT_FALSE(openWrite(w, "old", ".wrk", true));
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: old.wrk? - Press Y/N."});
+    EXPECT_EQ(readAll("old.wrk"), "old contents");
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"old.wrk"});
+
+    backend.answer('y');
+    ASSERT_TRUE(openWrite(w, "old", ".wrk", true));
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "old.wrk"}));
+    EXPECT_EQ(readAll("old.wrk"), "old contents");  // untouched until the commit
+    writeChars(w, "new");
+    ASSERT_TRUE(commitWrite(w));
+    EXPECT_EQ(readAll("old.wrk"), "new");
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"old.wrk"});
+    struct stat st;
+    ASSERT_EQ(::stat("old.wrk", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Without confirm nothing is asked; a name differing only in case replaces the file that is there.
+    writeAll("DIM.DIX", "x");
+    backend.messages.clear();
+    ASSERT_TRUE(openWrite(w, "dim", ".dix", false));
+    writeChars(w, "y");
+    ASSERT_TRUE(commitWrite(w));
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(readAll("DIM.DIX"), "y");
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk"}));
+
+    // The backup sits in the target's directory; a file bearing the backup's name is kept safe too.
+    std::filesystem::create_directories("sub");
+    ASSERT_TRUE(openWrite(w, "c:sub\\$backup$", ".wrk", false));
+    EXPECT_EQ(w.backupPath.rfind("sub/$backup$", 0), 0u);
+    writeChars(w, "b");
+    ASSERT_TRUE(commitWrite(w));
+    EXPECT_EQ(listDir(dir + "/sub"), std::vector<std::string>{"$backup$.wrk"});
+
+    ASSERT_TRUE(openWrite(w, "old", ".wrk", false));
+    writeChars(w, "abandoned");
+    abandonWrite(w);
+    EXPECT_EQ(readAll("old.wrk"), "new");
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk", "sub"}));
+}
+
+TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
+    struct Case { int errnum; bool atReplace; const char* word; };
+    const Case cases[] = {
+        {ENOSPC, false, "disk full"},
+        {0, false, "disk full"},  // a short write
+        {EDQUOT, false, "disk full"},
+        {EROFS, false, "disk write protected"},
+        {EIO, false, "i/o error"},
+        {ENXIO, false, "drive not ready"},
+        {EACCES, true, "disk write protected"},
+        {EXDEV, true, "i/o error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        writeAll("keep.wrk", "precious");
+        backend.messages.clear();
+        FileRec w;
+        ASSERT_TRUE(openWrite(w, "keep", ".wrk", true));
+        std::string block(300, 'n');
+        writeChars(w, block);  // the first 256 bytes are written before the failure
+        if (c.atReplace) injectReplaceFailure(c.errnum);
+        else injectWriteFailures(1, c.errnum);
+        writeChars(w, block);
+        writeChars(w, block);  // after the failure nothing more is written or reported
+        EXPECT_FALSE(commitWrite(w));
+        EXPECT_EQ(backend.messages, (std::vector<std::string>{"Do you want to update file: keep.wrk? - Press Y/N.", c.word}));
+        EXPECT_EQ(readAll("keep.wrk"), "precious");
+        EXPECT_EQ(listDir(dir), std::vector<std::string>{"keep.wrk"});
+        clearInjectedFailures();
+    }
+
+    backend.messages.clear();
+    FileRec w;
+    EXPECT_FALSE(openWrite(w, "missing/dir/x", ".wrk", true));
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
+    EXPECT_FALSE(commitWrite(w));
+}
+
+// A real medium that fills up: a child process whose file size limit is 1,000 bytes.
+TEST_F(FileRecTest, ARealDiskFullLeavesTheOldFileAndNoBackup) {
+    writeAll("real.wrk", "precious");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        FileRec w;
+        if (!openWrite(w, "real", ".wrk", true)) _exit(2);
+        for (int i = 0; i < 50; ++i) writeChars(w, std::string(100, 'z'));
+        if (commitWrite(w)) _exit(3);
+        if (backend.messages.size() != 2 || backend.messages[1] != "disk full") _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readAll("real.wrk"), "precious");
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"real.wrk"});
+}
+
+TEST(ErrorWords, EveryErrnoHasItsWord) {
+    struct Case { int errnum; const char* word; };
+    const Case cases[] = {
+        {EROFS, "disk write protected"}, {EACCES, "disk write protected"}, {EPERM, "disk write protected"},
+        {ENXIO, "drive not ready"},      {ENODEV, "drive not ready"},      {EBUSY, "drive not ready"},
+        {ENOENT, "path not found"},      {ENOTDIR, "path not found"},      {ENOSPC, "disk full"},
+        {EDQUOT, "disk full"},           {EFBIG, "disk full"},             {EIO, "i/o error"},
+        {EISDIR, "i/o error"},           {EEXIST, "i/o error"},            {EPIPE, "printer not ready"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorWord(c.errnum), c.word) << c.errnum;
+}
+
+}  // namespace
