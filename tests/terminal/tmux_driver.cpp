@@ -122,7 +122,10 @@ bool TmuxDriver::available() {
 TmuxDriver::TmuxDriver() : socket_(uniqueSocketName()) {}
 
 TmuxDriver::~TmuxDriver() {
-    if (started_) tmux({"kill-server"});
+    if (!started_) return;
+    tmux({"kill-server"});
+    // tmux leaves the socket file behind; a test run would otherwise leave one per test.
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
 bool TmuxDriver::tmux(const std::vector<std::string>& args, std::string* out) {
@@ -153,6 +156,7 @@ bool TmuxDriver::start(const std::vector<std::string>& argv, const std::string& 
     args.insert(args.end(), argv.begin(), argv.end());
     if (!tmux(args)) return false;
     started_ = true;
+    socketPath_ = format("#{socket_path}");
     if (!tmux({"new-window", "-d", "-t", std::string(SESSION) + ":1", "--", "cat"})) return false;
     return true;
 }

@@ -63,6 +63,7 @@ private:
     void paceAfterEscape();
 
     std::string socket_;
+    std::string socketPath_;
     std::string target_;
     int rows_ = 25;
     bool started_ = false;
