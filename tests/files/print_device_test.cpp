@@ -1,0 +1,115 @@
+// The print device: a file kept open for the run, the print queue through lp, and what is not ready.
+#include "files/print_device.h"
+
+#include <sys/stat.h>
+
+#include "file_fixture.h"
+
+namespace {
+using namespace files;
+using files_test::readAll;
+using files_test::writeAll;
+
+class PrintDeviceTest : public files_test::ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        const char* path = getenv("PATH");
+        oldPath = path ? path : "";
+        closePrintDevice();
+    }
+    void TearDown() override {
+        closePrintDevice();
+        setenv("PATH", oldPath.c_str(), 1);
+        ScratchDir::TearDown();
+    }
+    // A stand-in lp on PATH that copies what it reads into a file.
+    void fakeQueue(const std::string& script) {
+        std::filesystem::create_directories(dir + "/bin");
+        writeAll(dir + "/bin/lp", script);
+        ::chmod((dir + "/bin/lp").c_str(), 0755);
+        setenv("PATH", (dir + "/bin").c_str(), 1);
+    }
+    void print(std::string_view text) {
+        FileRec rec;
+        ASSERT_TRUE(openPrintDevice(rec));
+        writeChars(rec, text);
+        flushPrintDevice(rec);
+    }
+    std::string oldPath;
+};
+
+TEST_F(PrintDeviceTest, AFileIsCreatedAtTheFirstPrintAndKeptOpen) {
+    options::printDevice = "c:out.pr";
+    EXPECT_FALSE(std::filesystem::exists("out.pr"));
+    EXPECT_TRUE(printerReady());
+    print("first\r\n");
+    writeAll("other", "");
+    options::printDevice = "other";  // taken up only when nothing was printed yet
+    print(std::string(600, 'x'));
+    EXPECT_EQ(readAll("out.pr"), "first\r\n" + std::string(600, 'x'));
+    closePrintDevice();
+    EXPECT_EQ(readAll("out.pr"), "first\r\n" + std::string(600, 'x'));
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+TEST_F(PrintDeviceTest, FileErrorsAreReported) {
+    std::filesystem::create_symlink("/dev/full", "full");
+    options::printDevice = "full";
+    FileRec rec;
+    ASSERT_TRUE(openPrintDevice(rec));
+    writeChars(rec, "lost");
+    flushPrintDevice(rec);
+    EXPECT_TRUE(rec.failed);
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"disk full"});
+    closePrintDevice();
+
+    backend.messages.clear();
+    options::printDevice = "no\\such";
+    EXPECT_FALSE(printerReady());
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
+}
+
+TEST_F(PrintDeviceTest, TheQueueReceivesThePrintedBytes) {
+    for (const char* name : {"prn", "LPT1", "Lpt2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(isPrintQueue(name));
+        std::string out = dir + "/job";
+        fakeQueue("#!/bin/sh\nexec /bin/cat > '" + out + "'\n");
+        options::printDevice = name;
+        EXPECT_TRUE(printerReady());
+        print("hello\r\n");
+        print("\x0cpage 2\r\n");
+        closePrintDevice();
+        EXPECT_EQ(readAll(out), "hello\r\n\x0cpage 2\r\n");
+        EXPECT_FALSE(std::filesystem::exists("prn"));
+    }
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_FALSE(isPrintQueue("lpt3"));
+    EXPECT_FALSE(isPrintQueue("prn.txt"));
+}
+
+TEST_F(PrintDeviceTest, WithoutLpThePrinterIsNotReady) {
+    setenv("PATH", (dir + "/nothing").c_str(), 1);
+    options::printDevice = "prn";
+    EXPECT_FALSE(printerReady());
+    FileRec rec;
+    EXPECT_FALSE(openPrintDevice(rec));
+    EXPECT_EQ(backend.messages, (std::vector<std::string>{"printer not ready", "printer not ready"}));
+
+    // A queue that refuses the job at once: not ready, and writing to it is an error, not the end.
+    backend.messages.clear();
+    fakeQueue("#!/bin/sh\nexit 1\n");
+    ASSERT_TRUE(openPrintDevice(rec));
+    for (int i = 0; i < 100 && backend.messages.empty(); ++i) {
+        writeChars(rec, std::string(256, 'p'));
+        rec.failed = false;
+        usleep(10000);
+    }
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"printer not ready"});
+    backend.messages.clear();
+    EXPECT_FALSE(printerReady());
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"printer not ready"});
+}
+
+}  // namespace
