@@ -41,6 +41,14 @@ struct WorksheetModelTest : ::testing::Test {
         options::relRefAsPosition = false;
         ASSERT_TRUE(createNewWorksheet());
     }
+    void TearDown() override {
+        // Later tests in the same run start from a quiet worksheet (no RECALC on their title lines).
+        shell::workMode = shell::WORKSHEET;
+        macro::macroRunning = false;
+        options::relRefAsPosition = false;
+        createNewWorksheet();
+        console::setBackend(nullptr);
+    }
 
     static bool putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
         curLine = line;
