@@ -86,8 +86,9 @@ FormulaRecord* formulaRecord(Handle cellWord);
 // ---- Worksheet life.
 
 // Makes an empty worksheet of the given size: new cell store (the old cells are abandoned), every width 9,
-// no col formats, a new string dictionary, showValues set, fileName cleared, orderDirty set, changed
-// cleared. False only when the arena cannot hold the empty worksheet.
+// no col formats, the global default back to fixed with 0 decimals, a new string dictionary, showValues
+// set, fileName cleared, orderDirty set; changed, recalcNeeded, namesDirty and resultsStored cleared.
+// False only when the arena cannot hold the empty worksheet.
 bool createWorksheet(int lines, int cols);
 // A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
 // 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.
@@ -185,7 +186,8 @@ bool readNumber(std::string_view text, double& value);
 // Stores typed text from curText into (curLine, curCol). Without autoFlag the cell's own flags are used;
 // with it the caller's curFlags as prepared. A new cell with STRING clear under autoFlag becomes a number
 // when the text reads as one, else a string; a number cell refuses text that is not a number; a cell
-// without INPUT refuses. Sets recalcNeeded. False when refused or not stored.
+// without INPUT refuses. A formula that has INPUT keeps its formula and takes the value as its result
+// (storeCell); evaluating it is the caller's. Sets recalcNeeded. False when refused or not stored.
 bool acceptText(bool autoFlag);
 
 // ---- Walking the cells in row-major order (col fastest).
