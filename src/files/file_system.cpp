@@ -298,8 +298,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool changeDirectory(std::string_view typed) {
-    std::string path = hostPath(typed);
+bool changeDirectory(const std::string& path) {
     if (path.empty()) {
         succeed();
         return true;

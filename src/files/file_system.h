@@ -44,9 +44,9 @@ bool renameFile(const std::string& from, const std::string& to);
 // Puts from in the place of to in one step, whether or not to exists; false after a reported error.
 bool replaceFile(const std::string& from, const std::string& to);
 
-// Changes the current directory to a typed directory name; a bare drive or an empty name changes
-// nothing. False after a reported error.
-bool changeDirectory(std::string_view typed);
+// Changes the current directory (a typed name goes through hostPath first); an empty path, as a bare
+// drive gives, changes nothing. False after a reported error.
+bool changeDirectory(const std::string& path);
 // The absolute path of the current directory; false after a reported error.
 bool currentDirectory(std::string& path);
 

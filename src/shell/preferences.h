@@ -1,0 +1,19 @@
+// Preferences file (PMT): the installation settings read at start-up from "plx.prf" in the start-up
+// directory and saved there on request; the start-up and default directories.
+#pragma once
+
+namespace options {
+
+// Start-up: every setting back to its initial value, the start-up directory recorded (it becomes the
+// default directory), then the preferences file read if there is one (a missing file is no error; an
+// "od" line changes the directory), then the display attributes selected.
+void readPreferences();
+// Writes the six lines of the preferences file into the start-up directory through the safe save
+// (asking before it replaces the file), then goes back to the default directory, whatever happened.
+void savePreferences();
+// Changes back to the directory that was current at start-up; false after a reported error.
+bool returnToStartDirectory();
+// Changes to defaultDirectory; false after a reported error.
+bool changeToDefaultDirectory();
+
+}  // namespace options

@@ -1,0 +1,115 @@
+// The preferences file: written byte for byte, read back key by key, and the directories around it.
+#include "shell/preferences.h"
+
+#include <cerrno>
+
+#include "files/file_fixture.h"
+#include "files/file_system.h"
+
+namespace {
+using files_test::readAll;
+using files_test::writeAll;
+
+class PreferencesTest : public files_test::ScratchDir {
+protected:
+    std::string cwd() { return std::filesystem::current_path().string(); }
+};
+
+TEST_F(PreferencesTest, WithoutAFileTheInitialValuesHold) {
+    options::colourPreference = true;  // left over from an earlier run in this process
+    options::printDevice = "x";
+    options::readPreferences();
+    EXPECT_FALSE(options::colourPreference);
+    EXPECT_FALSE(options::herculesPreference);
+    EXPECT_FALSE(options::relRefAsPosition);
+    EXPECT_EQ(options::searchOrder.view(), "a:");
+    EXPECT_EQ(options::pagingDrive.view(), "");
+    EXPECT_EQ(options::printDevice.view(), "prn");
+    EXPECT_EQ(options::startDirectory.view(), dir);
+    EXPECT_EQ(options::defaultDirectory.view(), dir);
+    EXPECT_FALSE(backend.colourSet());
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
+    options::readPreferences();
+    std::filesystem::create_directories("work");
+    options::colourPreference = true;
+    options::defaultDirectory = dir + "/work";
+    ASSERT_TRUE(options::changeToDefaultDirectory());
+    options::savePreferences();
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cy\r\nfn\r\nda:\r\nop\r\nod" + dir + "/work\r\npfprn\r\n");
+    EXPECT_EQ(cwd(), dir + "/work");
+    EXPECT_FALSE(std::filesystem::exists("plx.prf"));
+    EXPECT_TRUE(backend.messages.empty());
+
+    // Replacing it asks first; no keeps the old file and still goes back to the default directory.
+    options::colourPreference = false;
+    options::herculesPreference = true;
+    options::relRefAsPosition = true;
+    options::searchOrder = "c:\\lib;a:";
+    options::pagingDrive = "/tmp";
+    options::printDevice = "out.txt";
+    backend.answer('n');
+    options::savePreferences();
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: plx.prf? - Press Y/N."});
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cy\r\nfn\r\nda:\r\nop\r\nod" + dir + "/work\r\npfprn\r\n");
+    EXPECT_EQ(cwd(), dir + "/work");
+
+    backend.answer('y');
+    options::savePreferences();
+    EXPECT_EQ(readAll(dir + "/plx.prf"),
+              "ch\r\nfy\r\ndc:\\lib;a:\r\nop/tmp\r\nod" + dir + "/work\r\npfout.txt\r\n");
+
+    // A save that fails part way leaves the file as it was.
+    backend.messages.clear();
+    files::injectWriteFailures(1, ENOSPC);
+    options::savePreferences();
+    EXPECT_EQ(backend.messages.back(), "disk full");
+    EXPECT_EQ(readAll(dir + "/plx.prf"),
+              "ch\r\nfy\r\ndc:\\lib;a:\r\nop/tmp\r\nod" + dir + "/work\r\npfout.txt\r\n");
+    EXPECT_EQ(files_test::listDir(dir), (std::vector<std::string>{"plx.prf", "work"}));
+    EXPECT_EQ(cwd(), dir + "/work");
+
+    // The next start reads it from the start-up directory and goes on in the default directory.
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    options::readPreferences();
+    EXPECT_TRUE(options::herculesPreference);
+    EXPECT_FALSE(options::colourPreference);
+    EXPECT_EQ(options::startDirectory.view(), dir);
+    EXPECT_EQ(options::defaultDirectory.view(), dir + "/work");
+    EXPECT_EQ(cwd(), dir + "/work");
+    EXPECT_TRUE(options::returnToStartDirectory());
+    EXPECT_EQ(cwd(), dir);
+}
+
+TEST_F(PreferencesTest, ReadingTakesEachKeyInTurn) {
+    std::filesystem::create_directories("sub");
+    std::string longPaging(100, 'p');
+    writeAll("PLX.PRF",
+             "ch\ncy\r\nfy\r\nd" + std::string(90, 'd') + "\r\nop" + longPaging + "\r\nodc:sub\r\n"
+             "pfprinter12345\r\nxx ignored\r\nzz\r\n\r\nf\r\n");
+    options::readPreferences();
+    EXPECT_TRUE(options::colourPreference);  // the later line wins
+    EXPECT_FALSE(options::herculesPreference);
+    EXPECT_FALSE(options::relRefAsPosition);  // "f" alone: not "y"
+    EXPECT_EQ(options::searchOrder.view(), std::string(80, 'd'));
+    EXPECT_EQ(options::pagingDrive.view(), std::string(80, 'p'));
+    EXPECT_EQ(options::printDevice.view(), "printer1");
+    EXPECT_EQ(options::defaultDirectory.view(), "c:sub");
+    EXPECT_EQ(cwd(), dir + "/sub");
+    EXPECT_TRUE(backend.colourSet());
+    EXPECT_TRUE(backend.messages.empty());
+
+    // A default directory that has gone: reported, the program stays where it is, the value is kept.
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    writeAll("PLX.PRF", "c\r\nodc:\\gone\\away\r\n");
+    options::readPreferences();
+    EXPECT_FALSE(options::colourPreference);
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
+    EXPECT_EQ(options::defaultDirectory.view(), "c:\\gone\\away");
+    EXPECT_EQ(cwd(), dir);
+    EXPECT_FALSE(backend.colourSet());
+}
+
+}  // namespace
