@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
+#include "console/prompt.h"
 #include "console/screen.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
@@ -101,6 +102,7 @@ bool runMainLoop(const StartOptions& start) {
         redisplayScreen();
         setCursor(1, 1);
         resetDataBaseAndPrint();
+        forgetFileType();
         uint8_t choice = chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         sheet::recalcNeeded = false;
