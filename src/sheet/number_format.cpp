@@ -13,25 +13,13 @@ namespace sheet {
 
 namespace {
 
-// The largest double has 309 integer digits; with a sign, the point and 15 decimals a fixed-point text
-// stays well inside this.
+// The largest double has 309 integer digits; with a sign, the point and the decimals a fixed-point text
+// stays inside this.
 constexpr int CONVERT_BUFFER = 400;
+// More decimals than any text of the program can hold.
+constexpr int MAX_CONVERT_DECIMALS = 80;
 
 void stars(int width, std::string& s) { s.assign(size_t(width), '*'); }
-
-// The real-to-text conversion in fixed point: d decimals, rounded, a leading "-" for negatives, and with
-// no decimals a final point (the callers rely on it being there). Right-aligned in a field of the given
-// size; a text longer than the field is returned whole. False for a number that has no fixed-point form.
-bool convertFixed(double v, int field, int d, std::string& s) {
-    if (!std::isfinite(v)) return false;
-    char buf[CONVERT_BUFFER];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", d, v);
-    if (n <= 0 || n >= int(sizeof buf) - 1) return false;
-    s.assign(buf, size_t(n));
-    if (d == 0) s.push_back('.');
-    if (int(s.size()) < field) s.insert(0, size_t(field) - s.size(), ' ');
-    return true;
-}
 
 // Fixed (and the first half of percent): width - 1 characters, or false when the number does not fit.
 bool renderFixed(double v, int d, int width, std::string& s) {
@@ -98,6 +86,18 @@ bool renderSeparated(double v, int d, int width, char prefix, std::string& s) {
 }
 
 }  // namespace
+
+bool convertFixed(double v, int field, int d, std::string& s) {
+    if (!std::isfinite(v) || d < 0 || d > MAX_CONVERT_DECIMALS) return false;
+    char buf[CONVERT_BUFFER];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    if (n <= 0 || n >= int(sizeof buf) - 1) return false;
+    s.assign(buf, size_t(n));
+    // The point after the last digit is what lets a caller drop it by cutting the field short.
+    if (d == 0) s.push_back('.');
+    if (int(s.size()) < field) s.insert(0, size_t(field) - s.size(), ' ');
+    return true;
+}
 
 uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {
     if (formatKind(cellFlags) != FORMAT_DEFAULT) return uint16_t(cellFlags & 0x00FF);

@@ -2,6 +2,7 @@
 // number into the text that fills its col.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "store/pstring.h"
 
@@ -42,5 +43,12 @@ uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, 
 //   - width asterisks when the number does not fit.
 // Kinds outside 1..5 render as fixed. Never fails.
 void formatCellNumber(double value, uint16_t formatWord, int width, PString<72>& out);
+
+// The real-to-text conversion behind every fixed-point rendering (the formats, and whoever writes numbers
+// "as the fixed format does"): decimals digits after the point, rounded, a leading "-" for negatives, and
+// with no decimals a final "." that callers drop by cutting. Right-aligned with blanks in a field of the
+// given size; a longer text is returned whole. False for an infinity, a not-a-number, or decimals
+// outside 0..80.
+bool convertFixed(double value, int field, int decimals, std::string& out);
 
 }  // namespace sheet

@@ -54,6 +54,7 @@ const Case CASES[] = {
     {5, F0, 9, "       5"},
     {5, F2, 9, "    5.00"},
     {-5, F2, 9, "   -5.00"},
+    {12, F2, 9, "   12.00"},
     {2.346, F2, 9, "    2.35"},
     {1.999, F2, 9, "    2.00"},
     {-0.0, F2, 9, "    0.00"},
@@ -133,6 +134,16 @@ TEST(NumberFormat, TextFillsTheColOrLeavesItsLastPositionBlank) {
     EXPECT_EQ(render(5, F2, 200), std::string(67, ' ') + "5.00");  // taken as the widest col, 72
 }
 
+TEST(NumberFormat, FixedConversionKeepsThePointOfWholeNumbers) {
+    std::string s;
+    ASSERT_TRUE(sheet::convertFixed(5, 4, 0, s));
+    EXPECT_EQ(s, "  5.");
+    ASSERT_TRUE(sheet::convertFixed(-1234.5, 3, 1, s));
+    EXPECT_EQ(s, "-1234.5");  // longer than the field: whole
+    EXPECT_FALSE(sheet::convertFixed(INF, 9, 2, s));
+    EXPECT_FALSE(sheet::convertFixed(values::UNDEFINED, 9, 2, s));
+}
+
 TEST(NumberFormat, ResolutionTakesCellThenColThenDefault) {
     struct Level {
         uint16_t cellFlags, colFormat;
@@ -162,8 +173,7 @@ TEST(NumberFormat, EffectiveFormatReadsTheWorksheet) {
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 2), 0x53);
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 3), 0x32);
     EXPECT_EQ(sheet::effectiveFormat(0x2041, 2), 0x41);
-    sheet::defaultFormatKind = 1;
-    sheet::defaultDecimals = 0;
+    sheet::createNewWorksheet();  // leave the initial default to later tests
 }
 
 }  // namespace
