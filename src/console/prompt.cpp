@@ -31,7 +31,6 @@ struct Piece {
     std::string text;
     int field = 0;  // 0: literal text
 };
-std::string templateText;
 Piece pieces[2 * MAX_FIELDS + 1];
 int pieceCount = 0;
 
@@ -59,7 +58,6 @@ std::string cellText(const sheet::CellRef& r) {
 
 void parseTemplate(std::string_view templ) {
     if (templ.size() > 80) templ = templ.substr(0, 80);
-    templateText.assign(templ);
     fieldCount = 0;
     pieceCount = 0;
     std::string literal;
