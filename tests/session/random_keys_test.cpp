@@ -40,8 +40,17 @@ TEST(RandomKeys, ProgramKeepsAnsweringAndReturnsToTheMainMenu) {
         if (i % 5000 == 4999) s.toggleLock(console::NUM_LOCK);
     }
     if (console::NUM_LOCK & s.backend().shiftState()) s.toggleLock(console::NUM_LOCK);
-    for (int i = 0; i < 10 && s.row(25) != MAIN_BAR; ++i) s.type("E 'n'");
-    s.type("E 'n'");
+    // Out of whatever command the keys left open: Esc, answering "n" at the exit question and "y" to
+    // leaving anything else.
+    for (int i = 0; i < 20 && s.row(25) != MAIN_BAR; ++i) {
+        s.type("E");
+        std::string message = s.row(24);
+        if (message.rfind("Do you want to exit Plexo?", 0) == 0) s.type("'n'");
+        else if (message.rfind("Do you want to ", 0) == 0) s.type("'y'");
+    }
+    s.type("E");
+    EXPECT_EQ(s.row(24).substr(0, 39), "Do you want to exit Plexo? - Press Y/N.");
+    s.type("'n'");
     EXPECT_EQ(s.row(25), MAIN_BAR) << s.screenDump();
     EXPECT_TRUE(s.running());
 }

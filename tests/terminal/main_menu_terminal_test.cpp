@@ -1,0 +1,83 @@
+// The real program in tmux at 80 x 25: the main menu, its beeps, the exit question and a clean exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "terminal/tmux_driver.h"
+
+using terminal_test::TmuxDriver;
+
+namespace {
+const char* const MAIN_BAR = " 1wrksht 2tables 3dimens 4       5       6       7files  8       9global 0help";
+
+struct MainMenuTerminal : ::testing::Test {
+    TmuxDriver tmux;
+    std::filesystem::path dir;
+    void SetUp() override {
+        if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
+        dir = std::filesystem::temp_directory_path() / ("plexo-term-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(tmux.start({PLEXO_BINARY}, dir.string())) << tmux.lastError();
+        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0")) << tmux.screenText();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+}  // namespace
+
+TEST_F(MainMenuTerminal, ScreenLayout) {
+    auto s = tmux.screen();
+    ASSERT_EQ(s.size(), 25u);
+    EXPECT_EQ(s[24], MAIN_BAR);
+    EXPECT_EQ(s[23].substr(0, 67), "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS");
+    // Free memory right-aligned at col 77 (64 MB: megabytes).
+    EXPECT_EQ(s[23].substr(67), "          63M");
+    EXPECT_EQ(s[2].substr(s[2].find("RELEASE")), "RELEASE 2.0");
+    // Row 3 col 65 in cells: the logo is 21 cells of 3-byte characters plus blanks.
+    std::string rule;
+    for (int i = 0; i < 80; ++i) rule += "\u2580";
+    EXPECT_EQ(s[4], rule);
+    EXPECT_NE(s[10].find("\u2502F1 - WORKSHEETS\u2502"), std::string::npos) << tmux.screenText();
+    EXPECT_NE(s[10].find("\u2502  F2 - TABLES     \u2502"), std::string::npos);
+    EXPECT_NE(s[10].find("\u2502F3 - DIMENSIONS\u2502"), std::string::npos);
+    EXPECT_NE(s[13].find("\u25c4\u2550\u2550\u2550\u2550\u2550\u25ba"), std::string::npos);
+}
+
+TEST_F(MainMenuTerminal, KeysBeepEscAsksAndYesEnds) {
+    tmux.bell(true);
+    ASSERT_TRUE(tmux.sendKeys({"F4"}));
+    EXPECT_TRUE(tmux.waitForBell());
+    ASSERT_TRUE(tmux.sendKeys({"C-c"}));
+    ASSERT_TRUE(tmux.sendKeys({"C-\\"}));
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("Do you want to exit Plexo? - Press Y/N.")) << tmux.screenText();
+    EXPECT_FALSE(tmux.exited());
+    tmux.bell(true);
+    ASSERT_TRUE(tmux.sendKeys({"x"}));
+    EXPECT_TRUE(tmux.waitForBell());
+    ASSERT_TRUE(tmux.sendKeys({"n"}));
+    ASSERT_TRUE(tmux.waitForText("PICK OPTION USING FUNCTION KEYS")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("Do you want to exit Plexo?"));
+    ASSERT_TRUE(tmux.sendKeys({"y"}));
+    ASSERT_TRUE(tmux.waitForExit()) << tmux.screenText();
+    EXPECT_EQ(tmux.exitStatus(), 0);
+    // The terminal is back as it was: the program's screen is gone with the alternate screen.
+    EXPECT_EQ(tmux.screenText().find("RELEASE 2.0"), std::string::npos) << tmux.screenText();
+}
+
+TEST_F(MainMenuTerminal, LockKeysAndSmallTerminal) {
+    ASSERT_TRUE(tmux.sendKeys({"F11"}));
+    ASSERT_TRUE(tmux.waitUntil([](const std::vector<std::string>& s) { return s[0].rfind(" N", 0) == 0; }))
+        << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F11"}));
+    ASSERT_TRUE(tmux.sendKeys({"F12"}));
+    ASSERT_TRUE(tmux.waitUntil([](const std::vector<std::string>& s) { return s[0].rfind("  S", 0) == 0; }))
+        << tmux.screenText();
+    ASSERT_TRUE(tmux.resize(60, 20));
+    ASSERT_TRUE(tmux.waitForText("80")) << tmux.screenText();
+    ASSERT_TRUE(tmux.resize(80, 25));
+    ASSERT_TRUE(tmux.waitForText("RELEASE 2.0")) << tmux.screenText();
+}
