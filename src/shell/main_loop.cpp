@@ -8,11 +8,18 @@
 #include "console/screen.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
+#include "files/file_utilities.h"
+#include "files/print_device.h"
 #include "shell/arena.h"
+#include "shell/global_options_menu.h"
 #include "shell/main_menu_picture.h"
 #include "shell/options.h"
+#include "shell/preferences.h"
 #include "shell/work_mode.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
 #include "sheet/worksheet_state.h"
+#include "shell/worksheet_menu.h"
 
 namespace shell {
 
@@ -55,13 +62,37 @@ void tablesMenu() {
     if (key == K_F1 || key == K_F2) beep();
 }
 
+// F1 and F3: a new worksheet, or the dimension worksheet, with the cursor on line 1, col 1.
+void runWorksheet(WorkMode mode) {
+    workMode = mode;
+    if (!sheet::createNewWorksheet()) {
+        beep();
+        return;
+    }
+    sheet::resetWindows(1, 1);
+    sheet::changed = false;
+    worksheetMenu();
+}
+
 // Runs the chosen top-level command; false when the user confirmed the exit.
 bool runChoice(uint8_t key) {
     switch (key) {
         case K_ESC:
             return !askYesNo("exit Plexo");
+        case K_F1:
+            runWorksheet(WORKSHEET);
+            return true;
+        case K_F3:
+            runWorksheet(DIMENSION);
+            return true;
         case K_F2:
             tablesMenu();
+            return true;
+        case K_F7:
+            files::fileUtilitiesMenu();
+            return true;
+        case K_F9:
+            options::globalOptionsMenu();
             return true;
         default:
             // The worksheets, dimensions, file utilities, global options and help are not here yet.
@@ -74,6 +105,8 @@ void shutdown() {
     setCursor(1, 1);
     clearScreen();
     flushScreen();
+    files::closePrintDevice();
+    options::returnToStartDirectory();
 }
 }  // namespace
 
@@ -81,6 +114,9 @@ void redisplayScreen() {
     switch (workMode) {
         case MAIN_MENU: drawMainMenuPicture(); break;
         case TABLES_MENU: drawTablesPicture(); break;
+        case WORKSHEET:
+        case DIMENSION:
+        case TABLE_VIEW: sheet::redisplayWorksheet(); break;
         default: break;
     }
 }
@@ -88,7 +124,7 @@ void redisplayScreen() {
 bool runMainLoop(const StartOptions& start) {
     initConsole();
     if (!arithmeticSelfTest()) return false;
-    options::resetOptions();
+    options::readPreferences();
     selectAttributes();
     setCursorShape(false);
     arena::initArena(start.arenaBytes);

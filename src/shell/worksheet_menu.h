@@ -1,0 +1,16 @@
+// The worksheet menu (EX1): the key loop shared by the worksheet and its commands, and CHANGE DISPLAY.
+#pragma once
+#include "store/pstring.h"
+
+namespace shell {
+
+// The title the table view shows in place of "WORKSHEET: " while it runs the worksheet menu.
+extern PString<80> tableViewTitle;
+
+// Runs the worksheet (main menu F1 and F3, the table view's data screen) until the user leaves it.
+// Every key goes first to the cursor and to cell entry; the rest picks a command.
+void worksheetMenu();
+// The CHANGE DISPLAY menu: one command, then back.
+void displayMenu();
+
+}  // namespace shell
