@@ -252,16 +252,31 @@ bool TmuxDriver::waitForBell(int timeoutMs) {
     }
 }
 
-bool TmuxDriver::exited() { return format("#{pane_dead}") == "1"; }
-
-int TmuxDriver::exitStatus() {
-    if (!exited()) return -1;
-    std::string s = format("#{pane_dead_status}");
-    if (s.empty()) return -1;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    return end && *end == 0 ? int(v) : -1;
+// tmux marks the pane dead when the command's terminal closes and learns the status when it reaps the
+// process. tmux 3.3 now and then misses that SIGCHLD and leaves the process a zombie; any later child of
+// the server makes it reap all of them, so a dead pane without a status gets a short run-shell. A signal
+// shows as 128 + its number.
+int TmuxDriver::deadStatus() {
+    auto number = [](const std::string& t) {
+        char* end = nullptr;
+        long v = std::strtol(t.c_str(), &end, 10);
+        return !t.empty() && end && *end == 0 ? int(v) : -1;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string s = format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
+        size_t a = s.find(':'), b = a == std::string::npos ? a : s.find(':', a + 1);
+        if (b == std::string::npos || s.substr(0, a) != "1") return -1;
+        int status = number(s.substr(a + 1, b - a - 1)), signal = number(s.substr(b + 1));
+        if (status >= 0) return status;
+        if (signal >= 0) return 128 + signal;
+        tmux({"run-shell", "true"});
+    }
+    return -1;
 }
+
+bool TmuxDriver::exited() { return deadStatus() >= 0; }
+
+int TmuxDriver::exitStatus() { return deadStatus(); }
 
 bool TmuxDriver::waitForExit(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -48,7 +48,7 @@ public:
 
     // The command has ended.
     bool exited();
-    // Its exit status once it ended; -1 before.
+    // Its exit status once it ended (128 + the signal when a signal ended it); -1 before.
     int exitStatus();
     bool waitForExit(int timeoutMs = 5000);
 
@@ -60,6 +60,7 @@ public:
 private:
     bool tmux(const std::vector<std::string>& args, std::string* out = nullptr);
     std::string format(const std::string& fmt);
+    int deadStatus();
     void paceAfterEscape();
 
     std::string socket_;

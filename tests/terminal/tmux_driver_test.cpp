@@ -51,7 +51,7 @@ TEST(TmuxDriver, KeysScreenBellAndExit) {
     EXPECT_FALSE(t.bell()) << "the bell flag was not cleared";
 
     ASSERT_TRUE(t.sendKeys({"Enter"}));
-    ASSERT_TRUE(t.waitForExit());
+    ASSERT_TRUE(t.waitForExit()) << t.screenText();
     EXPECT_EQ(t.exitStatus(), 3);
     rmdir(dir.c_str());
 }
