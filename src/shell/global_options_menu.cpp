@@ -1,0 +1,90 @@
+// Global options menu (PMT): video type, drives, relative references, print device, and the save.
+#include "shell/global_options_menu.h"
+
+#include "console/keys.h"
+#include "console/menus.h"
+#include "console/prompt.h"
+#include "console/screen.h"
+#include "files/file_utilities.h"
+#include "shell/options.h"
+#include "shell/preferences.h"
+#include "shell/work_mode.h"
+
+namespace options {
+
+namespace {
+using namespace console;
+
+const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf";
+const char* const OPTIONS_TITLE = "SET/SAVE GLOBAL DEFAULT OPTIONS";
+const char* const VIDEO_BAR = "..b&w   ..color ..herc  ";
+const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
+
+void videoMenu() {
+    switch (chooseFromMenu(VIDEO_BAR, VIDEO_TITLE)) {
+        case K_F1:
+            colourPreference = false;
+            herculesPreference = false;
+            selectAttributes();
+            shell::redisplayScreen();
+            break;
+        case K_F2:
+            colourPreference = true;
+            herculesPreference = false;
+            selectAttributes();
+            shell::redisplayScreen();
+            break;
+        case K_F3:
+            // Text stays monochrome; the new attributes show with the next redraw.
+            colourPreference = false;
+            selectAttributes();
+            herculesPreference = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void printDeviceItem() {
+    setFieldText(1, printDevice.view());
+    fieldRef[1].line = 0;
+    if (runPrompt("set print device to: \"s ")) printDevice = fieldText[1].view();
+}
+
+void showAsPositions(void*) { relRefAsPosition = true; }
+void showAsOffsets(void*) { relRefAsPosition = false; }
+
+}  // namespace
+
+void relRefMenu() {
+    chooseAndRun("..absol ..reltv ", "SHOW RELATIVE REFERENCES AS:", showAsPositions, showAsOffsets, nullptr);
+    shell::redisplayScreen();
+}
+
+void globalOptionsMenu() {
+    for (;;) {
+        switch (chooseFromMenu(OPTIONS_BAR, OPTIONS_TITLE)) {
+            case K_ESC:
+                return;
+            case K_F1:
+                savePreferences();
+                return;
+            case K_F2:
+                videoMenu();
+                break;
+            case K_F3:
+                files::modifyDriveMenu();
+                break;
+            case K_F4:
+                relRefMenu();
+                break;
+            case K_F5:
+                printDeviceItem();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace options
