@@ -78,6 +78,8 @@ protected:
     void TearDown() override {
         files::clearInjectedFailures();
         options::resetOptions();
+        console::setBackend(nullptr);
+        console::selectAttributes();
         if (chdir(oldCwd.c_str()) != 0) {}
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
