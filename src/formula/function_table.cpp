@@ -55,4 +55,19 @@ int argumentCount(const FunctionEntry& e) {
     return n;
 }
 
+int stackArgumentCount(const FunctionEntry& e) {
+    int n = 0;
+    for (int i = 0; i < argumentCount(e); ++i)
+        if (e.signature[i] != 'r') ++n;
+    return n;
+}
+
+const FunctionEntry* functionByCode(uint8_t code) {
+    for (const FunctionEntry& e : numericSection)
+        if ((e.code & 0xFF) == code) return &e;
+    for (const FunctionEntry& e : textSection)
+        if ((e.code & 0xFF) == code) return &e;
+    return nullptr;
+}
+
 }  // namespace formula

@@ -40,5 +40,10 @@ const FunctionEntry* findFunction(Section s, std::string_view paddedName);
 
 // The number of arguments of a signature (letters before the first blank).
 int argumentCount(const FunctionEntry& e);
+// The arguments that occupy stack slots: all but the blocks.
+int stackArgumentCount(const FunctionEntry& e);
+
+// The row with the given code, from either section, or nullptr.
+const FunctionEntry* functionByCode(uint8_t code);
 
 }  // namespace formula

@@ -1,0 +1,74 @@
+// Evaluation stack and context (EV): what the evaluator shares with the function library.
+#pragma once
+#include <cstdint>
+
+#include "sheet/worksheet.h"
+#include "store/pstring.h"
+
+namespace formula {
+
+constexpr int STACK_SLOTS = 30;
+constexpr int TEXT_CAPACITY = 72;
+using ValueText = PString<TEXT_CAPACITY>;
+
+// One slot; an operation uses the field of the kind of value it pushed.
+struct StackSlot {
+    double number = 0;
+    ValueText text;
+    bool truth = false;
+};
+
+// The cells of a block argument, corners sorted; an invalid block visits no cell.
+struct Block {
+    int line1 = 0, col1 = 0, line2 = 0, col2 = 0;
+    bool invalid = false;
+};
+
+// The formula cell being evaluated: base of relative references, of lin/col with an empty name and
+// of the col width centr/right use.
+int evalLine();
+int evalCol();
+
+// Takes the next block argument from the reference list (one record, or two when the first is a block
+// corner). False when the list is exhausted: the code does not match its references.
+bool takeBlock(Block& b);
+
+// x to the power y as "^" computes it: exp(y * ln x) with the extended intermediate precision of the
+// arithmetic, so 2^3^2 is exactly 64. A negative x with a whole y takes its sign from the parity of y
+// ((-2)^2 is 4); with any other y it gives a not-a-number.
+double power(double x, double y);
+
+// Outcome of one function routine.
+enum class Outcome { DONE, ERROR, UNKNOWN };
+
+// The routines of each family. `a` points at the first argument slot (a[0] is a1); `r` is the slot that
+// receives the result, which is a[0] whenever there are arguments on the stack, so a routine reads
+// all its arguments before it writes `r`. UNKNOWN: the code is not of this family.
+namespace functions {
+Outcome mathematics(uint8_t code, const StackSlot* a, StackSlot& r);
+Outcome text(uint8_t code, const StackSlot* a, StackSlot& r);
+Outcome finance(uint8_t code, const StackSlot* a, StackSlot& r);
+Outcome dates(uint8_t code, const StackSlot* a, StackSlot& r);
+Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r);
+Outcome dimensions(uint8_t code, const StackSlot* a, StackSlot& r);
+
+// The seed of rand, 7 when the program starts.
+void seedRandom(uint16_t seed);
+}  // namespace functions
+
+// Calls visit(number, isText) for the cells of the block, line by line and col by col within a line;
+// text and empty cells give 0 with isText set. Stops early when visit returns false. Moves the
+// current-cell register.
+template <typename Visit>
+void visitBlock(const Block& b, Visit visit) {
+    if (b.invalid) return;
+    for (int line = b.line1; line <= b.line2; ++line)
+        for (int col = b.col1; col <= b.col2; ++col) {
+            sheet::curLine = line;
+            sheet::curCol = col;
+            sheet::loadCell();
+            if (!visit(sheet::curValue, (sheet::curFlags & sheet::STRING) != 0)) return;
+        }
+}
+
+}  // namespace formula

@@ -1,0 +1,426 @@
+// Evaluator (EV): the 30-slot value stack, the operations of the code and the storing of results.
+//
+// The code comes from the string dictionary, so it is checked as it runs: an operand that would reach
+// past the code's end, an operation short of operands, or a reference list that runs out all end the
+// run with the error result, as an unknown operation byte does.
+#include "formula/evaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "formula/eval_stack.h"
+#include "formula/formula_code.h"
+#include "formula/function_table.h"
+#include "formula/table_access.h"
+#include "formula/values.h"
+#include "sheet/worksheet.h"
+#include "store/dictionary.h"
+
+namespace formula {
+
+bool tableWritesEnabled = false;
+
+namespace {
+
+constexpr int TABLE_NESTING = 10;
+constexpr uint16_t STORED_NUMBER = 0x2000;  // kind word bit of a plain table number
+
+StackSlot stack[STACK_SLOTS + 1];  // slots 1..30
+int top = 0;
+
+int line0 = 0;
+int col0 = 0;
+sheet::FormulaRecord* record = nullptr;
+const uint8_t* code = nullptr;
+int codeLength = 0;
+RefList refs;
+int refIndex = 0;
+int tableArgs[TABLE_NESTING];
+int tableDepth = 0;
+bool fetched = false;
+uint16_t lastKind = 0;
+
+bool push() {
+    if (top >= STACK_SLOTS) return false;
+    ++top;
+    return true;
+}
+
+// The next reference resolved against the formula cell; `invalid` when it is marked so or points
+// outside the worksheet.
+bool takeRef(sheet::CellRef& at, bool& invalid) {
+    if (refIndex >= refs.count) return false;
+    sheet::CellRef r = refs.refs[refIndex++];
+    at = sheet::resolveRef(r, line0, col0);
+    invalid = r.invalid() || at.line < 1 || at.line > sheet::lineCount || at.col < 1 || at.col > sheet::colCount;
+    return true;
+}
+
+bool pushReference(bool asText) {
+    sheet::CellRef at;
+    bool invalid = false;
+    if (!takeRef(at, invalid) || !push()) return false;
+    StackSlot& s = stack[top];
+    if (invalid) {
+        s.number = values::UNDEFINED;
+        s.text = values::ERROR_TEXT;
+        return true;
+    }
+    sheet::curLine = at.line;
+    sheet::curCol = at.col;
+    if (asText) {
+        sheet::cellText();
+        s.text = sheet::curText;
+    } else {
+        sheet::loadCell();
+        s.number = sheet::curValue;
+    }
+    return true;
+}
+
+bool arithmetic(uint8_t op) {
+    if (top < 2) return false;
+    double& a = stack[top - 1].number;
+    double b = stack[top].number;
+    switch (op) {
+        case OP_ADD: a = a + b; break;
+        case OP_SUB: a = a - b; break;
+        case OP_MUL: a = a * b; break;
+        case OP_DIV: a = a / b; break;
+        case OP_POWER: a = power(a, b); break;
+    }
+    --top;
+    return true;
+}
+
+bool comparison(uint8_t op, uint8_t kind) {
+    if (top < 2) return false;
+    StackSlot& a = stack[top - 1];
+    StackSlot& b = stack[top];
+    values::Relation rel = values::Relation::EQ;
+    switch (op) {
+        case OP_LT: rel = values::Relation::LT; break;
+        case OP_EQ: rel = values::Relation::EQ; break;
+        case OP_GT: rel = values::Relation::GT; break;
+        case OP_GE: rel = values::Relation::GE; break;
+        case OP_LE: rel = values::Relation::LE; break;
+        case OP_NE: rel = values::Relation::NE; break;
+    }
+    bool truth;
+    if (kind == KIND_NUMBER) {
+        truth = values::compare(a.number, b.number, rel);
+    } else if (kind == KIND_TEXT) {
+        text::trimRight(a.text);
+        text::trimRight(b.text);
+        int c = text::plainCompare(a.text.view(), b.text.view());
+        switch (rel) {
+            case values::Relation::LT: truth = c < 0; break;
+            case values::Relation::EQ: truth = c == 0; break;
+            case values::Relation::GT: truth = c > 0; break;
+            case values::Relation::GE: truth = c >= 0; break;
+            case values::Relation::LE: truth = c <= 0; break;
+            default: truth = c != 0; break;
+        }
+    } else {
+        return false;
+    }
+    a.truth = truth;
+    --top;
+    return true;
+}
+
+bool callFunction(uint8_t fn) {
+    const FunctionEntry* e = functionByCode(fn);
+    if (!e) return false;
+    int k = stackArgumentCount(*e);
+    if (top < k) return false;
+    int base;
+    if (k == 0) {
+        if (!push()) return false;
+        base = top;
+    } else {
+        base = top - k + 1;
+    }
+    const StackSlot* a = &stack[base];
+    StackSlot& r = stack[base];
+    Outcome o = functions::mathematics(fn, a, r);
+    if (o == Outcome::UNKNOWN) o = functions::text(fn, a, r);
+    if (o == Outcome::UNKNOWN) o = functions::finance(fn, a, r);
+    if (o == Outcome::UNKNOWN) o = functions::dates(fn, a, r);
+    if (o == Outcome::UNKNOWN) o = functions::cells(fn, a, r);
+    if (o == Outcome::UNKNOWN) o = functions::dimensions(fn, a, r);
+    if (o != Outcome::DONE) return false;
+    top = base;
+    return true;
+}
+
+// "}" kind ["S"]: the innermost table reference is complete; pc is at the kind byte.
+bool tableAccess(int& pc) {
+    if (pc >= codeLength || tableDepth == 0) return false;
+    uint8_t kind = code[pc++];
+    if (kind != KIND_NUMBER && kind != KIND_TEXT) return false;
+    bool store = pc < codeLength && code[pc] == OP_STORE;
+    if (store) ++pc;
+    int m = tableArgs[--tableDepth];
+    if (m > top) return false;
+
+    // A reference without a table name or with more than 8 element names is a failed read.
+    bool wellFormed = m >= 1 && m <= 9;
+    TableKey key;
+    if (m == 0) {
+        if (!push()) return false;
+    } else {
+        int base = top - m + 1;
+        if (wellFormed) {
+            key.table = stack[base].text;  // cut to 8 characters
+            key.keyCount = m - 1;
+            for (int i = 0; i < key.keyCount; ++i) key.keys[i] = stack[base + 1 + i].text;
+        }
+        top = base;
+    }
+
+    if (store && wellFormed && top == 2) {
+        --top;
+        if (kind == KIND_NUMBER) {
+            // Only a number that compares equal to itself is written.
+            double v = stack[top].number;
+            if (!values::isUndefined(v) && tableWritesEnabled && !writeTableNumber(key, v)) return false;
+        } else if (tableWritesEnabled && !writeTableText(key, stack[top].text)) {
+            return false;
+        }
+        return true;
+    }
+
+    TableRead result;
+    if (wellFormed) {
+        if (kind == KIND_NUMBER)
+            readTableNumber(key, result);
+        else
+            readTableText(key, result);
+    } else {
+        result.number = values::UNDEFINED;
+        result.text = values::ERROR_TEXT;
+        result.kind = STORED_NUMBER;
+    }
+    if (kind == KIND_NUMBER) {
+        stack[top].number = result.number;
+        fetched = true;
+        lastKind = result.kind;
+    } else {
+        stack[top].text = result.text;
+    }
+    return true;
+}
+
+// Executes the code; true with the result in the top slot when "h" was reached.
+bool run() {
+    int pc = 0;
+    for (;;) {
+        if (pc >= codeLength) return false;
+        uint8_t op = code[pc++];
+        switch (op) {
+            case OP_NUMBER:
+                if (pc + 8 > codeLength || !push()) return false;
+                stack[top].number = numberAt(code, pc);
+                pc += 8;
+                break;
+            case OP_TEXT: {
+                if (pc >= codeLength) return false;
+                int n = code[pc];
+                if (n > TEXT_CAPACITY || pc + 1 + n > codeLength || !push()) return false;
+                stack[top].text.assign(std::string_view(reinterpret_cast<const char*>(code + pc + 1), size_t(n)));
+                pc += 1 + n;
+                break;
+            }
+            case OP_NUM_REF:
+            case OP_TEXT_REF:
+                if (!pushReference(op == OP_TEXT_REF)) return false;
+                break;
+            case OP_ADD:
+            case OP_SUB:
+            case OP_MUL:
+            case OP_DIV:
+            case OP_POWER:
+                if (!arithmetic(op)) return false;
+                break;
+            case OP_NEGATE:
+                if (top < 1) return false;
+                stack[top].number = -stack[top].number;
+                break;
+            case OP_CONCAT: {
+                if (top < 2) return false;
+                ValueText& a = stack[top - 1].text;
+                const ValueText& b = stack[top].text;
+                if (a.length() + b.length() > TEXT_CAPACITY) return false;
+                a.append(b.view());
+                --top;
+                break;
+            }
+            case OP_LT:
+            case OP_EQ:
+            case OP_GT:
+            case OP_GE:
+            case OP_LE:
+            case OP_NE:
+                if (pc >= codeLength || !comparison(op, code[pc])) return false;
+                ++pc;
+                break;
+            case OP_AND:
+            case OP_OR:
+                if (top < 2) return false;
+                if (op == OP_AND)
+                    stack[top - 1].truth = stack[top - 1].truth && stack[top].truth;
+                else
+                    stack[top - 1].truth = stack[top - 1].truth || stack[top].truth;
+                --top;
+                break;
+            case OP_NOT:
+                if (top < 1) return false;
+                stack[top].truth = !stack[top].truth;
+                break;
+            case OP_FUNCTION:
+                if (pc >= codeLength || !callFunction(code[pc])) return false;
+                ++pc;
+                break;
+            case OP_TABLE_BEGIN:
+                if (tableDepth >= TABLE_NESTING) return false;
+                tableArgs[tableDepth++] = 0;
+                break;
+            case OP_TABLE_ARG:
+                if (tableDepth == 0) return false;
+                ++tableArgs[tableDepth - 1];
+                break;
+            case OP_TABLE_END:
+                if (!tableAccess(pc)) return false;
+                break;
+            case OP_END:
+                return top >= 1;
+            default:
+                return false;
+        }
+    }
+}
+
+// Interns a text result: 0 for the empty text. False when the dictionary cannot take it.
+bool internText(std::string_view t, Handle& h) {
+    h = 0;
+    if (t.empty()) return true;
+    dictionary::InsertResult r = dictionary::insert(t, sheet::EMPTY_FLAGS);
+    if (!r.ok) return false;
+    h = r.handle;
+    return true;
+}
+
+void storeText(Handle h) {
+    record->result.value = 0.0;
+    record->result.text = h;
+}
+
+bool storeResult(const StackSlot& s) {
+    if (record->flags & sheet::STRING) {
+        Handle h;
+        if (!internText(s.text.view(), h)) return false;
+        storeText(h);
+        return true;
+    }
+    record->result.value = s.number;
+    if (fetched) {
+        // A cell showing a plain table number can take typed values.
+        if (lastKind & STORED_NUMBER)
+            record->flags |= sheet::INPUT;
+        else
+            record->flags &= uint16_t(~sheet::INPUT);
+    }
+    return true;
+}
+
+void storeError() {
+    if (record->flags & sheet::STRING) {
+        Handle h;
+        if (internText(values::ERROR_TEXT, h)) storeText(h);
+        return;
+    }
+    record->result.value = values::UNDEFINED;
+}
+
+}  // namespace
+
+double power(double x, double y) {
+    if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
+        long double magnitude = std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
+        bool odd = std::fmod(y, 2.0) != 0;
+        return double(odd ? -magnitude : magnitude);
+    }
+    return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
+}
+
+int evalLine() { return line0; }
+int evalCol() { return col0; }
+
+bool takeBlock(Block& b) {
+    if (refIndex >= refs.count) return false;
+    bool corner = refs.refs[refIndex].refFlags & sheet::REF_BLOCK;
+    sheet::CellRef first, second;
+    bool invalid1 = false, invalid2 = false;
+    if (!takeRef(first, invalid1)) return false;
+    second = first;
+    if (corner && !takeRef(second, invalid2)) return false;
+    b.invalid = invalid1 || invalid2;
+    b.line1 = std::min(first.line, second.line);
+    b.line2 = std::max(first.line, second.line);
+    b.col1 = std::min(first.col, second.col);
+    b.col2 = std::max(first.col, second.col);
+    return true;
+}
+
+bool loadFormulaContext(int line, int col) {
+    record = nullptr;
+    Handle word = sheet::cellWord(line, col);
+    if (word == 0) return false;
+    uint16_t flags;
+    std::memcpy(&flags, arena::ptr(word), sizeof flags);
+    if (!(flags & sheet::FORMULA)) return false;
+    record = sheet::formulaRecord(word);
+    Handle entry = record->formula;
+    sheet::FormulaCode c = sheet::formulaCode(entry);
+    code = c.bytes;
+    codeLength = c.length;
+    refs.count = 0;
+    int n = sheet::formulaRefCount(entry);
+    for (int i = 0; i < n && i < MAX_REFS; ++i) refs.append(sheet::formulaRef(entry, i));
+    line0 = line;
+    col0 = col;
+    return true;
+}
+
+void evaluateFormula(bool pushOwnValue) {
+    if (!record) return;
+    top = 0;
+    refIndex = 0;
+    tableDepth = 0;
+    fetched = false;
+    lastKind = 0;
+    bool ok = true;
+    if (pushOwnValue) {
+        push();
+        if (record->flags & sheet::STRING) {
+            Handle h = record->result.text;
+            stack[top].text.assign(h ? dictionary::key(h) : std::string_view());
+        } else {
+            stack[top].number = record->result.value;
+        }
+    }
+    ok = run() && storeResult(stack[top]);
+    if (!ok) storeError();
+    sheet::curLine = line0;
+    sheet::curCol = col0;
+}
+
+void evaluateCell(bool allowStoreOfOwnValue) {
+    if (!loadFormulaContext(sheet::curLine, sheet::curCol)) return;
+    clearTableMessages();
+    evaluateFormula(allowStoreOfOwnValue && (record->flags & sheet::INPUT));
+}
+
+}  // namespace formula

@@ -1,0 +1,26 @@
+// Evaluator (EV): runs the code of one formula cell on a value stack and stores its result.
+#pragma once
+#include <cstdint>
+
+namespace formula {
+
+// True lets the table stores of ">>" formulas happen. The recalculate command and the record import set
+// it; formula entry, formula copies and the recalculation after a load clear it.
+extern bool tableWritesEnabled;
+
+// Makes the formula cell at (line, col) the one to evaluate: its record, code and references, reference
+// index 0. False when the cell holds no formula.
+bool loadFormulaContext(int line, int col);
+
+// Runs the code of the cell set by loadFormulaContext and stores the result in its record. With
+// pushOwnValue the cell's current value is on the stack first (the value just typed into a table-linked
+// cell). Failures become the error result (the undefined number or "*ERR*"); nothing is shown. Leaves
+// curLine and curCol on the formula cell.
+void evaluateFormula(bool pushOwnValue);
+
+// Loads the formula cell at (curLine, curCol), lets the table messages show again and evaluates it,
+// pushing its own value when allowStoreOfOwnValue is set and the cell has INPUT. Does nothing for a cell
+// without a formula.
+void evaluateCell(bool allowStoreOfOwnValue);
+
+}  // namespace formula

@@ -1,0 +1,35 @@
+// Table access from formulas (EV): the request a table reference hands to the table store.
+#pragma once
+#include <cstdint>
+
+#include "store/pstring.h"
+
+namespace formula {
+
+// A table cell named by texts: the table and one element of each of its dimensions, in order.
+struct TableKey {
+    PString<8> table;
+    int keyCount = 0;  // 0..8
+    PString<72> keys[8];
+};
+
+// What a read gives besides its value: the kind word in the layout of CellFlags (2000 hexadecimal marks a
+// plain stored number).
+struct TableRead {
+    double number;
+    PString<72> text;
+    uint16_t kind;
+};
+
+// Reads and writes answer success or failure; a failed read still gives the failure value (the undefined
+// number, the text "*ERR*"). No table can be opened from a formula yet: reads fail as for a table that
+// cannot be opened, and writes fail.
+bool readTableNumber(const TableKey& key, TableRead& out);
+bool readTableText(const TableKey& key, TableRead& out);
+bool writeTableNumber(const TableKey& key, double value);
+bool writeTableText(const TableKey& key, const PString<72>& value);
+
+// Lets the once-per-cell table messages show again; called before each cell evaluation.
+void clearTableMessages();
+
+}  // namespace formula
