@@ -273,6 +273,22 @@ TEST_F(Compiler, FunctionTableSectionsAreSearchedSeparately) {
     formula::functionSection(formula::Section::NUMERIC, numeric);
     formula::functionSection(formula::Section::TEXT, textual);
     EXPECT_EQ(numeric + textual, 67);
+    // The evaluator dispatches on the code alone, so every code names one row; 19 and 50 are unused.
+    for (int code = 0; code < 256; ++code) {
+        const formula::FunctionEntry* e = formula::functionByCode(uint8_t(code));
+        if (code == 19 || code == 50 || code == 0 || code > 69) {
+            EXPECT_EQ(e, nullptr) << code;
+            continue;
+        }
+        ASSERT_NE(e, nullptr) << code;
+        int rows = 0;
+        for (formula::Section s : {formula::Section::NUMERIC, formula::Section::TEXT}) {
+            int n = 0;
+            const formula::FunctionEntry* section = formula::functionSection(s, n);
+            for (int i = 0; i < n; ++i) rows += section[i].code == code;
+        }
+        EXPECT_EQ(rows, 1) << code;
+    }
     // A text function in a number formula is not a function there.
     EXPECT_FALSE(compile("trim('a')"));
     EXPECT_EQ(text.str(), "@trim('a')");
