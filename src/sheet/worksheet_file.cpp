@@ -1,0 +1,317 @@
+// Worksheet file (IO): the .wrk writer with its chain pass, the reader with its checks, and the load and
+// save commands.
+#include "sheet/worksheet_file.h"
+
+#include <cstdint>
+
+#include "console/messages.h"
+#include "console/pick_list.h"
+#include "console/prompt.h"
+#include "files/file_rec.h"
+#include "macro/macro_state.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "store/dictionary.h"
+
+namespace sheet {
+
+bool loadRecalc = true;
+
+namespace {
+
+constexpr uint16_t END_MARK = 0xFFFF;
+constexpr std::string_view ERROR_LOADING = "error loading";
+constexpr std::string_view AUTO_MACRO = "ALT-@";
+constexpr int MAX_STRING_KEY = 72;
+constexpr int MAX_SIZE = 9999;
+// Cell numbers are words, and FFFF is the end mark.
+constexpr int32_t MAX_CELLS = 65535;
+
+uint16_t readU16(files::FileRec& rec) { return uint16_t(files::readWord(rec)); }
+
+// ---- Writing.
+
+void writeHeaderAndCols(files::FileRec& rec) {
+    files::writeWord(rec, lineCount);
+    files::writeWord(rec, colCount);
+    files::writeWord(rec, defaultFormatKind);
+    files::writeWord(rec, defaultDecimals);
+    for (int c = 1; c <= colCount; ++c) {
+        files::writeWord(rec, columnWidth(c));
+        files::writeWord(rec, columnFormat(c));
+    }
+}
+
+void writeNumbers(files::FileRec& rec) {
+    resetIterator();
+    while (nextCell()) {
+        if (curFlags & (STRING | FORMULA)) continue;
+        loadCell();
+        files::writeWord(rec, int(cellNumber(curLine, curCol)));
+        files::writeWord(rec, curFlags);
+        files::writeReal(rec, curValue);
+    }
+    files::writeWord(rec, END_MARK);
+}
+
+// Threads one chain per dictionary entry through the cells that hold it, from the last cell in row-major
+// order to the first: a formula entry's user word names the last formula record, each record's saveLink
+// the one before; a string entry's user word holds the last cell's number, and each string cell's slot
+// the number of the cell before it in place of the entry (restored by writeDictionary). Needs no memory.
+void threadChains() {
+    for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
+    resetIterator();
+    while (nextCell()) {
+        uint32_t number = uint32_t(cellNumber(curLine, curCol));
+        if (curFlags & FORMULA) {
+            FormulaRecord* r = formulaRecord(curWord);
+            r->saveLink = dictionary::user(r->formula);
+            r->saveNumber = number;
+            dictionary::setUser(r->formula, curWord);
+        } else if (curFlags & STRING) {
+            Handle entry = curWord;
+            uint32_t prev = dictionary::user(entry);
+            dictionary::setUser(entry, number);
+            setCellWord(curLine, curCol, prev);
+        }
+    }
+}
+
+// One record per entry that starts a chain, in key order. The chains are followed to the end whatever
+// happens to the file, so that every string cell gets its entry back and every record its words cleared.
+void writeDictionary(files::FileRec& rec) {
+    static const uint8_t pad = 0;
+    for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) {
+        uint32_t link = dictionary::user(e);
+        if (link == 0) continue;
+        uint16_t flags = dictionary::value(e);
+        dictionary::Data d = dictionary::data(e);
+        files::writeWord(rec, flags);
+        files::writeString(rec, dictionary::key(e));
+        files::writeWord(rec, d.length);
+        files::writeBytes(rec, d.bytes, d.length);
+        if (d.length % 2) files::writeBytes(rec, &pad, 1);
+        if (flags & FORMULA) {
+            while (link != 0) {
+                FormulaRecord* r = formulaRecord(link);
+                files::writeWord(rec, int(r->saveNumber));
+                files::writeWord(rec, r->flags);
+                link = r->saveLink;
+                r->saveLink = 0;
+                r->saveNumber = 0;
+            }
+        } else {
+            while (link != 0) {
+                int line = 0, col = 0;
+                cellPosition(int32_t(link), line, col);
+                files::writeWord(rec, int(link));
+                uint32_t before = cellWord(line, col);
+                setCellWord(line, col, e);
+                link = before;
+            }
+        }
+        files::writeWord(rec, END_MARK);
+    }
+    files::writeWord(rec, END_MARK);
+}
+
+// ---- Reading.
+
+bool sizesPossible(int lines, int cols) {
+    if (lines < 1 || cols < 1 || lines > MAX_SIZE || cols > MAX_SIZE) return false;
+    return int32_t(lines) * cols <= MAX_CELLS;
+}
+
+// A cell number of the worksheet just made; the register is put on it.
+bool placeCell(uint16_t number) {
+    if (number < 1 || int32_t(number) > int32_t(lineCount) * colCount) return false;
+    cellPosition(number, curLine, curCol);
+    return true;
+}
+
+bool readCols(files::FileRec& rec) {
+    for (int c = 1; c <= colCount; ++c) {
+        if (!console::checkInterrupt()) return false;
+        int width = files::readWord(rec);
+        uint16_t format = readU16(rec);
+        if (rec.failed || width < 1 || width > MAX_WIDTH) return false;
+        if (!setColumnWidth(c, width) || !setColumnFormat(c, format)) return false;
+    }
+    return true;
+}
+
+bool readNumbers(files::FileRec& rec) {
+    for (;;) {
+        if (!console::checkInterrupt()) return false;
+        uint16_t number = readU16(rec);
+        if (rec.failed) return false;
+        if (number == END_MARK) return true;
+        uint16_t flags = readU16(rec);
+        double value = files::readReal(rec);
+        if (rec.failed || !placeCell(number)) return false;
+        curFlags = flags;
+        curValue = value;
+        if (!storeNumber()) return false;
+    }
+}
+
+// One dictionary record and its cells; false when the file ended, failed or holds what no save writes.
+bool readEntry(files::FileRec& rec, uint16_t entryFlags) {
+    PString<255> key;
+    files::readString(rec, key);
+    uint16_t dataLength = readU16(rec);
+    if (rec.failed || dataLength > MAX_FORMULA_CODE) return false;
+    uint8_t data[MAX_FORMULA_CODE + 1];
+    files::readBytes(rec, data, dataLength + dataLength % 2);
+    if (rec.failed) return false;
+    bool isFormula = entryFlags & FORMULA;
+    if (!isFormula && key.length() > MAX_STRING_KEY) return false;
+    bool stored = false;
+    for (;;) {
+        if (!console::checkInterrupt()) return false;
+        uint16_t number = readU16(rec);
+        if (rec.failed) return false;
+        if (number == END_MARK) break;
+        uint16_t cellFlags = isFormula ? readU16(rec) : entryFlags;
+        if (rec.failed || !placeCell(number)) return false;
+        curFlags = cellFlags;
+        if (isFormula) {
+            if (!storeFormulaKey(key.view(), data, dataLength)) return false;
+        } else {
+            curText = key;
+            if (!storeString()) return false;
+        }
+        stored = true;
+    }
+    // The entry took the flags of the first cell stored, the last one saved; the file says what they
+    // were when the formula was first entered, and the next save writes them again.
+    if (isFormula && stored) {
+        Handle e = dictionary::find(key.view());
+        if (e != 0) dictionary::setValue(e, entryFlags);
+    }
+    return true;
+}
+
+bool readDictionary(files::FileRec& rec) {
+    for (;;) {
+        uint16_t entryFlags = readU16(rec);
+        if (rec.failed) return false;
+        if (entryFlags == END_MARK) return true;
+        if (!readEntry(rec, entryFlags)) return false;
+    }
+}
+
+// ---- Commands.
+
+// The load and save prompts offer the worksheet's own name.
+void offerFileName(char typeLetter) {
+    if (fileName.empty()) return;
+    console::rememberedFileName = fileName;
+    console::rememberedFileType = console::fileTypeForLetter(typeLetter);
+}
+
+// What follows every load that was given a name, successful or not: one window, cursor on line 1, col 1.
+void afterLoad(bool loaded, std::string_view name, bool recalculate) {
+    if (loaded) {
+        rebuildNamesIndex();
+        if (recalculate) {
+            resultsStored = false;
+            // The formula results are recomputed here once the recalculation is part of the program;
+            // until then they stay undefined and RECALC stays on.
+        }
+        fileName = name;
+    }
+    resetWindows(1, 1);
+    redisplayWorksheet();
+}
+
+void loadCommand(char typeLetter, std::string_view ext, bool alwaysRecalculate) {
+    offerFileName(typeLetter);
+    if (!console::askFileName("load", "", typeLetter)) return;
+    PString<72> name = console::fieldText[1];
+    bool loaded = loadWorksheet(name.view(), ext);
+    afterLoad(loaded, name.view(), alwaysRecalculate || loadRecalc);
+}
+
+void saveCommand(char typeLetter, std::string_view ext) {
+    offerFileName(typeLetter);
+    if (!console::askFileName("save", "", typeLetter)) return;
+    PString<72> name = console::fieldText[1];
+    if (!saveWorksheet(name.view(), ext)) return;
+    fileName = name;
+    redisplayWorksheet();
+}
+
+}  // namespace
+
+bool saveWorksheet(std::string_view name, std::string_view ext) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, ext, true)) return false;
+    writeHeaderAndCols(rec);
+    writeNumbers(rec);
+    orderDirty = true;
+    threadChains();
+    writeDictionary(rec);
+    // The chains used the entries' user words: the names index is built again on every outcome.
+    rebuildNamesIndex();
+    if (rec.failed) {
+        files::abandonWrite(rec);
+        return false;
+    }
+    if (!files::commitWrite(rec)) return false;
+    changed = false;
+    return true;
+}
+
+bool loadWorksheet(std::string_view name, std::string_view ext) {
+    files::FileRec rec;
+    if (!files::openRead(rec, name, ext, true)) return false;
+    int lines = files::readWord(rec);
+    int cols = files::readWord(rec);
+    int formatKind = files::readWord(rec);
+    int decimals = files::readWord(rec);
+    if (rec.failed || !sizesPossible(lines, cols)) {
+        files::closeRead(rec);
+        console::showMessage(ERROR_LOADING);
+        return false;
+    }
+    // The new worksheet keeps the old one's name until the command names it.
+    PString<72> keptName = fileName;
+    bool ok = createWorksheet(lines, cols);
+    fileName = keptName;
+    defaultFormatKind = formatKind;
+    defaultDecimals = decimals;
+    if (ok) {
+        ok = readCols(rec);
+        recomputeColumnStarts();
+    }
+    if (ok) ok = readNumbers(rec);
+    if (ok) {
+        loading = true;
+        ok = readDictionary(rec);
+        loading = false;
+    }
+    files::closeRead(rec);
+    if (!ok) {
+        console::showMessage(ERROR_LOADING);
+        return false;
+    }
+    changed = false;
+    if (!macro::macroRunning && nameExists(AUTO_MACRO)) macro::startAltMacro('@');
+    return true;
+}
+
+void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, false); }
+void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
+void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, true); }
+void saveDimensionWorksheetCommand() { saveCommand('i', DIMENSION_WORKSHEET_EXT); }
+
+bool loadStartupWorksheet() {
+    console::rememberedFileName = STARTUP_WORKSHEET;
+    console::rememberedFileType = console::fileTypeForLetter('W');
+    bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
+    afterLoad(loaded, STARTUP_WORKSHEET, true);
+    return loaded;
+}
+
+}  // namespace sheet

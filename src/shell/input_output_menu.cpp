@@ -1,0 +1,91 @@
+// The INPUT OUTPUT menu (EX1) with its LOAD and SAVE menus.
+#include "shell/input_output_menu.h"
+
+#include "console/keys.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/screen.h"
+#include "files/file_utilities.h"
+#include "macro/macro_state.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
+#include "shell/work_mode.h"
+
+namespace shell {
+
+namespace {
+using namespace console;
+
+const char* const IO_BAR = "..load  ..save  ..print ..dbsave..drives..proc  ..files ";
+const char* const TABLE_VIEW_IO_BAR = "..      ..      ..print ..dbsave..      ";
+const char* const LOAD_BAR = "..dimens..text  ..dif   ..wks   ";
+const char* const WORKSHEET_LOAD_BAR = "..wrksht..text  ..dif   ..wks   ";
+const char* const SAVE_BAR = "..dimens..text  ..dif   ";
+const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ";
+
+// The load of the worksheet, or of the dimension worksheet, after the changes were given up.
+void loadSheet() {
+    if (sheet::changed && !askYesNo("ignore changes to worksheet")) return;
+    if (workMode == DIMENSION) sheet::loadDimensionWorksheetCommand();
+    else sheet::loadWorksheetCommand();
+}
+
+void saveSheet(void*) {
+    if (workMode == DIMENSION) sheet::saveDimensionWorksheetCommand();
+    else sheet::saveWorksheetCommand();
+}
+
+void loadWksMenu() {
+    // Loading into a block and reformatting to the file are not part of the program yet.
+    if (chooseFromMenu("..block ..reform", "LOAD .WKS FILE") != K_ESC) beep();
+}
+
+void loadMenu() {
+    switch (chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
+        case K_F1: loadSheet(); break;
+        case K_F4: loadWksMenu(); break;
+        case K_ESC: break;
+        default: beep(); break;  // text and DIF files are not part of the program yet
+    }
+}
+
+void saveMenu() {
+    // Text and DIF files are not part of the program yet.
+    chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet, beepOperation,
+                 beepOperation);
+}
+
+// The recalc item of the worksheet menu: a table view only takes the indicator off.
+void recalculateFirst() {
+    if (workMode == TABLE_VIEW) {
+        sheet::recalcNeeded = false;
+        sheet::redisplayWorksheet();
+        return;
+    }
+    // Recalculating the worksheet is not part of the program yet.
+    beep();
+}
+
+void printCommand() {
+    if (sheet::recalcNeeded && !macro::learnMode && !macro::macroRunning &&
+        askYesNo("recalculate before printing"))
+        recalculateFirst();
+    // Printing is not part of the program yet.
+    beep();
+}
+}  // namespace
+
+void inputOutputMenu() {
+    switch (chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_IO_BAR : IO_BAR, "INPUT OUTPUT")) {
+        case K_F1: loadMenu(); break;
+        case K_F2: saveMenu(); break;
+        case K_F3: printCommand(); break;
+        case K_F5: files::modifyDriveMenu(); break;
+        case K_F7: files::fileUtilitiesMenu(); break;
+        case K_ESC: break;
+        default: beep(); break;  // dbsave and proc are not part of the program yet
+    }
+}
+
+}  // namespace shell
