@@ -118,10 +118,12 @@ void runEditCell() {
     showCursor();
 }
 
-// The cell under the cursor of the current window is in the buffer.
+// The cell under the cursor of the current window is in the buffer. Without a pending change the cell is
+// read again, since a command may have changed it under the cursor.
 void ensureLoaded() {
     const WindowRecord& w = curWindow();
-    if (!editLoaded || editLine != w.cursorLine || editCol != w.cursorCol) loadEdit(w.cursorLine, w.cursorCol);
+    if (!editing || !editLoaded || editLine != w.cursorLine || editCol != w.cursorCol)
+        loadEdit(w.cursorLine, w.cursorCol);
 }
 
 bool typeChar() {

@@ -364,6 +364,7 @@ void resetWindows(int line, int col) {
     syncHoriz = syncVert = false;
     block.active = false;
     painted.valid = false;
+    forgetEdit();
 }
 
 bool splitHorizontal() {

@@ -162,7 +162,9 @@ void worksheetMenu() {
                 beep();
                 break;
         }
-        // A command may have left a prompt or a question on the bottom rows and the cursor there.
+        // A command may have left a prompt or a question on the bottom rows, the cursor there and a block
+        // highlighted.
+        sheet::clearBlock();
         sheet::showCursor();
         drawWorksheetMenu();
     }
