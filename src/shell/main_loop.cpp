@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
+#include "files/file_rec.h"
 #include "files/file_utilities.h"
 #include "files/print_device.h"
 #include "shell/arena.h"
@@ -18,6 +19,7 @@
 #include "shell/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
 #include "sheet/worksheet_state.h"
 #include "shell/worksheet_menu.h"
 
@@ -71,6 +73,10 @@ void runWorksheet(WorkMode mode) {
     }
     sheet::resetWindows(1, 1);
     sheet::changed = false;
+    if (autoexecPending && mode == WORKSHEET) {
+        autoexecPending = false;
+        sheet::loadStartupWorksheet();
+    }
     worksheetMenu();
 }
 
@@ -131,6 +137,14 @@ bool runMainLoop(const StartOptions& start) {
     clearScreen();
     autoexecPending = false;
     tableAgain = false;
+    {
+        // Only whether it is there: a missing start-up worksheet is no error.
+        files::FileRec rec;
+        if (files::openRead(rec, sheet::STARTUP_WORKSHEET, sheet::WORKSHEET_EXT, false)) {
+            files::closeRead(rec);
+            autoexecPending = true;
+        }
+    }
 
     for (;;) {
         arena::markLow();
@@ -139,7 +153,7 @@ bool runMainLoop(const StartOptions& start) {
         setCursor(1, 1);
         resetDataBaseAndPrint();
         forgetFileType();
-        uint8_t choice = chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        uint8_t choice = autoexecPending ? uint8_t(K_F1) : chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         sheet::recalcNeeded = false;
         arena::releaseLow();
