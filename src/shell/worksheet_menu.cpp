@@ -12,6 +12,8 @@
 #include "sheet/display.h"
 #include "sheet/format_menus.h"
 #include "sheet/worksheet.h"
+#include "shell/input_output_menu.h"
+#include "shell/modify_menu.h"
 #include "shell/options.h"
 #include "shell/work_mode.h"
 
@@ -133,6 +135,12 @@ void worksheetMenu() {
                 // Formula input arrives with the formula subsystem; table views have no formulas.
                 beep();
                 break;
+            case K_F2:
+                inputOutputMenu();
+                break;
+            case K_F3:
+                modifyMenu();
+                break;
             case K_F4:
                 displayMenu();
                 break;
@@ -158,7 +166,7 @@ void worksheetMenu() {
             case K_REFRESH:
                 break;
             default:
-                // in/out, modify, graph and help are not here yet; anything else is no command.
+                // Graphs and help are not here yet; anything else is no command.
                 beep();
                 break;
         }

@@ -2,6 +2,10 @@
 // Esc, Esc and yes bring it back to the main menu.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 
 #include "support/session.h"
@@ -32,7 +36,23 @@ console::BiosKey randomKey(std::mt19937& rng) {
 }
 }  // namespace
 
-TEST(WorksheetRandomKeys, WorksheetKeepsAnsweringAndCanBeLeft) {
+// Random keys reach the load, save and file commands: they work in a scratch directory.
+struct WorksheetRandomKeys : ::testing::Test {
+    std::string dir, oldCwd;
+    void SetUp() override {
+        char tmpl[] = "/tmp/plexo-random-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        oldCwd = std::filesystem::current_path().string();
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(WorksheetRandomKeys, WorksheetKeepsAnsweringAndCanBeLeft) {
     Session s;
     s.type("1");
     std::mt19937 rng(4242);

@@ -70,11 +70,17 @@ TEST(WorksheetMenu, LeavingAsksTheRightQuestion) {
 
 TEST(WorksheetMenu, ItemsNotAvailableBeep) {
     Session s;
-    s.type("1 1 2 3 5 7 0 {C-c}");
-    EXPECT_EQ(s.bells(), 7);
+    s.type("1 1 5 7 0 {C-c}");
+    EXPECT_EQ(s.bells(), 5);
     // A redraw request is no command and does not beep.
     s.type("{S-F1}");
-    EXPECT_EQ(s.bells(), 7);
+    EXPECT_EQ(s.bells(), 5);
+    // The sub-menus come back to the worksheet menu.
+    s.type("2");
+    EXPECT_EQ(s.text(24, 1, 12), "INPUT OUTPUT");
+    s.type("E 3");
+    EXPECT_EQ(s.text(24, 1, 6), "MODIFY");
+    s.type("E");
     EXPECT_EQ(s.row(25), WORKSHEET_BAR);
 }
 
