@@ -127,6 +127,12 @@ void worksheetMenu() {
             if (sheet::takeMenuOverwritten()) drawWorksheetMenu();
             continue;
         }
+        // A command works on the cells as they stand on the screen: a pending entry is stored first, and
+        // a refused one (it beeped) keeps the command from running. EDIT CELL goes on with the entry.
+        if (lastKey >= K_F1 && lastKey <= K_F10 && lastKey != K_F9 && !sheet::commitEdit()) {
+            drawWorksheetMenu();
+            continue;
+        }
         switch (lastKey) {
             case K_ESC:
                 if (confirmLeave()) return;

@@ -110,6 +110,17 @@ TEST(WorksheetMenu, ChangeDisplayMenus) {
     EXPECT_EQ(s.row(25), WORKSHEET_BAR);
 }
 
+TEST(WorksheetMenu, CommandsStoreThePendingEntryFirst) {
+    Session s;
+    s.type("1 '12' 4 4 1");
+    EXPECT_EQ(trimRight(s.row(23)), "[1,1] N: 12");
+    // A refused entry beeps and keeps the command from running.
+    s.type("4 4 2 '1-2' 4");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+    EXPECT_EQ(trimRight(s.row(23)), "[1,1] N: 12");
+}
+
 TEST(WorksheetMenu, NumLockTurnsF7ToF10IntoArrows) {
     Session s;
     s.type("1 {NUMLOCK}");
