@@ -194,6 +194,12 @@ TEST(DisplaySession, EdgesOfTheWorksheetBeep) {
 TEST(DisplaySession, EndJumpsAlongRunsOfFilledCells) {
     Session s;
     s.type("1 '1' R '2' R '3' R R R '6' H");
+    // End shows E among the lock indicators until the next key; End again leaves the mode.
+    s.type("N");
+    EXPECT_EQ(s.text(1, 4, 1), "E");
+    s.type("N");
+    EXPECT_EQ(s.text(1, 4, 1), " ");
+    EXPECT_EQ(cellLine(s), "[1,1] N: 1");
     const char* stops[] = {"[1,3] N: 3", "[1,6] N: 6", "[1,20]"};
     for (const char* stop : stops) {
         s.type("N R");
