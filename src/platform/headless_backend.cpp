@@ -62,7 +62,8 @@ void HeadlessBackend::waitForSomething(std::unique_lock<std::mutex>& lock) {
     if (stopped_) throw Stopped{};
     if (!blocking_) {
         if (keys_.empty() && hasAutoKey_) {
-            keys_.push_back(autoKey_);
+            keys_.push_back(autoKeys_[nextAutoKey_]);
+            if (nextAutoKey_ + 1 < autoKeys_.size()) ++nextAutoKey_;
             return;
         }
         if (keys_.empty() && shift_ == shiftSeen_) throw Stopped{};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "console/backend.h"
 
@@ -22,7 +23,13 @@ public:
     void pushKey(console::BiosKey key);
     void setShiftState(uint16_t flags);
     // Without blocking, an empty queue answers this key instead of stopping (messages that wait).
-    void setAutoKey(console::BiosKey key) { autoKey_ = key; hasAutoKey_ = true; }
+    void setAutoKey(console::BiosKey key) { setAutoKeys({key}); }
+    // The same with a sequence: each empty-queue read takes the next, the last one repeats.
+    void setAutoKeys(std::vector<console::BiosKey> keys) {
+        autoKeys_ = std::move(keys);
+        nextAutoKey_ = 0;
+        hasAutoKey_ = !autoKeys_.empty();
+    }
     // Ends a blocked or later read with Stopped.
     void stop();
     // Waits until the program is blocked waiting for input with an empty queue; false on timeout or
@@ -61,7 +68,8 @@ private:
     // Every key pushed or lock toggled is an input event; idle means waiting after the last one.
     uint64_t inputEvents_ = 0;
     uint64_t eventsWhenWaiting_ = 0;
-    console::BiosKey autoKey_{0, 0};
+    std::vector<console::BiosKey> autoKeys_;
+    size_t nextAutoKey_ = 0;
     bool hasAutoKey_ = false;
     bool running_ = true;
     int bells_ = 0;

@@ -235,7 +235,9 @@ TEST_F(WorksheetModelTest, ReadingNumbers) {
     for (const Case& c : cases) {
         double v = -99;
         EXPECT_EQ(readNumber(c.text, v), c.reads) << '"' << c.text << '"';
-        if (c.reads) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.reads) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 
@@ -265,8 +267,16 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(createNewWorksheet());
-        if (c.before == NUMBER) ASSERT_TRUE(putNumber(4, 4, 99.0, NUMBER_FLAGS | 0x12));
-        if (c.before == TEXT) ASSERT_TRUE(putString(4, 4, "old"));
+        if (c.before == NUMBER) {
+
+            ASSERT_TRUE(putNumber(4, 4, 99.0, NUMBER_FLAGS | 0x12));
+
+        }
+        if (c.before == TEXT) {
+
+            ASSERT_TRUE(putString(4, 4, "old"));
+
+        }
         recalcNeeded = false;
         curLine = 4;
         curCol = 4;
@@ -276,8 +286,16 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         EXPECT_TRUE(recalcNeeded);
         at(4, 4);
         EXPECT_EQ(curFlags, c.flags);
-        if (c.after == NUMBER) EXPECT_DOUBLE_EQ(curValue, c.accepted ? std::stod(c.typed) : 99.0);
-        if (c.after == TEXT) EXPECT_EQ(curText.str(), c.accepted ? std::string(c.typed) : "old");
+        if (c.after == NUMBER) {
+
+            EXPECT_DOUBLE_EQ(curValue, c.accepted ? std::stod(c.typed) : 99.0);
+
+        }
+        if (c.after == TEXT) {
+
+            EXPECT_EQ(curText.str(), c.accepted ? std::string(c.typed) : "old");
+
+        }
     }
 }
 

@@ -1,0 +1,191 @@
+// Messages, questions, the Esc check and function-key menus on the headless backend.
+#include <gtest/gtest.h>
+
+#include "console/keyboard.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/screen.h"
+#include "macro/macro_state.h"
+#include "platform/headless_backend.h"
+#include "shell/arena.h"
+#include "sheet/worksheet_state.h"
+
+using namespace console;
+
+namespace {
+const BiosKey ESC{0x01, 0x1B}, ENTER{0x1C, 0x0D}, F1{0x3B, 0}, F3{0x3D, 0}, F7{0x41, 0};
+BiosKey ch(char c) { return BiosKey{0x10, uint8_t(c)}; }
+
+struct ConsoleTest : ::testing::Test {
+    platform::HeadlessBackend backend;
+    void SetUp() override {
+        setBackend(&backend);
+        initConsole();
+        arena::initArena(size_t(1) << 20);
+        numLockShown = false;
+        messagesOn = true;
+        macro::macroRunning = false;
+        macro::learnMode = false;
+        sheet::recalcNeeded = false;
+    }
+    void TearDown() override {
+        macro::macroRunning = false;
+        macro::learnMode = false;
+    }
+    static std::string textAt(int row, int col, int n) { return rowText(row, col, col + n - 1); }
+    void keys(std::initializer_list<BiosKey> ks) {
+        for (BiosKey k : ks) backend.pushKey(k);
+    }
+};
+}  // namespace
+
+TEST_F(ConsoleTest, MessageCoversLongTextAndFlushesTypeAhead) {
+    std::string text(70, 'm');
+    backend.setAutoKey(ESC);
+    keys({ch('a'), ch('b')});  // typed before the message: discarded
+    showMessage(text);
+    EXPECT_EQ(backend.queued(), 0u);
+    EXPECT_EQ(backend.bells(), 1);
+    // Row 24 is cleared afterwards; the last frame shown while waiting held the message.
+    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    const Cell* shown = backend.presented();
+    std::string row;
+    for (int c = 0; c < 80; ++c) row.push_back(char(shown[23 * 80 + c].ch));
+    EXPECT_EQ(row, std::string(58, 'm') + "press any key to go on");
+    EXPECT_EQ(shown[23 * 80].attr, 0x70);
+}
+
+TEST_F(ConsoleTest, MessagesOffOrGraphShownReturnAtOnce) {
+    messagesOn = false;
+    showMessage("quiet");  // no key is queued: waiting would throw
+    messagesOn = true;
+    graphOnScreen = true;
+    showMessage("quiet");
+    graphOnScreen = false;
+    EXPECT_EQ(backend.bells(), 0);
+}
+
+TEST_F(ConsoleTest, PleaseWaitBlinks) {
+    showPleaseWait();
+    EXPECT_EQ(textAt(24, 1, 12), "PLEASE WAIT ");
+    EXPECT_EQ(cellAt(24, 1).attr, 0xF0);
+}
+
+TEST_F(ConsoleTest, YesNoQuestion) {
+    // Keys typed before the question are flushed; Enter and other keys beep.
+    backend.setAutoKeys({ENTER, ch('x'), ch('Y')});
+    keys({ch('y')});
+    EXPECT_TRUE(askYesNo("exit worksheet"));
+    EXPECT_EQ(textAt(24, 1, 44), "Do you want to exit worksheet? - Press Y/N. ");
+    EXPECT_EQ(cellAt(24, 1).attr, 0x0F);
+    EXPECT_EQ(backend.bells(), 2);
+    EXPECT_EQ(backend.questionBells(), 1);
+    backend.setAutoKey(ch('N'));
+    EXPECT_FALSE(askYesNo("x"));
+    // A question too long for the line is cut to 80 characters.
+    askYesNo(std::string(100, 'q'));
+    EXPECT_EQ(textAt(24, 66, 15), std::string(15, 'q'));
+    // A macro or learn mode answers yes without showing anything.
+    writeLine("", 0, 24);
+    macro::macroRunning = true;
+    EXPECT_TRUE(askYesNo("continue"));
+    macro::macroRunning = false;
+    macro::learnMode = true;
+    EXPECT_TRUE(askYesNo("continue"));
+    EXPECT_EQ(rowText(24), std::string(80, ' '));
+}
+
+TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
+    EXPECT_TRUE(checkInterrupt());
+    keys({ch('a'), ch('b')});
+    EXPECT_TRUE(checkInterrupt());
+    EXPECT_EQ(backend.queued(), 0u);
+    // Esc asks "continue" even while a macro runs; the macro mark comes back afterwards.
+    macro::macroRunning = true;
+    keys({ESC});
+    backend.setAutoKey(ch('n'));
+    EXPECT_FALSE(checkInterrupt());
+    EXPECT_TRUE(macro::macroRunning);
+    EXPECT_EQ(backend.questionBells(), 1);
+    macro::macroRunning = false;
+    // With a graph shown, Esc stops without a question.
+    graphOnScreen = true;
+    keys({ESC});
+    EXPECT_FALSE(checkInterrupt());
+    graphOnScreen = false;
+    EXPECT_EQ(backend.questionBells(), 1);
+}
+
+TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
+    // A bar of 16 characters has two items: F3 beeps.
+    keys({F3, {0x10, 'q'}, F1});
+    EXPECT_EQ(chooseFromMenu("..lines ..colmns", "INSERT "), K_F1);
+    EXPECT_EQ(backend.bells(), 2);
+    EXPECT_EQ(textAt(25, 1, 16), " 1lines  2colmns");
+    keys({ESC});
+    EXPECT_EQ(chooseFromMenu("..lines ..colmns", "INSERT "), K_ESC);
+}
+
+TEST_F(ConsoleTest, TitleLineIndicators) {
+    arena::initArena(8 * 1024 + 64 * 16 * 2);
+    while (arena::freeKB() > 5) arena::allocLow(16);
+    sheet::recalcNeeded = true;
+    drawTitle("WORKSHEET: ");
+    EXPECT_EQ(textAt(24, 77, 4), "  5k");
+    EXPECT_EQ(textAt(24, 70, 6), "RECALC");
+    EXPECT_EQ(cellAt(24, 70).attr, 0x0F);
+    macro::learnMode = true;
+    drawTitle("WORKSHEET: ");
+    EXPECT_EQ(textAt(24, 70, 6), "LEARN ");
+}
+
+TEST_F(ConsoleTest, ArrowLabelsWithNumLock) {
+    backend.setShiftState(NUM_LOCK);
+    drawBar("..b&w   ..color ..herc  ");
+    // All ten key numbers are drawn even though the bar has three items.
+    EXPECT_EQ(textAt(25, 1, 48), " 1b&w    2color  3herc   4       5       6      ");
+    EXPECT_EQ(textAt(25, 49, 4), " 7  ");
+    EXPECT_EQ(textAt(25, 73, 8), " 0  -\x10  ");
+    // F7 is still matched against the bar itself: beyond its items it beeps.
+    keys({F7, ESC});
+    EXPECT_EQ(chooseFromMenu("..b&w   ..color ..herc  ", "PICK VIDEO TYPE"), K_ESC);
+    EXPECT_EQ(backend.bells(), 1);
+    // Learn mode hides the labels; drawArrowLabels shows them whatever the mode.
+    macro::learnMode = true;
+    drawBar("..b&w   ");
+    EXPECT_EQ(textAt(25, 49, 32), std::string(32, ' '));
+    drawArrowLabels();
+    EXPECT_EQ(textAt(25, 57, 8), " 8  \x19   ");
+}
+
+TEST_F(ConsoleTest, ChooseAndRunRunsTheBoundOperation) {
+    static int ran;
+    ran = 0;
+    keys({{0x3C, 0}});
+    chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, [](void*) { ran = 2; },
+                 [](void*) { ran = 3; });
+    EXPECT_EQ(ran, 2);
+    keys({ESC});
+    chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, nullptr, nullptr);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(ScreenWrites, LimitsOfWriteTextAndFill) {
+    platform::HeadlessBackend backend;
+    setBackend(&backend);
+    initConsole();
+    clearScreen();
+    writeText(std::string(81, 'x'), 0, 81, 3, 1);
+    EXPECT_EQ(rowText(3), std::string(80, ' '));
+    fill('z', 0, 160 + 80, 22, 1);
+    fill(' ', 0, 160, 23, 1);
+    EXPECT_EQ(rowText(22), std::string(80, 'z'));
+    EXPECT_EQ(rowText(23), std::string(80, ' '));
+    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    // Writing past the last cell stops there.
+    fill('w', 1, 500, 25, 1);
+    EXPECT_EQ(rowText(25), std::string(80, 'w'));
+    setAttributes(2, 3, 25, 78);
+    EXPECT_EQ(cellAt(25, 79).attr, 0x0F);
+    EXPECT_EQ(cellAt(25, 79).ch, 'w');
+}
