@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "support/scratch_dir.h"
 #include "support/session.h"
 
 using testing_support::Session;
@@ -13,7 +14,7 @@ const std::string MAIN_BAR = " 1wrksht 2tables 3dimens 4       5       6       7
 
 console::BiosKey randomKey(std::mt19937& rng) {
     static const uint8_t extended[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x54, 0x5E,
-                                       0x68, 0x69, 0x71, 0x48, 0x50, 0x4B, 0x4D, 0x47, 0x4F, 0x49, 0x51, 0x52,
+                                       0x69, 0x71, 0x48, 0x50, 0x4B, 0x4D, 0x47, 0x4F, 0x49, 0x51, 0x52,
                                        0x53, 0x73, 0x74, 0x75, 0x76, 0x84, 0x0F, 0x10, 0x15, 0x2C};
     static const console::BiosKey named[] = {{0x1C, 0x0D}, {0x01, 0x1B}, {0x0F, 0x09}, {0x0E, 0x08}};
     for (;;) {
@@ -24,13 +25,17 @@ console::BiosKey randomKey(std::mt19937& rng) {
             case 2: k = testing_support::charKey(uint8_t(32 + rng() % 95)); break;
             default: k = {uint8_t(rng() % 256), uint8_t(rng() % 256)}; break;
         }
-        if (k.ch == 'y' || k.ch == 'Y') continue;
+        // Alt-F1 (learn mode) would answer the exit question by itself.
+        if (k.ch == 'y' || k.ch == 'Y' || (k.ch == 0 && k.scan == 0x68)) continue;
         return k;
     }
 }
 }  // namespace
 
 TEST(RandomKeys, ProgramKeepsAnsweringAndReturnsToTheMainMenu) {
+    // The keys reach the save and file commands: they work in a scratch directory.
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
     Session s;
     std::mt19937 rng(20261222);
     for (int i = 0; i < 30000; ++i) {

@@ -2,12 +2,9 @@
 // Esc, Esc and yes bring it back to the main menu.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <random>
 
+#include "support/scratch_dir.h"
 #include "support/session.h"
 
 using testing_support::Session;
@@ -38,18 +35,8 @@ console::BiosKey randomKey(std::mt19937& rng) {
 
 // Random keys reach the load, save and file commands: they work in a scratch directory.
 struct WorksheetRandomKeys : ::testing::Test {
-    std::string dir, oldCwd;
-    void SetUp() override {
-        char tmpl[] = "/tmp/plexo-random-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        oldCwd = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
-        std::filesystem::remove_all(dir);
-    }
+    testing_support::ScratchDir dir;
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
 };
 
 TEST_F(WorksheetRandomKeys, WorksheetKeepsAnsweringAndCanBeLeft) {
