@@ -1,0 +1,122 @@
+// The INPUT OUTPUT menu as a user meets it: its bars by mode, saving and loading through LOAD and SAVE,
+// the question before printing, and the start-up worksheet.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/file_fixture.h"
+#include "support/session.h"
+
+using testing_support::Session;
+
+namespace {
+
+std::string padded(std::string s) {
+    s.resize(80, ' ');
+    return s;
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+const std::string IO_BAR = padded(" 1load   2save   3print  4dbsave 5drives 6proc   7files  ");
+
+// Each session runs in a scratch directory of its own.
+using InputOutputMenu = files_test::ScratchDir;
+
+TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
+    Session s;
+    s.type("1 2");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "INPUT OUTPUT");
+    EXPECT_EQ(s.row(25), IO_BAR);
+    s.type("1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD");
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    "));
+    s.type("4");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .WKS FILE");
+    EXPECT_EQ(s.row(25), padded(" 1block  2reform"));
+    s.type("E 2 2");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SAVE");
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    "));
+    s.type("E");
+    EXPECT_EQ(s.bells(), 0);
+
+    // Commands that are not there yet beep: text, dif, wks block and reform, dbsave, proc.
+    s.type("2 1 2  2 1 3  2 1 4 1  2 1 4 2  2 2 2  2 2 3  2 4  2 6");
+    EXPECT_EQ(s.bells(), 8);
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+
+    s.type("E 'y' 3 2 1");
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    "));
+    s.type("E 2 2");
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    "));
+}
+
+TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
+    Session s;
+    s.type("1 'abc' D 2 2 1");
+    EXPECT_EQ(trimRight(s.row(25)), "save .WRK file: ???");
+    s.type("'budget' /");
+    EXPECT_EQ(files_test::readAll(dir + "/budget.wrk").size(), 92u + 12u);
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "WORKSHEET: budget");
+
+    // A changed worksheet is given up only when the user says so; the prompt offers its name.
+    s.type("'xyz' D 2 1 1");
+    EXPECT_EQ(s.text(24, 1, 56), "Do you want to ignore changes to worksheet? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(s.text(3, 4, 9), "xyz      ");
+    s.type("2 1 1 'y'");
+    EXPECT_EQ(trimRight(s.row(25)), "load .WRK file: budget");
+    s.type("/");
+    EXPECT_EQ(s.text(2, 4, 9), "abc      ");
+    EXPECT_EQ(s.text(3, 4, 9), "         ");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "WORKSHEET: budget");
+
+    // Saving over the file asks; no leaves it as it was.
+    std::string before = files_test::readAll(dir + "/budget.wrk");
+    s.type("'more' D 2 2 1 /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "Do you want to update file: budget.wrk? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(files_test::readAll(dir + "/budget.wrk"), before);
+    s.type("2 2 1 / 'y'");
+    EXPECT_NE(files_test::readAll(dir + "/budget.wrk"), before);
+    EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"budget.wrk"});
+    EXPECT_EQ(s.bells(), 0);
+}
+
+TEST_F(InputOutputMenu, PrintAsksAboutRecalculatingOnlyWhenDue) {
+    Session s;
+    s.type("1 2 3");
+    EXPECT_EQ(s.bells(), 1);  // printing is not there yet
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+    s.type("'5' D 2 3");
+    EXPECT_EQ(s.text(24, 1, 56), "Do you want to recalculate before printing? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(s.bells(), 2);
+}
+
+TEST_F(InputOutputMenu, TheStartUpWorksheetIsLoadedFirst) {
+    std::string file;
+    file += std::string("\x28\x00\x14\x00\x01\x00\x00\x00", 8);
+    for (int c = 1; c <= 20; ++c) file += std::string("\x09\x00\x00\x00", 4);
+    // No numbers; the text "hello" in cell 1; the end mark.
+    file += std::string("\xFF\xFF" "\x00\xA0" "\x05hello" "\x00\x00" "\x01\x00\xFF\xFF" "\xFF\xFF", 18);
+    files_test::writeAll(dir + "/autoexec.wrk", file);
+
+    Session s;
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "WORKSHEET: autoexec");
+    EXPECT_EQ(s.text(2, 4, 9), "hello    ");
+    // Loaded and unchanged: leaving only asks whether to exit, and the main menu comes back.
+    s.type("E");
+    EXPECT_EQ(s.text(24, 1, 43), "Do you want to exit worksheet? - Press Y/N.");
+    s.type("'y'");
+    EXPECT_EQ(s.text(25, 1, 8), " 1wrksht");
+    // The next worksheet is a new one.
+    s.type("1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "WORKSHEET:");
+    EXPECT_EQ(s.text(2, 4, 9), "         ");
+}
+
+}  // namespace
