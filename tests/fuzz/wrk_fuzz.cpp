@@ -1,0 +1,56 @@
+// Fuzz target of the worksheet reader: any bytes, loaded as a .wrk file and then shown cell by cell.
+// It works in a scratch directory of its own, so give it corpus directories by absolute paths.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "console/screen.h"
+#include "platform/headless_backend.h"
+#include "shell/arena.h"
+#include "shell/work_mode.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
+
+namespace {
+
+platform::HeadlessBackend backend(false);
+
+// A scratch directory as the current one, a console whose messages are answered, an arena.
+bool prepare() {
+    char tmpl[] = "/tmp/plexo-fuzz-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
+    console::setBackend(&backend);
+    console::initConsole();
+    backend.setAutoKey(console::BiosKey{0x15, 'y'});
+    arena::initArena(size_t(8) << 20);
+    shell::workMode = shell::WORKSHEET;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = prepare();
+    (void)ready;
+    FILE* f = std::fopen("f.wrk", "wb");
+    if (f == nullptr) abort();
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    arena::markLow();
+    sheet::createNewWorksheet();
+    sheet::loadWorksheet("f", sheet::WORKSHEET_EXT);
+    for (int pass = 0; pass < 2; ++pass) {
+        sheet::showValues = pass == 0;
+        int line = 1, col = 0;
+        while (sheet::nextNonEmptyCell(line, col)) {
+            sheet::curLine = line;
+            sheet::curCol = col;
+            sheet::cellText();
+        }
+    }
+    arena::releaseLow();
+    return 0;
+}
