@@ -1,0 +1,382 @@
+// Formula input mode (FM): the key loop around the line editor, pointing, and the function menus.
+//
+// The formula text lives in the line editor's buffer for the whole mode; the worksheet cursor is free to
+// move for pointing, so the cell line on row 23 belongs to the editor until the mode ends.
+#include "formula/formula_input.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/line_editor.h"
+#include "console/menus.h"
+#include "console/prompt.h"
+#include "console/screen.h"
+#include "formula/compiler.h"
+#include "formula/evaluator.h"
+#include "formula/ref_text.h"
+#include "sheet/cell_entry.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "shell/work_mode.h"
+
+namespace formula {
+
+namespace {
+using namespace console;
+
+const char* const FORMULA_BAR = "..funcs ..tables..mode  ";
+const char* const INPUT_TITLE = "FORMULA INPUT MODE";
+// The arrows are the display characters 24 and 25.
+const char* const EDIT_TITLE = " FORMULA EDIT MODE (\x18,\x19 to point)";
+const char* const POINT_BAR = "..reltv ..absol ..linrel..colrel..      ..jmp w ";
+const char* const POINT_TITLE = "POSITION TO ELEMENT AND PICK REFERENCE MODE";
+const char* const FUNCTIONS_BAR = "..math  ..trig  ..data  ..stats ..string..lookup..financ..time  ..misc  ";
+const char* const FUNCTIONS_TITLE = "SELECT FUNCTIONS";
+const char* const MORE_ITEM = "..(MORE)";
+
+constexpr uint16_t BOTH_RELATIVE = sheet::REF_LINE_RELATIVE | sheet::REF_COL_RELATIVE;
+// The editing cursor lands at most this far right of the first character shown after a failed compile.
+constexpr int STOP_MARGIN = 30;
+
+// A family menu: items of 8 characters, a 2-character marker and the name. The second marker character
+// says what follows the name: "." an opening parenthesis, "*" a block pointed at, "o" a quoted table or
+// dimension argument, blank nothing.
+struct Family {
+    const char* title;
+    const char* items;
+    const char* more;  // the second page, opened by the (MORE) item
+};
+
+const Family FAMILIES[9] = {
+    {"MATHEMATICAL FUNCTIONS", "..abs   ..exp   ..int   ..ln    ..log   ..mod   ..round ..sign  ..sqrt  ", nullptr},
+    {"TRIGONOMETRIC FUNCTIONS", "..acos  ..asin  ..atan  ..cos   ..sin   ..tan   ", nullptr},
+    {"DATA BASE ACCESS FUNCTIONS", ".odb    .odfrst .odnext .odimix ..dimnm ", nullptr},
+    {"BLOCK STATISTICS FUNCTIONS", ".*avg   .*cnt   .*max   .*min   .*sum   .*stddv .*var   ", nullptr},
+    {"STRING RELATED FUNCTIONS",
+     "..subst ..numbr ..str   ..char  ..code  ..long  ..delet ..insrt ..trim  ..(MORE)", "..centr ..right ..scan  "},
+    {"LOOKUP FUNCTIONS", "..col   ..lin   ..ncell ..scell ..look  ", nullptr},
+    {"FINANCIAL FUNCTIONS", "..irr   ..npv   ..fv    ..paymt ..pv    ", nullptr},
+    {"TIME/DATE FUNCTIONS",
+     "..bdayn ..bdate ..dayno ..date  . time  . today ..day   ..month ..year  ..(MORE)", "..dates ..dys   ..mos   ..yrs   "},
+    {"MISCELLANEOUS FUNCTIONS", "..isund . undef ..if    . rand  . mem   ", nullptr},
+};
+
+// The formula cell: the base of every reference typed or picked.
+int line0 = 1;
+int col0 = 1;
+bool editMode = false;
+
+void showModeMenu() { drawMenu(FORMULA_BAR, editMode ? EDIT_TITLE : INPUT_TITLE); }
+
+// Edit mode overwrites with the normal cursor, input mode inserts with the large one.
+void setMode(bool edit) {
+    editMode = edit;
+    setInsertMode(!edit);
+}
+
+// While NumLock is on, F7 to F10 are the arrows.
+uint8_t arrowOf(uint8_t key) {
+    static const uint8_t arrows[4] = {K_UP, K_DOWN, K_LEFT, K_RIGHT};
+    if (key >= K_F7 && key <= K_F10 && numLockOn()) return arrows[key - K_F7];
+    return key;
+}
+
+// Keys that move the worksheet cursor and start pointing: Up and Down in both modes, the rest only in
+// input mode (edit mode leaves them to the editor).
+bool startsPointing(uint8_t key) {
+    switch (key) {
+        case K_UP:
+        case K_DOWN:
+            return true;
+        case K_RIGHT: case K_LEFT: case K_HOME: case K_END: case K_PGUP: case K_PGDN: case K_CTRL_LEFT:
+        case K_CTRL_RIGHT: case K_CTRL_PGUP: case K_CTRL_PGDN:
+            return !editMode;
+        default:
+            return false;
+    }
+}
+
+// The printed reference of the cell under the worksheet cursor, owned by the formula cell.
+std::string cursorReference(uint16_t relativeBits) {
+    sheet::CellRef at{0, int16_t(sheet::cursorLine()), int16_t(sheet::cursorCol())};
+    return formatRef(sheet::encodeRef(at, relativeBits, line0, col0), line0, col0);
+}
+
+bool insert(std::string_view text) { return editInsert(text); }
+
+// Control characters arrive as characters but have no place in a formula.
+bool controlCharacter() {
+    return (lastKey == K_CHAR || lastKey == K_DIGIT) && (lastChar < ' ' || lastChar == 127);
+}
+
+// The function of a family item goes in by name, then what its marker asks for. Esc or a text that
+// would grow too long stops after what is in already.
+void insertFunction(std::string_view item) {
+    char marker = item[1];
+    std::string name(item.substr(2));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!insert(name)) return;
+    switch (marker) {
+        case '.':
+            insert("(");
+            break;
+        case '*':
+            if (insert("(") && pointReference(false) && insert(":") && pointReference(false)) insert(")");
+            break;
+        case 'o': {
+            if (!insert("('")) return;
+            if (name == "db") {
+                referToTable();
+                return;
+            }
+            setFieldText(1, "");
+            if (!runPrompt("pick dimension: \"FI")) return;
+            if (!insert(fieldText[1].view())) return;
+            if (name == "dfrst") {
+                insert("')");
+            } else if (insert("',") && pointReference(false)) {
+                insert(")");
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Compiles, stores and evaluates the edit text. On failure the text comes back for mending: edit mode,
+// the editing cursor where the compiler stopped, and a beep.
+bool accept(uint16_t savedFlags) {
+    sheet::formulaText = editBuffer;
+    sheet::curLine = line0;
+    sheet::curCol = col0;
+    sheet::curFlags = savedFlags;
+    if (compileFormula()) {
+        sheet::curLine = line0;
+        sheet::curCol = col0;
+        if (storeCompiledFormula()) {
+            tableWritesEnabled = false;
+            sheet::curLine = line0;
+            sheet::curCol = col0;
+            evaluateCell(false);
+            return true;
+        }
+    }
+    setMode(true);
+    editBuffer = sheet::formulaText;
+    int length = editBuffer.length();
+    int stop = readPosition;
+    if (stop < 1) stop = 1;
+    if (stop > length + 1) stop = length + 1;
+    editCursor = stop;
+    editScroll = stop - STOP_MARGIN < 1 ? 1 : stop - STOP_MARGIN;
+    beep();
+    return false;
+}
+
+}  // namespace
+
+bool pointReference(bool fromTyping) {
+    uint16_t shownBits = 0;  // the preview shows both parts absolute
+    editPreview = cursorReference(shownBits);
+    drawMenu(POINT_BAR, POINT_TITLE);
+    bool inserted = false;
+    for (;;) {
+        showEditLine();
+        getKey();
+        uint8_t key = lastKey;
+        int chosen = -1;
+        switch (key) {
+            case K_ENTER:
+            case K_F1:
+                chosen = BOTH_RELATIVE;
+                break;
+            case K_F2:
+                chosen = 0;
+                break;
+            case K_F3:
+                chosen = sheet::REF_LINE_RELATIVE;
+                break;
+            case K_F4:
+                chosen = sheet::REF_COL_RELATIVE;
+                break;
+            case K_F6:
+                sheet::otherWindow();
+                editPreview = cursorReference(shownBits);
+                continue;
+            case K_ESC:
+                break;
+            case K_CHAR:
+            case K_DIGIT:
+                if (!fromTyping || controlCharacter()) {
+                    beep();
+                    continue;
+                }
+                editPreview.clear();
+                inserted = insert(cursorReference(BOTH_RELATIVE));
+                if (inserted) editKey();
+                break;
+            case K_BACKSPACE:
+            case K_TAB:
+            case K_BACKTAB:
+            case K_INS:
+            case K_DEL:
+                beep();
+                continue;
+            case K_REFRESH:
+                drawMenu(POINT_BAR, POINT_TITLE);
+                continue;
+            default:
+                if (!sheet::cursorKey()) beep();
+                editPreview = cursorReference(shownBits);
+                continue;
+        }
+        if (chosen >= 0) {
+            editPreview.clear();
+            inserted = insert(cursorReference(uint16_t(chosen)));
+        }
+        break;
+    }
+    editPreview.clear();
+    showEditLine();
+    return inserted;
+}
+
+void selectFunction() {
+    uint8_t key = chooseFromMenu(FUNCTIONS_BAR, FUNCTIONS_TITLE);
+    if (key < K_F1 || key > K_F9) return;
+    const Family& family = FAMILIES[key - K_F1];
+    std::string_view items = family.items;
+    for (;;) {
+        uint8_t k = chooseFromMenu(items, family.title);
+        if (k < K_F1 || k > K_F10) return;
+        std::string_view item = items.substr(size_t(8 * (k - K_F1)), 8);
+        if (item == MORE_ITEM && family.more) {
+            items = family.more;
+            continue;
+        }
+        insertFunction(item);
+        return;
+    }
+}
+
+bool referToTable() {
+    // Formulas cannot open tables yet, so there is no table whose dimensions could be offered.
+    beep();
+    return false;
+}
+
+bool formulaInputMode() {
+    if (shell::workMode == shell::TABLE_VIEW) {
+        beep();
+        return false;
+    }
+    // A value still being typed into a cell is stored first, as before any other command on it.
+    if (!sheet::commitEdit()) return false;
+    sheet::forgetEdit();
+
+    line0 = sheet::cursorLine();
+    col0 = sheet::cursorCol();
+    sheet::curLine = line0;
+    sheet::curCol = col0;
+    PString<255> source;
+    if (sheet::formulaSource()) source = sheet::formulaText;
+    sheet::curLine = line0;
+    sheet::curCol = col0;
+    sheet::loadFlags();
+    const Handle savedWord = sheet::curWord;
+    const uint16_t savedFlags = sheet::curFlags;
+    const bool savedChanged = sheet::changed;
+    const bool savedRecalc = sheet::recalcNeeded;
+    const bool savedOrder = sheet::orderDirty;
+    const bool savedInsert = insertMode;
+    // The cell line belongs to the editor until the mode ends, however it ends.
+    struct BottomRows {
+        bool saved = sheet::promptOwnsBottom;
+        ~BottomRows() { sheet::promptOwnsBottom = saved; }
+    } bottomRows;
+
+    // The cell reserves its place with "#" characters while the formula is edited.
+    PString<72> placeholder;
+    text::fillBlanks(placeholder, sheet::columnWidth(col0));
+    for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
+    sheet::curText = placeholder;
+    sheet::curFlags = sheet::EMPTY_FLAGS;
+    sheet::storeString();
+    sheet::promptOwnsBottom = true;
+    sheet::redisplayWorksheet();
+
+    editBuffer = source;
+    resetLongEditor();
+    editPreview.clear();
+    setMode(!source.empty());
+
+    bool stored = false;
+    bool keyPending = false;
+    for (;;) {
+        if (!editMode) setInsertMode(true);
+        showModeMenu();
+        showEditLine();
+        if (!keyPending) getKey();
+        keyPending = false;
+        uint8_t key = arrowOf(lastKey);
+        if (startsPointing(key)) {
+            if (sheet::cursorKey()) {
+                pointReference(true);
+            } else {
+                // End followed by a key that moves nothing: that key counts on its own.
+                beep();
+                keyPending = true;
+            }
+            continue;
+        }
+        if (key == K_REFRESH) continue;
+        if (controlCharacter()) {
+            beep();
+            continue;
+        }
+        if (editKey()) continue;
+        bool done = false;
+        switch (key) {
+            case K_ENTER:
+                done = stored = accept(savedFlags);
+                break;
+            case K_ESC:
+                sheet::setCellWord(line0, col0, savedWord);
+                sheet::changed = savedChanged;
+                sheet::recalcNeeded = savedRecalc;
+                sheet::orderDirty = savedOrder;
+                done = true;
+                break;
+            case K_F1:
+                selectFunction();
+                break;
+            case K_F2:
+                // Table references are built from tables that formulas cannot open yet.
+                beep();
+                break;
+            case K_F3:
+                setMode(!editMode);
+                break;
+            default:
+                beep();
+                break;
+        }
+        if (done) break;
+    }
+
+    editPreview.clear();
+    editBuffer.clear();
+    resetEditor();
+    insertMode = savedInsert;
+    setCursorShape(false);
+    sheet::forgetEdit();
+    sheet::promptOwnsBottom = bottomRows.saved;
+    sheet::goTo(line0, col0);
+    sheet::redisplayWorksheet();
+    return stored;
+}
+
+}  // namespace formula

@@ -1,0 +1,231 @@
+// Recalculation (EV): following the recorded order, and rebuilding it by a depth-first walk.
+//
+// The walk keeps no stack of its own. Two words of each formula record carry the path: chainLink (the
+// record's saveLink) names the formula cell that waits for this one, and visitCount (saveNumber) says how
+// many referenced cells the suspended cell had dealt with when it went down into another one. A cell that
+// resumes walks its references again from the start, skipping that many cells. Once a cell is evaluated its
+// visitCount becomes VISIT_DONE and its chainLink the next cell of the finished order.
+#include "formula/recalculation.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "console/messages.h"
+#include "formula/evaluator.h"
+#include "formula/table_access.h"
+#include "sheet/cell_entry.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "shell/arena.h"
+#include "shell/work_mode.h"
+
+namespace formula {
+
+int32_t chainHead = 0;
+
+namespace {
+
+const char* const CIRCULAR_REFERENCE = "circular reference";
+
+int32_t chainTail = 0;
+// Cells already reported as closing a cycle in this rebuild: each is reported once.
+std::unordered_set<int32_t> reported;
+
+sheet::FormulaRecord* formulaAt(int line, int col) {
+    Handle word = sheet::cellWord(line, col);
+    if (word == 0) return nullptr;
+    uint16_t flags;
+    std::memcpy(&flags, arena::ptr(word), sizeof flags);
+    return (flags & sheet::FORMULA) ? sheet::formulaRecord(word) : nullptr;
+}
+
+sheet::FormulaRecord* formulaAt(int32_t number) {
+    int line, col;
+    sheet::cellPosition(number, line, col);
+    return formulaAt(line, col);
+}
+
+int64_t cellCount() { return int64_t(sheet::lineCount) * sheet::colCount; }
+
+// Evaluates the formula cell with the given number as recalculation does: no value of its own pushed.
+void evaluateNumber(int32_t number) {
+    int line, col;
+    sheet::cellPosition(number, line, col);
+    if (loadFormulaContext(line, col)) evaluateFormula(false);
+}
+
+void reportCycle(int32_t number, int line, int col) {
+    if (!reported.insert(number).second) return;
+    sheet::goTo(line, col);
+    console::showMessage(CIRCULAR_REFERENCE);
+}
+
+// The cells a reference covers, corners ordered; empty when the reference is invalid or points outside
+// the worksheet, as the evaluator then reads no cell either.
+struct Area {
+    int line1 = 1, line2 = 0, col1 = 1, col2 = 0;
+    uint64_t cells() const {
+        return line2 < line1 || col2 < col1 ? 0 : uint64_t(line2 - line1 + 1) * uint64_t(col2 - col1 + 1);
+    }
+};
+
+bool inside(const sheet::CellRef& r) {
+    return !r.invalid() && r.line >= 1 && r.line <= sheet::lineCount && r.col >= 1 && r.col <= sheet::colCount;
+}
+
+Area areaOf(sheet::CellRef first, sheet::CellRef second, int line0, int col0) {
+    Area a;
+    sheet::CellRef p = sheet::resolveRef(first, line0, col0);
+    sheet::CellRef q = sheet::resolveRef(second, line0, col0);
+    if (!inside(p) || !inside(q)) return a;
+    a.line1 = p.line < q.line ? p.line : q.line;
+    a.line2 = p.line < q.line ? q.line : p.line;
+    a.col1 = p.col < q.col ? p.col : q.col;
+    a.col2 = p.col < q.col ? q.col : p.col;
+    return a;
+}
+
+// Walks the references of the pending cell `current` (record `rec`) in the order the evaluator consumes
+// them, skipping the cells dealt with before it was suspended. Returns the number of a pending cell to go
+// down into (the path is then recorded in both records), or 0 when every reference has been dealt with.
+int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
+    int line0, col0;
+    sheet::cellPosition(current, line0, col0);
+    Handle entry = rec->formula;
+    int n = sheet::formulaRefCount(entry);
+    uint64_t count = 0;
+    const uint64_t resume = rec->saveNumber;
+    for (int i = 0; i < n;) {
+        sheet::CellRef first = sheet::formulaRef(entry, i++);
+        sheet::CellRef second = first;
+        if (first.refFlags & sheet::REF_BLOCK) {
+            // A block corner without its opposite corner covers nothing; the evaluator fails on it.
+            if (i >= n) break;
+            second = sheet::formulaRef(entry, i++);
+        }
+        Area a = areaOf(first, second, line0, col0);
+        uint64_t cells = a.cells();
+        if (count + cells <= resume) {
+            count += cells;
+            continue;
+        }
+        const uint64_t width = uint64_t(a.col2 - a.col1 + 1);
+        for (uint64_t k = resume > count ? resume - count : 0; k < cells; ++k) {
+            int line = a.line1 + int(k / width);
+            int col = a.col1 + int(k % width);
+            uint64_t visited = count + k + 1;
+            if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
+            sheet::FormulaRecord* v = formulaAt(line, col);
+            if (!v || v->saveNumber == VISIT_DONE) continue;
+            int32_t number = sheet::cellNumber(line, col);
+            if (number == current || v->saveNumber != 0) {
+                // On the current path: the cycle is broken here and the cell keeps its current value.
+                reportCycle(number, line, col);
+                continue;
+            }
+            v->saveLink = uint32_t(current);
+            rec->saveNumber = uint32_t(visited);
+            return number;
+        }
+        count += cells;
+    }
+    return 0;
+}
+
+void appendToChain(int32_t number, sheet::FormulaRecord* rec) {
+    if (chainTail == 0) {
+        chainHead = number;
+    } else if (sheet::FormulaRecord* tail = formulaAt(chainTail)) {
+        tail->saveLink = uint32_t(number);
+    }
+    rec->saveLink = 0;
+    chainTail = number;
+}
+
+// Rebuilds the order while evaluating every formula cell once. False when memory ran low.
+bool rebuildOrder() {
+    chainHead = 0;
+    chainTail = 0;
+    reported.clear();
+    int line = 1, col = 0;
+    while (sheet::nextNonEmptyCell(line, col)) {
+        if (sheet::FormulaRecord* rec = formulaAt(line, col)) {
+            rec->saveLink = 0;
+            rec->saveNumber = 0;
+        }
+    }
+    line = 1;
+    col = 0;
+    while (sheet::nextNonEmptyCell(line, col)) {
+        sheet::FormulaRecord* start = formulaAt(line, col);
+        if (!start || start->saveNumber == VISIT_DONE) continue;
+        int32_t current = sheet::cellNumber(line, col);
+        while (current != 0) {
+            sheet::FormulaRecord* rec = formulaAt(current);
+            if (!rec) break;
+            int32_t down = walkReferences(current, rec);
+            if (down != 0) {
+                current = down;
+                continue;
+            }
+            evaluateNumber(current);
+            if (arena::memoryLow()) return false;
+            rec->saveNumber = VISIT_DONE;
+            int32_t waiting = int32_t(rec->saveLink);
+            appendToChain(current, rec);
+            current = waiting;
+        }
+    }
+    reported.clear();
+    sheet::orderDirty = false;
+    return true;
+}
+
+// Follows the recorded order. A chain that leads to a cell without a formula, outside the worksheet or
+// round in a loop is stale whatever the flags say: the order is then rebuilt.
+bool followChain() {
+    const int64_t cells = cellCount();
+    int64_t steps = 0;
+    for (int32_t c = chainHead; c != 0;) {
+        sheet::FormulaRecord* rec = c >= 1 && c <= cells && ++steps <= cells ? formulaAt(c) : nullptr;
+        if (!rec) {
+            sheet::orderDirty = true;
+            return rebuildOrder();
+        }
+        evaluateNumber(c);
+        if (arena::memoryLow()) return false;
+        c = int32_t(rec->saveLink);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool recalculate() {
+    sheet::refreshNamesIndex();
+    clearTableMessages();
+    bool done = sheet::orderDirty ? rebuildOrder() : followChain();
+    sheet::recalcNeeded = !done;
+    return done;
+}
+
+bool recalculateAfterLoad() {
+    tableWritesEnabled = false;
+    return recalculate();
+}
+
+void recalcCommand() {
+    if (shell::workMode == shell::TABLE_VIEW) {
+        sheet::recalcNeeded = false;
+        sheet::redisplayWorksheet();
+        return;
+    }
+    // A value still being typed belongs to the worksheet being recalculated.
+    if (!sheet::commitEdit()) return;
+    console::showPleaseWait();
+    tableWritesEnabled = true;
+    recalculate();
+    sheet::redisplayWorksheet();
+}
+
+}  // namespace formula
