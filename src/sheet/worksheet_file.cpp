@@ -8,6 +8,7 @@
 #include "console/pick_list.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "formula/recalculation.h"
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
@@ -210,14 +211,20 @@ void offerFileName(char typeLetter) {
     console::rememberedFileType = console::fileTypeForLetter(typeLetter);
 }
 
+enum Recalculation {
+    NO_RECALCULATION,
+    AFTER_LOAD,     // table writes off
+    AS_THEY_STAND,  // table writes left as they are (the dimension worksheet)
+};
+
 // What follows every load that was given a name, successful or not: one window, cursor on line 1, col 1.
-void afterLoad(bool loaded, std::string_view name, bool recalculate) {
+void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) {
     if (loaded) {
         rebuildNamesIndex();
-        if (recalculate) {
+        if (recalculation != NO_RECALCULATION) {
             resultsStored = false;
-            // The formula results are recomputed here once the recalculation is part of the program;
-            // until then they stay undefined and RECALC stays on.
+            if (recalculation == AFTER_LOAD) formula::recalculateAfterLoad();
+            else formula::recalculate();
         }
         fileName = name;
     }
@@ -225,12 +232,12 @@ void afterLoad(bool loaded, std::string_view name, bool recalculate) {
     redisplayWorksheet();
 }
 
-void loadCommand(char typeLetter, std::string_view ext, bool alwaysRecalculate) {
+void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculation) {
     offerFileName(typeLetter);
     if (!console::askFileName("load", "", typeLetter)) return;
     PString<72> name = console::fieldText[1];
     bool loaded = loadWorksheet(name.view(), ext);
-    afterLoad(loaded, name.view(), alwaysRecalculate || loadRecalc);
+    afterLoad(loaded, name.view(), recalculation);
 }
 
 void saveCommand(char typeLetter, std::string_view ext) {
@@ -301,16 +308,16 @@ bool loadWorksheet(std::string_view name, std::string_view ext) {
     return true;
 }
 
-void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, false); }
+void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
 void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
-void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, true); }
+void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
 void saveDimensionWorksheetCommand() { saveCommand('i', DIMENSION_WORKSHEET_EXT); }
 
 bool loadStartupWorksheet() {
     console::rememberedFileName = STARTUP_WORKSHEET;
     console::rememberedFileType = console::fileTypeForLetter('W');
     bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
-    afterLoad(loaded, STARTUP_WORKSHEET, true);
+    afterLoad(loaded, STARTUP_WORKSHEET, AFTER_LOAD);
     return loaded;
 }
 

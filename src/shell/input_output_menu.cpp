@@ -6,8 +6,8 @@
 #include "console/messages.h"
 #include "console/screen.h"
 #include "files/file_utilities.h"
+#include "formula/recalculation.h"
 #include "macro/macro_state.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/work_mode.h"
@@ -56,21 +56,10 @@ void saveMenu() {
                  beepOperation);
 }
 
-// The recalc item of the worksheet menu: a table view only takes the indicator off.
-void recalculateFirst() {
-    if (workMode == TABLE_VIEW) {
-        sheet::recalcNeeded = false;
-        sheet::redisplayWorksheet();
-        return;
-    }
-    // Recalculating the worksheet is not part of the program yet.
-    beep();
-}
-
 void printCommand() {
     if (sheet::recalcNeeded && !macro::learnMode && !macro::macroRunning &&
         askYesNo("recalculate before printing"))
-        recalculateFirst();
+        formula::recalcCommand();
     // Printing is not part of the program yet.
     beep();
 }

@@ -12,8 +12,10 @@
 
 #include "files/file_fixture.h"
 #include "files/file_system.h"
+#include "formula/compiler.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
+#include "console/prompt.h"
 #include "shell/arena.h"
 #include "shell/work_mode.h"
 #include "sheet/worksheet.h"
@@ -335,6 +337,39 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
         }
         arena::releaseLow();
     }
+}
+
+// The load command offers the worksheet's name, recalculates unless switched off, and names the
+// worksheet after the file.
+TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
+    putNumber(1, 1, 5.0);
+    curLine = 2;
+    curCol = 1;
+    curFlags = 0;
+    formulaText = "[1,1]+1";
+    ASSERT_TRUE(formula::compileFormula());
+    ASSERT_TRUE(formula::storeCompiledFormula());
+    ASSERT_TRUE(saveWorksheet("calc", WORKSHEET_EXT));
+    fileName = "calc";
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        loadRecalc = on;
+        backend.pushKey(console::BiosKey{0x1C, 0x0D});  // Enter takes the name offered
+        loadWorksheetCommand();
+        EXPECT_EQ(console::fieldText[1].str(), "calc");
+        EXPECT_EQ(fileName.str(), "calc");
+        at(2, 1);
+        if (on) EXPECT_EQ(curValue, 6.0);
+        else EXPECT_TRUE(std::isnan(curValue));
+        EXPECT_EQ(recalcNeeded, !on);
+    }
+    // The start-up worksheet is recalculated whatever the switch says.
+    loadRecalc = false;
+    files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
+    ASSERT_TRUE(loadStartupWorksheet());
+    EXPECT_EQ(fileName.str(), "autoexec");
+    at(2, 1);
+    EXPECT_EQ(curValue, 6.0);
 }
 
 TEST_F(WorksheetFileTest, EscStopsALoad) {

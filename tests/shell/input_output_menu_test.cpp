@@ -95,6 +95,11 @@ TEST_F(InputOutputMenu, PrintAsksAboutRecalculatingOnlyWhenDue) {
     EXPECT_EQ(s.text(24, 1, 56), "Do you want to recalculate before printing? - Press Y/N.");
     s.type("'n'");
     EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(s.text(24, 70, 6), "RECALC");
+    // Yes recalculates as the recalc item does, then goes on to print.
+    s.type("2 3 'y'");
+    EXPECT_EQ(s.bells(), 3);
+    EXPECT_NE(s.text(24, 70, 6), "RECALC");
 }
 
 TEST_F(InputOutputMenu, TheStartUpWorksheetIsLoadedFirst) {
