@@ -5,19 +5,63 @@
 #include "console/keys.h"
 #include "console/menus.h"
 #include "console/screen.h"
+#include "sheet/modify_commands.h"
 #include "shell/work_mode.h"
+#include "store/sort.h"
 
 namespace shell {
 
 namespace {
 const char* const MODIFY_BAR = "..insert..delete..copy  ..move  ..widths..erase ..sort  ..string";
 const char* const TABLE_VIEW_MODIFY_BAR = "..      ..      ..copy  ..      ..widths..      ";
+
+void insertLines(void*) { sheet::insertLinesCommand(); }
+void insertCols(void*) { sheet::insertColsCommand(); }
+void deleteLines(void*) { sheet::deleteLinesCommand(); }
+void deleteCols(void*) { sheet::deleteColsCommand(); }
+void copyLines(void*) { sheet::copyLinesCommand(); }
+void copyBlock(void*) { sheet::copyBlockCommand(); }
+void copyValues(void*) { sheet::copyValuesCommand(); }
+void moveLines(void*) { sheet::moveLinesCommand(); }
+void moveBlock(void*) { sheet::moveBlockCommand(); }
+
+void widthsMenu() {
+    // A table view sets its cols' widths its own way, which is not part of the program yet.
+    if (workMode == TABLE_VIEW) {
+        console::beep();
+        return;
+    }
+    switch (console::chooseFromMenu("..range ..align ..widen ..narrow", "CHANGE COLUMN WIDTHS")) {
+        case console::K_F1: sheet::widthsRangeCommand(); break;
+        case console::K_F2: sheet::alignColumnsCommand(); break;
+        case console::K_F3: sheet::widenCommand(); break;
+        case console::K_F4: sheet::narrowCommand(); break;
+        default: break;
+    }
+}
 }  // namespace
 
 void modifyMenu() {
     uint8_t key = console::chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_MODIFY_BAR : MODIFY_BAR, "MODIFY");
-    // None of the modify commands is part of the program yet: each one is unavailable.
-    if (key != console::K_ESC) console::beep();
+    switch (key) {
+        case console::K_F1:
+            console::chooseAndRun("..lines ..colmns", "INSERT ", insertLines, insertCols, nullptr);
+            break;
+        case console::K_F2:
+            console::chooseAndRun("..lines ..colmns", "DELETE ", deleteLines, deleteCols, nullptr);
+            break;
+        case console::K_F3:
+            console::chooseAndRun("..lines ..block ..values", "copy", copyLines, copyBlock, copyValues);
+            break;
+        case console::K_F4:
+            console::chooseAndRun("..lines ..block ", "MOVE ", moveLines, moveBlock, nullptr);
+            break;
+        case console::K_F5: widthsMenu(); break;
+        case console::K_F6: sheet::eraseCommand(); break;
+        case console::K_F7: sort::sortMenu(); break;
+        case console::K_F8: sheet::stringCellsCommand(); break;
+        default: break;
+    }
 }
 
 }  // namespace shell

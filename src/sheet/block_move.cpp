@@ -1,0 +1,295 @@
+// Block move (DO): the primitive of every structural change, the rewriting of formula references, and
+// inserting, deleting and moving lines and cols.
+#include <algorithm>
+#include <cstring>
+
+#include "console/messages.h"
+#include "console/screen.h"
+#include "formula/formula_code.h"
+#include "sheet/modify_commands.h"
+#include "sheet/worksheet.h"
+
+namespace sheet {
+namespace {
+
+bool inside(const Block& b, int line, int col) {
+    return line >= b.line1 && line <= b.line2 && col >= b.col1 && col <= b.col2;
+}
+
+uint16_t flagsOf(Handle word) {
+    uint16_t f;
+    std::memcpy(&f, arena::ptr(word), sizeof f);
+    return f;
+}
+
+// What one move does to positions.
+struct MoveMap {
+    Block source;
+    Block dest;
+    int deltaLine;
+    int deltaCol;
+    // A reference that ends beyond these is invalid. A deletion passes the counts that remain, so that a
+    // reference into deleted lines that nothing moved over still loses its target.
+    int lastLine;
+    int lastCol;
+};
+
+// The reference r of the formula that stood at (oldLine, oldCol) and now stands at (newLine, newCol).
+CellRef movedRef(const MoveMap& m, CellRef r, int oldLine, int oldCol, int newLine, int newCol) {
+    CellRef a = resolveRef(r, oldLine, oldCol);
+    int line = a.line, col = a.col;
+    // The source check wins: a cell of the source that the destination covers has moved, not been lost.
+    if (inside(m.source, line, col)) {
+        line += m.deltaLine;
+        col += m.deltaCol;
+    } else if (inside(m.dest, line, col)) {
+        line = 0;
+        col = 0;
+    }
+    a.line = int16_t(line);
+    a.col = int16_t(col);
+    CellRef out = encodeRef(a, uint16_t(r.refFlags & (REF_LINE_RELATIVE | REF_COL_RELATIVE)), newLine, newCol);
+    if (line < 1 || line > m.lastLine || col < 1 || col > m.lastCol) out.refFlags |= REF_INVALID;
+    return out;
+}
+
+// Rewrites the references of the formula now at (line, col), which stood at (oldLine, oldCol). The
+// formula is stored again only when one of them changed; the new key keeps its text and code.
+void rewriteFormula(const MoveMap& m, int oldLine, int oldCol, int line, int col) {
+    FormulaRecord* rec = formulaRecord(cellWord(line, col));
+    Handle entry = rec->formula;
+    int n = std::min(formulaRefCount(entry), formula::MAX_REFS);
+    if (n == 0) return;
+    CellRef refs[formula::MAX_REFS];
+    bool differs = false;
+    for (int i = 0; i < n; ++i) {
+        CellRef r = formulaRef(entry, i);
+        refs[i] = movedRef(m, r, oldLine, oldCol, line, col);
+        differs = differs || !(refs[i] == r);
+    }
+    if (!differs) return;
+    PString<255> key;
+    if (!composeFormulaKey(formulaPlaceholderText(entry), refs, n, key)) return;
+    FormulaCode code = formulaCode(entry);
+    uint8_t bytes[MAX_FORMULA_CODE];
+    int length = std::clamp(code.length, 0, MAX_FORMULA_CODE);
+    if (length > 0) std::memcpy(bytes, code.bytes, size_t(length));
+    curLine = line;
+    curCol = col;
+    curFlags = rec->flags;
+    // Without memory for the new key the formula keeps its old references; the store says nothing.
+    storeFormulaKey(key.view(), bytes, length);
+}
+
+// Makes sure that every destination slot that will receive a cell has its nodes in the cell store, so
+// that the move itself cannot drop a cell half-way. A node is made by writing a non-zero word and
+// taking it back; nodes stay once made. False when the store has no room.
+bool makeRoom(const MoveMap& m) {
+    const Block& s = m.source;
+    for (int col = s.col1; col <= s.col2; ++col) {
+        int plane = col + m.deltaCol + 2;
+        for (int line = cellStoreNextIndex(col + 2, s.line1); line >= 0 && line <= s.line2;
+             line = cellStoreNextIndex(col + 2, line + 1)) {
+            int destLine = line + m.deltaLine;
+            if (cellStoreRead(plane, destLine) != 0) continue;
+            if (!cellStoreWrite(plane, destLine, 1)) return false;
+            cellStoreWrite(plane, destLine, 0);
+        }
+    }
+    return true;
+}
+
+// Moves one cell and rewrites its formula for its new place.
+void moveCell(const MoveMap& m, int line, int col) {
+    int destLine = line + m.deltaLine, destCol = col + m.deltaCol;
+    Handle word = cellWord(line, col);
+    setCellWord(line, col, 0);
+    setCellWord(destLine, destCol, word);
+    if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, line, col, destLine, destCol);
+}
+
+// The block move with the bounds a reference must stay inside.
+bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCol) {
+    MoveMap m;
+    m.source = source;
+    m.dest = Block{destLine, destCol, destLine + source.line2 - source.line1, destCol + source.col2 - source.col1};
+    m.deltaLine = destLine - source.line1;
+    m.deltaCol = destCol - source.col1;
+    m.lastLine = lastLine;
+    m.lastCol = lastCol;
+    bool empty = source.line1 > source.line2 || source.col1 > source.col2;
+    if (!empty) {
+        if (!makeRoom(m)) {
+            console::beep();
+            return false;
+        }
+        // Lines from the far end when moving down, cols from the far end when moving right: a source
+        // cell is always taken before anything lands on it.
+        bool down = destLine >= source.line1, right = destCol >= source.col1;
+        for (int i = 0; i <= source.line2 - source.line1; ++i) {
+            int line = down ? source.line2 - i : source.line1 + i;
+            for (int j = 0; j <= source.col2 - source.col1; ++j) {
+                moveCell(m, line, right ? source.col2 - j : source.col1 + j);
+            }
+        }
+    }
+    changed = true;
+    orderDirty = true;
+    recalcNeeded = true;
+    namesDirty = true;
+    // Every other formula: its own position stays, its references may point into the moved area.
+    int line = 1, col = 0;
+    while (nextNonEmptyCell(line, col)) {
+        if (inside(m.dest, line, col)) continue;
+        if (flagsOf(cellWord(line, col)) & FORMULA) rewriteFormula(m, line, col, line, col);
+    }
+    return true;
+}
+
+// Empties the cells of lines firstLine..lastLine in cols firstCol..lastCol, visiting only those that hold
+// something.
+void eraseArea(int firstLine, int lastLine, int firstCol, int lastCol) {
+    for (int col = firstCol; col <= lastCol; ++col) {
+        for (int line = cellStoreNextIndex(col + 2, firstLine); line >= 0 && line <= lastLine;
+             line = cellStoreNextIndex(col + 2, line + 1)) {
+            eraseCell(line, col);
+        }
+    }
+}
+
+Block ordered(Block b) {
+    if (b.line1 > b.line2) std::swap(b.line1, b.line2);
+    if (b.col1 > b.col2) std::swap(b.col1, b.col2);
+    return b;
+}
+
+}  // namespace
+
+bool moveBlock(Block source, int destLine, int destCol) {
+    return moveCells(source, destLine, destCol, lineCount, colCount);
+}
+
+bool insertLines(int count, int after) {
+    if (count < 1 || after < 0 || after > lineCount) {
+        console::beep();
+        return false;
+    }
+    if (lineCount + count > maxLines()) {
+        console::showMessage("number of lins too big.");
+        return false;
+    }
+    int old = lineCount;
+    lineCount += count;
+    if (!moveCells(Block{after + 1, 1, old, colCount}, after + 1 + count, 1, lineCount, colCount)) {
+        lineCount = old;
+        return false;
+    }
+    return true;
+}
+
+bool insertCols(int count, int after) {
+    if (count < 1 || after < 0 || after > colCount) {
+        console::beep();
+        return false;
+    }
+    if (colCount + count > maxCols()) {
+        console::showMessage("number of cols too big.");
+        return false;
+    }
+    int old = colCount;
+    colCount += count;
+    if (!moveCells(Block{1, after + 1, lineCount, old}, 1, after + 1 + count, lineCount, colCount)) {
+        colCount = old;
+        return false;
+    }
+    for (int c = old; c > after; --c) {
+        setColumnWidth(c + count, columnWidth(c));
+        setColumnFormat(c + count, columnFormat(c));
+    }
+    for (int c = after + 1; c <= after + count; ++c) {
+        setColumnWidth(c, DEFAULT_WIDTH);
+        setColumnFormat(c, 0);
+    }
+    recomputeColumnStarts();
+    // Cell numbers depend on the col count, so the names index is wrong from here on.
+    rebuildNamesIndex();
+    return true;
+}
+
+bool deleteLines(int line1, int line2) {
+    if (line1 > line2) std::swap(line1, line2);
+    if (line1 < 1 || line2 > lineCount) {
+        console::beep();
+        return false;
+    }
+    int old = lineCount;
+    int remaining = old - (line2 - line1 + 1);
+    if (!moveCells(Block{line2 + 1, 1, old, colCount}, line1, 1, remaining, colCount)) return false;
+    // What lies below the remaining lines is either vacated or deleted; with every line deleted the one
+    // line left is emptied too.
+    eraseArea(std::max(remaining + 1, 1), old, 1, colCount);
+    lineCount = std::max(remaining, 1);
+    return true;
+}
+
+bool deleteCols(int col1, int col2) {
+    if (col1 > col2) std::swap(col1, col2);
+    if (col1 < 1 || col2 > colCount) {
+        console::beep();
+        return false;
+    }
+    int old = colCount;
+    int count = col2 - col1 + 1;
+    int remaining = old - count;
+    if (!moveCells(Block{1, col2 + 1, lineCount, old}, 1, col1, lineCount, remaining)) return false;
+    for (int c = col2 + 1; c <= old; ++c) {
+        setColumnWidth(c - count, columnWidth(c));
+        setColumnFormat(c - count, columnFormat(c));
+    }
+    eraseArea(1, lineCount, std::max(remaining + 1, 1), old);
+    colCount = std::max(remaining, 1);
+    recomputeColumnStarts();
+    rebuildNamesIndex();
+    return true;
+}
+
+bool moveLines(int line1, int line2, int after) {
+    if (line1 > line2) std::swap(line1, line2);
+    if (line1 < 1 || line2 > lineCount || after < 0 || after > lineCount) {
+        console::beep();
+        return false;
+    }
+    if (line1 <= after && after <= line2) {
+        console::showMessage("cannot move");
+        return false;
+    }
+    int count = line2 - line1 + 1;
+    if (!insertLines(count, after)) return false;
+    if (line1 > after) {
+        line1 += count;
+        line2 += count;
+    }
+    if (!moveBlock(Block{line1, 1, line2, colCount}, after + 1, 1)) {
+        // Take the room made for them away again.
+        deleteLines(after + 1, after + count);
+        return false;
+    }
+    return deleteLines(line1, line2);
+}
+
+bool moveBlockInside(Block source, int destLine, int destCol) {
+    source = ordered(source);
+    if (source.line1 < 1 || source.col1 < 1 || source.line2 > lineCount || source.col2 > colCount) {
+        console::beep();
+        return false;
+    }
+    int lastLine = destLine + source.line2 - source.line1;
+    int lastCol = destCol + source.col2 - source.col1;
+    if (destLine < 1 || destCol < 1 || lastLine > lineCount || lastCol > colCount) {
+        console::showMessage("attempting to move ouside worksheet");
+        return false;
+    }
+    return moveBlock(source, destLine, destCol);
+}
+
+}  // namespace sheet
