@@ -1,12 +1,16 @@
-// Fuzz target of the worksheet reader: any bytes, loaded as a .wrk file and then shown cell by cell.
+// Fuzz target of the worksheet reader: any bytes, loaded as a .wrk file, recalculated and shown cell by
+// cell.
 // It works in a scratch directory of its own, so give it corpus directories by absolute paths.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "console/screen.h"
+#include "formula/recalculation.h"
 #include "platform/headless_backend.h"
 #include "shell/arena.h"
 #include "shell/work_mode.h"
@@ -16,11 +20,19 @@
 namespace {
 
 platform::HeadlessBackend backend(false);
+std::string scratch;
+
+void removeScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+}
 
 // A scratch directory as the current one, a console whose messages are answered, an arena.
 bool prepare() {
     char tmpl[] = "/tmp/plexo-fuzz-XXXXXX";
     if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
+    scratch = tmpl;
+    std::atexit(removeScratch);
     console::setBackend(&backend);
     console::initConsole();
     backend.setAutoKey(console::BiosKey{0x15, 'y'});
@@ -42,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arena::markLow();
     sheet::createNewWorksheet();
     sheet::loadWorksheet("f", sheet::WORKSHEET_EXT);
+    formula::recalculateAfterLoad();
     for (int pass = 0; pass < 2; ++pass) {
         sheet::showValues = pass == 0;
         int line = 1, col = 0;

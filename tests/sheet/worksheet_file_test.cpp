@@ -13,6 +13,7 @@
 #include "files/file_fixture.h"
 #include "files/file_system.h"
 #include "formula/compiler.h"
+#include "formula/recalculation.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
 #include "console/prompt.h"
@@ -382,7 +383,8 @@ TEST_F(WorksheetFileTest, EscStopsALoad) {
 }
 
 // Thousands of damaged copies of a real file: each loads or refuses cleanly, and what it left behind
-// can be shown cell by cell; some of it is saved, and that file loads and saves to the same bytes.
+// can be recalculated and shown cell by cell; some of it is saved, and that file loads and saves to the
+// same bytes.
 TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
     const std::string good = sampleBytes();
     std::mt19937 rng(20240611);
@@ -410,6 +412,8 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         if (loadWorksheet("m", WORKSHEET_EXT)) ++loaded;
         ASSERT_FALSE(loading);
         ASSERT_TRUE(dictionary::checkShape()) << round;
+        // Damaged code and references are evaluated too, as the load command and the recalc item do.
+        formula::recalculateAfterLoad();
         // Show every cell, formulas as values and as text.
         for (int pass = 0; pass < 2; ++pass) {
             showValues = pass == 0;
