@@ -23,8 +23,11 @@ double npv(double rate, const Block& b) {
 bool negative(double v) { return values::compare(v, 0, values::Relation::LT); }
 
 // The rate between 0 and the guess at which the net present value is 0, by bisection. It stops when
-// the interval is relatively small, or when halving no longer moves an end (a root at 0 would
-// otherwise go on forever: that case gives 0).
+// the interval is relatively small. A root at 0 (flows adding up to 0, the guess giving a negative
+// value) never gets the interval relatively small: hi only halves towards 0. The rate enters every
+// discount factor as 1 + r, so once the midpoint leaves 1 + mid at 1 the interval holds nothing
+// distinguishable from 0 and the answer is 0. Halving that no longer moves an end stops it too (an
+// undefined or infinite guess never starts).
 double irr(double guess, const Block& b) {
     if (values::isUndefined(guess)) return values::UNDEFINED;
     double hi = guess, lo = 0;
@@ -32,7 +35,8 @@ double irr(double guess, const Block& b) {
     if (negative(npv(hi, b)) == negative(fLo)) return values::UNDEFINED;
     for (;;) {
         double mid = (hi + lo) / 2;
-        if (mid == lo || mid == hi) return lo == 0 && fLo == 0 ? 0.0 : hi;
+        if (1 + mid == 1) return 0.0;
+        if (mid == lo || mid == hi) return hi;
         double fMid = npv(mid, b);
         if (negative(fLo) == negative(fMid)) {
             lo = mid;

@@ -39,10 +39,14 @@ double readNumbr(std::string_view s) {
     if (kept.empty()) return 0.0;
     const char* first = kept.data();
     const char* last = first + kept.size();
-    if (*first == '+') ++first;  // the decimal conversion takes a leading plus sign
+    // The decimal conversion takes one leading sign, "+" as well as "-"; "+-5" is no number.
+    if (*first == '+') {
+        ++first;
+        if (first == last || *first == '+' || *first == '-') return values::UNDEFINED;
+    }
     double v = 0;
     auto [end, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || end != last || first == last) return values::UNDEFINED;
+    if (ec != std::errc() || end != last) return values::UNDEFINED;
     return parenthesis ? -v : v;
 }
 
