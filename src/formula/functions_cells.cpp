@@ -14,7 +14,9 @@ constexpr double START_MAX = -1E306;
 constexpr double START_MIN = 1E306;
 
 struct Statistics {
-    double sum = 0, squares = 0;
+    double sum = 0;
+    // The sums behind var, held with the 64-bit mantissa of intermediate results.
+    long double sumWide = 0, squares = 0;
     double count = 0;  // cells that are not text cells
     double max = START_MAX, min = START_MIN;
 };
@@ -23,7 +25,8 @@ Statistics statistics(const Block& b) {
     Statistics s;
     visitBlock(b, [&](double v, bool isText) {
         s.sum += v;
-        s.squares += v * v;
+        s.sumWide += v;
+        s.squares += static_cast<long double>(v) * v;
         if (!isText) {
             s.count += 1;
             if (values::compare(v, s.max, values::Relation::GT)) s.max = v;
@@ -37,7 +40,11 @@ Statistics statistics(const Block& b) {
 double blockFunction(uint8_t code, const Block& b) {
     if (b.invalid) return values::UNDEFINED;
     Statistics s = statistics(b);
-    double var = (s.count * s.squares - s.sum * s.sum) / (s.count * s.count);
+    long double n = s.count;
+    double var = double((n * s.squares - s.sumWide * s.sumWide) / (n * n));
+    // (n S2 - S S) / n^2 is never negative for real numbers; rounding can take it just below 0 when
+    // the numbers are all alike, and stddv would then be a not-a-number instead of 0.
+    if (var < 0) var = 0;
     switch (code) {
         case FN_SUM: return s.sum;
         case FN_CNT: return s.count;

@@ -189,6 +189,8 @@ TEST_F(Functions, BlockStatistics) {
     setNumber(2, 4, UND);
     setNumber(3, 4, -3);
     setNumber(1, 5, -1E307);
+    for (int line = 1; line <= 7; ++line) setNumber(line, 7, 3.3);
+    for (int line = 1; line <= 5; ++line) setNumber(line, 8, 0.7);
     ASSERT_TRUE(enter("[1,3]*2", 1, 6));   // a number-valued formula cell counts as a number
     ASSERT_TRUE(enter("@'t'", 2, 6));      // a text-valued one as a text
     expectNumbers({
@@ -207,6 +209,9 @@ TEST_F(Functions, BlockStatistics) {
         // Nothing below the starting value of max replaces it.
         {"max([1,5]:[1,5])", -1E306}, {"min([1,5]:[1,5])", -1E307},
         {"cnt([1,6]:[2,6])", 1}, {"sum([1,6]:[2,6])", 4},
+        // Numbers all alike: rounding must not take var below 0 (stddv would be a not-a-number).
+        {"var([1,7]:[7,7])", 0, 1e-12}, {"stddv([1,7]:[7,7])", 0, 1e-6}, {"var([1,8]:[5,8])", 0, 1e-12},
+        {"stddv([1,8]:[5,8])", 0, 1e-6},
         // A whole rectangle: 1 + 2 + 4 + 4 - 5 - 3 + ... is undefined because of (2,4); lines 3..4 are not.
         {"sum([3,1]:[4,4])", 4 + 5 - 3}, {"cnt([3,1]:[4,4])", 3},
     });
