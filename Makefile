@@ -2,9 +2,11 @@
 # make test  : install what is missing, build, run every test through CTest
 # make bench : build and run the benchmarks
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -20,11 +22,22 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd examples && ../$(BUILD)/plexo
 
-test: build
+# The fuzz run comes first so that CTest's summary closes the output.
+test: build fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The worksheet reader under libFuzzer for a bounded time, from an empty corpus; a finding fails the run.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCH=OFF > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wrk_fuzz
+	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/wrk_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  $(abspath $(FUZZ_BUILD))/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz.log; exit 1; }
+	@tail -n 1 $(FUZZ_BUILD)/fuzz.log
 
 bench: build
 	$(BUILD)/plexo_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)
