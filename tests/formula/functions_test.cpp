@@ -212,7 +212,7 @@ TEST_F(Functions, BlockStatistics) {
         // Numbers all alike: rounding must not take var below 0 (stddv would be a not-a-number).
         {"var([1,7]:[7,7])", 0, 1e-12}, {"stddv([1,7]:[7,7])", 0, 1e-6}, {"var([1,8]:[5,8])", 0, 1e-12},
         {"stddv([1,8]:[5,8])", 0, 1e-6},
-        // A whole rectangle: 1 + 2 + 4 + 4 - 5 - 3 + ... is undefined because of (2,4); lines 3..4 are not.
+        // A rectangle of several lines and cols: 4 and -3 on line 3, 5 on line 4, the rest empty.
         {"sum([3,1]:[4,4])", 4 + 5 - 3}, {"cnt([3,1]:[4,4])", 3},
     });
 }
