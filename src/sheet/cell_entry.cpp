@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
+#include "console/prompt.h"
 #include "console/screen.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
@@ -74,6 +75,27 @@ bool storeFromEditCell() {
     return false;
 }
 
+// F3 "tabnam": the buffer becomes the name of a table picked from the table files, stored as a string.
+// False, with the buffer as it was, when the prompt was left with Esc or gave no name, or the store was
+// refused.
+bool storeTableName() {
+    PString<255> typed = editBuffer;
+    int typedCursor = editCursor;
+    console::setFieldText(1, "");
+    bool answered = console::runPrompt("pick table name: \"FD");
+    std::string name = answered ? text::normaliseName(console::fieldText[1].view()) : std::string();
+    if (name.empty()) {
+        if (answered) beep();
+        editBuffer = typed;
+        editCursor = typedCursor;
+        return false;
+    }
+    editBuffer = name;
+    editFlags = uint16_t(editFlags | STRING);
+    editing = true;
+    return storeFromEditCell();
+}
+
 // The EDIT CELL menu and the line editor on the cell line, until a store succeeds or Esc.
 void runEditCell() {
     menuOverwritten = true;
@@ -106,8 +128,11 @@ void runEditCell() {
                 editing = true;
                 done = storeFromEditCell();
                 break;
+            case K_F3:
+                done = storeTableName();
+                break;
             default:
-                // The table and element pickers need tables and dimensions.
+                // F4 "dimel" picks from a dimension's elements, which need the dimension files.
                 beep();
                 break;
         }

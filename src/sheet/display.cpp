@@ -99,12 +99,26 @@ struct Painted {
 };
 Painted painted;
 
+// Whether drawRow writes something at the cell: a pending entry, or a cell that is not empty.
+bool cellWritten(int line, int col) {
+    std::string_view pending;
+    if (pendingEditAt(line, col, pending)) return true;
+    curLine = line;
+    curCol = col;
+    loadCell();
+    return !curEmpty;
+}
+
 void paintRowAttributes(int wi, int k) {
     WindowRecord& w = windows[wi];
     int row = w.top + k;
     int line = lineAtRow(w, k);
     if (w.width > 3) setAttributes(A_NORMAL, w.width - 3, row, w.left + 3);
     if (line < 1 || line > lineCount) return;
+    // The line number takes four positions in the gutter's attribute; a first cell that shows something
+    // covers the fourth in its own.
+    if (w.width > 3 && gutterAttr(w) != A_NORMAL && (w.visibleCols < 1 || !cellWritten(line, colAtIndex(w, 1))))
+        setAttributes(gutterAttr(w), 1, row, w.left + 3);
     for (int j = 1; j <= w.visibleCols; ++j) {
         int col = colAtIndex(w, j);
         if (k < w.titleRows || j < w.titleCols || inBlock(wi, line, col))
@@ -127,19 +141,21 @@ void drawRow(int wi, int k) {
         int col = colAtIndex(w, j);
         int width = columnWidth(col);
         int pos = colOffset(w, col);
+        // A cell that shows something ends a text running on from the left: it is written with blanks
+        // up to the window edge, which the cells to its right then cover.
+        int room = w.width - pos + 1;
         std::string_view pending;
+        std::string t;
         if (pendingEditAt(line, col, pending)) {
-            std::string t(pending.substr(0, size_t(width)));
-            t.resize(size_t(width), ' ');
-            writeInWindow(w, t, A_NORMAL, row, pos);
-            continue;
+            t.assign(pending.substr(0, size_t(width)));
+        } else {
+            curLine = line;
+            curCol = col;
+            cellText();
+            if (curEmpty) continue;
+            t.assign(curText.view());
         }
-        curLine = line;
-        curCol = col;
-        cellText();
-        if (curEmpty) continue;
-        std::string t(curText.view());
-        if (int(t.size()) < width) t.resize(size_t(width), ' ');
+        if (int(t.size()) < room) t.resize(size_t(room), ' ');
         writeInWindow(w, t, A_NORMAL, row, pos);
     }
     paintRowAttributes(wi, k);

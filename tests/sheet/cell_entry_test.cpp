@@ -1,9 +1,11 @@
 // Cell entry as the user meets it: typing numbers and strings into cells, Esc, Tab, and EDIT CELL.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "console/line_editor.h"
+#include "support/scratch_dir.h"
 #include "support/session.h"
 
 using testing_support::Session;
@@ -110,11 +112,36 @@ TEST(CellEntry, EditCellStoresAsStringOrNumber) {
     // Esc leaves EDIT CELL with the cell as it was.
     s.type("9 {C-END} 'zz' E");
     EXPECT_EQ(cellLine(s), "[2,1] N: 8");
-    // The table and element pickers and keys without a use beep.
+    // The element picker and keys without a use beep.
     s.resetBells();
-    s.type("9 3 4 U E");
-    EXPECT_EQ(s.bells(), 3);
+    s.type("9 4 U E");
+    EXPECT_EQ(s.bells(), 2);
     EXPECT_EQ(s.text(25, 1, 80), WORKSHEET_BAR);
+}
+
+TEST(CellEntry, TabnamStoresAPickedTableNameAsAString) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const char* name : {"SALES.tab", "COSTS.TAB", "notes.txt"}) std::ofstream(name) << "x";
+    Session s;
+    s.type("1 '12' 9 3");
+    // The prompt starts on the first table of the list; the list shows on row 23.
+    EXPECT_EQ(trimRight(s.row(25)), "pick table name: COSTS");
+    EXPECT_EQ(trimRight(s.row(23)), "COSTS    SALES");
+    // Esc gives no name: EDIT CELL goes on with the text typed so far.
+    s.type("E");
+    EXPECT_EQ(s.text(24, 1, 9), "EDIT CELL");
+    EXPECT_EQ(trimRight(s.row(23)), "12");
+    s.type("3 R /");
+    EXPECT_EQ(s.text(25, 1, 80), WORKSHEET_BAR);
+    EXPECT_EQ(cellLine(s), "[1,1] S: SALES");
+    // A typed name is the table's name, in capitals without blanks; an empty one is refused.
+    s.type("D 9 3 B /");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.text(24, 1, 9), "EDIT CELL");
+    s.type("3 'pl an' /");
+    EXPECT_EQ(cellLine(s), "[2,1] S: PLAN");
+    EXPECT_EQ(s.text(3, 4, 9), "PLAN     ");
 }
 
 TEST(CellEntry, TabStoresAtTheEndOfTheCellAndGoesOnInTheNextCol) {

@@ -99,6 +99,30 @@ TEST_F(DisplayTest, TextsRunOverEmptyCellsUntilAFilledCellOrTheWindowEdge) {
     EXPECT_EQ(text(2, 22, 9), "       5 ");
     EXPECT_EQ(text(3, 67, 14), std::string(14, 'x'));
     EXPECT_EQ(text(4, 1, 2), "3 ");
+    // A short text in the next filled cell cuts the running text where that cell starts, even where its
+    // own text ends early.
+    putText(3, 1, std::string(30, 'a'));
+    putText(3, 2, "y");
+    sheet::redisplayWorksheet();
+    EXPECT_EQ(text(4, 4, 27), std::string(9, 'a') + "y" + std::string(17, ' '));
+}
+
+TEST_F(DisplayTest, LineNumbersTakeFourPositionsUnlessTheFirstCellCoversTheFourth) {
+    putText(2, 1, "x");
+    sheet::redisplayWorksheet();
+    sheet::goTo(3, 2);
+    EXPECT_EQ(attr(2, 4), 0x70);  // line 1: empty first cell
+    EXPECT_EQ(attr(3, 4), 0x07);  // line 2: its text covers the fourth position
+    EXPECT_EQ(attr(3, 3), 0x70);
+    // The cursor leaving an empty first cell gives the position back to the gutter.
+    sheet::goTo(1, 1);
+    sheet::goTo(1, 2);
+    EXPECT_EQ(attr(2, 4), 0x70);
+    EXPECT_EQ(attr(2, 5), 0x07);
+    // With title cols the gutter is normal throughout.
+    ASSERT_TRUE(sheet::setTitleFrame());
+    EXPECT_EQ(attr(4, 1), 0x07);
+    EXPECT_EQ(attr(4, 4), 0x70);  // the title col itself
 }
 
 TEST_F(DisplayTest, AColThatDoesNotFitIsNotDrawnAtAll) {
@@ -148,7 +172,7 @@ TEST_F(DisplayTest, BlockHighlightRepaintsTheLinesItLeaves) {
     EXPECT_EQ(attr(3, 21), 0x70);
     EXPECT_EQ(attr(3, 22), 0x07);
     sheet::showBlock(sheet::CellRef{0, 1, 1}, sheet::CellRef{0, 1, 1});
-    EXPECT_EQ(attr(3, 4), 0x07);
+    EXPECT_EQ(attr(3, 5), 0x07);
     EXPECT_EQ(attr(2, 13), 0x07);
     sheet::clearBlock();
     // The cursor keeps its highlight; the gutter keeps its own.
