@@ -8,6 +8,8 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "formula/formula_input.h"
+#include "formula/recalculation.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/format_menus.h"
@@ -138,8 +140,9 @@ void worksheetMenu() {
                 if (confirmLeave()) return;
                 break;
             case K_F1:
-                // Formula input arrives with the formula subsystem; table views have no formulas.
-                beep();
+                // Table views have no formulas.
+                if (workMode == TABLE_VIEW) beep();
+                else formula::formulaInputMode();
                 break;
             case K_F2:
                 inputOutputMenu();
@@ -154,13 +157,7 @@ void worksheetMenu() {
                 sheet::otherWindow();
                 break;
             case K_F7:
-                if (workMode == TABLE_VIEW) {
-                    sheet::recalcNeeded = false;
-                    sheet::redisplayWorksheet();
-                } else {
-                    // Recalculation arrives with the formula subsystem.
-                    beep();
-                }
+                formula::recalcCommand();
                 break;
             case K_F8:
                 gotoCommand();

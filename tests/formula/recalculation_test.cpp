@@ -1,0 +1,401 @@
+// Recalculation: the order the rebuild records, circular references, large blocks, the rebuild after a
+// save, stopping on low memory, and random formulas through compile, store, evaluate and recalculate.
+#include "formula/recalculation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/menus.h"
+#include "console/screen.h"
+#include "files/file_fixture.h"
+#include "formula/compiler.h"
+#include "formula/evaluator.h"
+#include "formula/values.h"
+#include "shell/arena.h"
+#include "shell/work_mode.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+// Answers every message with Enter and keeps what it said and where the worksheet cursor stood.
+class MessageProbe : public platform::HeadlessBackend {
+public:
+    struct Shown {
+        std::string text;
+        Cell cursor;
+    };
+    std::vector<Shown> shown;
+
+    console::BiosKey readKey() override {
+        std::string row = console::rowText(24);
+        if (row.compare(58, 22, "press any key to go on") == 0) {
+            std::string text = row.substr(0, 58);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            shown.push_back({text, {sheet::cursorLine(), sheet::cursorCol()}});
+        }
+        return HeadlessBackend::readKey();
+    }
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const Shown& s : shown) n += s.text == text;
+        return n;
+    }
+};
+
+class Recalculation : public files_test::ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        console::setBackend(&probe);
+        console::initConsole();
+        probe.setAutoKey(console::BiosKey{0x1C, 0x0D});
+        arena::initArena(size_t(4) << 20);
+        shell::workMode = shell::WORKSHEET;
+        formula::tableWritesEnabled = false;
+        makeSheet(40, 20);
+    }
+    void TearDown() override {
+        sheet::createNewWorksheet();
+        sheet::resetWindows(1, 1);
+        ScratchDir::TearDown();
+    }
+
+    static void makeSheet(int lines, int cols) {
+        ASSERT_TRUE(sheet::createWorksheet(lines, cols));
+        sheet::resetWindows(1, 1);
+    }
+    static void number(int line, int col, double v) {
+        sheet::curLine = line;
+        sheet::curCol = col;
+        sheet::curFlags = sheet::NUMBER_FLAGS;
+        sheet::curValue = v;
+        ASSERT_TRUE(sheet::storeNumber());
+    }
+    // Stores a formula without evaluating it; its result starts as `previous`.
+    static void formulaCell(int line, int col, const std::string& source, double previous = 0) {
+        sheet::curLine = line;
+        sheet::curCol = col;
+        sheet::curFlags = sheet::EMPTY_FLAGS;
+        sheet::formulaText = source;
+        ASSERT_TRUE(formula::compileFormula()) << source;
+        ASSERT_TRUE(formula::storeCompiledFormula()) << source;
+        sheet::curLine = line;
+        sheet::curCol = col;
+        sheet::curFlags = sheet::FORMULA;
+        sheet::curValue = previous;
+        ASSERT_TRUE(sheet::storeCell());
+    }
+    static double value(int line, int col) {
+        sheet::curLine = line;
+        sheet::curCol = col;
+        sheet::loadCell();
+        return sheet::curValue;
+    }
+    // The recorded order, at most `limit` cells long.
+    static std::vector<Cell> chain(size_t limit = 100000) {
+        std::vector<Cell> cells;
+        for (int32_t c = formula::chainHead; c != 0 && cells.size() < limit;) {
+            int line, col;
+            sheet::cellPosition(c, line, col);
+            cells.push_back({line, col});
+            c = int32_t(sheet::formulaRecord(sheet::cellWord(line, col))->saveLink);
+        }
+        return cells;
+    }
+    // Every formula cell is on the chain exactly once and marked done.
+    static void expectCompleteOrder() {
+        std::vector<Cell> formulas;
+        int line = 1, col = 0;
+        while (sheet::nextNonEmptyCell(line, col)) {
+            Handle w = sheet::cellWord(line, col);
+            if (!(*arena::at<uint16_t>(w) & sheet::FORMULA)) continue;
+            formulas.push_back({line, col});
+            EXPECT_EQ(sheet::formulaRecord(w)->saveNumber, formula::VISIT_DONE);
+        }
+        std::vector<Cell> order = chain(formulas.size() + 1);
+        EXPECT_EQ(order.size(), formulas.size());
+        std::sort(order.begin(), order.end());
+        EXPECT_TRUE(std::adjacent_find(order.begin(), order.end()) == order.end());
+        EXPECT_EQ(order, formulas);
+    }
+
+    MessageProbe probe;
+};
+
+TEST_F(Recalculation, RebuildOrdersByReferencesThenFollowsTheChain) {
+    formulaCell(1, 1, "[2,1]+1");
+    formulaCell(1, 2, "10");
+    formulaCell(2, 1, "[3,1]+1");
+    number(3, 1, 1);
+    ASSERT_TRUE(sheet::orderDirty);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(2, 1), 2);
+    EXPECT_EQ(value(1, 1), 3);
+    EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
+    EXPECT_FALSE(sheet::orderDirty);
+    EXPECT_FALSE(sheet::recalcNeeded);
+    expectCompleteOrder();
+
+    // A new constant: the recorded order is followed as it stands.
+    number(3, 1, 5);
+    ASSERT_FALSE(sheet::orderDirty);
+    EXPECT_TRUE(sheet::recalcNeeded);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(1, 1), 7);
+    EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
+    EXPECT_TRUE(probe.shown.empty());
+}
+
+TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
+    // The cell refers to itself twice; it is still one message, with the cursor on the cell.
+    formulaCell(2, 3, "[2,3]+1+[+0,+0]*0", 5);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(2, 3), 6);
+    ASSERT_EQ(probe.shown.size(), 1u);
+    EXPECT_EQ(probe.shown[0].text, "circular reference");
+    EXPECT_EQ(probe.shown[0].cursor, Cell(2, 3));
+
+    // Following the recorded order reports nothing; the cell is still evaluated once.
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(2, 3), 7);
+    EXPECT_EQ(probe.shown.size(), 1u);
+
+    sheet::orderDirty = true;
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(2, 3), 8);
+    EXPECT_EQ(probe.count("circular reference"), 2);
+}
+
+TEST_F(Recalculation, CyclesBetweenCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Cell, const char*>> formulas;
+        std::vector<std::pair<Cell, double>> values;
+        Cell reported;
+    };
+    const Case cases[] = {
+        // Each is evaluated once: [2,1] with the previous value of [1,1], then [1,1].
+        {"mutual", {{{1, 1}, "[2,1]+1"}, {{2, 1}, "[1,1]+1"}}, {{{2, 1}, 1}, {{1, 1}, 2}}, {1, 1}},
+        // Two cycles through [1,1]: it is reported once.
+        {"two cycles", {{{1, 1}, "[2,1]+[3,1]"}, {{2, 1}, "[1,1]+1"}, {{3, 1}, "[1,1]+2"}},
+         {{{2, 1}, 1}, {{3, 1}, 2}, {{1, 1}, 3}}, {1, 1}},
+        // A longer ring closes at the cell where the walk started.
+        {"ring", {{{1, 1}, "[1,2]+1"}, {{1, 2}, "[1,3]+1"}, {{1, 3}, "[1,1]+1"}},
+         {{{1, 3}, 1}, {{1, 2}, 2}, {{1, 1}, 3}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSheet(40, 20);
+        probe.shown.clear();
+        for (const auto& [at, source] : c.formulas) formulaCell(at.first, at.second, source, 0);
+        EXPECT_TRUE(formula::recalculate());
+        ASSERT_EQ(probe.shown.size(), 1u);
+        EXPECT_EQ(probe.shown[0].text, "circular reference");
+        EXPECT_EQ(probe.shown[0].cursor, c.reported);
+        for (const auto& [at, v] : c.values) EXPECT_EQ(value(at.first, at.second), v);
+        expectCompleteOrder();
+    }
+}
+
+TEST_F(Recalculation, PendingFormulaInsideABlockComesFirst) {
+    // A block of 50 x 20 = 1000 cells holding one formula and some constants.
+    makeSheet(60, 20);
+    formulaCell(1, 1, "sum([2,1]:[51,20])");
+    formulaCell(30, 5, "[55,1]*2");
+    number(55, 1, 3);
+    number(2, 1, 100);
+    number(51, 20, 1000);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(30, 5), 6);
+    EXPECT_EQ(value(1, 1), 1106);
+    EXPECT_EQ(chain(), (std::vector<Cell>{{30, 5}, {1, 1}}));
+}
+
+TEST_F(Recalculation, BlockBeyondTheSixteenBitCount) {
+    // [1,1] is suspended on the 65536th cell of its block, whose formula refers back to [1,1]: the count
+    // of where it stopped must not wrap round to "not visited", or the cycle would go unnoticed and the
+    // order come out broken.
+    arena::initArena(size_t(16) << 20);
+    makeSheet(300, 256);
+    formulaCell(1, 1, "sum([2,1]:[300,256])", 0);
+    formulaCell(257, 256, "[1,1]+1");
+    formulaCell(300, 256, "[1,2]*10");
+    number(1, 2, 4);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(257, 256), 1);
+    EXPECT_EQ(value(300, 256), 40);
+    EXPECT_EQ(value(1, 1), 41);
+    ASSERT_EQ(probe.shown.size(), 1u);
+    EXPECT_EQ(probe.shown[0].cursor, Cell(1, 1));
+    EXPECT_EQ(chain(), (std::vector<Cell>{{257, 256}, {300, 256}, {1, 1}}));
+}
+
+TEST_F(Recalculation, SaveMakesTheNextRecalculationRebuild) {
+    // Two cells share one formula, so the file writer threads its own chain through the same words.
+    formulaCell(1, 1, "[+1,+0]+1");
+    formulaCell(2, 1, "[+1,+0]+1");
+    formulaCell(1, 3, "[1,1]*2");
+    number(3, 1, 1);
+    EXPECT_TRUE(formula::recalculate());
+    ASSERT_FALSE(sheet::orderDirty);
+    ASSERT_TRUE(sheet::saveWorksheet("order", sheet::WORKSHEET_EXT));
+    EXPECT_TRUE(sheet::orderDirty);
+
+    number(3, 1, 10);
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(2, 1), 11);
+    EXPECT_EQ(value(1, 1), 12);
+    EXPECT_EQ(value(1, 3), 24);
+    EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 3}}));
+    expectCompleteOrder();
+}
+
+TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
+    formulaCell(1, 1, "1+1", 0);
+    formulaCell(1, 2, "2+2", 0);
+    auto lowerMemory = [] {
+        arena::markHigh();
+        arena::allocHigh(size_t(arena::freeKB() - 3) * 1024);
+        ASSERT_TRUE(arena::memoryLow());
+    };
+    auto restoreMemory = [] {
+        arena::releaseHigh();
+        arena::checkMemory();
+        ASSERT_FALSE(arena::memoryLow());
+    };
+
+    // While rebuilding: both flags stay.
+    lowerMemory();
+    EXPECT_FALSE(formula::recalculate());
+    EXPECT_EQ(value(1, 1), 2);
+    EXPECT_EQ(value(1, 2), 0);
+    EXPECT_TRUE(sheet::recalcNeeded);
+    EXPECT_TRUE(sheet::orderDirty);
+    console::drawTitle("WORKSHEET: ");
+    EXPECT_EQ(console::rowText(24, 70, 75), "RECALC");
+    restoreMemory();
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(1, 2), 4);
+    EXPECT_FALSE(sheet::recalcNeeded);
+
+    // While following the order: the order stays valid, the indicator stays on.
+    formulaCell(1, 1, "5", 0);
+    EXPECT_TRUE(formula::recalculate());
+    number(2, 1, 1);
+    lowerMemory();
+    EXPECT_FALSE(formula::recalculate());
+    EXPECT_TRUE(sheet::recalcNeeded);
+    EXPECT_FALSE(sheet::orderDirty);
+    restoreMemory();
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_FALSE(sheet::recalcNeeded);
+}
+
+TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
+    formulaCell(1, 1, "[2,1]+1");
+    formulaCell(2, 1, "7");
+    EXPECT_TRUE(formula::recalculate());
+    // The chain's words overwritten behind the flags' back: a loop onto itself.
+    sheet::formulaRecord(sheet::cellWord(2, 1))->saveLink = uint32_t(sheet::cellNumber(2, 1));
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(value(1, 1), 8);
+    expectCompleteOrder();
+}
+
+TEST_F(Recalculation, AfterLoadNeverWritesTables) {
+    formula::tableWritesEnabled = true;
+    formulaCell(1, 1, "1");
+    EXPECT_TRUE(formula::recalculateAfterLoad());
+    EXPECT_FALSE(formula::tableWritesEnabled);
+    formula::tableWritesEnabled = true;
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_TRUE(formula::tableWritesEnabled);
+}
+
+// Random and mutated formula texts: each either compiles and is stored, evaluated and recalculated, or
+// is refused with the cell left as it was. Deterministic and bounded.
+TEST_F(Recalculation, FormulaFuzz) {
+    arena::initArena(size_t(16) << 20);
+    makeSheet(40, 20);
+    for (int l = 1; l <= 6; ++l) {
+        number(l, 1, l * 1.5);
+        sheet::curLine = l;
+        sheet::curCol = 2;
+        sheet::curFlags = sheet::EMPTY_FLAGS;
+        sheet::curText = l % 2 ? "x" : "abc";
+        ASSERT_TRUE(sheet::storeString());
+    }
+    const std::vector<std::string> seeds = {
+        "1+2", "-2^2", "2^3^2", "2*-3", "[1,1]+[+0,-1]", "sum([1,1]:[3,1])", "@'a'|'b'", "rand", "ABS(-1)",
+        "mod(7 2)", "if([1,1]>0,1,2)", "@if([1,1]@='x','yes','no')", "db('sales','jan','east')",
+        ">>db('sales','jan')", "[1,1]*2>>db('t','a')", "1+2;xyz", "[r5,1]", "ncell(1,1)+scell(1,2)",
+        "@scell(2,2)|str([1,1],9,2)", "npv(0.1,[1,1]:[6,1])", "look(2,[1,1]:[6,2])", "avg([-1,+0]:[+1,+1])",
+        "[+0,+0]+1", "[+1,+0]*[-1,+0]", "lin('abc')+col('x')", "@date(today)", "1/0", "0/0",
+        "@dimnm('d',1)", "irr(0.1,[1,1]:[3,1])", "max([1,1]:[40,20])-min([1,1]:[40,20])",
+    };
+    const std::string alphabet = "0123456789+-*/^()[],:;'@|<>=~&%.#$ abcdefghijklmnopqrstuvwxyzr";
+    std::mt19937 rng(20240517);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+
+    int compiled = 0, refused = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string text = seeds[pick(seeds.size())];
+        int edits = 1 + int(pick(4));
+        for (int e = 0; e < edits; ++e) {
+            size_t at = text.empty() ? 0 : pick(text.size() + 1);
+            switch (pick(6)) {
+                case 0: text.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+                case 1: if (at < text.size()) text.erase(at, 1); break;
+                case 2: if (at < text.size()) text[at] = alphabet[pick(alphabet.size())]; break;
+                case 3: text.insert(at, text.substr(at / 2, pick(12))); break;
+                case 4: text.insert(at, seeds[pick(seeds.size())]); break;
+                default: text = std::string(pick(3), ' ') + text; break;
+            }
+        }
+        if (pick(10) == 0) {
+            text.clear();
+            for (size_t n = pick(300); n > 0; --n) text.push_back(char(1 + pick(255)));
+        }
+        int line = 1 + int(pick(40)), col = 1 + int(pick(20));
+        Handle before = sheet::cellWord(line, col);
+        sheet::curLine = line;
+        sheet::curCol = col;
+        sheet::curFlags = sheet::EMPTY_FLAGS;
+        sheet::formulaText = text;
+        bool ok = formula::compileFormula();
+        if (!ok) ok = formula::compileFormula();  // the second try takes the "@" the first one added
+        sheet::curLine = line;
+        sheet::curCol = col;
+        if (ok && formula::storeCompiledFormula()) {
+            ++compiled;
+            ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & sheet::FORMULA) << text;
+            formula::tableWritesEnabled = pick(2) == 0;
+            sheet::curLine = line;
+            sheet::curCol = col;
+            formula::evaluateCell(pick(2) == 0);
+        } else {
+            ++refused;
+            ASSERT_EQ(sheet::cellWord(line, col), before) << text;
+        }
+        if (i % 200 == 199) {
+            ASSERT_TRUE(formula::recalculate());
+            expectCompleteOrder();
+            ASSERT_TRUE(formula::recalculate());
+        }
+    }
+    EXPECT_GT(compiled, 300);
+    EXPECT_GT(refused, 300);
+}
+
+}  // namespace
