@@ -574,7 +574,9 @@ struct ModifyProperty : ModifyTest {
                 loadFlags();
                 int kind = curWord == 0 ? 0 : (curFlags & FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
-                if (kind == 1) EXPECT_EQ(value(l, c), m.tag) << where;
+                if (kind == 1) {
+                    EXPECT_EQ(value(l, c), m.tag) << where;
+                }
                 if (kind != 2) continue;
                 std::string placeholder(formulaPlaceholderText(formulaRecord(curWord)->formula));
                 EXPECT_EQ(placeholder.substr(placeholder.rfind('+') + 1), std::to_string(m.tag)) << where;
