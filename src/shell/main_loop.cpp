@@ -101,7 +101,7 @@ bool runChoice(uint8_t key) {
             options::globalOptionsMenu();
             return true;
         default:
-            // The worksheets, dimensions, file utilities, global options and help are not here yet.
+            // Help (F10) is not here yet.
             beep();
             return true;
     }
