@@ -2,6 +2,7 @@
 #include "shell/main_loop.h"
 
 #include "console/keyboard.h"
+#include "console/line_editor.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
@@ -137,6 +138,10 @@ bool runMainLoop(const StartOptions& start) {
     clearScreen();
     autoexecPending = false;
     tableAgain = false;
+    // A run that ended inside a prompt or while pointing never gave the bottom rows back; this one
+    // starts with them free and no reference preview pending.
+    sheet::promptOwnsBottom = false;
+    editPreview.clear();
     {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;

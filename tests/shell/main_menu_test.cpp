@@ -114,3 +114,21 @@ TEST(MainMenu, NumLockShowsArrowLabelsAndIndicator) {
     EXPECT_EQ(s.text(1, 1, 4), "  S ");
     EXPECT_EQ(s.row(25), MAIN_BAR);
 }
+
+// A run that ended while a prompt or pointing held the bottom rows (the user's keys stopped there) leaves
+// nothing of it to the next run: the cell line is drawn again and the line editor shows no stale preview.
+TEST(MainMenu, NewRunStartsWithTheBottomRowsFree) {
+    {
+        Session earlier;
+        earlier.type("1 8");  // the go-to prompt stays open
+    }
+    {
+        Session earlier;
+        earlier.type("1 1 D");  // formula input mode, pointing with a preview
+    }
+    Session s;
+    s.type("1");
+    EXPECT_EQ(s.text(23, 1, 10), "[1,1]     ");
+    s.type("'5' / U 9");
+    EXPECT_EQ(s.text(23, 1, 10), "       5  ");
+}
