@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/messages.h"
+#include "files/error_words.h"
 #include "files/file_system.h"
 #include "shell/options.h"
 
@@ -101,6 +103,11 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     rec.fileExt = ext;
     rec.handle = -1;
     std::string full = trimmed(name) + std::string(ext);
+    // Refused as the system refuses a name it cannot make a file of.
+    if (!namesFile(name)) {
+        reportError(EINVAL);
+        return false;
+    }
     std::string target = hostPath(trimmed(name)) + lowerCase(ext);
     std::string existing;
     bool exists = findFile(target, existing);

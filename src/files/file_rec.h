@@ -37,9 +37,10 @@ bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool re
 void closeRead(FileRec& rec);
 
 // Opens "$backup$" + ext in the target's directory for writing. With confirm set and the target
-// existing, asks "update file: " + name + ext first; false on no, or when the backup cannot be made
-// (reported). A new file gets the name as given and the extension in lower case; an existing file
-// whose name differs only in letter case is the one replaced.
+// existing, asks "update file: " + name + ext first; false on no, when the name leaves no file name
+// after its directories ("i/o error"), or when the backup cannot be made (reported). A new file gets
+// the name as given and the extension in lower case; an existing file whose name differs only in letter
+// case is the one replaced.
 bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);
 // Flushes and closes; unless an error happened on the record, the backup is forced onto the medium and
 // renamed over the target in one step. True when the target now holds the new contents; otherwise the

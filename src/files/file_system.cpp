@@ -85,6 +85,12 @@ std::string hostPath(std::string_view typed) {
     return path;
 }
 
+bool namesFile(std::string_view typed) {
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    std::string path = hostPath(typed);
+    return !path.empty() && path.back() != '/';
+}
+
 std::string directoryPart(std::string_view path) {
     size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));

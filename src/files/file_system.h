@@ -13,6 +13,9 @@ extern bool callFailed;
 // A name as the user types it, as a path here: a leading drive ("c:") names nothing and is dropped,
 // and "\" separates directories like "/".
 std::string hostPath(std::string_view typed);
+// The typed name (without its extension) leaves a file name once the drive and the directories are
+// taken off. A name with nothing there would make a file of the bare extension, hidden from every list.
+bool namesFile(std::string_view typed);
 // Everything up to and including the last "/" of a path, or nothing.
 std::string directoryPart(std::string_view path);
 

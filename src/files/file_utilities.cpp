@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/prompt.h"
+#include "files/error_words.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
 #include "shell/options.h"
@@ -92,20 +93,26 @@ void copyFile(const std::string& ext) {
 void renameOne(const std::string& ext) {
     clearFields(2);
     if (!runPrompt("rename file: \"FU  to \"FU ")) return;
+    if (!namesFile(fieldText[2].view())) {
+        reportError(EINVAL);
+        return;
+    }
     renameFile(pathOf(1, ext), pathOf(2, lowerCase(ext)));
 }
 
-void setDefaultDirectory() {
+// False when the current directory cannot be told (reported): the MODIFY DRIVE menu then ends.
+bool setDefaultDirectory() {
     std::string current;
-    if (!currentDirectory(current)) return;
+    if (!currentDirectory(current)) return false;
     clearFields(1);
     setFieldText(1, current);
-    if (!runPrompt("set directory path to: \"s ")) return;
+    if (!runPrompt("set directory path to: \"s ")) return true;
     options::defaultDirectory = fieldText[1].view();
     // Kept as the absolute path it names, so that going back to it later does not depend on where
     // the program is then.
     if (changeDirectory(hostPath(fieldText[1].view())) && currentDirectory(current))
         options::defaultDirectory = current;
+    return true;
 }
 
 void setSearchOrder() {
@@ -142,7 +149,9 @@ void modifyDriveMenu() {
     for (;;) {
         switch (chooseFromMenu(DRIVE_BAR, DRIVE_TITLE)) {
             case K_ESC: return;
-            case K_F1: setDefaultDirectory(); break;
+            case K_F1:
+                if (!setDefaultDirectory()) return;
+                break;
             case K_F2: setSearchOrder(); break;
             case K_F3: setPagingLocation(); break;
             default: break;

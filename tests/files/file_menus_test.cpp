@@ -87,6 +87,33 @@ TEST_F(FileMenusTest, CopyAndRename) {
     EXPECT_EQ(s->bells(), 2);  // the two messages
 }
 
+// Enter before the second field was ever reached leaves it empty: that names no file, and nothing is made.
+TEST_F(FileMenusTest, CopyOrRenameToNoNameIsRefused) {
+    writeAll("src.wrk", "data");
+    start();
+    s->type("7 2 / /");
+    EXPECT_EQ(s->row(24).substr(0, 10), "i/o error ");
+    s->type("'x' 3 / /");
+    EXPECT_EQ(s->row(24).substr(0, 10), "i/o error ");
+    s->type("'x'");
+    EXPECT_EQ(title(), padded("FILE UTILITIES").substr(0, 60));
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"src.wrk"});
+    EXPECT_EQ(readAll("src.wrk"), "data");
+}
+
+// A current directory that has been removed cannot be told: the error is shown and MODIFY DRIVE ends.
+TEST_F(FileMenusTest, ModifyDriveEndsWhenTheDirectoryCannotBeTold) {
+    std::filesystem::create_directories("gone");
+    ASSERT_EQ(chdir("gone"), 0);
+    start();
+    std::filesystem::remove(dir + "/gone");
+    s->type("9 3 1");
+    EXPECT_EQ(s->row(24).substr(0, 15), "path not found ");
+    s->type("'x'");
+    EXPECT_EQ(title(), padded("SET/SAVE GLOBAL DEFAULT OPTIONS").substr(0, 60));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+}
+
 TEST_F(FileMenusTest, ModifyDriveSetsDirectorySearchOrderAndPaging) {
     std::filesystem::create_directories("sub");
     start();

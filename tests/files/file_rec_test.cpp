@@ -260,6 +260,22 @@ TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(commitWrite(w));
 }
 
+// A name with nothing left once the drive and the directories are off would make a file of the bare
+// extension, which no pick list shows: it is refused, and nothing is made.
+TEST_F(FileRecTest, ANameWithoutAFileNameIsRefused) {
+    std::filesystem::create_directories("sub");
+    for (const char* name : {"", "   ", "c:", "sub/", "c:sub\\  "}) {
+        SCOPED_TRACE(name);
+        backend.messages.clear();
+        FileRec w;
+        EXPECT_FALSE(openWrite(w, name, ".wrk", true));
+        EXPECT_EQ(backend.messages, std::vector<std::string>{"i/o error"});
+        EXPECT_FALSE(commitWrite(w));
+    }
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(listDir(dir + "/sub").empty());
+}
+
 // A real medium that fills up: a child process whose file size limit is 1,000 bytes.
 TEST_F(FileRecTest, ARealDiskFullLeavesTheOldFileAndNoBackup) {
     writeAll("real.wrk", "precious");
