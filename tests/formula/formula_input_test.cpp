@@ -125,6 +125,26 @@ TEST(FormulaInput, FailedCompilePutsTheCursorWhereReadingStopped) {
     s.type("E");
 }
 
+TEST(FormulaInput, FormulaTooLongToStoreComesBackForMending) {
+    // It compiles, but 40 references take 240 bytes of the stored key beside its text: nothing is stored.
+    Session s;
+    s.type("1 1");
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "[1,2]+";
+    text += "1";
+    typeText(s, text);
+    s.type("/");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(title(s), EDIT_TITLE);
+    EXPECT_EQ(cell(s, 1, 1), "#########");
+    // The cursor after the last character, 30 characters from the left end of the line.
+    EXPECT_EQ(s.backend().presentedCursor().col, 31);
+    EXPECT_EQ(editLine(s), text.substr(text.size() - 30));
+    s.type("E");
+    EXPECT_EQ(cell(s, 1, 1), "         ");
+    EXPECT_EQ(editLine(s), "[1,1]");
+}
+
 TEST(FormulaInput, EscLeavesThePreviousContentUntouched) {
     Session s;
     s.type("1 '12' / U 1");
