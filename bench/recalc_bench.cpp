@@ -1,0 +1,115 @@
+// Recalculating 3,000 x 20 formula cells, each the cell above plus 1: following the recorded order and
+// rebuilding it, against a plain loop computing the same sums over a vector of doubles.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "formula/compiler.h"
+#include "formula/recalculation.h"
+#include "platform/headless_backend.h"
+#include "shell/arena.h"
+#include "sheet/worksheet.h"
+
+namespace {
+
+constexpr int FORMULA_LINES = 3000;
+constexpr int COLS = 20;
+constexpr int64_t FORMULA_CELLS = int64_t(FORMULA_LINES) * COLS;
+
+struct Setup {
+    platform::HeadlessBackend backend;
+    Setup() {
+        console::setBackend(&backend);
+        arena::initArena();
+    }
+};
+
+// Line 1 holds the numbers 1..20; lines 2 to 3001 hold [-1,+0]+1, so every formula cell waits for the
+// one above it. All of them share one compiled formula. False when the worksheet could not be built.
+bool buildSheet() {
+    if (!sheet::createWorksheet(FORMULA_LINES + 1, COLS)) return false;
+    for (int c = 1; c <= COLS; ++c) {
+        sheet::curLine = 1;
+        sheet::curCol = c;
+        sheet::curValue = c;
+        sheet::curFlags = sheet::NUMBER_FLAGS;
+        if (!sheet::storeNumber()) return false;
+    }
+    for (int l = 2; l <= FORMULA_LINES + 1; ++l) {
+        for (int c = 1; c <= COLS; ++c) {
+            sheet::curLine = l;
+            sheet::curCol = c;
+            sheet::curFlags = sheet::EMPTY_FLAGS;
+            sheet::formulaText = "[-1,+0]+1";
+            if (!formula::compileFormula() || !formula::storeCompiledFormula()) return false;
+        }
+    }
+    return true;
+}
+
+// The bottom line must come out as the first line plus 3,000.
+bool bottomLineRight() {
+    for (int c = 1; c <= COLS; ++c) {
+        sheet::curLine = FORMULA_LINES + 1;
+        sheet::curCol = c;
+        sheet::loadCell();
+        if (sheet::curValue != c + FORMULA_LINES) return false;
+    }
+    return true;
+}
+
+// Checks the worksheet once outside the timed loop; the benchmark is skipped when it came out wrong.
+bool prepare(benchmark::State& state) {
+    arena::markLow();
+    if (!buildSheet() || !formula::recalculate() || !bottomLineRight()) {
+        arena::releaseLow();
+        state.SkipWithError("the worksheet could not be built or recalculated");
+        return false;
+    }
+    return true;
+}
+
+// A recalculation with a valid order: one evaluation per formula cell along the chain.
+void BM_RecalcFollowChain(benchmark::State& state) {
+    static Setup setup;
+    if (!prepare(state)) return;
+    for (auto _ : state) {
+        sheet::recalcNeeded = true;
+        benchmark::DoNotOptimize(formula::recalculate());
+    }
+    arena::releaseLow();
+    state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
+}
+BENCHMARK(BM_RecalcFollowChain)->Unit(benchmark::kMillisecond);
+
+// A recalculation after a structural change: the depth-first walk over the references records the
+// order while it evaluates.
+void BM_RecalcRebuildOrder(benchmark::State& state) {
+    static Setup setup;
+    if (!prepare(state)) return;
+    for (auto _ : state) {
+        sheet::orderDirty = true;
+        benchmark::DoNotOptimize(formula::recalculate());
+    }
+    arena::releaseLow();
+    state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
+}
+BENCHMARK(BM_RecalcRebuildOrder)->Unit(benchmark::kMillisecond);
+
+// The physical limit: the same sums, each the value above plus 1, in a vector.
+void BM_VectorChainSums(benchmark::State& state) {
+    std::vector<double> cells(size_t(FORMULA_LINES + 1) * COLS);
+    for (int c = 1; c <= COLS; ++c) cells[size_t(c - 1)] = c;
+    for (auto _ : state) {
+        for (size_t l = 1; l <= size_t(FORMULA_LINES); ++l) {
+            for (size_t c = 0; c < size_t(COLS); ++c) cells[l * COLS + c] = cells[(l - 1) * COLS + c] + 1;
+        }
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+    if (cells[size_t(FORMULA_LINES) * COLS] != 1 + FORMULA_LINES) state.SkipWithError("wrong sums");
+    state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
+}
+BENCHMARK(BM_VectorChainSums)->Unit(benchmark::kMillisecond);
+
+}  // namespace
