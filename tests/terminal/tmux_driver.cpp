@@ -201,6 +201,14 @@ std::vector<std::string> TmuxDriver::screen() {
     return lines;
 }
 
+std::vector<std::string> TmuxDriver::screenWithAttributes() {
+    std::string out;
+    std::vector<std::string> lines;
+    if (started_ && tmux({"capture-pane", "-e", "-p", "-t", target_}, &out)) lines = splitLines(out);
+    lines.resize(size_t(rows_));
+    return lines;
+}
+
 std::string TmuxDriver::screenText() {
     std::string text;
     for (const std::string& l : screen()) text += l + "\n";

@@ -34,6 +34,9 @@ public:
 
     // The pane as `rows` lines of UTF-8 text without trailing blanks.
     std::vector<std::string> screen();
+    // The pane with its colours and attributes as the escape sequences a terminal would get (SGR), as
+    // `rows` lines; for tests of the display attributes.
+    std::vector<std::string> screenWithAttributes();
     // The same joined with newlines, for failure messages.
     std::string screenText();
     // Polls the screen until a line contains the text; false on timeout.
