@@ -53,21 +53,45 @@ CellRef movedRef(const MoveMap& m, CellRef r, int oldLine, int oldCol, int newLi
     return out;
 }
 
-// Rewrites the references of the formula now at (line, col), which stood at (oldLine, oldCol). The
-// formula is stored again only when one of them changed; the new key keeps its text and code.
-void rewriteFormula(const MoveMap& m, int oldLine, int oldCol, int line, int col) {
-    FormulaRecord* rec = formulaRecord(cellWord(line, col));
+// The last formula entry rewritten during one move, with its references as stored and as last
+// rewritten, and the entry those made. A block of copied formulas shares one entry and most of them
+// rewrite alike, so that the key is composed and looked up once rather than once per cell. Entries
+// never change while the worksheet lives; the cache is emptied at the start of every move.
+struct RewriteCache {
+    Handle entry = 0;
+    int refCount = 0;
+    CellRef stored[formula::MAX_REFS];
+    Handle rewrittenEntry = 0;
+    CellRef rewritten[formula::MAX_REFS];
+};
+RewriteCache cache;
+
+// Rewrites the references of the formula cell `word` now at (line, col), which stood at (oldLine,
+// oldCol). The formula is stored again only when one of them changed; the new key keeps its text and
+// code.
+void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int line, int col) {
+    FormulaRecord* rec = formulaRecord(word);
     Handle entry = rec->formula;
-    int n = std::min(formulaRefCount(entry), formula::MAX_REFS);
+    if (entry != cache.entry) {
+        cache.entry = entry;
+        cache.refCount = std::min(formulaRefCount(entry), formula::MAX_REFS);
+        for (int i = 0; i < cache.refCount; ++i) cache.stored[i] = formulaRef(entry, i);
+        cache.rewrittenEntry = 0;
+    }
+    int n = cache.refCount;
     if (n == 0) return;
     CellRef refs[formula::MAX_REFS];
     bool differs = false;
     for (int i = 0; i < n; ++i) {
-        CellRef r = formulaRef(entry, i);
-        refs[i] = movedRef(m, r, oldLine, oldCol, line, col);
-        differs = differs || !(refs[i] == r);
+        refs[i] = movedRef(m, cache.stored[i], oldLine, oldCol, line, col);
+        differs = differs || !(refs[i] == cache.stored[i]);
     }
     if (!differs) return;
+    if (cache.rewrittenEntry != 0 && std::equal(refs, refs + n, cache.rewritten)) {
+        // The same key as the cell before: its entry, as storing the key again would find it.
+        rec->formula = cache.rewrittenEntry;
+        return;
+    }
     PString<255> key;
     if (!composeFormulaKey(formulaPlaceholderText(entry), refs, n, key)) return;
     FormulaCode code = formulaCode(entry);
@@ -78,7 +102,9 @@ void rewriteFormula(const MoveMap& m, int oldLine, int oldCol, int line, int col
     curCol = col;
     curFlags = rec->flags;
     // Without memory for the new key the formula keeps its old references; the store says nothing.
-    storeFormulaKey(key.view(), bytes, length);
+    if (!storeFormulaKey(key.view(), bytes, length)) return;
+    cache.rewrittenEntry = rec->formula;
+    std::copy(refs, refs + n, cache.rewritten);
 }
 
 // Makes sure that every destination slot that will receive a cell has its nodes in the cell store, so
@@ -105,7 +131,7 @@ void moveCell(const MoveMap& m, int line, int col) {
     Handle word = cellWord(line, col);
     setCellWord(line, col, 0);
     setCellWord(destLine, destCol, word);
-    if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, line, col, destLine, destCol);
+    if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, word, line, col, destLine, destCol);
 }
 
 // The block move with the bounds a reference must stay inside.
@@ -117,6 +143,7 @@ bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCo
     m.deltaCol = destCol - source.col1;
     m.lastLine = lastLine;
     m.lastCol = lastCol;
+    cache = RewriteCache{};
     bool empty = source.line1 > source.line2 || source.col1 > source.col2;
     if (!empty) {
         if (!makeRoom(m)) {
@@ -137,11 +164,20 @@ bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCo
     orderDirty = true;
     recalcNeeded = true;
     namesDirty = true;
-    // Every other formula: its own position stays, its references may point into the moved area.
-    int line = 1, col = 0;
-    while (nextNonEmptyCell(line, col)) {
-        if (inside(m.dest, line, col)) continue;
-        if (flagsOf(cellWord(line, col)) & FORMULA) rewriteFormula(m, line, col, line, col);
+    // Every other formula: its own position stays, its references may point into the moved area. The
+    // cells of the destination were rewritten as they moved; each col's plane is walked around them,
+    // since the rewriting of one formula does not depend on another.
+    for (int col = 1; col <= colCount; ++col) {
+        bool crosses = col >= m.dest.col1 && col <= m.dest.col2;
+        for (int line = cellStoreNextIndex(col + 2, 1); line >= 1 && line <= lineCount;
+             line = cellStoreNextIndex(col + 2, line + 1)) {
+            if (crosses && line >= m.dest.line1 && line <= m.dest.line2) {
+                line = m.dest.line2;
+                continue;
+            }
+            Handle word = cellWord(line, col);
+            if (flagsOf(word) & FORMULA) rewriteFormula(m, word, line, col, line, col);
+        }
     }
     return true;
 }

@@ -299,6 +299,20 @@ TEST_F(ModifyTest, MoveBlockOverwritesAndFollows) {
     EXPECT_EQ(backend.messages, std::vector<std::string>(2, "attempting to move ouside worksheet"));
 }
 
+TEST_F(ModifyTest, CellsSharingOneFormulaRewriteEachByItsOwnTargets) {
+    // One stored formula for all of them: each points at its right neighbour.
+    for (int l : {1, 2, 3, 4, 5, 10}) putFormula(l, 1, "[+0,+1]");
+    ASSERT_EQ(formulaRecord(cellWord(1, 1))->formula, formulaRecord(cellWord(10, 1))->formula);
+    ASSERT_TRUE(moveBlock(Block{1, 1, 4, 1}, 3, 2));
+    // Lines 1 and 2 of col 2 stay; lines 3 and 4 of col 2 were overwritten by the move.
+    EXPECT_EQ(source(3, 2), "[-2,+0]");
+    EXPECT_EQ(source(4, 2), "[-2,+0]");
+    EXPECT_EQ(source(5, 2), "[ERR]");
+    EXPECT_EQ(source(6, 2), "[ERR]");
+    EXPECT_EQ(source(5, 1), "[ERR]");
+    EXPECT_EQ(source(10, 1), "[+0,+1]");
+}
+
 // ---- Copies.
 
 TEST_F(ModifyTest, OneCellCopiedOverABlockFillsEveryCell) {
