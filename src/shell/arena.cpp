@@ -109,10 +109,10 @@ uint8_t* ptr(Handle h) { return base + size_t(h) * UNIT; }
 
 void freeMemoryText(char out[5]) {
     int32_t kb = freeKB();
-    if (kb > 999)
-        std::snprintf(out, 5, "%3dM", int(kb / 1024 > 999 ? 999 : kb / 1024));
-    else
-        std::snprintf(out, 5, "%3dk", int(kb < -99 ? -99 : kb));
+    int value = kb > 999 ? int(kb / 1024 > 999 ? 999 : kb / 1024) : int(kb < -99 ? -99 : kb);
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d%c", value, kb > 999 ? 'M' : 'k');
+    std::memcpy(out, text, 5);
 }
 
 Handle lowEnd() { return low; }
