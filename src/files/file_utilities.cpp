@@ -50,7 +50,7 @@ bool askFileType(std::string& ext) {
     fieldText[1] = "wrk";
     if (!runPrompt("pick file type: \"FQ ")) return false;
     utilityFileType = text::trimRightView(fieldText[1].view());
-    ext = "." + utilityFileType.str();
+    ext.assign(1, '.').append(utilityFileType.view());
     return true;
 }
 
