@@ -6,14 +6,15 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
-#include "shell/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "support/cells.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
+using testing_support::putNumber;
+using testing_support::putText;
 using testing_support::Session;
 
 namespace {
@@ -27,36 +28,7 @@ std::string trimRight(std::string s) {
 std::string cellLine(const Session& s) { return trimRight(s.row(23)); }
 
 // The display on its own: a worksheet made through the model, drawn on a headless screen.
-struct DisplayTest : ::testing::Test {
-    platform::HeadlessBackend backend;
-    void SetUp() override {
-        console::setBackend(&backend);
-        console::initConsole();
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        ASSERT_TRUE(sheet::createNewWorksheet());
-        sheet::resetWindows(1, 1);
-    }
-    void TearDown() override {
-        sheet::createNewWorksheet();
-        sheet::resetWindows(1, 1);
-        console::setBackend(nullptr);
-    }
-    static void putText(int line, int col, const std::string& t) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curText = t;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        ASSERT_TRUE(sheet::storeString());
-    }
-    static void putNumber(int line, int col, double v) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curValue = v;
-        sheet::curFlags = sheet::NUMBER_FLAGS;
-        ASSERT_TRUE(sheet::storeNumber());
-    }
+struct DisplayTest : testing_support::WorksheetTest<> {
     static std::string text(int row, int col, int n) { return console::rowText(row, col, col + n - 1); }
     static uint8_t attr(int row, int col) { return console::cellAt(row, col).attr; }
 };

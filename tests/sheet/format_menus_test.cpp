@@ -6,18 +6,18 @@
 #include <string>
 
 #include "console/screen.h"
-#include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
-#include "shell/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
+#include "support/cells.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
 using namespace sheet;
+using namespace testing_support;
 
 // Records the bottom rows each time the program waits for a key, so a test can see the menus and prompts.
 // A yes/no question drops the keys typed ahead of it: its answer is given once the queue is empty.
@@ -38,51 +38,9 @@ struct RecordingBackend : platform::HeadlessBackend {
     }
 };
 
-struct FormatMenusTest : ::testing::Test {
-    RecordingBackend backend;
-    void SetUp() override {
-        console::setBackend(&backend);
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        macro::learnMode = false;
-        ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
-        resetWindows(1, 1);
-        changed = false;
-    }
-    void TearDown() override {
-        // Later tests in the same run start from a quiet worksheet with the initial default format.
-        createNewWorksheet();
-        console::setBackend(nullptr);
-    }
+struct FormatMenusTest : testing_support::WorksheetTest<RecordingBackend> {
     void keys(const std::string& k) {
         for (const testing_support::KeyStep& step : testing_support::parseKeys(k)) backend.pushKey(step.key);
-    }
-    static void putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
-        curLine = line;
-        curCol = col;
-        curValue = v;
-        curFlags = flags;
-        ASSERT_TRUE(storeNumber());
-    }
-    static void putString(int line, int col, const char* s) {
-        curLine = line;
-        curCol = col;
-        curText = s;
-        curFlags = EMPTY_FLAGS;
-        ASSERT_TRUE(storeString());
-    }
-    static uint16_t flagsAt(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadFlags();
-        return curFlags;
-    }
-    static std::string shown(int line, int col) {
-        curLine = line;
-        curCol = col;
-        cellText();
-        return curText.str();
     }
     bool seen(const std::vector<std::string>& rows, const std::string& text) const {
         for (const std::string& r : rows) {
@@ -138,8 +96,8 @@ TEST_F(FormatMenusTest, ColsGetTheFormatInEitherOrder) {
     EXPECT_EQ(columnFormat(1), 0);
     for (int c = 2; c <= 4; ++c) EXPECT_EQ(columnFormat(c), 0x51) << c;
     EXPECT_EQ(columnFormat(5), 0);
-    EXPECT_EQ(shown(1, 2), "    12.5%");
-    EXPECT_EQ(shown(1, 5), "       0");
+    EXPECT_EQ(shownAt(1, 2), "    12.5%");
+    EXPECT_EQ(shownAt(1, 5), "       0");
     EXPECT_TRUE(changed);
 
     // A col back to "deflt" falls through to the global default.
@@ -168,7 +126,7 @@ TEST_F(FormatMenusTest, CancelledCommandsChangeNothing) {
 
 TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     putNumber(1, 1, 234.5);
-    putString(1, 2, "abc");
+    putText(1, 2, "abc");
     putNumber(2, 2, -7, uint16_t(NUMBER_FLAGS | 0x12));
     putNumber(3, 3, 1);  // outside the block
     const uint8_t code[] = {'h'};
@@ -186,12 +144,12 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     EXPECT_EQ(flagsAt(2, 2), NUMBER_FLAGS | 0x32);
     EXPECT_EQ(flagsAt(2, 1), FORMULA | 0x32);
     EXPECT_EQ(flagsAt(1, 2), EMPTY_FLAGS);
-    EXPECT_EQ(shown(1, 2), "abc");
+    EXPECT_EQ(shownAt(1, 2), "abc");
     EXPECT_EQ(flagsAt(3, 3), NUMBER_FLAGS);
     EXPECT_EQ(cellWord(1, 3), 0u);  // empty cells stay empty
-    EXPECT_EQ(shown(1, 1), " $234.50 ");
-    EXPECT_EQ(shown(2, 2), "  ($7.00)");
-    EXPECT_EQ(shown(2, 1), "   $5.00 ");
+    EXPECT_EQ(shownAt(1, 1), " $234.50 ");
+    EXPECT_EQ(shownAt(2, 2), "  ($7.00)");
+    EXPECT_EQ(shownAt(2, 1), "   $5.00 ");
     EXPECT_TRUE(changed);
 }
 
@@ -205,9 +163,9 @@ TEST_F(FormatMenusTest, CellFormatOverridesColAndDefault) {
     EXPECT_TRUE(formatGlobalCommand());
     EXPECT_EQ(defaultFormatKind, 3);
     EXPECT_EQ(defaultDecimals, 1);
-    EXPECT_EQ(shown(1, 1), "     5.0");
-    EXPECT_EQ(shown(1, 2), "      $5 ");
-    EXPECT_EQ(shown(1, 3), "    $5.0 ");
+    EXPECT_EQ(shownAt(1, 1), "     5.0");
+    EXPECT_EQ(shownAt(1, 2), "      $5 ");
+    EXPECT_EQ(shownAt(1, 3), "    $5.0 ");
 
     keys("3");  // scientific needs no decimals
     EXPECT_TRUE(formatGlobalCommand());

@@ -11,21 +11,20 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "formula/compiler.h"
-#include "formula/evaluator.h"
 #include "formula/values.h"
-#include "macro/macro_state.h"
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "shell/arena.h"
-#include "shell/work_mode.h"
+#include "support/cells.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
 using namespace sheet;
+using namespace testing_support;
 
 // Notes every message shown; messages are answered at once.
 struct MessageBackend : platform::HeadlessBackend {
@@ -43,79 +42,10 @@ struct MessageBackend : platform::HeadlessBackend {
     }
 };
 
-struct ModifyTest : ::testing::Test {
-    MessageBackend backend;
-    void SetUp() override {
-        console::setBackend(&backend);
-        console::initConsole();
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        macro::learnMode = false;
-        ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
-        resetWindows(1, 1);
-    }
-    void TearDown() override {
-        createNewWorksheet();
-        resetWindows(1, 1);
-        console::setBackend(nullptr);
-    }
-
-    static void putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
-        curLine = line;
-        curCol = col;
-        curValue = v;
-        curFlags = flags;
-        ASSERT_TRUE(storeNumber());
-    }
-    static void putText(int line, int col, const std::string& t) {
-        curLine = line;
-        curCol = col;
-        curText = t;
-        curFlags = EMPTY_FLAGS;
-        ASSERT_TRUE(storeString());
-    }
-    // Compiles and stores the formula (as text when it only reads as text) and evaluates it.
-    static void putFormula(int line, int col, const std::string& text, uint16_t format = 0) {
-        curLine = line;
-        curCol = col;
-        curFlags = format;
-        formulaText = text;
-        ASSERT_TRUE(formula::compileFormula() || formula::compileFormula()) << text;
-        ASSERT_TRUE(formula::storeCompiledFormula()) << text;
-        curLine = line;
-        curCol = col;
-        formula::evaluateCell(false);
-    }
-    static std::string source(int line, int col) {
-        curLine = line;
-        curCol = col;
-        if (!formulaSource()) return "(no formula)";
-        return formulaText.str();
-    }
-    static double value(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadCell();
-        return curValue;
-    }
-    static std::string textAt(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadCell();
-        return curText.str();
-    }
-    static uint16_t flagsAt(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadFlags();
-        return curFlags;
-    }
+struct ModifyTest : testing_support::WorksheetTest<MessageBackend> {
     static double evaluated(int line, int col) {
-        curLine = line;
-        curCol = col;
-        formula::evaluateCell(false);
-        return value(line, col);
+        evaluateAt(line, col);
+        return valueAt(line, col);
     }
     static int cellsIn(Block b) {
         int n = 0;
@@ -131,17 +61,17 @@ TEST_F(ModifyTest, InsertedLinesAboveKeepReferencesOnTheirData) {
     putNumber(6, 1, 7);
     putNumber(2, 3, 5);
     putFormula(5, 1, "[+1,+0]+[2,3]");
-    ASSERT_EQ(source(5, 1), "[+1,+0]+[2,3]");
+    ASSERT_EQ(sourceAt(5, 1), "[+1,+0]+[2,3]");
     ASSERT_TRUE(insertLines(3, 0));
     EXPECT_EQ(lineCount, 43);
-    EXPECT_EQ(source(8, 1), "[+1,+0]+[5,3]");
-    EXPECT_EQ(value(9, 1), 7);
-    EXPECT_EQ(value(5, 3), 5);
+    EXPECT_EQ(sourceAt(8, 1), "[+1,+0]+[5,3]");
+    EXPECT_EQ(valueAt(9, 1), 7);
+    EXPECT_EQ(valueAt(5, 3), 5);
     EXPECT_EQ(cellsIn(Block{1, 1, 4, DEFAULT_COLS}), 0);
     EXPECT_EQ(evaluated(8, 1), 12);
     // Lines between the formula and its target stretch the relative offset.
     ASSERT_TRUE(insertLines(2, 8));
-    EXPECT_EQ(source(8, 1), "[+3,+0]+[5,3]");
+    EXPECT_EQ(sourceAt(8, 1), "[+3,+0]+[5,3]");
     EXPECT_EQ(evaluated(8, 1), 12);
 }
 
@@ -164,12 +94,12 @@ TEST_F(ModifyTest, DeletedTargetsBecomeInvalid) {
         ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
         putFormula(1, 1, c.formula);
         ASSERT_TRUE(deleteLines(c.line1, c.line2));
-        EXPECT_EQ(source(1, 1), c.after) << c.formula << " deleting " << c.line1 << ".." << c.line2;
+        EXPECT_EQ(sourceAt(1, 1), c.after) << c.formula << " deleting " << c.line1 << ".." << c.line2;
         bool invalid = std::string(c.after).find("[ERR]") != std::string::npos;
         EXPECT_EQ(values::isUndefined(evaluated(1, 1)), invalid) << c.formula;
         // Growing the worksheet again brings no target back.
         ASSERT_TRUE(insertLines(c.line2 - c.line1 + 1, lineCount));
-        EXPECT_EQ(source(1, 1), c.after);
+        EXPECT_EQ(sourceAt(1, 1), c.after);
     }
 }
 
@@ -178,8 +108,8 @@ TEST_F(ModifyTest, AFormulaMovedUpByADeletionKeepsItsData) {
     putFormula(20, 1, "[-8,+2]*2+[-10,+0]");
     ASSERT_TRUE(deleteLines(10, 11));
     EXPECT_EQ(lineCount, 38);
-    EXPECT_EQ(source(18, 1), "[-8,+2]*2+[ERR]");
-    EXPECT_EQ(value(10, 3), 4);
+    EXPECT_EQ(sourceAt(18, 1), "[-8,+2]*2+[ERR]");
+    EXPECT_EQ(valueAt(10, 3), 4);
     EXPECT_EQ(cellsIn(Block{39, 1, 40, DEFAULT_COLS}), 0);
 }
 
@@ -230,14 +160,14 @@ TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
     EXPECT_EQ(columnFormat(5), makeFormat(FORMAT_FIXED, 2));
     EXPECT_EQ(columnWidth(6), 7);
     EXPECT_EQ(columnStart(6), 9 + 9 + 9 + 9 + 5);
-    EXPECT_EQ(source(2, 1), "[1,6]+[1,2]");
+    EXPECT_EQ(sourceAt(2, 1), "[1,6]+[1,2]");
 
     ASSERT_TRUE(deleteCols(2, 3));
     EXPECT_EQ(colCount, 20);
-    EXPECT_EQ(source(2, 1), "[1,4]+[ERR]");
+    EXPECT_EQ(sourceAt(2, 1), "[1,4]+[ERR]");
     EXPECT_EQ(columnWidth(3), 5);
     EXPECT_EQ(columnWidth(4), 7);
-    EXPECT_EQ(value(1, 4), 8);
+    EXPECT_EQ(valueAt(1, 4), 8);
 }
 
 TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
@@ -248,8 +178,8 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     arena::allocLow(size_t(units - 100) * arena::UNIT);
     EXPECT_FALSE(insertLines(1, 0));
     EXPECT_EQ(lineCount, DEFAULT_LINES);
-    EXPECT_EQ(value(31, 1), 5);
-    EXPECT_EQ(source(2, 2), "[31,1]");
+    EXPECT_EQ(valueAt(31, 1), 5);
+    EXPECT_EQ(sourceAt(2, 2), "[31,1]");
     arena::initArena(size_t(4) << 20);
 }
 
@@ -260,18 +190,18 @@ TEST_F(ModifyTest, MoveLines) {
     putFormula(20, 1, "[5,1]+[7,1]");
     EXPECT_FALSE(moveLines(5, 7, 6));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"cannot move"});
-    EXPECT_EQ(value(6, 1), 6);
+    EXPECT_EQ(valueAt(6, 1), 6);
 
     ASSERT_TRUE(moveLines(5, 7, 2));
     const double up[] = {1, 2, 5, 6, 7, 3, 4, 8, 9, 10};
-    for (int l = 1; l <= 10; ++l) EXPECT_EQ(value(l, 1), up[l - 1]) << "line " << l;
+    for (int l = 1; l <= 10; ++l) EXPECT_EQ(valueAt(l, 1), up[l - 1]) << "line " << l;
     EXPECT_EQ(lineCount, DEFAULT_LINES);
-    EXPECT_EQ(source(20, 1), "[3,1]+[5,1]");
+    EXPECT_EQ(sourceAt(20, 1), "[3,1]+[5,1]");
 
     ASSERT_TRUE(moveLines(1, 2, 9));
     const double down[] = {5, 6, 7, 3, 4, 8, 9, 1, 2, 10};
-    for (int l = 1; l <= 10; ++l) EXPECT_EQ(value(l, 1), down[l - 1]) << "line " << l;
-    EXPECT_EQ(source(20, 1), "[1,1]+[3,1]");
+    for (int l = 1; l <= 10; ++l) EXPECT_EQ(valueAt(l, 1), down[l - 1]) << "line " << l;
+    EXPECT_EQ(sourceAt(20, 1), "[1,1]+[3,1]");
 }
 
 TEST_F(ModifyTest, MoveBlockOverwritesAndFollows) {
@@ -281,18 +211,18 @@ TEST_F(ModifyTest, MoveBlockOverwritesAndFollows) {
     putFormula(10, 1, "[1,1]+[1,2]+[3,3]");
     putFormula(1, 3, "[+0,-2]");
     ASSERT_TRUE(moveBlockInside(Block{1, 1, 1, 3}, 3, 2));
-    EXPECT_EQ(source(10, 1), "[3,2]+[3,3]+[ERR]");
+    EXPECT_EQ(sourceAt(10, 1), "[3,2]+[3,3]+[ERR]");
     // The moved formula still points at the cell that moved with it.
-    EXPECT_EQ(source(3, 4), "[+0,-2]");
-    EXPECT_EQ(value(3, 3), 2);
+    EXPECT_EQ(sourceAt(3, 4), "[+0,-2]");
+    EXPECT_EQ(valueAt(3, 3), 2);
     EXPECT_EQ(cellsIn(Block{1, 1, 1, 3}), 0);
 
     // One col to the right, over itself.
     ASSERT_TRUE(moveBlock(Block{3, 2, 3, 4}, 3, 3));
-    EXPECT_EQ(source(10, 1), "[3,3]+[3,4]+[ERR]");
-    EXPECT_EQ(value(3, 3), 1);
-    EXPECT_EQ(value(3, 4), 2);
-    EXPECT_EQ(source(3, 5), "[+0,-2]");
+    EXPECT_EQ(sourceAt(10, 1), "[3,3]+[3,4]+[ERR]");
+    EXPECT_EQ(valueAt(3, 3), 1);
+    EXPECT_EQ(valueAt(3, 4), 2);
+    EXPECT_EQ(sourceAt(3, 5), "[+0,-2]");
 
     EXPECT_FALSE(moveBlockInside(Block{1, 1, 2, 2}, 40, 1));
     EXPECT_FALSE(moveBlockInside(Block{1, 1, 2, 2}, 1, 20));
@@ -305,12 +235,12 @@ TEST_F(ModifyTest, CellsSharingOneFormulaRewriteEachByItsOwnTargets) {
     ASSERT_EQ(formulaRecord(cellWord(1, 1))->formula, formulaRecord(cellWord(10, 1))->formula);
     ASSERT_TRUE(moveBlock(Block{1, 1, 4, 1}, 3, 2));
     // Lines 1 and 2 of col 2 stay; lines 3 and 4 of col 2 were overwritten by the move.
-    EXPECT_EQ(source(3, 2), "[-2,+0]");
-    EXPECT_EQ(source(4, 2), "[-2,+0]");
-    EXPECT_EQ(source(5, 2), "[ERR]");
-    EXPECT_EQ(source(6, 2), "[ERR]");
-    EXPECT_EQ(source(5, 1), "[ERR]");
-    EXPECT_EQ(source(10, 1), "[+0,+1]");
+    EXPECT_EQ(sourceAt(3, 2), "[-2,+0]");
+    EXPECT_EQ(sourceAt(4, 2), "[-2,+0]");
+    EXPECT_EQ(sourceAt(5, 2), "[ERR]");
+    EXPECT_EQ(sourceAt(6, 2), "[ERR]");
+    EXPECT_EQ(sourceAt(5, 1), "[ERR]");
+    EXPECT_EQ(sourceAt(10, 1), "[+0,+1]");
 }
 
 // ---- Copies.
@@ -322,7 +252,7 @@ TEST_F(ModifyTest, OneCellCopiedOverABlockFillsEveryCell) {
     EXPECT_EQ(cellsIn(Block{4, 1, 8, 6}), 12);
     for (int l = 5; l <= 7; ++l) {
         for (int c = 2; c <= 5; ++c) {
-            EXPECT_EQ(value(l, c), 4.5);
+            EXPECT_EQ(valueAt(l, c), 4.5);
             EXPECT_EQ(flagsAt(l, c), flags);
         }
     }
@@ -337,7 +267,7 @@ TEST_F(ModifyTest, RepeatedCopiesNeverReadOverwrittenSourceCells) {
     putNumber(1, 2, 2);
     ASSERT_TRUE(copyBlock(Block{1, 1, 1, 2}, Corner{1, 2}, Corner{1, 5}, false));
     const double expected[] = {1, 2, 2, 1, 2};
-    for (int c = 1; c <= 5; ++c) EXPECT_EQ(value(1, c), expected[c - 1]) << "col " << c;
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(valueAt(1, c), expected[c - 1]) << "col " << c;
     // A remainder smaller than the source is not filled; a destination too small copies nothing.
     ASSERT_TRUE(copyBlock(Block{1, 1, 2, 2}, Corner{10, 1}, Corner{14, 3}, false));
     EXPECT_EQ(cellsIn(Block{10, 1, 13, 2}), 4);  // line 2 of the source is empty
@@ -351,12 +281,12 @@ TEST_F(ModifyTest, CopiedFormulasShiftRelativePartsAndAreEvaluated) {
     putNumber(4, 4, 10);
     putFormula(2, 2, "[-1,+0]+[1,1]+[r1,1]");
     ASSERT_TRUE(copyBlock(Block{2, 2, 2, 2}, Corner{5, 4}, Corner{}, false));
-    EXPECT_EQ(source(5, 4), "[-1,+0]+[1,1]+[-1,1]");
-    EXPECT_EQ(value(5, 4), 11);  // the copy was evaluated: [4,4] + [1,1] + the empty [4,1]
+    EXPECT_EQ(sourceAt(5, 4), "[-1,+0]+[1,1]+[-1,1]");
+    EXPECT_EQ(valueAt(5, 4), 11);  // the copy was evaluated: [4,4] + [1,1] + the empty [4,1]
     // A relative part that would end outside the worksheet becomes invalid.
     ASSERT_TRUE(copyBlock(Block{2, 2, 2, 2}, Corner{1, 3}, Corner{}, false));
-    EXPECT_EQ(source(1, 3), "[ERR]+[1,1]+[ERR]");
-    EXPECT_TRUE(values::isUndefined(value(1, 3)));
+    EXPECT_EQ(sourceAt(1, 3), "[ERR]+[1,1]+[ERR]");
+    EXPECT_TRUE(values::isUndefined(valueAt(1, 3)));
 
     EXPECT_FALSE(copyBlock(Block{1, 1, 2, 2}, Corner{40, 1}, Corner{}, false));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"attempting to copy ouside worksheet"});
@@ -369,14 +299,14 @@ TEST_F(ModifyTest, CopyValuesStoresConstantsWithoutFormat) {
     putNumber(3, 5, 9);  // under the empty source cell (3, 1)
     ASSERT_TRUE(copyBlock(Block{1, 1, 3, 1}, Corner{1, 5}, Corner{}, true));
     EXPECT_EQ(flagsAt(1, 5), NUMBER_FLAGS);
-    EXPECT_EQ(value(1, 5), 12);
+    EXPECT_EQ(valueAt(1, 5), 12);
     EXPECT_EQ(flagsAt(2, 5), EMPTY_FLAGS);
     EXPECT_EQ(textAt(2, 5), "abc");
     EXPECT_EQ(cellWord(3, 5), 0u);
     // The copy is a constant: changing the source does not reach it.
     putNumber(1, 2, 1);
     EXPECT_EQ(evaluated(1, 1), 2);
-    EXPECT_EQ(value(1, 5), 12);
+    EXPECT_EQ(valueAt(1, 5), 12);
 }
 
 TEST_F(ModifyTest, CopyLinesTakesEveryColAndStopsAtTheLastLine) {
@@ -384,11 +314,11 @@ TEST_F(ModifyTest, CopyLinesTakesEveryColAndStopsAtTheLastLine) {
     putNumber(1, 20, 20);
     putNumber(2, 10, 2);
     ASSERT_TRUE(copyLines(1, 2, 39, 0));
-    EXPECT_EQ(value(39, 1), 1);
-    EXPECT_EQ(value(39, 20), 20);
-    EXPECT_EQ(value(40, 10), 2);
+    EXPECT_EQ(valueAt(39, 1), 1);
+    EXPECT_EQ(valueAt(39, 20), 20);
+    EXPECT_EQ(valueAt(40, 10), 2);
     ASSERT_TRUE(copyLines(1, 2, 40, 0));
-    EXPECT_EQ(value(40, 20), 20);
+    EXPECT_EQ(valueAt(40, 20), 20);
     EXPECT_EQ(cellWord(41, 10), 0u);
     ASSERT_TRUE(copyLines(2, 2, 10, 12));
     EXPECT_EQ(cellsIn(Block{10, 1, 12, 20}), 3);
@@ -400,7 +330,7 @@ TEST_F(ModifyTest, EraseLeavesReferencesAlone) {
     changed = recalcNeeded = orderDirty = false;
     eraseBlock(Block{3, 3, 2, 2});
     EXPECT_EQ(cellWord(2, 2), 0u);
-    EXPECT_EQ(source(1, 1), "[2,2]");
+    EXPECT_EQ(sourceAt(1, 1), "[2,2]");
     EXPECT_TRUE(changed && recalcNeeded && orderDirty);
 }
 
@@ -467,11 +397,11 @@ TEST_F(ModifyTest, StringCellsActOnConstantTextsOnly) {
     putNumber(2, 4, 7);
     stringCells(StringMode::NUMBER, Block{2, 1, 2, 5});
     EXPECT_EQ(flagsAt(2, 1), NUMBER_FLAGS);
-    EXPECT_EQ(value(2, 1), 12.5);
+    EXPECT_EQ(valueAt(2, 1), 12.5);
     EXPECT_EQ(textAt(2, 2), "1x");
     stringCells(StringMode::LEFT, Block{2, 1, 2, 5});
     EXPECT_EQ(textAt(2, 3), "  q");  // a formula's text is its own
-    EXPECT_EQ(value(2, 4), 7);
+    EXPECT_EQ(valueAt(2, 4), 7);
     EXPECT_EQ(cellWord(2, 5), 0u);
 }
 
@@ -589,7 +519,7 @@ struct ModifyProperty : ModifyTest {
                 int kind = curWord == 0 ? 0 : (curFlags & FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
                 if (kind == 1) {
-                    EXPECT_EQ(value(l, c), m.tag) << where;
+                    EXPECT_EQ(valueAt(l, c), m.tag) << where;
                 }
                 if (kind != 2) continue;
                 std::string placeholder(formulaPlaceholderText(formulaRecord(curWord)->formula));
@@ -600,7 +530,7 @@ struct ModifyProperty : ModifyTest {
                     std::pair<int, int> expected{INVALID, INVALID};
                     int tl, tc;
                     if (m.refs[i].target != INVALID && model.find(m.refs[i].target, tl, tc)) expected = {tl, tc};
-                    EXPECT_EQ(actual[i], expected) << where << " reference " << i << ": " << source(l, c);
+                    EXPECT_EQ(actual[i], expected) << where << " reference " << i << ": " << sourceAt(l, c);
                 }
             }
         }

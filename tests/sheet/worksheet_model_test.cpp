@@ -5,78 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
 #include "formula/values.h"
 #include "macro/macro_state.h"
-#include "platform/headless_backend.h"
 #include "shell/arena.h"
 #include "shell/options.h"
 #include "shell/work_mode.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
+#include "support/cells.h"
+#include "support/esc_keyboard.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
 using namespace sheet;
+using namespace testing_support;
 
-// Answers every key read with Esc and keeps the message line as it stood when the key was asked for.
-struct MessageBackend : platform::HeadlessBackend {
-    std::vector<std::string> messages;
-    console::BiosKey readKey() override {
-        std::string row = console::rowText(24);
-        while (!row.empty() && row.back() == ' ') row.pop_back();
-        messages.push_back(row);
-        return {0x01, 0x1B};
-    }
-    bool keyAvailable() override { return false; }
-};
-
-struct WorksheetModelTest : ::testing::Test {
-    MessageBackend backend;
-    void SetUp() override {
-        console::setBackend(&backend);
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        options::relRefAsPosition = false;
-        ASSERT_TRUE(createNewWorksheet());
-    }
-    void TearDown() override {
-        // Later tests in the same run start from a quiet worksheet (no RECALC on their title lines).
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        options::relRefAsPosition = false;
-        createNewWorksheet();
-        console::setBackend(nullptr);
-    }
-
-    static bool putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
-        curLine = line;
-        curCol = col;
-        curValue = v;
-        curFlags = flags;
-        return storeNumber();
-    }
-    static bool putString(int line, int col, const std::string& s, uint16_t flags = EMPTY_FLAGS) {
-        curLine = line;
-        curCol = col;
-        curText = s;
-        curFlags = flags;
-        return storeString();
-    }
+struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscRecordingBackend> {
     // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
-    static bool putFormula(int line, int col, const std::string& text, std::vector<CellRef> refs,
+    static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<CellRef> refs,
                            uint16_t flags = FORMULA) {
         curLine = line;
         curCol = col;
         curFlags = flags;
         static const uint8_t code[] = {'#', 'h'};
         return storeFormula(text, refs.data(), int(refs.size()), code, 2);
-    }
-    static void at(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadCell();
     }
     static CellRef abs(int line, int col) { return CellRef{0, int16_t(line), int16_t(col)}; }
     static CellRef rel(int dl, int dc) {
@@ -101,7 +54,7 @@ TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
     int nodesBefore = cellStoreNodeCount();
     for (int l : {1, 17, 40}) {
         for (int c : {1, 9, 20}) {
-            at(l, c);
+            loadAt(l, c);
             EXPECT_TRUE(curEmpty);
             EXPECT_EQ(curFlags, EMPTY_FLAGS);
             EXPECT_EQ(curWord, 0u);
@@ -134,7 +87,7 @@ TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) 
 
     // 32 lines of one fresh col cost at most five nodes.
     int before = cellStoreNodeCount();
-    for (int l = 1; l <= 31; ++l) ASSERT_TRUE(putNumber(l, 20, l));
+    for (int l = 1; l <= 31; ++l) ASSERT_TRUE(storeNumberAt(l, 20, l));
     EXPECT_LE(cellStoreNodeCount() - before, 5);
 }
 
@@ -175,47 +128,47 @@ TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
 }
 
 TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
-    ASSERT_TRUE(putNumber(2, 3, 12.5, NUMBER_FLAGS | 0x12));
-    at(2, 3);
+    ASSERT_TRUE(storeNumberAt(2, 3, 12.5, NUMBER_FLAGS | 0x12));
+    loadAt(2, 3);
     EXPECT_FALSE(curEmpty);
     EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x12);
     EXPECT_EQ(curValue, 12.5);
     Handle record = curWord;
-    ASSERT_TRUE(putNumber(2, 3, -1.0));  // rewritten in place
-    at(2, 3);
+    ASSERT_TRUE(storeNumberAt(2, 3, -1.0));  // rewritten in place
+    loadAt(2, 3);
     EXPECT_EQ(curWord, record);
     EXPECT_EQ(curValue, -1.0);
 
     // STRING or FORMULA in the flags of a number store must not turn the record into something else.
-    ASSERT_TRUE(putNumber(2, 4, 7.0, STRING | INPUT));
-    at(2, 4);
+    ASSERT_TRUE(storeNumberAt(2, 4, 7.0, STRING | INPUT));
+    loadAt(2, 4);
     EXPECT_EQ(curFlags, INPUT);
     EXPECT_EQ(curValue, 7.0);
 
-    ASSERT_TRUE(putString(2, 3, "total   "));
-    at(2, 3);
+    ASSERT_TRUE(storeTextAt(2, 3, "total   "));
+    loadAt(2, 3);
     EXPECT_EQ(curFlags, EMPTY_FLAGS);
     EXPECT_EQ(curText.str(), "total");
-    ASSERT_TRUE(putNumber(2, 3, 3.0));  // a string cell gets a new number record
-    at(2, 3);
+    ASSERT_TRUE(storeNumberAt(2, 3, 3.0));  // a string cell gets a new number record
+    loadAt(2, 3);
     EXPECT_EQ(curValue, 3.0);
     EXPECT_EQ(curFlags & STRING, 0);
 
-    ASSERT_TRUE(putString(2, 3, "   "));  // an empty text erases
-    at(2, 3);
+    ASSERT_TRUE(storeTextAt(2, 3, "   "));  // an empty text erases
+    loadAt(2, 3);
     EXPECT_TRUE(curEmpty);
 }
 
 TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
-    ASSERT_TRUE(putString(1, 1, "abc"));
-    ASSERT_TRUE(putString(5, 2, "abc  ", STRING));  // the later flags are not applied
+    ASSERT_TRUE(storeTextAt(1, 1, "abc"));
+    ASSERT_TRUE(storeTextAt(5, 2, "abc  ", STRING));  // the later flags are not applied
     EXPECT_EQ(cellWord(1, 1), cellWord(5, 2));
-    at(5, 2);
+    loadAt(5, 2);
     EXPECT_EQ(curFlags, EMPTY_FLAGS);
-    ASSERT_TRUE(putString(1, 1, "xyz"));
-    at(5, 2);
+    ASSERT_TRUE(storeTextAt(1, 1, "xyz"));
+    loadAt(5, 2);
     EXPECT_EQ(curText.str(), "abc");
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_EQ(curText.str(), "xyz");
     EXPECT_NE(cellWord(1, 1), cellWord(5, 2));
 }
@@ -269,12 +222,12 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         ASSERT_TRUE(createNewWorksheet());
         if (c.before == NUMBER) {
 
-            ASSERT_TRUE(putNumber(4, 4, 99.0, NUMBER_FLAGS | 0x12));
+            ASSERT_TRUE(storeNumberAt(4, 4, 99.0, NUMBER_FLAGS | 0x12));
 
         }
         if (c.before == TEXT) {
 
-            ASSERT_TRUE(putString(4, 4, "old"));
+            ASSERT_TRUE(storeTextAt(4, 4, "old"));
 
         }
         recalcNeeded = false;
@@ -284,7 +237,7 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         curText = c.typed;
         EXPECT_EQ(acceptText(c.autoFlag), c.accepted);
         EXPECT_TRUE(recalcNeeded);
-        at(4, 4);
+        loadAt(4, 4);
         EXPECT_EQ(curFlags, c.flags);
         if (c.after == NUMBER) {
 
@@ -300,24 +253,24 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
 }
 
 TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
-    ASSERT_TRUE(putFormula(1, 1, "#", {abs(2, 2)}));
+    ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(2, 2)}));
     curLine = 1;
     curCol = 1;
     curFlags = FORMULA;
     curText = "5";
     EXPECT_FALSE(acceptText(true));
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_TRUE(std::isnan(curValue));
 
     // A formula that writes to a table takes typed numbers as its result and keeps the formula.
-    ASSERT_TRUE(putFormula(1, 2, "#", {abs(2, 2)}, FORMULA | INPUT));
+    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, FORMULA | INPUT));
     Handle entry = formulaRecord(cellWord(1, 2))->formula;
     curLine = 1;
     curCol = 2;
     curFlags = FORMULA | INPUT;
     curText = "7";
     EXPECT_TRUE(acceptText(true));
-    at(1, 2);
+    loadAt(1, 2);
     EXPECT_EQ(curValue, 7.0);
     EXPECT_EQ(formulaRecord(cellWord(1, 2))->formula, entry);
     curText = "x";
@@ -344,7 +297,7 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
     curFlags = FORMULA;
     static const uint8_t code[] = {'h'};
     EXPECT_FALSE(storeFormula(text, refs, 2, code, 1));
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_TRUE(curEmpty);
     std::vector<uint8_t> longCode(401, 'h');
     EXPECT_FALSE(storeFormula("1", nullptr, 0, longCode.data(), 401));
@@ -352,9 +305,9 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
 
 TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     // [1,1]+[+0,-1] in cells (3,2) and (4,2): the same records, so one entry.
-    ASSERT_TRUE(putFormula(3, 2, "#+#", {abs(1, 1), rel(0, -1)}));
-    ASSERT_TRUE(putFormula(4, 2, "#+#", {abs(1, 1), rel(0, -1)}));
-    ASSERT_TRUE(putFormula(5, 2, "#+#", {abs(1, 1), rel(0, 1)}));
+    ASSERT_TRUE(storeFormulaAt(3, 2, "#+#", {abs(1, 1), rel(0, -1)}));
+    ASSERT_TRUE(storeFormulaAt(4, 2, "#+#", {abs(1, 1), rel(0, -1)}));
+    ASSERT_TRUE(storeFormulaAt(5, 2, "#+#", {abs(1, 1), rel(0, 1)}));
     Handle e3 = formulaRecord(cellWord(3, 2))->formula;
     EXPECT_EQ(formulaRecord(cellWord(4, 2))->formula, e3);
     EXPECT_NE(formulaRecord(cellWord(5, 2))->formula, e3);
@@ -375,7 +328,7 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     options::relRefAsPosition = false;
 
     // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
-    ASSERT_TRUE(putFormula(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));
+    ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));
     curLine = 6;
     curCol = 1;
     ASSERT_TRUE(formulaSource());
@@ -386,8 +339,8 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
 }
 
 TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
-    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
-    at(1, 1);
+    ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
+    loadAt(1, 1);
     EXPECT_EQ(curFlags, FORMULA);
     EXPECT_TRUE(values::isUndefined(curValue));
     curFlags = FORMULA;
@@ -395,38 +348,38 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     resultsStored = false;
     ASSERT_TRUE(storeCell());
     EXPECT_TRUE(resultsStored);
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_EQ(curValue, 42.0);
 
     // Storing the formula again keeps its result, except while a file is being loaded.
-    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
-    at(1, 1);
+    ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
+    loadAt(1, 1);
     EXPECT_EQ(curValue, 42.0);
     loading = true;
-    ASSERT_TRUE(putFormula(1, 1, "#*2", {abs(2, 1)}));
+    ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loading = false;
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_TRUE(values::isUndefined(curValue));
 
     // A string formula: empty until it has a result; an empty text result is empty again.
-    ASSERT_TRUE(putFormula(2, 2, "$", {abs(1, 1)}, FORMULA | STRING));
-    at(2, 2);
+    ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, FORMULA | STRING));
+    loadAt(2, 2);
     EXPECT_TRUE(curEmpty);
     curFlags = FORMULA | STRING;
     curText = "hello";
     ASSERT_TRUE(storeCell());
-    at(2, 2);
+    loadAt(2, 2);
     EXPECT_FALSE(curEmpty);
     EXPECT_EQ(curText.str(), "hello");
     curFlags = FORMULA | STRING;
     curText = "";
     ASSERT_TRUE(storeCell());
-    at(2, 2);
+    loadAt(2, 2);
     EXPECT_TRUE(curEmpty);
 
     // A number formula replaced by a text formula must not read the old number as a text handle.
-    ASSERT_TRUE(putFormula(1, 1, "$", {abs(2, 1)}, FORMULA | STRING));
-    at(1, 1);
+    ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, FORMULA | STRING));
+    loadAt(1, 1);
     EXPECT_TRUE(curEmpty);
     EXPECT_TRUE(curText.empty());
 
@@ -435,46 +388,46 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     curCol = 9;
     curFlags = FORMULA;
     EXPECT_FALSE(storeCell());
-    at(9, 9);
+    loadAt(9, 9);
     EXPECT_TRUE(curEmpty);
 }
 
 TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
     // The key of a reference-free formula "1+2" is the byte 3 followed by its text; a typed text can
     // hold the same bytes.
-    ASSERT_TRUE(putFormula(1, 1, "1+2", {}));
-    EXPECT_FALSE(putString(2, 1, "\x03" "1+2"));
-    at(2, 1);
+    ASSERT_TRUE(storeFormulaAt(1, 1, "1+2", {}));
+    EXPECT_FALSE(storeTextAt(2, 1, "\x03" "1+2"));
+    loadAt(2, 1);
     EXPECT_TRUE(curEmpty);
-    ASSERT_TRUE(putString(3, 1, "\x03" "4+5"));
-    EXPECT_FALSE(putFormula(4, 1, "4+5", {}));
-    at(4, 1);
+    ASSERT_TRUE(storeTextAt(3, 1, "\x03" "4+5"));
+    EXPECT_FALSE(storeFormulaAt(4, 1, "4+5", {}));
+    loadAt(4, 1);
     EXPECT_TRUE(curEmpty);
 }
 
 TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
     // Col 8224 is 2020 hexadecimal: the last two key bytes are blanks, which the dictionary drops.
     ASSERT_TRUE(createWorksheet(7, 9000));
-    ASSERT_TRUE(putFormula(1, 1, "#", {abs(0x2020, 0x2020)}));
+    ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(0x2020, 0x2020)}));
     Handle e = formulaRecord(cellWord(1, 1))->formula;
     EXPECT_LT(dictionary::key(e).size(), 8u);
     ASSERT_EQ(formulaRefCount(e), 1);
     EXPECT_EQ(formulaRef(e, 0), abs(0x2020, 0x2020));
-    ASSERT_TRUE(putFormula(2, 1, "#", {abs(0x2020, 0x2020)}));
+    ASSERT_TRUE(storeFormulaAt(2, 1, "#", {abs(0x2020, 0x2020)}));
     EXPECT_EQ(formulaRecord(cellWord(2, 1))->formula, e);
 }
 
 TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
-    ASSERT_TRUE(putNumber(1, 1, 5.0, NUMBER_FLAGS | 0x12));
+    ASSERT_TRUE(storeNumberAt(1, 1, 5.0, NUMBER_FLAGS | 0x12));
     curLine = 1;
     curCol = 1;
     cellText();
     EXPECT_EQ(curText.str(), "    5.00");
-    ASSERT_TRUE(putString(1, 2, "label"));
+    ASSERT_TRUE(storeTextAt(1, 2, "label"));
     curCol = 2;
     cellText();
     EXPECT_EQ(curText.str(), "label");
-    ASSERT_TRUE(putFormula(1, 3, "#+#+#", {abs(1, 1), abs(1, 2), abs(10, 10)}));
+    ASSERT_TRUE(storeFormulaAt(1, 3, "#+#+#", {abs(1, 1), abs(1, 2), abs(10, 10)}));
     curCol = 3;
     cellText();
     EXPECT_EQ(curText.str(), "........ ");
@@ -488,11 +441,11 @@ TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
 TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
     resetIterator();
     EXPECT_FALSE(nextCell());
-    ASSERT_TRUE(putNumber(40, 20, 1));
-    ASSERT_TRUE(putNumber(3, 1, 1));
-    ASSERT_TRUE(putString(1, 5, "x"));
-    ASSERT_TRUE(putNumber(1, 2, 1));
-    ASSERT_TRUE(putFormula(17, 9, "1", {}));
+    ASSERT_TRUE(storeNumberAt(40, 20, 1));
+    ASSERT_TRUE(storeNumberAt(3, 1, 1));
+    ASSERT_TRUE(storeTextAt(1, 5, "x"));
+    ASSERT_TRUE(storeNumberAt(1, 2, 1));
+    ASSERT_TRUE(storeFormulaAt(17, 9, "1", {}));
     std::vector<std::pair<int, int>> seen;
     resetIterator();
     while (nextCell()) {
@@ -513,8 +466,8 @@ TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
 TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
     setWidths(2, 2, 4);  // cols at 0, 9, 13, 22, ...
     EXPECT_EQ(columnStart(3), 13);
-    ASSERT_TRUE(putString(1, 1, "a long label here"));
-    ASSERT_TRUE(putNumber(1, 3, 7));
+    ASSERT_TRUE(storeTextAt(1, 1, "a long label here"));
+    ASSERT_TRUE(storeNumberAt(1, 3, 7));
     // The number's col starts at 13; its text is 7 blanks and the digit, written over the run-on.
     const std::string seven = std::string(7, ' ') + "7";
     std::string out;
@@ -526,16 +479,16 @@ TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
     EXPECT_EQ(out, std::string(4, ' ') + seven);
     lineText(2, 1, 20, 50, out);
     EXPECT_EQ(out, "");
-    ASSERT_TRUE(putString(1, 5, "z"));
+    ASSERT_TRUE(storeTextAt(1, 5, "z"));
     lineText(1, 1, 4, 100, out);  // col 5 is outside the range
     EXPECT_EQ(out, "a long label " + seven);
 }
 
 TEST_F(WorksheetModelTest, FindingNames) {
-    ASSERT_TRUE(putString(2, 3, "total"));
-    ASSERT_TRUE(putString(4, 1, "twice"));
-    ASSERT_TRUE(putString(9, 9, "twice"));
-    ASSERT_TRUE(putFormula(5, 5, "$", {abs(2, 3)}, FORMULA | STRING));
+    ASSERT_TRUE(storeTextAt(2, 3, "total"));
+    ASSERT_TRUE(storeTextAt(4, 1, "twice"));
+    ASSERT_TRUE(storeTextAt(9, 9, "twice"));
+    ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, FORMULA | STRING));
     curFlags = FORMULA | STRING;
     curText = "result";
     ASSERT_TRUE(storeCell());
@@ -562,7 +515,7 @@ TEST_F(WorksheetModelTest, FindingNames) {
     EXPECT_FALSE(nameExists("Total"));
 
     // While a macro replays keys the index stays as it was.
-    ASSERT_TRUE(putString(6, 6, "later"));
+    ASSERT_TRUE(storeTextAt(6, 6, "later"));
     macro::macroRunning = true;
     EXPECT_FALSE(findName("later"));
     macro::macroRunning = false;
@@ -573,15 +526,15 @@ TEST_F(WorksheetModelTest, FindingNames) {
 TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     auto clear = [] { changed = recalcNeeded = namesDirty = orderDirty = resultsStored = false; };
     clear();
-    ASSERT_TRUE(putNumber(1, 1, 1));
+    ASSERT_TRUE(storeNumberAt(1, 1, 1));
     EXPECT_TRUE(changed && recalcNeeded);
     EXPECT_FALSE(namesDirty || orderDirty || resultsStored);
     clear();
-    ASSERT_TRUE(putString(1, 2, "s"));
+    ASSERT_TRUE(storeTextAt(1, 2, "s"));
     EXPECT_TRUE(changed && recalcNeeded && namesDirty);
     EXPECT_FALSE(orderDirty);
     clear();
-    ASSERT_TRUE(putFormula(1, 3, "#", {abs(1, 1)}));
+    ASSERT_TRUE(storeFormulaAt(1, 3, "#", {abs(1, 1)}));
     EXPECT_TRUE(changed && orderDirty);
     EXPECT_FALSE(resultsStored || namesDirty);
     clear();
@@ -591,12 +544,12 @@ TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     EXPECT_TRUE(resultsStored);
     EXPECT_FALSE(changed);  // results are not saved, so they are no unsaved change
     clear();
-    ASSERT_TRUE(putFormula(2, 3, "#", {abs(1, 1)}));
+    ASSERT_TRUE(storeFormulaAt(2, 3, "#", {abs(1, 1)}));
     clear();
-    ASSERT_TRUE(putNumber(1, 3, 5));  // the old formula must leave the recalculation chain
+    ASSERT_TRUE(storeNumberAt(1, 3, 5));  // the old formula must leave the recalculation chain
     EXPECT_TRUE(orderDirty);
     orderDirty = false;
-    ASSERT_TRUE(putString(2, 3, "t"));
+    ASSERT_TRUE(storeTextAt(2, 3, "t"));
     EXPECT_TRUE(orderDirty);
     clear();
     eraseCell(1, 2);
@@ -610,9 +563,9 @@ TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
 }
 
 TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
-    ASSERT_TRUE(putNumber(1, 1, 1));
-    ASSERT_TRUE(putFormula(1, 2, "#", {abs(1, 1)}));
-    ASSERT_TRUE(putString(1, 3, "s"));
+    ASSERT_TRUE(storeNumberAt(1, 1, 1));
+    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(1, 1)}));
+    ASSERT_TRUE(storeTextAt(1, 3, "s"));
     for (int c : {1, 2, 3, 4}) {
         curLine = 1;
         curCol = c;
@@ -620,37 +573,37 @@ TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
         curFlags = uint16_t((curFlags & 0xFF00) | 0x32);
         EXPECT_EQ(storeFlags(), c <= 2) << c;
     }
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x32);
-    at(1, 2);
+    loadAt(1, 2);
     EXPECT_EQ(curFlags, FORMULA | 0x32);
-    at(1, 3);
+    loadAt(1, 3);
     EXPECT_EQ(curFlags, EMPTY_FLAGS);
 }
 
 TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
-    ASSERT_TRUE(putNumber(1, 1, 1.0));
-    ASSERT_TRUE(putString(1, 2, "kept"));
+    ASSERT_TRUE(storeNumberAt(1, 1, 1.0));
+    ASSERT_TRUE(storeTextAt(1, 2, "kept"));
     // Take memory until less than 1 KB is left: below the dictionary's margin, and too little for the
     // five nodes a far cell needs.
     while (arena::freeKB() > 0) arena::allocLow(256);
     backend.messages.clear();
     int bells = backend.bells();
 
-    EXPECT_FALSE(putNumber(30, 19, 2.0));  // needs new nodes
-    EXPECT_FALSE(putString(1, 2, "another text"));
-    EXPECT_FALSE(putFormula(2, 2, "#", {abs(1, 1)}));
-    EXPECT_TRUE(putNumber(1, 1, 3.0));  // in place: no memory needed
+    EXPECT_FALSE(storeNumberAt(30, 19, 2.0));  // needs new nodes
+    EXPECT_FALSE(storeTextAt(1, 2, "another text"));
+    EXPECT_FALSE(storeFormulaAt(2, 2, "#", {abs(1, 1)}));
+    EXPECT_TRUE(storeNumberAt(1, 1, 3.0));  // in place: no memory needed
     EXPECT_TRUE(backend.messages.empty());
     EXPECT_EQ(backend.bells(), bells);
 
-    at(30, 19);
+    loadAt(30, 19);
     EXPECT_TRUE(curEmpty);
-    at(1, 2);
+    loadAt(1, 2);
     EXPECT_EQ(curText.str(), "kept");
-    at(2, 2);
+    loadAt(2, 2);
     EXPECT_TRUE(curEmpty);
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_EQ(curValue, 3.0);
 }
 

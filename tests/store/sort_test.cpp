@@ -10,47 +10,24 @@
 
 #include "console/screen.h"
 #include "formula/compiler.h"
-#include "macro/macro_state.h"
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "shell/arena.h"
-#include "shell/work_mode.h"
+#include "support/cells.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
 using namespace sheet;
+using testing_support::putNumber;
+using testing_support::putText;
 
-struct SortTest : ::testing::Test {
-    platform::HeadlessBackend backend;
+struct SortTest : testing_support::WorksheetTest<> {
     void SetUp() override {
-        console::setBackend(&backend);
+        WorksheetTest::SetUp();
         backend.setAutoKey(console::BiosKey{0x39, ' '});
-        console::initConsole();
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
-        ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
-        resetWindows(1, 1);
-    }
-    void TearDown() override {
-        createNewWorksheet();
-        console::setBackend(nullptr);
-    }
-    static void putNumber(int line, int col, double v) {
-        curLine = line;
-        curCol = col;
-        curValue = v;
-        curFlags = NUMBER_FLAGS;
-        ASSERT_TRUE(storeNumber());
-    }
-    static void putText(int line, int col, const std::string& t) {
-        curLine = line;
-        curCol = col;
-        curText = t;
-        curFlags = EMPTY_FLAGS;
-        ASSERT_TRUE(storeString());
     }
     // The col as the display would show it: numbers as integers, texts as they are, "-" for empty.
     static std::vector<std::string> column(int col, int line1, int line2) {

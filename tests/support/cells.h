@@ -1,0 +1,113 @@
+// Numbers, texts and formulas put into worksheet cells through the cell register, and read back, for
+// tests that drive the worksheet model and its commands without the keyboard.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formula/compiler.h"
+#include "formula/evaluator.h"
+#include "sheet/worksheet.h"
+
+namespace testing_support {
+
+// Points the register at the cell.
+inline void pointAt(int line, int col) {
+    sheet::curLine = line;
+    sheet::curCol = col;
+}
+
+// Stores a number with its flags; false when the store is refused (memory ran out).
+inline bool storeNumberAt(int line, int col, double value, uint16_t flags = sheet::NUMBER_FLAGS) {
+    pointAt(line, col);
+    sheet::curValue = value;
+    sheet::curFlags = flags;
+    return sheet::storeNumber();
+}
+
+// Stores a text as a string cell (trailing blanks go, an empty text erases the cell); false when refused.
+inline bool storeTextAt(int line, int col, std::string_view text, uint16_t flags = sheet::EMPTY_FLAGS) {
+    pointAt(line, col);
+    sheet::curText = text;
+    sheet::curFlags = flags;
+    return sheet::storeString();
+}
+
+// The same, for tests that need the store to succeed: a refusal fails the test.
+inline void putNumber(int line, int col, double value, uint16_t flags = sheet::NUMBER_FLAGS) {
+    ASSERT_TRUE(storeNumberAt(line, col, value, flags)) << "number into [" << line << "," << col << "]";
+}
+inline void putText(int line, int col, std::string_view text, uint16_t flags = sheet::EMPTY_FLAGS) {
+    ASSERT_TRUE(storeTextAt(line, col, text, flags)) << "text into [" << line << "," << col << "]";
+}
+
+// Compiles the source for the cell as formula entry does: a text without "@" that only reads as text is
+// compiled a second time, then as a text formula. `flags` carries the format bits. False when it does
+// not compile.
+inline bool compileAt(int line, int col, const std::string& source, uint16_t flags = 0) {
+    pointAt(line, col);
+    sheet::curFlags = flags;
+    sheet::formulaText = source;
+    return formula::compileFormula() || formula::compileFormula();
+}
+
+// Evaluates the formula cell once.
+inline void evaluateAt(int line, int col) {
+    pointAt(line, col);
+    formula::evaluateCell(false);
+}
+
+// Compiles, stores and evaluates the formula; false when it does not compile or cannot be stored.
+inline bool enterFormula(int line, int col, const std::string& source, uint16_t flags = 0) {
+    if (!compileAt(line, col, source, flags) || !formula::storeCompiledFormula()) return false;
+    evaluateAt(line, col);
+    return true;
+}
+
+// The same, for tests that need the formula in place: a refusal fails the test.
+inline void putFormula(int line, int col, const std::string& source, uint16_t flags = 0) {
+    ASSERT_TRUE(compileAt(line, col, source, flags)) << source;
+    ASSERT_TRUE(formula::storeCompiledFormula()) << source;
+    evaluateAt(line, col);
+}
+
+// Loads the cell into the register (curWord, curFlags, curValue, curText, curEmpty).
+inline void loadAt(int line, int col) {
+    pointAt(line, col);
+    sheet::loadCell();
+}
+
+inline double valueAt(int line, int col) {
+    loadAt(line, col);
+    return sheet::curValue;
+}
+
+inline std::string textAt(int line, int col) {
+    loadAt(line, col);
+    return sheet::curText.str();
+}
+
+inline uint16_t flagsAt(int line, int col) {
+    pointAt(line, col);
+    sheet::loadFlags();
+    return sheet::curFlags;
+}
+
+// The cell as the display shows it (cellText): a number formatted, a formula as its source while formulas
+// are shown.
+inline std::string shownAt(int line, int col) {
+    pointAt(line, col);
+    sheet::cellText();
+    return sheet::curText.str();
+}
+
+// The source of the formula cell, or "(no formula)".
+inline std::string sourceAt(int line, int col) {
+    pointAt(line, col);
+    if (!sheet::formulaSource()) return "(no formula)";
+    return sheet::formulaText.str();
+}
+
+}  // namespace testing_support
