@@ -11,6 +11,7 @@
 #include "sheet/worksheet.h"
 #include "shell/arena.h"
 #include "shell/options.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
@@ -33,20 +34,8 @@ std::string N(double v) {
 std::string T(const std::string& t) { return "s" + std::string(1, char(t.size())) + t; }
 std::string F(int code) { return "f" + std::string(1, char(code)); }
 
-class Compiler : public ::testing::Test {
+class Compiler : public testing_support::SheetSizeTest {
 protected:
-    void SetUp() override {
-        savedLines = sheet::lineCount;
-        savedCols = sheet::colCount;
-        sheet::lineCount = 40;
-        sheet::colCount = 20;
-        options::relRefAsPosition = false;
-    }
-    void TearDown() override {
-        sheet::lineCount = savedLines;
-        sheet::colCount = savedCols;
-        options::relRefAsPosition = false;
-    }
     // Compiles for the cell (line, col); the text (possibly marked with "@") is left in `text`.
     bool compile(const std::string& source, int line = 1, int col = 1) {
         text = source;
@@ -58,7 +47,6 @@ protected:
 
     PString<255> text;
     uint16_t flags = 0;
-    int savedLines = 0, savedCols = 0;
 };
 
 TEST_F(Compiler, CodeAndPlaceholderOfNumberFormulas) {

@@ -13,10 +13,13 @@
 #include "formula/values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
-#include "shell/options.h"
+#include "support/cells.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
+
+using testing_support::putNumber;
+using testing_support::putText;
 
 const double INF = std::numeric_limits<double>::infinity();
 
@@ -27,34 +30,16 @@ struct Result {
     uint16_t flags = 0;
 };
 
-class Evaluator : public ::testing::Test {
+class Evaluator : public testing_support::WorksheetTest<> {
 protected:
+    Evaluator() : WorksheetTest(size_t(2) << 20) {}
     void SetUp() override {
-        arena::initArena(size_t(2) << 20);
-        ASSERT_TRUE(sheet::createWorksheet(40, 20));
-        options::relRefAsPosition = false;
+        WorksheetTest::SetUp();
         formula::tableWritesEnabled = false;
-    }
-
-    static void setNumber(int line, int col, double v, uint16_t flags = sheet::NUMBER_FLAGS) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = flags;
-        sheet::curValue = v;
-        ASSERT_TRUE(sheet::storeNumber());
-    }
-    static void setText(int line, int col, const std::string& t) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        sheet::curText = t;
-        ASSERT_TRUE(sheet::storeString());
     }
     static Result read(int line, int col) {
         Result r;
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::loadCell();
+        testing_support::loadAt(line, col);
         r.compiled = true;
         r.number = sheet::curValue;
         r.text = sheet::curText.str();
@@ -64,15 +49,9 @@ protected:
     // Compiles the text into the cell (a text without "@" that reads as text is compiled as text, as
     // formula entry does), evaluates it and reads the cell back.
     static Result eval(const std::string& source, int line = 20, int col = 10) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = 0;
-        sheet::formulaText = source;
-        if (!formula::compileFormula() && !formula::compileFormula()) return Result{};
+        if (!testing_support::compileAt(line, col, source)) return Result{};
         if (!formula::storeCompiledFormula()) return Result{};
-        sheet::curLine = line;
-        sheet::curCol = col;
-        formula::evaluateCell(false);
+        testing_support::evaluateAt(line, col);
         EXPECT_EQ(sheet::curLine, line);
         EXPECT_EQ(sheet::curCol, col);
         return read(line, col);
@@ -108,9 +87,9 @@ TEST_F(Evaluator, Operations) {
 }
 
 TEST_F(Evaluator, ReferencesReadCellsByContext) {
-    setNumber(1, 1, 12, uint16_t(sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 2)));
-    setText(1, 2, "x");
-    setNumber(3, 1, 7);
+    putNumber(1, 1, 12, uint16_t(sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 2)));
+    putText(1, 2, "x");
+    putNumber(3, 1, 7);
     EXPECT_EQ(number("[1,1]*2"), 24);
     EXPECT_EQ(number("[1,2]+1"), 1);  // a text cell counts 0
     EXPECT_EQ(number("[5,5]+1"), 1);  // and so does an empty one
@@ -140,7 +119,7 @@ TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
     storeWithInvalidRef("sum([1,1]:[2,2])", 5, 7);
     EXPECT_TRUE(values::isUndefined(read(5, 7).number));
     // A reference that the worksheet no longer contains reads as invalid too.
-    setNumber(40, 1, 3);
+    putNumber(40, 1, 3);
     EXPECT_EQ(eval("[40,1]+1", 1, 1).number, 4);
     sheet::lineCount = 39;
     sheet::curLine = 1;
@@ -188,7 +167,7 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
 
     // A computed store: the value stays the result while writes are off, undefined values are not
     // written, and a write that fails gives the error result.
-    setNumber(1, 1, 5);
+    putNumber(1, 1, 5);
     EXPECT_EQ(number("[1,1]>>db('t','a')"), 5);
     formula::tableWritesEnabled = true;
     EXPECT_TRUE(values::isUndefined(number("[1,1]>>db('t','a')")));
@@ -278,8 +257,8 @@ TEST_F(Evaluator, MathematicsAndFinance) {
 }
 
 TEST_F(Evaluator, BlocksAndLookups) {
-    setNumber(1, 1, 1);
-    setText(2, 1, "x");  // (3,1) stays empty
+    putNumber(1, 1, 1);
+    putText(2, 1, "x");  // (3,1) stays empty
     EXPECT_EQ(number("sum([1,1]:[3,1])"), 1);
     EXPECT_EQ(number("cnt([3,1]:[1,1])"), 1);  // corners in any order
     EXPECT_EQ(number("avg([1,1]:[3,1])"), 1);
@@ -288,36 +267,36 @@ TEST_F(Evaluator, BlocksAndLookups) {
     EXPECT_EQ(number("min([2,1]:[3,1])"), 1E306);
     EXPECT_TRUE(std::isnan(number("avg([2,1]:[3,1])")));
 
-    setNumber(5, 1, 2);
-    setNumber(5, 2, 4);
-    setNumber(5, 3, 4);
-    setNumber(5, 4, 5);
-    setNumber(5, 5, values::UNDEFINED);
+    putNumber(5, 1, 2);
+    putNumber(5, 2, 4);
+    putNumber(5, 3, 4);
+    putNumber(5, 4, 5);
+    putNumber(5, 5, values::UNDEFINED);
     EXPECT_EQ(number("var([5,1]:[5,4])"), 1.1875);
     EXPECT_EQ(number("stddv([5,1]:[5,4])"), std::sqrt(1.1875));
     EXPECT_EQ(number("max([5,1]:[5,5])"), 5);  // an undefined cell never wins
 
-    setNumber(7, 4, 1);
-    setNumber(7, 5, 3);
-    setNumber(7, 6, 7);
+    putNumber(7, 4, 1);
+    putNumber(7, 5, 3);
+    putNumber(7, 6, 7);
     EXPECT_EQ(number("look(5,[7,4]:[7,6])"), 6);
     EXPECT_TRUE(values::isUndefined(number("look(9,[7,4]:[7,6])")));
-    setNumber(8, 2, 10);
-    setNumber(9, 2, 20);
+    putNumber(8, 2, 10);
+    putNumber(9, 2, 20);
     EXPECT_EQ(number("look(15,[8,2]:[9,3])"), 9);  // down the first col
 
-    setNumber(11, 1, -100);
-    setNumber(11, 2, 60);
-    setNumber(11, 3, 60);
+    putNumber(11, 1, -100);
+    putNumber(11, 2, 60);
+    putNumber(11, 3, 60);
     EXPECT_NEAR(number("npv(0.1,[11,1]:[11,3])"), 3.7565740045, 1e-9);
     double rate = number("irr(1,[11,1]:[11,3])");
     EXPECT_NEAR(rate, 0.1306623863, 1e-6);
     EXPECT_TRUE(values::isUndefined(number("irr(0.05,[11,2]:[11,3])")));  // no sign change
-    setNumber(12, 1, -1);
-    setNumber(12, 2, 1);
+    putNumber(12, 1, -1);
+    putNumber(12, 2, 1);
     EXPECT_NEAR(number("irr(1,[12,1]:[12,2])"), 0, 1e-12);  // a root at 0 still ends
 
-    setText(13, 1, "total");
+    putText(13, 1, "total");
     EXPECT_EQ(number("col('total')+lin('total')*100"), 1301);
     EXPECT_EQ(eval("lin('')*100+col('')", 6, 7).number, 607);
     EXPECT_EQ(number("ncell(5,2)"), 4);

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
 #include "formula/compiler.h"
 #include "formula/eval_stack.h"
 #include "formula/evaluator.h"
 #include "formula/values.h"
-#include "macro/macro_state.h"
-#include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 #include "shell/arena.h"
-#include "shell/options.h"
+#include "support/cells.h"
+#include "support/esc_keyboard.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
+
+using namespace testing_support;
 
 const double INF = std::numeric_limits<double>::infinity();
 // Expected-value markers: the reserved undefined number, or any not-a-number.
@@ -30,89 +31,29 @@ const double NAN_ = std::numeric_limits<double>::quiet_NaN();
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Answers every key read with Esc and remembers the message line as it stood when the key was asked.
-struct MessageBackend : platform::HeadlessBackend {
-    std::vector<std::string> messages;
-    console::BiosKey readKey() override {
-        std::string row = console::rowText(24);
-        while (!row.empty() && row.back() == ' ') row.pop_back();
-        messages.push_back(row);
-        return {0x01, 0x1B};
-    }
-    bool keyAvailable() override { return false; }
-};
-
 // Where the formulas under test live, away from the data cells.
 constexpr int F_LINE = 60;
 constexpr int F_COL = 20;
 
-class Functions : public ::testing::Test {
+class Functions : public testing_support::WorksheetTest<testing_support::EscRecordingBackend> {
 protected:
-    MessageBackend backend;
-
+    Functions() : WorksheetTest(size_t(16) << 20) {}
     void SetUp() override {
-        console::setBackend(&backend);
-        arena::initArena(size_t(16) << 20);
-        macro::macroRunning = false;
-        options::relRefAsPosition = false;
+        WorksheetTest::SetUp();
         formula::tableWritesEnabled = false;
         ASSERT_TRUE(sheet::createWorksheet(60, 20));
         formula::functions::seedRandom(7);
     }
     void TearDown() override {
         formula::functions::seedRandom(7);
-        console::setBackend(nullptr);
-    }
-
-    static void setNumber(int line, int col, double v) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::NUMBER_FLAGS;
-        sheet::curValue = v;
-        ASSERT_TRUE(sheet::storeNumber());
-    }
-    static void setText(int line, int col, const std::string& t) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        sheet::curText = t;
-        ASSERT_TRUE(sheet::storeString());
-    }
-    // Compiles the source into the cell as formula entry does (a numeric text that reads as text is
-    // compiled again with its "@") and evaluates it once.
-    static bool enter(const std::string& source, int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = 0;
-        sheet::formulaText = source;
-        if (!formula::compileFormula() && !formula::compileFormula()) return false;
-        if (!formula::storeCompiledFormula()) return false;
-        evaluate(line, col);
-        return true;
-    }
-    static void evaluate(int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        formula::evaluateCell(false);
-    }
-    static double numberAt(int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::loadCell();
-        return sheet::curValue;
-    }
-    static std::string textAt(int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::loadCell();
-        return sheet::curText.str();
+        WorksheetTest::TearDown();
     }
     static double number(const std::string& source) {
-        EXPECT_TRUE(enter(source, F_LINE, F_COL)) << source;
-        return numberAt(F_LINE, F_COL);
+        EXPECT_TRUE(enterFormula(F_LINE, F_COL, source)) << source;
+        return valueAt(F_LINE, F_COL);
     }
     static std::string text(const std::string& source) {
-        EXPECT_TRUE(enter(source, F_LINE, F_COL)) << source;
+        EXPECT_TRUE(enterFormula(F_LINE, F_COL, source)) << source;
         return textAt(F_LINE, F_COL);
     }
 
@@ -177,22 +118,22 @@ TEST_F(Functions, Trigonometry) {
 }
 
 TEST_F(Functions, BlockStatistics) {
-    setNumber(1, 1, 1);
-    setText(2, 1, "x");  // (3,1) stays empty
-    setText(1, 2, "a");
-    setText(2, 2, "b");
-    setNumber(1, 3, 2);
-    setNumber(2, 3, 4);
-    setNumber(3, 3, 4);
-    setNumber(4, 3, 5);
-    setNumber(1, 4, -5);
-    setNumber(2, 4, UND);
-    setNumber(3, 4, -3);
-    setNumber(1, 5, -1E307);
-    for (int line = 1; line <= 7; ++line) setNumber(line, 7, 3.3);
-    for (int line = 1; line <= 5; ++line) setNumber(line, 8, 0.7);
-    ASSERT_TRUE(enter("[1,3]*2", 1, 6));   // a number-valued formula cell counts as a number
-    ASSERT_TRUE(enter("@'t'", 2, 6));      // a text-valued one as a text
+    putNumber(1, 1, 1);
+    putText(2, 1, "x");  // (3,1) stays empty
+    putText(1, 2, "a");
+    putText(2, 2, "b");
+    putNumber(1, 3, 2);
+    putNumber(2, 3, 4);
+    putNumber(3, 3, 4);
+    putNumber(4, 3, 5);
+    putNumber(1, 4, -5);
+    putNumber(2, 4, UND);
+    putNumber(3, 4, -3);
+    putNumber(1, 5, -1E307);
+    for (int line = 1; line <= 7; ++line) putNumber(line, 7, 3.3);
+    for (int line = 1; line <= 5; ++line) putNumber(line, 8, 0.7);
+    ASSERT_TRUE(enterFormula(1, 6, "[1,3]*2"));   // a number-valued formula cell counts as a number
+    ASSERT_TRUE(enterFormula(2, 6, "@'t'"));      // a text-valued one as a text
     expectNumbers({
         // Text and empty cells add 0 and are not counted.
         {"sum([1,1]:[3,1])", 1}, {"cnt([1,1]:[3,1])", 1}, {"avg([1,1]:[3,1])", 1}, {"max([1,1]:[3,1])", 1},
@@ -218,8 +159,8 @@ TEST_F(Functions, BlockStatistics) {
 }
 
 TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
-    setNumber(1, 1, 1);
-    setNumber(1, 2, 2);
+    putNumber(1, 1, 1);
+    putNumber(1, 2, 2);
     const char* formulas[] = {"sum([1,1]:[1,2])",   "cnt([1,1]:[1,2])",    "avg([1,1]:[1,2])",
                               "max([1,1]:[1,2])",   "min([1,1]:[1,2])",    "var([1,1]:[1,2])",
                               "stddv([1,1]:[1,2])", "look(0,[1,1]:[1,2])", "npv(0.1,[1,1]:[1,2])",
@@ -233,24 +174,24 @@ TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
             ASSERT_TRUE(formula::compileFormula()) << f;
             formula::compiledRefs.refs[corner].refFlags |= sheet::REF_INVALID;
             ASSERT_TRUE(formula::storeCompiledFormula());
-            evaluate(F_LINE, F_COL);
-            EXPECT_TRUE(sameBits(numberAt(F_LINE, F_COL), UND)) << f << " corner " << corner;
+            evaluateAt(F_LINE, F_COL);
+            EXPECT_TRUE(sameBits(valueAt(F_LINE, F_COL), UND)) << f << " corner " << corner;
         }
 }
 
 TEST_F(Functions, Lookups) {
-    setNumber(7, 4, 1);
-    setNumber(7, 5, 3);
-    setNumber(7, 6, 7);
-    setText(8, 4, "t");          // takes part with 0
-    setNumber(8, 5, UND);        // never matches
-    setNumber(8, 6, 2);
-    setNumber(10, 2, 10);
-    setNumber(11, 2, 20);
-    setNumber(10, 3, 100);       // not in the first col: never looked at
-    setText(13, 1, "total");
-    setText(14, 1, "twice");
-    setText(15, 2, "twice");
+    putNumber(7, 4, 1);
+    putNumber(7, 5, 3);
+    putNumber(7, 6, 7);
+    putText(8, 4, "t");          // takes part with 0
+    putNumber(8, 5, UND);        // never matches
+    putNumber(8, 6, 2);
+    putNumber(10, 2, 10);
+    putNumber(11, 2, 20);
+    putNumber(10, 3, 100);       // not in the first col: never looked at
+    putText(13, 1, "total");
+    putText(14, 1, "twice");
+    putText(15, 2, "twice");
     expectNumbers({
         {"look(5,[7,4]:[7,6])", 6}, {"look(1,[7,4]:[7,6])", 4}, {"look(7,[7,4]:[7,6])", 6},
         {"look(8,[7,4]:[7,6])", UND}, {"look(-1,[8,4]:[8,6])", 4}, {"look(1,[8,4]:[8,6])", 6},
@@ -263,8 +204,8 @@ TEST_F(Functions, Lookups) {
         {"ncell(40000,1)", UND},
     });
     // An empty name is the formula cell itself.
-    ASSERT_TRUE(enter("lin('')*100+col('')", 6, 7));
-    EXPECT_EQ(numberAt(6, 7), 607);
+    ASSERT_TRUE(enterFormula(6, 7, "lin('')*100+col('')"));
+    EXPECT_EQ(valueAt(6, 7), 607);
     expectTexts({
         {"@scell(13,1)", "total"}, {"@scell(7,5)", "       3"}, {"@scell(30,3)", ""},
         {"@scell(0,1)", "*ERR*"}, {"@scell(7,21)", "*ERR*"},
@@ -281,7 +222,7 @@ TEST_F(Functions, Lookups) {
 }
 
 TEST_F(Functions, TextFunctions) {
-    setText(1, 1, "  ab  ");
+    putText(1, 1, "  ab  ");
     expectNumbers({
         {"long('')", 0}, {"long('abc')", 3}, {"long([1,1])", 4},  // the cell kept its leading blanks
         {"code('abc',2)", 98}, {"code('abc',1.6)", 98}, {"code(char(200),1)", 200},  // codes are unsigned
@@ -319,9 +260,9 @@ TEST_F(Functions, TextFunctions) {
 }
 
 TEST_F(Functions, Finance) {
-    setNumber(1, 1, -100);
-    setNumber(1, 2, 60);
-    setNumber(1, 3, 60);
+    putNumber(1, 1, -100);
+    putNumber(1, 2, 60);
+    putNumber(1, 3, 60);
     expectNumbers({
         {"paymt(1000,0.01,12)", 88.8487886783, 1e-9}, {"pv(100,0.01,12)", 1125.5077473, 1e-6},
         {"fv(100,0.01,12)", 1268.2503013, 1e-6}, {"npv(0.1,[1,1]:[1,3])", 3.7565740045, 1e-9},
@@ -363,8 +304,8 @@ TEST_F(Functions, FinanceAgainstTextbookFormulas) {
     // cols), a text cell being a period with 0.
     const double flows[2][3] = {{-500, 120, 0}, {200, 0, 310.5}};
     for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c) setNumber(20 + l, 1 + c, flows[l][c]);
-    setText(20, 3, "gap");
+        for (int c = 0; c < 3; ++c) putNumber(20 + l, 1 + c, flows[l][c]);
+    putText(20, 3, "gap");
     for (double rate : {0.0, 0.08, 0.25, -0.3}) {
         long double sum = 0;
         int i = 0;
@@ -391,7 +332,7 @@ TEST_F(Functions, FinanceAgainstTextbookFormulas) {
     };
     int line = 30;
     for (const Irr& c : irrs) {
-        for (size_t i = 0; i < c.cells.size(); ++i) setNumber(line, int(i) + 1, c.cells[i]);
+        for (size_t i = 0; i < c.cells.size(); ++i) putNumber(line, int(i) + 1, c.cells[i]);
         std::string f = "irr(" + std::to_string(c.guess) + ",[" + std::to_string(line) + ",1]:[" +
                         std::to_string(line) + "," + std::to_string(c.cells.size()) + "])";
         double r = number(f);
@@ -403,20 +344,20 @@ TEST_F(Functions, FinanceAgainstTextbookFormulas) {
 
 TEST_F(Functions, IrrAlwaysStops) {
     // Flows adding up to 0 with a guess that gives a negative value: the root is at 0.
-    setNumber(1, 1, -1);
-    setNumber(1, 2, 1);
+    putNumber(1, 1, -1);
+    putNumber(1, 2, 1);
     EXPECT_EQ(number("irr(1,[1,1]:[1,2])"), 0);
-    setNumber(2, 1, -5);
-    setNumber(2, 2, 2);
-    setNumber(2, 3, 3);
+    putNumber(2, 1, -5);
+    putNumber(2, 2, 2);
+    putNumber(2, 3, 3);
     EXPECT_EQ(number("irr(0.5,[2,1]:[2,3])"), 0);
     EXPECT_EQ(number("irr(1E300,[1,1]:[1,2])"), 0);
     // Undefined cells give no sign change; a huge guess still narrows down to the root.
-    setNumber(3, 1, UND);
-    setNumber(3, 2, UND);
+    putNumber(3, 1, UND);
+    putNumber(3, 2, UND);
     EXPECT_TRUE(sameBits(number("irr(1,[3,1]:[3,2])"), UND));
-    setNumber(4, 1, -100);
-    setNumber(4, 2, 110);
+    putNumber(4, 1, -100);
+    putNumber(4, 2, 110);
     EXPECT_NEAR(number("irr(1E300,[4,1]:[4,2])"), 0.1, 1e-7);
 }
 
@@ -456,10 +397,10 @@ TEST_F(Functions, Dates) {
 TEST_F(Functions, DatesAgainstTheCalendar) {
     using namespace std::chrono;
     const sys_days epoch = year{1960} / January / 1;
-    ASSERT_TRUE(enter("dayno([1,1])", 2, 1));
-    ASSERT_TRUE(enter("@date([1,2])", 2, 2));
-    ASSERT_TRUE(enter("mod(dayno([1,1])+5,7)", 2, 3));  // weekday, Sunday 0: 1 January 1960 was a Friday
-    ASSERT_TRUE(enter("bdayn([1,1])", 2, 4));
+    ASSERT_TRUE(enterFormula(2, 1, "dayno([1,1])"));
+    ASSERT_TRUE(enterFormula(2, 2, "@date([1,2])"));
+    ASSERT_TRUE(enterFormula(2, 3, "mod(dayno([1,1])+5,7)"));  // weekday, Sunday 0: 1 January 1960 was a Friday
+    ASSERT_TRUE(enterFormula(2, 4, "bdayn([1,1])"));
     for (int y = 1960; y <= 2059; ++y) {
         for (unsigned m = 1; m <= 12; ++m) {
             year_month_day_last last{year{y} / month{m} / std::chrono::last};
@@ -470,14 +411,14 @@ TEST_F(Functions, DatesAgainstTheCalendar) {
                 char t[40];
                 std::snprintf(t, sizeof t, "%02d-%02u-%02u", y % 100, m, d);
                 SCOPED_TRACE(t);
-                setText(1, 1, t);
-                setNumber(1, 2, expected);
-                for (int col = 1; col <= 4; ++col) evaluate(2, col);
-                ASSERT_EQ(numberAt(2, 1), expected);
+                putText(1, 1, t);
+                putNumber(1, 2, expected);
+                for (int col = 1; col <= 4; ++col) evaluateAt(2, col);
+                ASSERT_EQ(valueAt(2, 1), expected);
                 ASSERT_EQ(textAt(2, 2), t);
-                ASSERT_EQ(numberAt(2, 3), double(weekday{when}.c_encoding()));
+                ASSERT_EQ(valueAt(2, 3), double(weekday{when}.c_encoding()));
                 // Twelve months of 30 days: 360 (y - 1960) + 30 (m - 1) + d - 1.
-                ASSERT_EQ(numberAt(2, 4), 360.0 * (y - 1960) + 30.0 * (m - 1) + d - 1);
+                ASSERT_EQ(valueAt(2, 4), 360.0 * (y - 1960) + 30.0 * (m - 1) + d - 1);
             }
         }
         // 29 February exists exactly in the leap years, 2000 among them.
@@ -513,9 +454,9 @@ TEST_F(Functions, TodayAndTime) {
 }
 
 TEST_F(Functions, Miscellaneous) {
-    setNumber(1, 1, 10);
-    setNumber(2, 1, 20);
-    setNumber(3, 1, 30);
+    putNumber(1, 1, 10);
+    putNumber(2, 1, 20);
+    putNumber(3, 1, 30);
     expectNumbers({
         {"if(1<2,5,6)", 5}, {"if(1>2,5,6)", 6}, {"if(undef=undef,5,6)", 6},
         // Both branches are evaluated, so a reference after the if is still the third one.
@@ -527,13 +468,13 @@ TEST_F(Functions, Miscellaneous) {
 }
 
 TEST_F(Functions, RandFollowsItsSeedSequence) {
-    ASSERT_TRUE(enter("rand", 1, 1));  // the first draw, from seed 7
-    EXPECT_NEAR(numberAt(1, 1), 0.791575884, 1e-9);
+    ASSERT_TRUE(enterFormula(1, 1, "rand"));  // the first draw, from seed 7
+    EXPECT_NEAR(valueAt(1, 1), 0.791575884, 1e-9);
     uint32_t seed = (7u * 26133u + 17u) % 65536u;
     for (int i = 0; i < 500; ++i) {
         seed = (seed * 26133u + 17u) % 65536u;
-        evaluate(1, 1);
-        double v = numberAt(1, 1);
+        evaluateAt(1, 1);
+        double v = valueAt(1, 1);
         ASSERT_EQ(v, seed * 1.5259E-5) << i;
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 0.99999857);
@@ -543,9 +484,9 @@ TEST_F(Functions, RandFollowsItsSeedSequence) {
 }
 
 TEST_F(Functions, MemIsTheArenaFigure) {
-    ASSERT_TRUE(enter("mem", 1, 1));
-    EXPECT_EQ(numberAt(1, 1), double(arena::freeKB()));
-    EXPECT_GT(numberAt(1, 1), 1000);
+    ASSERT_TRUE(enterFormula(1, 1, "mem"));
+    EXPECT_EQ(valueAt(1, 1), double(arena::freeKB()));
+    EXPECT_GT(valueAt(1, 1), 1000);
 }
 
 }  // namespace

@@ -19,12 +19,17 @@
 #include "formula/evaluator.h"
 #include "formula/values.h"
 #include "shell/arena.h"
-#include "shell/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
+#include "support/cells.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
+
+using testing_support::putNumber;
+using testing_support::putText;
+using testing_support::valueAt;
 
 using Cell = std::pair<int, int>;
 
@@ -60,27 +65,16 @@ protected:
         console::setBackend(&probe);
         console::initConsole();
         probe.setAutoKey(console::BiosKey{0x1C, 0x0D});
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
+        ASSERT_TRUE(testing_support::startWorksheet());
         formula::tableWritesEnabled = false;
-        makeSheet(40, 20);
     }
     void TearDown() override {
-        sheet::createNewWorksheet();
-        sheet::resetWindows(1, 1);
+        testing_support::endWorksheet();
         ScratchDir::TearDown();
     }
-
     static void makeSheet(int lines, int cols) {
         ASSERT_TRUE(sheet::createWorksheet(lines, cols));
         sheet::resetWindows(1, 1);
-    }
-    static void number(int line, int col, double v) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::NUMBER_FLAGS;
-        sheet::curValue = v;
-        ASSERT_TRUE(sheet::storeNumber());
     }
     // Stores a formula without evaluating it; its result starts as `previous`.
     static void formulaCell(int line, int col, const std::string& source, double previous = 0) {
@@ -95,12 +89,6 @@ protected:
         sheet::curFlags = sheet::FORMULA;
         sheet::curValue = previous;
         ASSERT_TRUE(sheet::storeCell());
-    }
-    static double value(int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::loadCell();
-        return sheet::curValue;
     }
     // The recorded order, at most `limit` cells long.
     static std::vector<Cell> chain(size_t limit = 100000) {
@@ -137,22 +125,22 @@ TEST_F(Recalculation, RebuildOrdersByReferencesThenFollowsTheChain) {
     formulaCell(1, 1, "[2,1]+1");
     formulaCell(1, 2, "10");
     formulaCell(2, 1, "[3,1]+1");
-    number(3, 1, 1);
+    putNumber(3, 1, 1);
     ASSERT_TRUE(sheet::orderDirty);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(2, 1), 2);
-    EXPECT_EQ(value(1, 1), 3);
+    EXPECT_EQ(valueAt(2, 1), 2);
+    EXPECT_EQ(valueAt(1, 1), 3);
     EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
     EXPECT_FALSE(sheet::orderDirty);
     EXPECT_FALSE(sheet::recalcNeeded);
     expectCompleteOrder();
 
     // A new constant: the recorded order is followed as it stands.
-    number(3, 1, 5);
+    putNumber(3, 1, 5);
     ASSERT_FALSE(sheet::orderDirty);
     EXPECT_TRUE(sheet::recalcNeeded);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(1, 1), 7);
+    EXPECT_EQ(valueAt(1, 1), 7);
     EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
     EXPECT_TRUE(probe.shown.empty());
 }
@@ -161,19 +149,19 @@ TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
     // The cell refers to itself twice; it is still one message, with the cursor on the cell.
     formulaCell(2, 3, "[2,3]+1+[+0,+0]*0", 5);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(2, 3), 6);
+    EXPECT_EQ(valueAt(2, 3), 6);
     ASSERT_EQ(probe.shown.size(), 1u);
     EXPECT_EQ(probe.shown[0].text, "circular reference");
     EXPECT_EQ(probe.shown[0].cursor, Cell(2, 3));
 
     // Following the recorded order reports nothing; the cell is still evaluated once.
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(2, 3), 7);
+    EXPECT_EQ(valueAt(2, 3), 7);
     EXPECT_EQ(probe.shown.size(), 1u);
 
     sheet::orderDirty = true;
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(2, 3), 8);
+    EXPECT_EQ(valueAt(2, 3), 8);
     EXPECT_EQ(probe.count("circular reference"), 2);
 }
 
@@ -203,7 +191,7 @@ TEST_F(Recalculation, CyclesBetweenCells) {
         ASSERT_EQ(probe.shown.size(), 1u);
         EXPECT_EQ(probe.shown[0].text, "circular reference");
         EXPECT_EQ(probe.shown[0].cursor, c.reported);
-        for (const auto& [at, v] : c.values) EXPECT_EQ(value(at.first, at.second), v);
+        for (const auto& [at, v] : c.values) EXPECT_EQ(valueAt(at.first, at.second), v);
         expectCompleteOrder();
     }
 }
@@ -213,12 +201,12 @@ TEST_F(Recalculation, PendingFormulaInsideABlockComesFirst) {
     makeSheet(60, 20);
     formulaCell(1, 1, "sum([2,1]:[51,20])");
     formulaCell(30, 5, "[55,1]*2");
-    number(55, 1, 3);
-    number(2, 1, 100);
-    number(51, 20, 1000);
+    putNumber(55, 1, 3);
+    putNumber(2, 1, 100);
+    putNumber(51, 20, 1000);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(30, 5), 6);
-    EXPECT_EQ(value(1, 1), 1106);
+    EXPECT_EQ(valueAt(30, 5), 6);
+    EXPECT_EQ(valueAt(1, 1), 1106);
     EXPECT_EQ(chain(), (std::vector<Cell>{{30, 5}, {1, 1}}));
 }
 
@@ -231,11 +219,11 @@ TEST_F(Recalculation, BlockBeyondTheSixteenBitCount) {
     formulaCell(1, 1, "sum([2,1]:[300,256])", 0);
     formulaCell(257, 256, "[1,1]+1");
     formulaCell(300, 256, "[1,2]*10");
-    number(1, 2, 4);
+    putNumber(1, 2, 4);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(257, 256), 1);
-    EXPECT_EQ(value(300, 256), 40);
-    EXPECT_EQ(value(1, 1), 41);
+    EXPECT_EQ(valueAt(257, 256), 1);
+    EXPECT_EQ(valueAt(300, 256), 40);
+    EXPECT_EQ(valueAt(1, 1), 41);
     ASSERT_EQ(probe.shown.size(), 1u);
     EXPECT_EQ(probe.shown[0].cursor, Cell(1, 1));
     EXPECT_EQ(chain(), (std::vector<Cell>{{257, 256}, {300, 256}, {1, 1}}));
@@ -246,17 +234,17 @@ TEST_F(Recalculation, SaveMakesTheNextRecalculationRebuild) {
     formulaCell(1, 1, "[+1,+0]+1");
     formulaCell(2, 1, "[+1,+0]+1");
     formulaCell(1, 3, "[1,1]*2");
-    number(3, 1, 1);
+    putNumber(3, 1, 1);
     EXPECT_TRUE(formula::recalculate());
     ASSERT_FALSE(sheet::orderDirty);
     ASSERT_TRUE(sheet::saveWorksheet("order", sheet::WORKSHEET_EXT));
     EXPECT_TRUE(sheet::orderDirty);
 
-    number(3, 1, 10);
+    putNumber(3, 1, 10);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(2, 1), 11);
-    EXPECT_EQ(value(1, 1), 12);
-    EXPECT_EQ(value(1, 3), 24);
+    EXPECT_EQ(valueAt(2, 1), 11);
+    EXPECT_EQ(valueAt(1, 1), 12);
+    EXPECT_EQ(valueAt(1, 3), 24);
     EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 3}}));
     expectCompleteOrder();
 }
@@ -278,21 +266,21 @@ TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
     // While rebuilding: both flags stay.
     lowerMemory();
     EXPECT_FALSE(formula::recalculate());
-    EXPECT_EQ(value(1, 1), 2);
-    EXPECT_EQ(value(1, 2), 0);
+    EXPECT_EQ(valueAt(1, 1), 2);
+    EXPECT_EQ(valueAt(1, 2), 0);
     EXPECT_TRUE(sheet::recalcNeeded);
     EXPECT_TRUE(sheet::orderDirty);
     console::drawTitle("WORKSHEET: ");
     EXPECT_EQ(console::rowText(24, 70, 75), "RECALC");
     restoreMemory();
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(1, 2), 4);
+    EXPECT_EQ(valueAt(1, 2), 4);
     EXPECT_FALSE(sheet::recalcNeeded);
 
     // While following the order: the order stays valid, the indicator stays on.
     formulaCell(1, 1, "5", 0);
     EXPECT_TRUE(formula::recalculate());
-    number(2, 1, 1);
+    putNumber(2, 1, 1);
     lowerMemory();
     EXPECT_FALSE(formula::recalculate());
     EXPECT_TRUE(sheet::recalcNeeded);
@@ -309,7 +297,7 @@ TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
     // The chain's words overwritten behind the flags' back: a loop onto itself.
     sheet::formulaRecord(sheet::cellWord(2, 1))->saveLink = uint32_t(sheet::cellNumber(2, 1));
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_EQ(value(1, 1), 8);
+    EXPECT_EQ(valueAt(1, 1), 8);
     expectCompleteOrder();
 }
 
@@ -329,12 +317,8 @@ TEST_F(Recalculation, FormulaFuzz) {
     arena::initArena(size_t(16) << 20);
     makeSheet(40, 20);
     for (int l = 1; l <= 6; ++l) {
-        number(l, 1, l * 1.5);
-        sheet::curLine = l;
-        sheet::curCol = 2;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        sheet::curText = l % 2 ? "x" : "abc";
-        ASSERT_TRUE(sheet::storeString());
+        putNumber(l, 1, l * 1.5);
+        putText(l, 2, l % 2 ? "x" : "abc");
     }
     const std::vector<std::string> seeds = {
         "1+2", "-2^2", "2^3^2", "2*-3", "[1,1]+[+0,-1]", "sum([1,1]:[3,1])", "@'a'|'b'", "rand", "ABS(-1)",
@@ -369,12 +353,8 @@ TEST_F(Recalculation, FormulaFuzz) {
         }
         int line = 1 + int(pick(40)), col = 1 + int(pick(20));
         Handle before = sheet::cellWord(line, col);
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        sheet::formulaText = text;
-        bool ok = formula::compileFormula();
-        if (!ok) ok = formula::compileFormula();  // the second try takes the "@" the first one added
+        // A text that only reads as text compiles the second time, with the "@" the first try added.
+        bool ok = testing_support::compileAt(line, col, text, sheet::EMPTY_FLAGS);
         sheet::curLine = line;
         sheet::curCol = col;
         if (ok && formula::storeCompiledFormula()) {

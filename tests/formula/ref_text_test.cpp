@@ -5,6 +5,7 @@
 
 #include "sheet/worksheet.h"
 #include "shell/options.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
@@ -12,22 +13,7 @@ using sheet::CellRef;
 using sheet::REF_COL_RELATIVE;
 using sheet::REF_LINE_RELATIVE;
 
-class RefText : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedLines = sheet::lineCount;
-        savedCols = sheet::colCount;
-        sheet::lineCount = 40;
-        sheet::colCount = 20;
-        options::relRefAsPosition = false;
-    }
-    void TearDown() override {
-        sheet::lineCount = savedLines;
-        sheet::colCount = savedCols;
-        options::relRefAsPosition = false;
-    }
-    int savedLines = 0, savedCols = 0;
-};
+using RefText = testing_support::SheetSizeTest;
 
 TEST_F(RefText, ParsesEachPartKind) {
     struct Case {

@@ -15,17 +15,22 @@
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
 #include "formula/values.h"
-#include "macro/macro_state.h"
 #include "console/prompt.h"
 #include "shell/arena.h"
-#include "shell/work_mode.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "store/dictionary.h"
+#include "support/cells.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
 using namespace sheet;
+using testing_support::endWorksheet;
+using testing_support::loadAt;
+using testing_support::putNumber;
+using testing_support::putText;
+using testing_support::startWorksheet;
 
 // Little-endian words, reals and counted texts, as the file holds them.
 struct Bytes {
@@ -66,42 +71,19 @@ const CellRef THREE_UP{REF_LINE_RELATIVE | REF_COL_RELATIVE, -3, 0};
 struct WorksheetFileTest : files_test::ScratchDir {
     void SetUp() override {
         ScratchDir::SetUp();
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = false;
+        ASSERT_TRUE(startWorksheet());
         loadRecalc = true;
-        ASSERT_TRUE(createNewWorksheet());
     }
     void TearDown() override {
-        shell::workMode = shell::WORKSHEET;
-        createNewWorksheet();
+        endWorksheet();
         ScratchDir::TearDown();
     }
 
-    static void putNumber(int line, int col, double v, uint16_t flags = NUMBER_FLAGS) {
-        curLine = line;
-        curCol = col;
-        curValue = v;
-        curFlags = flags;
-        ASSERT_TRUE(storeNumber());
-    }
-    static void putString(int line, int col, const std::string& s) {
-        curLine = line;
-        curCol = col;
-        curText = s;
-        curFlags = EMPTY_FLAGS;
-        ASSERT_TRUE(storeString());
-    }
     static void putFormula(int line, int col, uint16_t flags) {
         curLine = line;
         curCol = col;
         curFlags = flags;
         ASSERT_TRUE(storeFormula("#+1", &THREE_UP, 1, CODE, 3));
-    }
-    static void at(int line, int col) {
-        curLine = line;
-        curCol = col;
-        loadCell();
     }
 
     // Numbers, two texts shared by three cells, one formula copied to three cells with flags of their
@@ -111,9 +93,9 @@ struct WorksheetFileTest : files_test::ScratchDir {
         ASSERT_TRUE(setColumnFormat(3, 0x32));
         putNumber(1, 1, 5.0);
         putNumber(2, 3, -1.5, NUMBER_FLAGS | 0x12);
-        putString(1, 2, "abc");
-        putString(3, 1, "abc");
-        putString(2, 1, "x");
+        putText(1, 2, "abc");
+        putText(3, 1, "abc");
+        putText(2, 1, "x");
         putFormula(4, 1, FORMULA);
         putFormula(4, 2, FORMULA);
         putFormula(4, 3, FORMULA | 0x12);  // loaded first: its flags must not become the entry's
@@ -163,9 +145,9 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     EXPECT_FALSE(changed);
     EXPECT_TRUE(orderDirty);
     // The chains threaded through the cells are gone again: texts, formulas and names are as before.
-    at(3, 1);
+    loadAt(3, 1);
     EXPECT_EQ(curText.str(), "abc");
-    at(4, 3);
+    loadAt(4, 3);
     EXPECT_EQ(curFlags, FORMULA | 0x12);
     EXPECT_EQ(formulaRecord(curWord)->saveLink, 0u);
     EXPECT_EQ(formulaRecord(curWord)->saveNumber, 0u);
@@ -187,16 +169,16 @@ TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     EXPECT_EQ(columnWidth(2), 12);
     EXPECT_EQ(columnStart(3), 21);
     EXPECT_EQ(columnFormat(3), 0x32);
-    at(1, 1);
+    loadAt(1, 1);
     EXPECT_EQ(curValue, 5.0);
-    at(2, 3);
+    loadAt(2, 3);
     EXPECT_EQ(curFlags, 0x2012);
     EXPECT_EQ(curValue, -1.5);
-    at(1, 2);
+    loadAt(1, 2);
     EXPECT_EQ(curText.str(), "abc");
-    at(3, 1);
+    loadAt(3, 1);
     EXPECT_EQ(curWord, cellWord(1, 2));  // one shared entry
-    at(4, 2);
+    loadAt(4, 2);
     EXPECT_EQ(curFlags, FORMULA);
     EXPECT_TRUE(std::isnan(curValue));  // not recalculated yet
     Handle entry = formulaRecord(curWord)->formula;
@@ -205,9 +187,9 @@ TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     EXPECT_EQ(formulaRef(entry, 0), THREE_UP);
     EXPECT_EQ(formulaCode(entry).length, 3);
     EXPECT_EQ(formulaRecord(cellWord(4, 1))->formula, entry);  // one shared entry
-    at(5, 1);
+    loadAt(5, 1);
     EXPECT_TRUE(curEmpty);  // string results come back empty
-    at(6, 1);
+    loadAt(6, 1);
     EXPECT_TRUE(curEmpty);
 
     ASSERT_TRUE(saveWorksheet("again", WORKSHEET_EXT));
@@ -243,7 +225,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
         {"replace refused", [] { files::injectReplaceFailure(EACCES); }, "disk write protected"},
     };
     // Enough cells for the file to take several buffers.
-    for (int line = 1; line <= 30; ++line) putString(line, 1, "name " + std::to_string(line));
+    for (int line = 1; line <= 30; ++line) putText(line, 1, "name " + std::to_string(line));
     for (int line = 1; line <= 30; ++line) putNumber(line, 2, line);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +240,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
         EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"keep.wrk"});
         EXPECT_TRUE(changed);
         for (int line = 1; line <= 30; ++line) {
-            at(line, 1);
+            loadAt(line, 1);
             EXPECT_EQ(curText.str(), "name " + std::to_string(line));
         }
         ASSERT_TRUE(findName("name 30"));
@@ -270,7 +252,7 @@ TEST_F(WorksheetFileTest, AMissingFileIsReportedAndChangesNothing) {
     putNumber(2, 2, 3.0);
     EXPECT_FALSE(loadWorksheet("nothere", WORKSHEET_EXT));
     EXPECT_EQ(lastMessage(), "file not found: nothere.wrk");
-    at(2, 2);
+    loadAt(2, 2);
     EXPECT_EQ(curValue, 3.0);
 }
 
@@ -325,15 +307,15 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
         EXPECT_FALSE(loading);
         if (c.kept == OLD) {
             EXPECT_EQ(lineCount, 7);
-            at(7, 7);
+            loadAt(7, 7);
             EXPECT_EQ(curValue, 42.0);
         } else {
             EXPECT_EQ(lineCount, 40);
             EXPECT_EQ(columnWidth(2), 12);
             EXPECT_EQ(columnStart(21), 9 * 19 + 12);
-            at(1, 1);
+            loadAt(1, 1);
             EXPECT_EQ(curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
-            at(4, 3);
+            loadAt(4, 3);
             EXPECT_EQ(bool(curFlags & FORMULA), c.kept >= FIRST_FORMULA);
         }
         arena::releaseLow();
@@ -359,7 +341,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
         loadWorksheetCommand();
         EXPECT_EQ(console::fieldText[1].str(), "calc");
         EXPECT_EQ(fileName.str(), "calc");
-        at(2, 1);
+        loadAt(2, 1);
         if (on) EXPECT_EQ(curValue, 6.0);
         else EXPECT_TRUE(std::isnan(curValue));
         EXPECT_EQ(recalcNeeded, !on);
@@ -369,7 +351,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
     ASSERT_TRUE(loadStartupWorksheet());
     EXPECT_EQ(fileName.str(), "autoexec");
-    at(2, 1);
+    loadAt(2, 1);
     EXPECT_EQ(curValue, 6.0);
 }
 
