@@ -2,7 +2,6 @@
 #include "console/pick_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "console/screen.h"
 #include "platform/headless_backend.h"
+#include "support/scratch_dir.h"
 
 using namespace console;
 namespace fs = std::filesystem;
@@ -19,18 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs a test inside a fresh temporary directory, made the current one.
-struct TempDirectory {
-    fs::path old, dir;
-    TempDirectory() {
-        old = fs::current_path();
-        std::string templ = (fs::temp_directory_path() / "plexo-pick-XXXXXX").string();
-        dir = mkdtemp(templ.data());
-        fs::current_path(dir);
-    }
-    ~TempDirectory() {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+struct TempDirectory : testing_support::ScratchDir {
+    fs::path dir = path();
     void touch(const std::string& name) { std::ofstream(dir / name) << "x"; }
 };
 

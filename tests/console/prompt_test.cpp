@@ -2,7 +2,6 @@
 #include "console/prompt.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,10 +15,11 @@
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
-#include "shell/options.h"
 #include "shell/work_mode.h"
+#include "support/cells.h"
+#include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
 using namespace console;
 using sheet::CellRef;
@@ -51,37 +51,25 @@ struct HandTyping : platform::HeadlessBackend {
     }
 };
 
-struct PromptTest : ::testing::Test {
-    HandTyping backend;
-    fs::path oldDir, dir;
+struct PromptTest : testing_support::WorksheetTest<HandTyping> {
+    // File pick lists read the current directory: each test gets an empty one.
+    testing_support::ScratchDir scratch;
+    fs::path dir = scratch.path();
 
     void SetUp() override {
-        setBackend(&backend);
-        initConsole();
-        arena::initArena(size_t(4) << 20);
-        shell::workMode = shell::WORKSHEET;
-        macro::macroRunning = macro::learnMode = false;
-        options::relRefAsPosition = false;
+        ASSERT_TRUE(scratch.ok());
+        WorksheetTest::SetUp();
         promptFromKeyboard = false;
-        ASSERT_TRUE(sheet::createNewWorksheet());
-        sheet::resetWindows(1, 1);
         sheet::redisplayWorksheet();
         for (int k = 1; k <= MAX_FIELDS; ++k) {
             fieldText[k].clear();
             fieldRef[k] = CellRef{};
         }
-        // File pick lists read the current directory: give each test an empty one.
-        oldDir = fs::current_path();
-        std::string templ = (fs::temp_directory_path() / "plexo-prompt-XXXXXX").string();
-        dir = mkdtemp(templ.data());
-        fs::current_path(dir);
     }
     void TearDown() override {
-        // The names stored for the tests must not show RECALC in later tests of this process.
-        sheet::recalcNeeded = sheet::changed = false;
+        WorksheetTest::TearDown();
+        // The mode the program starts in.
         shell::workMode = shell::MAIN_MENU;
-        fs::current_path(oldDir);
-        fs::remove_all(dir);
     }
 
     void keys(const std::string& k) {
@@ -99,13 +87,6 @@ struct PromptTest : ::testing::Test {
         std::string r = rowText(25);
         while (!r.empty() && r.back() == ' ') r.pop_back();
         return r;
-    }
-    static void putName(int line, int col, const char* name) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curText = name;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        ASSERT_TRUE(sheet::storeString());
     }
 };
 
@@ -187,7 +168,7 @@ TEST_F(PromptTest, NumberLineAndColValidation) {
     EXPECT_EQ(fieldRef[2].line, 40);
 
     // A cell name gives its line or col; a number field takes any integer.
-    putName(6, 9, "total");
+    testing_support::putText(6, 9, "total");
     fieldRef[1] = CellRef{0, 1, 1};
     fieldRef[2] = CellRef{0, 1, 1};
     fieldRef[3] = CellRef{0, 1, 1};
@@ -206,7 +187,7 @@ TEST_F(PromptTest, NumberLineAndColValidation) {
 }
 
 TEST_F(PromptTest, CellFieldsReadReferencesNamesAndPointing) {
-    putName(5, 4, "rate");
+    testing_support::putText(5, 4, "rate");
     fieldRef[1] = CellRef{0, 2, 2};
     ASSERT_TRUE(run("cell \"c ", "'[7,8]' /"));
     EXPECT_EQ(fieldRef[1], (CellRef{0, 7, 8}));

@@ -2,8 +2,6 @@
 // records every message the user is shown and answers it (and every question) with one key.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "shell/options.h"
+#include "support/scratch_dir.h"
 #include "support/session.h"
 
 namespace files_test {
@@ -60,15 +59,12 @@ inline std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-// A scratch directory made the current one for the test, removed afterwards.
+// A scratch directory made the current one for the test, removed afterwards; the recording backend on
+// a fresh console, answering 'y'; the options as before the preferences file is read.
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/plexo-files-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        oldCwd = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_TRUE(scratch.ok());
         console::setBackend(&backend);
         console::initConsole();
         backend.answer('y');
@@ -80,12 +76,9 @@ protected:
         options::resetOptions();
         console::setBackend(nullptr);
         console::selectAttributes();
-        if (chdir(oldCwd.c_str()) != 0) {}
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
-    std::string dir;
-    std::string oldCwd;
+    testing_support::ScratchDir scratch;
+    std::string dir = scratch.path();
     RecordingBackend backend;
 };
 

@@ -1,23 +1,16 @@
 // The tmux driver itself, on a small shell script, so that a terminal test failing means the program.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "terminal/tmux_driver.h"
 
 using terminal_test::TmuxDriver;
 
 namespace {
-
-std::string tempDir() {
-    char pattern[] = "/tmp/plexo-tmux-XXXXXX";
-    const char* d = mkdtemp(pattern);
-    return d ? d : "/tmp";
-}
 
 // Prints its directory and a box-drawing character, echoes a line, rings the bell, then ends with status 3
 // after one more line.
@@ -29,7 +22,9 @@ const char* SCRIPT =
 
 TEST(TmuxDriver, KeysScreenBellAndExit) {
     if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-    std::string dir = tempDir();
+    testing_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string& dir = scratch.path();
     TmuxDriver t;
     ASSERT_TRUE(t.start({"/bin/sh", "-c", SCRIPT}, dir)) << t.lastError();
     ASSERT_TRUE(t.waitForText("ready")) << t.screenText();
@@ -53,7 +48,6 @@ TEST(TmuxDriver, KeysScreenBellAndExit) {
     ASSERT_TRUE(t.sendKeys({"Enter"}));
     ASSERT_TRUE(t.waitForExit()) << t.screenText();
     EXPECT_EQ(t.exitStatus(), 3);
-    rmdir(dir.c_str());
 }
 
 TEST(TmuxDriver, ResizeAndKeyNames) {
