@@ -2,20 +2,15 @@
 // needs its "@", the recalc item and its indicator, a circular reference, and the displays of formulas and
 // relative references.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "terminal/tmux_driver.h"
+#include "terminal/terminal_fixture.h"
 
-using terminal_test::TmuxDriver;
+using terminal_test::WAIT_MS;
 
 namespace {
-
-// CI machines can be slow: every wait allows ten seconds.
-constexpr int WAIT_MS = 10000;
 
 const char* const WORKSHEET_BAR =
     " 1formul 2in/out 3modify 4disply 5graph  6jmp w  7recalc 8goto   9edit   0help";
@@ -25,46 +20,13 @@ const char* const INPUT_TITLE = "FORMULA INPUT MODE ";
 const char* const EDIT_TITLE = " FORMULA EDIT MODE (\u2191,\u2193 to point) ";
 const char* const POINT_TITLE = "POSITION TO ELEMENT AND PICK REFERENCE MODE ";
 
-struct FormulaTerminal : ::testing::Test {
-    TmuxDriver tmux;
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("plexo-fterm-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(tmux.start({PLEXO_BINARY}, dir.string())) << tmux.lastError();
-        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0", WAIT_MS)) << tmux.screenText();
-        ASSERT_TRUE(tmux.sendKeys({"F1"}));
-        ASSERT_TRUE(tmux.waitForText("WORKSHEET: ", WAIT_MS)) << tmux.screenText();
-        tmux.bell(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string row(int r) { return tmux.screen()[size_t(r - 1)]; }
+struct FormulaTerminal : terminal_test::WorksheetTerminalTest {
     bool startsWith(int r, const std::string& text) { return row(r).rfind(text, 0) == 0; }
     // The 9 screen cols of a cell while the first window shows line 1, col 1 top left.
     std::string cell(int line, int col) {
         std::string r = row(line + 1);
         r.resize(80, ' ');
         return r.substr(size_t(3 + 9 * (col - 1)), 9);
-    }
-    bool waitRow(int r, const std::string& text) {
-        return tmux.waitUntil([&](const std::vector<std::string>& s) { return s[size_t(r - 1)] == text; },
-                              WAIT_MS);
-    }
-    bool waitRowStart(int r, const std::string& text) {
-        return tmux.waitUntil(
-            [&](const std::vector<std::string>& s) { return s[size_t(r - 1)].rfind(text, 0) == 0; }, WAIT_MS);
-    }
-    // One key, then what row r reads once it was taken. Movement keys go one at a time: the program
-    // drops a movement key when another one is already waiting.
-    void key(const std::string& k, int r, const std::string& text) {
-        ASSERT_TRUE(tmux.sendKeys({k}));
-        ASSERT_TRUE(waitRow(r, text)) << k << "\n" << tmux.screenText();
     }
     // One key, then the title line it leads to.
     void keyToTitle(const std::string& k, const std::string& title) {

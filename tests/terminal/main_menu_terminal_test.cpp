@@ -1,30 +1,12 @@
 // The real program in tmux at 80 x 25: the main menu, its beeps, the exit question and a clean exit.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "terminal/tmux_driver.h"
-
-using terminal_test::TmuxDriver;
+#include "terminal/terminal_fixture.h"
 
 namespace {
 const char* const MAIN_BAR = " 1wrksht 2tables 3dimens 4       5       6       7files  8       9global 0help";
 
-struct MainMenuTerminal : ::testing::Test {
-    TmuxDriver tmux;
-    std::filesystem::path dir;
-    void SetUp() override {
-        if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("plexo-term-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(tmux.start({PLEXO_BINARY}, dir.string())) << tmux.lastError();
-        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0")) << tmux.screenText();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
+using MainMenuTerminal = terminal_test::ProgramTerminalTest;
 }  // namespace
 
 TEST_F(MainMenuTerminal, ScreenLayout) {

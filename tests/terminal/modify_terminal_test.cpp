@@ -2,55 +2,21 @@
 // sorting a block through their prompts, and the refusals of moving lines into themselves and of too many
 // lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "terminal/tmux_driver.h"
+#include "terminal/terminal_fixture.h"
 
-using terminal_test::TmuxDriver;
+using terminal_test::WAIT_MS;
 
 namespace {
-
-// CI machines can be slow: every wait allows ten seconds.
-constexpr int WAIT_MS = 10000;
 
 const char* const WORKSHEET_BAR =
     " 1formul 2in/out 3modify 4disply 5graph  6jmp w  7recalc 8goto   9edit   0help";
 
-struct ModifyTerminal : ::testing::Test {
-    TmuxDriver tmux;
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("plexo-mterm-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(tmux.start({PLEXO_BINARY}, dir.string())) << tmux.lastError();
-        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0", WAIT_MS)) << tmux.screenText();
-        ASSERT_TRUE(tmux.sendKeys({"F1"}));
-        ASSERT_TRUE(tmux.waitForText("WORKSHEET: ", WAIT_MS)) << tmux.screenText();
-        tmux.bell(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string row(int r) { return tmux.screen()[size_t(r - 1)]; }
-    bool waitRow(int r, const std::string& text) {
-        return tmux.waitUntil([&](const std::vector<std::string>& s) { return s[size_t(r - 1)] == text; },
-                              WAIT_MS);
-    }
-    // One key, then the row that shows it was taken. The program drops a movement key when another key
-    // is already waiting, so keys go one at a time.
-    void key(const std::string& k, int r, const std::string& shown) {
-        ASSERT_TRUE(tmux.sendKeys({k}));
-        ASSERT_TRUE(waitRow(r, shown)) << k << "\n" << tmux.screenText();
-    }
+struct ModifyTerminal : terminal_test::WorksheetTerminalTest {
     void type(const std::string& text, int r, const std::string& shown) {
         ASSERT_TRUE(tmux.sendText(text));
         ASSERT_TRUE(waitRow(r, shown)) << text << "\n" << tmux.screenText();

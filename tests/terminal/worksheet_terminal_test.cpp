@@ -1,20 +1,15 @@
 // The worksheet in a real terminal: its menu and headers, typing into cells, texts running over empty
 // cells, go to, split and synchronised windows, title frames and the questions of Esc.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "terminal/tmux_driver.h"
+#include "terminal/terminal_fixture.h"
 
-using terminal_test::TmuxDriver;
+using terminal_test::WAIT_MS;
 
 namespace {
-
-// CI machines can be slow: every wait allows ten seconds.
-constexpr int WAIT_MS = 10000;
 
 const char* const WORKSHEET_BAR =
     " 1formul 2in/out 3modify 4disply 5graph  6jmp w  7recalc 8goto   9edit   0help";
@@ -31,37 +26,9 @@ std::string headerRow(int first) {
     return row;
 }
 
-struct WorksheetTerminal : ::testing::Test {
-    TmuxDriver tmux;
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("plexo-wterm-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(tmux.start({PLEXO_BINARY}, dir.string())) << tmux.lastError();
-        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0", WAIT_MS)) << tmux.screenText();
-        ASSERT_TRUE(tmux.sendKeys({"F1"}));
-        ASSERT_TRUE(tmux.waitForText("WORKSHEET: ", WAIT_MS)) << tmux.screenText();
-        tmux.bell(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string row(int r) { return tmux.screen()[size_t(r - 1)]; }
-    // Waits until screen row r reads exactly `text` (trailing blanks aside).
-    bool waitRow(int r, const std::string& text) {
-        return tmux.waitUntil([&](const std::vector<std::string>& s) { return s[size_t(r - 1)] == text; },
-                              WAIT_MS);
-    }
-    // A movement key, then the cell line that shows it was taken. The program drops a movement key
-    // when another key is already waiting, as the keyboard layer does for held-down arrows.
-    void move(const std::string& key, const std::string& cellLine) {
-        ASSERT_TRUE(tmux.sendKeys({key}));
-        ASSERT_TRUE(waitRow(23, cellLine)) << key << "\n" << tmux.screenText();
-    }
+struct WorksheetTerminal : terminal_test::WorksheetTerminalTest {
+    // A movement key, then the cell line that shows it was taken.
+    void move(const std::string& k, const std::string& cellLine) { key(k, 23, cellLine); }
     void menuKeys(const std::vector<std::string>& keys, const std::string& title) {
         for (const std::string& k : keys) {
             ASSERT_TRUE(tmux.sendKeys({k}));
