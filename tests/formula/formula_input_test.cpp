@@ -6,7 +6,9 @@
 
 #include "support/session.h"
 
+using testing_support::screenCell;
 using testing_support::Session;
+using testing_support::trimRight;
 
 namespace {
 
@@ -14,14 +16,8 @@ const std::string INPUT_BAR = " 1funcs  2tables 3mode  ";
 const std::string EDIT_TITLE = " FORMULA EDIT MODE (\x18,\x19 to point)";
 const std::string POINT_TITLE = "POSITION TO ELEMENT AND PICK REFERENCE MODE";
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 std::string editLine(const Session& s) { return trimRight(s.row(23)); }
 std::string title(const Session& s) { return trimRight(s.text(24, 1, 69)); }
-// The cell at (line, col) of the first screen cols: line k on row k + 1, cols of width 9 from screen col 4.
-std::string cell(const Session& s, int line, int col) { return s.text(line + 1, 4 + 9 * (col - 1), 9); }
 
 // Types text character by character, quotes included (the key notation cannot quote a quote).
 void typeText(Session& s, const std::string& text) {
@@ -36,7 +32,7 @@ TEST(FormulaInput, OpensInInputModeAndPointingInsertsARelativeReference) {
     s.type("1 R 1");
     EXPECT_EQ(title(s), "FORMULA INPUT MODE");
     EXPECT_EQ(s.text(25, 1, 24), INPUT_BAR);
-    EXPECT_EQ(cell(s, 1, 2), "#########");
+    EXPECT_EQ(screenCell(s, 1, 2), "#########");
     EXPECT_EQ(editLine(s), "");
     EXPECT_TRUE(s.backend().presentedCursor().big);  // input mode inserts
 
@@ -54,7 +50,7 @@ TEST(FormulaInput, OpensInInputModeAndPointingInsertsARelativeReference) {
     EXPECT_EQ(editLine(s), "[+0,-1]+[+1,-1]*");
     s.type("'3' /");
     EXPECT_EQ(s.bells(), 0);
-    EXPECT_EQ(cell(s, 1, 2), "       0 ");  // empty cells count 0
+    EXPECT_EQ(screenCell(s, 1, 2), "       0 ");  // empty cells count 0
     EXPECT_EQ(editLine(s), "[1,2] C: [+0,-1]+[+1,-1]*3");
     EXPECT_FALSE(s.backend().presentedCursor().big);
 }
@@ -62,7 +58,7 @@ TEST(FormulaInput, OpensInInputModeAndPointingInsertsARelativeReference) {
 TEST(FormulaInput, TypedFormulaIsStoredEvaluatedAndEditedAgain) {
     Session s;
     s.type("1 '12' D 1 '[-1,+0]*2+1' /");
-    EXPECT_EQ(cell(s, 2, 1), "      25 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      25 ");
     EXPECT_EQ(editLine(s), "[2,1] C: [-1,+0]*2+1");
     // Storing a formula does not recalculate the rest; the constant typed before left RECALC on.
     EXPECT_EQ(s.text(24, 70, 6), "RECALC");
@@ -77,13 +73,13 @@ TEST(FormulaInput, TypedFormulaIsStoredEvaluatedAndEditedAgain) {
     EXPECT_EQ(title(s), EDIT_TITLE);
     EXPECT_EQ(editLine(s), "[-1,+0]*2+5");
     s.type("/");
-    EXPECT_EQ(cell(s, 2, 1), "      29 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      29 ");
 
     // F3 switches to input mode, where Left points again.
     s.type("1 3");
     EXPECT_EQ(title(s), "FORMULA INPUT MODE");
     s.type("U E E");
-    EXPECT_EQ(cell(s, 2, 1), "      29 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      29 ");
     EXPECT_EQ(s.bells(), 0);
 }
 
@@ -95,10 +91,10 @@ TEST(FormulaInput, TextWithoutAtSignComesBackForMending) {
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(title(s), EDIT_TITLE);
     EXPECT_EQ(editLine(s), "@'abc'");
-    EXPECT_EQ(cell(s, 1, 1), "#########");
+    EXPECT_EQ(screenCell(s, 1, 1), "#########");
     s.type("/");
     EXPECT_EQ(s.bells(), 1);
-    EXPECT_EQ(cell(s, 1, 1), "abc      ");
+    EXPECT_EQ(screenCell(s, 1, 1), "abc      ");
     EXPECT_EQ(editLine(s), "[1,1] C: @'abc'");
 }
 
@@ -110,7 +106,7 @@ TEST(FormulaInput, FailedCompilePutsTheCursorWhereReadingStopped) {
     EXPECT_EQ(s.backend().presentedCursor().row, 23);
     EXPECT_EQ(s.backend().presentedCursor().col, 3);  // after the "+"
     s.type("'2' /");
-    EXPECT_EQ(cell(s, 1, 1), "       3 ");
+    EXPECT_EQ(screenCell(s, 1, 1), "       3 ");
 
     // A long text scrolls so that the cursor stands 30 characters from the left end.
     std::string longText;
@@ -136,25 +132,25 @@ TEST(FormulaInput, FormulaTooLongToStoreComesBackForMending) {
     s.type("/");
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(title(s), EDIT_TITLE);
-    EXPECT_EQ(cell(s, 1, 1), "#########");
+    EXPECT_EQ(screenCell(s, 1, 1), "#########");
     // The cursor after the last character, 30 characters from the left end of the line.
     EXPECT_EQ(s.backend().presentedCursor().col, 31);
     EXPECT_EQ(editLine(s), text.substr(text.size() - 30));
     s.type("E");
-    EXPECT_EQ(cell(s, 1, 1), "         ");
+    EXPECT_EQ(screenCell(s, 1, 1), "         ");
     EXPECT_EQ(editLine(s), "[1,1]");
 }
 
 TEST(FormulaInput, EscLeavesThePreviousContentUntouched) {
     Session s;
     s.type("1 '12' / U 1");
-    EXPECT_EQ(cell(s, 1, 1), "#########");
+    EXPECT_EQ(screenCell(s, 1, 1), "#########");
     s.type("'99' E");
-    EXPECT_EQ(cell(s, 1, 1), "      12 ");
+    EXPECT_EQ(screenCell(s, 1, 1), "      12 ");
     EXPECT_EQ(editLine(s), "[1,1] N: 12");
     // A formula cell comes back with its formula and its value.
     s.type("D 1 '[-1,+0]+1' / 1 '+5' E");
-    EXPECT_EQ(cell(s, 2, 1), "      13 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      13 ");
     EXPECT_EQ(editLine(s), "[2,1] C: [-1,+0]+1");
 }
 
@@ -180,7 +176,7 @@ TEST(FormulaInput, BlockFunctionPointsBothCorners) {
     s.type("D D 2");
     EXPECT_EQ(editLine(s), "sum([-3,+0]:[3,1])");
     s.type("/");
-    EXPECT_EQ(cell(s, 4, 1), "       6 ");
+    EXPECT_EQ(screenCell(s, 4, 1), "       6 ");
 }
 
 TEST(FormulaInput, FunctionMenusInsertByMarker) {
@@ -209,7 +205,7 @@ TEST(FormulaInput, FunctionMenusInsertByMarker) {
     s.type("1 1 E");
     EXPECT_EQ(title(s), "FORMULA INPUT MODE");
     s.type("/");
-    EXPECT_EQ(cell(s, 1, 1), "........ ");
+    EXPECT_EQ(screenCell(s, 1, 1), "........ ");
 }
 
 TEST(FormulaInput, AbsoluteAndMixedReferencesAndTheRelativePositionForm) {
@@ -233,20 +229,20 @@ TEST(FormulaInput, UnavailableKeysBeep) {
     EXPECT_EQ(s.bells(), 3);
     EXPECT_EQ(editLine(s), "");
     s.type("E");
-    EXPECT_EQ(cell(s, 1, 1), "         ");
+    EXPECT_EQ(screenCell(s, 1, 1), "         ");
 }
 
 TEST(FormulaInput, RecalcItemRecomputesAndClearsTheIndicator) {
     Session s;
     s.type("1 '2' D 1 '[-1,+0]*10' / U '3' D");
-    EXPECT_EQ(cell(s, 2, 1), "      20 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      20 ");
     EXPECT_EQ(s.text(24, 70, 6), "RECALC");
     s.type("7");
-    EXPECT_EQ(cell(s, 2, 1), "      30 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      30 ");
     EXPECT_EQ(s.text(24, 70, 6), "      ");
     // A value still being typed counts.
     s.type("U '4' 7");
-    EXPECT_EQ(cell(s, 2, 1), "      40 ");
+    EXPECT_EQ(screenCell(s, 2, 1), "      40 ");
     EXPECT_EQ(s.bells(), 0);
 }
 

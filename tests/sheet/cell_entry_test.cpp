@@ -9,6 +9,7 @@
 #include "support/session.h"
 
 using testing_support::Session;
+using testing_support::trimRight;
 
 namespace {
 
@@ -16,10 +17,6 @@ const std::string EDIT_CELL_BAR = " 1savstr 2savnum 3tabnam 4dimel ";
 const std::string WORKSHEET_BAR =
     " 1formul 2in/out 3modify 4disply 5graph  6jmp w  7recalc 8goto   9edit   0help  ";
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 std::string cellLine(const Session& s) { return trimRight(s.row(23)); }
 
 TEST(CellEntry, NumbersAreStoredOnTheMoveAndShownRightAligned) {

@@ -16,15 +16,12 @@
 using testing_support::putNumber;
 using testing_support::putText;
 using testing_support::Session;
+using testing_support::trimRight;
 
 namespace {
 
 const char HALF_BLOCK = char(0xDE);
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 std::string cellLine(const Session& s) { return trimRight(s.row(23)); }
 
 // The display on its own: a worksheet made through the model, drawn on a headless screen.

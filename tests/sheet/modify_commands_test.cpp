@@ -688,13 +688,8 @@ TEST_F(ModifyProperty, ReferencesFollowTheirDataThroughRandomChanges) {
 
 using testing_support::Session;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
 // What the screen shows of the cell in a col of width 9, blanks around it dropped.
-std::string shown(const Session& s, int line, int col) { return trimmed(s.text(line + 1, 4 + 9 * (col - 1), 9)); }
+std::string shown(const Session& s, int line, int col) { return trimmed(screenCell(s, line, col)); }
 
 TEST(ModifySession, InsertDeleteCopyAndMoveAsTyped) {
     Session s;

@@ -9,6 +9,7 @@
 #include "support/session.h"
 
 using testing_support::Session;
+using testing_support::trimRight;
 
 namespace {
 
@@ -16,11 +17,6 @@ const std::string MAIN_BAR = " 1wrksht 2tables 3dimens 4       5       6       7
 const std::string WORKSHEET_BAR =
     " 1formul 2in/out 3modify 4disply 5graph  6jmp w  7recalc 8goto   9edit   0help  ";
 const char HALF_BLOCK = char(0xDE);
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 TEST(WorksheetMenu, TitleBarAndRecalcIndicator) {
     Session s;

@@ -172,14 +172,11 @@ TEST_F(SortTest, NothingWithoutBlockKeyOrRoom) {
 
 // ---- Through the menus.
 
+using testing_support::screenCell;
 using testing_support::Session;
+using testing_support::trimmed;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-std::string shown(const Session& s, int line) { return trimmed(s.text(line + 1, 4, 9)); }
+std::string shown(const Session& s, int line) { return trimmed(screenCell(s, line, 1)); }
 
 TEST(SortSession, BlockKeysAndDoitAsTyped) {
     Session s;

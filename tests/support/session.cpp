@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "console/backend.h"
 #include "shell/main_loop.h"
@@ -154,5 +155,18 @@ std::string Session::screenDump() const {
     }
     return s;
 }
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string trimmed(std::string s) {
+    s = trimRight(std::move(s));
+    s.erase(0, s.find_first_not_of(' '));  // npos only when nothing is left
+    return s;
+}
+
+std::string screenCell(const Session& s, int line, int col) { return s.text(line + 1, 4 + 9 * (col - 1), 9); }
 
 }  // namespace testing_support

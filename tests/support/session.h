@@ -53,4 +53,11 @@ private:
     volatile bool endedNormally_ = false;
 };
 
+// Screen text without its trailing blanks; without the blanks at either end.
+std::string trimRight(std::string s);
+std::string trimmed(std::string s);
+// The 9 screen cols of the cell (line, col) while the first window shows line 1, col 1 at its top left
+// and the cols have their initial width.
+std::string screenCell(const Session& s, int line, int col);
+
 }  // namespace testing_support
