@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "bench_support.h"
 #include "shell/arena.h"
 #include "store/dictionary.h"
 
@@ -33,15 +33,8 @@ const std::vector<std::string>& cellTexts(size_t n) {
     return keys;
 }
 
-struct Setup {
-    platform::HeadlessBackend backend;
-    Setup() {
-        console::setBackend(&backend);
-        arena::initArena(size_t(64) << 20);
-    }
-};
-Setup& setup() {
-    static Setup s;
+bench_support::Setup& setup() {
+    static bench_support::Setup s(size_t(64) << 20);
     return s;
 }
 

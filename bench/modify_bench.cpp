@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "formula/compiler.h"
-#include "platform/headless_backend.h"
 #include "sheet/modify_commands.h"
 #include "sheet/worksheet.h"
 #include "shell/arena.h"
@@ -20,26 +20,16 @@ namespace {
 constexpr int LINES = 3000;
 constexpr int COLS = 20;
 
-struct Setup {
-    platform::HeadlessBackend backend;
-    Setup() {
-        backend.setAutoKey(console::BiosKey{0x39, ' '});
-        console::setBackend(&backend);
-        arena::initArena();
-    }
+// A message that waits for a key is answered at once.
+struct Setup : bench_support::Setup {
+    Setup() : bench_support::Setup(arena::DEFAULT_BYTES, true) {}
 };
 
 // Line 1 holds numbers; every other cell the formula [-1,+0]+[1,1]: one reference that moves along with
 // the cell and one absolute reference that every insertion at the top has to rewrite.
 void fillFormulas() {
     sheet::createWorksheet(LINES, COLS);
-    for (int c = 1; c <= COLS; ++c) {
-        sheet::curLine = 1;
-        sheet::curCol = c;
-        sheet::curValue = c;
-        sheet::curFlags = sheet::NUMBER_FLAGS;
-        sheet::storeNumber();
-    }
+    for (int c = 1; c <= COLS; ++c) bench_support::storeNumberAt(1, c, c);
     PString<255> text("[-1,+0]+[1,1]");
     uint16_t flags = 0;
     formula::compileText(text, 2, 1, flags);
@@ -106,13 +96,8 @@ std::vector<double> keyValues(unsigned seed, int range) {
 void fillSortData(const std::vector<double>& k1, const std::vector<double>& k2) {
     sheet::createWorksheet(LINES, COLS);
     for (int l = 1; l <= LINES; ++l) {
-        for (int c = 1; c <= COLS; ++c) {
-            sheet::curLine = l;
-            sheet::curCol = c;
-            sheet::curValue = c == 1 ? k1[size_t(l - 1)] : c == 2 ? k2[size_t(l - 1)] : l;
-            sheet::curFlags = sheet::NUMBER_FLAGS;
-            sheet::storeNumber();
-        }
+        for (int c = 1; c <= COLS; ++c)
+            bench_support::storeNumberAt(l, c, c == 1 ? k1[size_t(l - 1)] : c == 2 ? k2[size_t(l - 1)] : l);
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "bench_support.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
-#include "platform/headless_backend.h"
 #include "shell/arena.h"
 #include "sheet/worksheet.h"
 
@@ -16,25 +16,14 @@ constexpr int FORMULA_LINES = 3000;
 constexpr int COLS = 20;
 constexpr int64_t FORMULA_CELLS = int64_t(FORMULA_LINES) * COLS;
 
-struct Setup {
-    platform::HeadlessBackend backend;
-    Setup() {
-        console::setBackend(&backend);
-        arena::initArena();
-    }
-};
+using bench_support::Setup;
 
 // Line 1 holds the numbers 1..20; lines 2 to 3001 hold [-1,+0]+1, so every formula cell waits for the
 // one above it. All of them share one compiled formula. False when the worksheet could not be built.
 bool buildSheet() {
     if (!sheet::createWorksheet(FORMULA_LINES + 1, COLS)) return false;
-    for (int c = 1; c <= COLS; ++c) {
-        sheet::curLine = 1;
-        sheet::curCol = c;
-        sheet::curValue = c;
-        sheet::curFlags = sheet::NUMBER_FLAGS;
-        if (!sheet::storeNumber()) return false;
-    }
+    for (int c = 1; c <= COLS; ++c)
+        if (!bench_support::storeNumberAt(1, c, c)) return false;
     for (int l = 2; l <= FORMULA_LINES + 1; ++l) {
         for (int c = 1; c <= COLS; ++c) {
             sheet::curLine = l;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "bench_support.h"
 #include "shell/arena.h"
 #include "sheet/worksheet.h"
 
@@ -12,24 +12,12 @@ namespace {
 constexpr int LINES = 3000;
 constexpr int COLS = 20;
 
-struct Setup {
-    platform::HeadlessBackend backend;
-    Setup() {
-        console::setBackend(&backend);
-        arena::initArena();
-    }
-};
+using bench_support::Setup;
 
 void fillSheet() {
     sheet::createWorksheet(LINES, COLS);
     for (int l = 1; l <= LINES; ++l) {
-        for (int c = 1; c <= COLS; ++c) {
-            sheet::curLine = l;
-            sheet::curCol = c;
-            sheet::curValue = l * 100.0 + c;
-            sheet::curFlags = sheet::NUMBER_FLAGS;
-            sheet::storeNumber();
-        }
+        for (int c = 1; c <= COLS; ++c) bench_support::storeNumberAt(l, c, l * 100.0 + c);
     }
 }
 

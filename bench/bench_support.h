@@ -1,0 +1,32 @@
+// What the benchmarks share: a headless screen over an arena of its own, and numbers put into cells.
+#pragma once
+#include <cstddef>
+
+#include "console/backend.h"
+#include "platform/headless_backend.h"
+#include "shell/arena.h"
+#include "sheet/worksheet.h"
+
+namespace bench_support {
+
+// A headless screen and a fresh arena. A benchmark keeps one in a static, made before its first run;
+// with answerMessages a message that waits for a key gets a blank at once instead of stopping the run.
+struct Setup {
+    platform::HeadlessBackend backend;
+    explicit Setup(size_t arenaBytes = arena::DEFAULT_BYTES, bool answerMessages = false) {
+        if (answerMessages) backend.setAutoKey(console::BiosKey{0x39, ' '});
+        console::setBackend(&backend);
+        arena::initArena(arenaBytes);
+    }
+};
+
+// Stores the number into the cell; false when the store was refused.
+inline bool storeNumberAt(int line, int col, double value) {
+    sheet::curLine = line;
+    sheet::curCol = col;
+    sheet::curValue = value;
+    sheet::curFlags = sheet::NUMBER_FLAGS;
+    return sheet::storeNumber();
+}
+
+}  // namespace bench_support
