@@ -2,10 +2,8 @@
 // file utilities, the colour choice kept in the preferences file for the next start, and the start-up
 // worksheet.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "terminal/tmux_driver.h"
 
 using terminal_test::TmuxDriver;
@@ -75,22 +74,16 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 struct FilesTerminal : ::testing::Test {
+    // Declared first, so that the program has ended before its directory is removed.
+    testing_support::ScratchDir scratch;
     std::unique_ptr<TmuxDriver> tmux;
     std::filesystem::path dir;
 
     void SetUp() override {
         if (!TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
-        static std::atomic<int> counter{0};
-        dir = std::filesystem::temp_directory_path() /
-              ("plexo-fterm-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(scratch.ok());
         // The program records its directory as the system names it.
-        dir = std::filesystem::canonical(dir);
-    }
-    void TearDown() override {
-        tmux.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        dir = std::filesystem::canonical(scratch.path());
     }
 
     // Starts the program in the scratch directory (again, after an exit) and waits for its first screen.
