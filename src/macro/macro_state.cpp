@@ -1,18 +1,16 @@
-// Macro hooks of the key reader (MA). No macro language exists yet: no letter has a macro, and learn
-// mode cannot be switched on.
+// Macro hooks of the key reader (MA): the flags every Part reads, and Alt-F1.
 #include "macro/macro_state.h"
 
 namespace macro {
 
 bool macroRunning = false;
 bool learnMode = false;
+bool displayOn = true;
+bool menuRedraw = false;
 
-bool nextMacroKey() {
-    macroRunning = false;
-    return false;
+void switchLearnMode() {
+    if (learnMode) stopLearning();
+    else startLearning();
 }
-bool startAltMacro(char) { return false; }
-void switchLearnMode() {}
-void recordKey() {}
 
 }  // namespace macro

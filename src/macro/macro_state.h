@@ -7,6 +7,10 @@ namespace macro {
 extern bool macroRunning;
 // Learn mode is on: every key read is recorded.
 extern bool learnMode;
+// BORD: the worksheet display is updated while a macro runs; forced on when the macro ends.
+extern bool displayOn;
+// A macro prompt or menu wrote over the bottom rows: the worksheet menu draws its title and bar again.
+extern bool menuRedraw;
 
 // Supplies the next key of the running macro into console::lastKey/lastChar; false when the macro
 // stopped instead.
@@ -17,5 +21,10 @@ bool startAltMacro(char letter);
 void switchLearnMode();
 // Learn mode records the key just read.
 void recordKey();
+
+// Learn mode (learn_mode.cpp).
+void startLearning();
+// False (after a beep) when a typed entry is still pending: learn mode stays on.
+bool stopLearning();
 
 }  // namespace macro

@@ -2,6 +2,7 @@
 #include "shell/worksheet_menu.h"
 
 #include <string>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "console/menus.h"
@@ -10,6 +11,7 @@
 #include "console/screen.h"
 #include "formula/formula_input.h"
 #include "formula/recalculation.h"
+#include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/format_menus.h"
@@ -122,7 +124,7 @@ void worksheetMenu() {
     sheet::redisplayWorksheet();
     drawWorksheetMenu();
     for (;;) {
-        if (sheet::recalcNeeded != recalcShown) drawWorksheetMenu();
+        if (sheet::recalcNeeded != recalcShown || std::exchange(macro::menuRedraw, false)) drawWorksheetMenu();
         getKey();
         if (sheet::cursorKey()) continue;
         if (sheet::entryKey()) {

@@ -25,8 +25,9 @@ console::BiosKey randomKey(std::mt19937& rng) {
             case 2: k = testing_support::charKey(uint8_t(32 + rng() % 95)); break;
             default: k = {uint8_t(rng() % 256), uint8_t(rng() % 256)}; break;
         }
-        // Alt-F1 (learn mode) would answer the exit question by itself.
-        if (k.ch == 'y' || k.ch == 'Y' || (k.ch == 0 && k.scan == 0x68)) continue;
+        // Alt-F1 (learn mode, whatever character comes with its scan code) would answer the exit question
+        // by itself.
+        if (k.ch == 'y' || k.ch == 'Y' || (k.scan == 0x68 && k.ch < 128)) continue;
         return k;
     }
 }

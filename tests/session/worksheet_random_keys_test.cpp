@@ -27,7 +27,7 @@ console::BiosKey randomKey(std::mt19937& rng) {
             case 3: k = testing_support::charKey(uint8_t(32 + rng() % 95)); break;
             default: k = {uint8_t(rng() % 256), uint8_t(rng() % 256)}; break;
         }
-        if (k.ch == 'y' || k.ch == 'Y' || (k.ch == 0 && k.scan == 0x68)) continue;
+        if (k.ch == 'y' || k.ch == 'Y' || (k.scan == 0x68 && k.ch < 128)) continue;
         return k;
     }
 }

@@ -63,8 +63,9 @@ TEST(MainMenu, EscAsksAndNoRedrawsTheMenu) {
     EXPECT_EQ(s.row(24).substr(0, 45), "Do you want to exit Plexo? - Press Y/N.      ");
     EXPECT_EQ(s.attr(24, 1), 0x0F);
     EXPECT_EQ(s.questionBells(), 1);
+    // Alt-Y beeps twice: no ALT macro starts outside a worksheet, and the question refuses the key.
     s.type("'q' / {A-y} 9");
-    EXPECT_EQ(s.bells(), 4);
+    EXPECT_EQ(s.bells(), 5);
     EXPECT_TRUE(s.running());
     s.type("'n'");
     EXPECT_EQ(s.row(25), MAIN_BAR);

@@ -1,0 +1,651 @@
+// Macro commands (MA): the command table and what each command of the macro language does.
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/screen.h"
+#include "files/file_rec.h"
+#include "formula/evaluator.h"
+#include "formula/values.h"
+#include "macro/macro_interpreter.h"
+#include "macro/macro_state.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
+#include "store/pstring.h"
+
+namespace macro {
+namespace {
+using namespace console;
+
+struct CallPosition {
+    int line;
+    int col;
+};
+CallPosition callStack[MAX_CALL_DEPTH];
+int callDepth = 0;
+
+bool insideWorksheet(int line, int col) {
+    return line >= 1 && line <= sheet::lineCount && col >= 1 && col <= sheet::colCount;
+}
+
+// "ON" / "OFF" in operand 2: the flag changes, other texts leave it alone.
+void switchFlag(bool& flag) {
+    std::string text = operandText(2);
+    if (text == "ON") flag = true;
+    else if (text == "OFF") flag = false;
+}
+
+bool numberOperand(int k, double& value, std::string_view message) {
+    Operand op;
+    if (!readOperand(k, op)) return false;
+    if (op.isText) return macroError(message);
+    value = op.number;
+    return true;
+}
+
+// A line and col given as numbers in operands k and k + 1.
+bool positionOperands(int k, int& line, int& col) {
+    double l = 0, c = 0;
+    if (!numberOperand(k, l, "number expected ") || !numberOperand(k + 1, c, "number expected ")) return false;
+    line = values::toInt16(l);
+    col = values::toInt16(c);
+    if (!insideWorksheet(line, col)) return macroError("reference outside worksheet");
+    return true;
+}
+
+bool destinationOperand(int k, Operand& op) {
+    if (!readOperand(k, op)) return false;
+    if (op.kind == OperandKind::LITERAL) return macroError("bad variable");
+    return true;
+}
+
+bool cmdNoop() {
+    moveNext();
+    return true;
+}
+
+bool cmdAdd() {
+    Operand destination, value;
+    if (!destinationOperand(2, destination) || !readOperand(3, value)) return false;
+    if (destination.isText || value.isText) return macroError("number expected");
+    Operand sum = value;
+    sum.number = destination.number + value.number;
+    if (!storeValue(destination, sum)) return false;
+    moveNext();
+    return true;
+}
+
+bool cmdIncr() {
+    Operand destination;
+    if (!destinationOperand(2, destination)) return false;
+    if (destination.isText) return macroError("number expected");
+    Operand next = destination;
+    next.number = destination.number + 1.0;
+    if (!storeValue(destination, next)) return false;
+    moveNext();
+    return true;
+}
+
+bool cmdSet() {
+    Operand destination, value;
+    if (!destinationOperand(2, destination) || !readOperand(3, value)) return false;
+    if (!storeValue(destination, value)) return false;
+    moveNext();
+    return true;
+}
+
+bool cmdGet() {
+    Operand destination;
+    int line = 0, col = 0;
+    if (!destinationOperand(2, destination) || !positionOperands(3, line, col)) return false;
+    Operand value;
+    value.kind = OperandKind::CELL;
+    sheet::curLine = line;
+    sheet::curCol = col;
+    sheet::loadCell();
+    value.isText = (sheet::curFlags & sheet::STRING) != 0;
+    if (value.isText) value.text = sheet::curText.str();
+    else value.number = sheet::curValue;
+    if (!storeValue(destination, value)) return false;
+    moveNext();
+    return true;
+}
+
+bool cmdPut() {
+    Operand value;
+    int line = 0, col = 0;
+    if (!readOperand(2, value) || !positionOperands(3, line, col)) return false;
+    Operand destination;
+    destination.kind = OperandKind::CELL;
+    destination.line = line;
+    destination.col = col;
+    if (!storeValue(destination, value)) return false;
+    moveNext();
+    return true;
+}
+
+bool cmdGoto() {
+    int line = 0, col = 0;
+    if (!readLabel(2, line, col)) return false;
+    jumpTo(line, col);
+    return true;
+}
+
+bool cmdExec() {
+    int line = 0, col = 0;
+    if (!readLabel(2, line, col)) return false;
+    if (callDepth >= MAX_CALL_DEPTH) return macroError("nesting exceeds 20");
+    callStack[callDepth++] = CallPosition{macroLine + 1, macroCol};
+    jumpTo(line, col);
+    return true;
+}
+
+bool cmdEnd() {
+    if (callDepth == 0) {
+        endMacro();
+        return false;
+    }
+    --callDepth;
+    jumpTo(callStack[callDepth].line, callStack[callDepth].col);
+    return true;
+}
+
+bool compareOperands(values::Relation relation) {
+    Operand a, b;
+    if (!readOperand(2, a) || !readOperand(3, b)) return false;
+    if (a.isText != b.isText) return macroError("mixed types ");
+    bool holds;
+    if (a.isText) {
+        std::string_view x = b.text, y = a.text;
+        while (!x.empty() && x.back() == ' ') x.remove_suffix(1);
+        while (!y.empty() && y.back() == ' ') y.remove_suffix(1);
+        int order = text::plainCompare(x, y);
+        switch (relation) {
+            case values::Relation::EQ: holds = order == 0; break;
+            case values::Relation::NE: holds = order != 0; break;
+            case values::Relation::GT: holds = order > 0; break;
+            case values::Relation::LT: holds = order < 0; break;
+            case values::Relation::GE: holds = order >= 0; break;
+            default: holds = order <= 0; break;
+        }
+    } else {
+        holds = values::compare(b.number, a.number, relation);
+    }
+    if (!holds) {
+        moveNext();
+        return true;
+    }
+    int line = 0, col = 0;
+    if (!readLabel(4, line, col)) return false;
+    jumpTo(line, col);
+    return true;
+}
+
+bool cmdIfeq() { return compareOperands(values::Relation::EQ); }
+bool cmdIfne() { return compareOperands(values::Relation::NE); }
+bool cmdIfgt() { return compareOperands(values::Relation::GT); }
+bool cmdIflt() { return compareOperands(values::Relation::LT); }
+bool cmdIfge() { return compareOperands(values::Relation::GE); }
+bool cmdIfle() { return compareOperands(values::Relation::LE); }
+
+bool cmdBord() {
+    switchFlag(displayOn);
+    moveNext();
+    return true;
+}
+bool cmdErr() {
+    switchFlag(messagesOn);
+    moveNext();
+    return true;
+}
+bool cmdInca() {
+    switchFlag(sheet::loadRecalc);
+    moveNext();
+    return true;
+}
+bool cmdIntr() {
+    switchFlag(interruptOn);
+    moveNext();
+    return true;
+}
+bool cmdStep() {
+    switchFlag(stepOn);
+    moveNext();
+    return true;
+}
+
+bool cmdEmsg() {
+    std::string text = trailingText(2);
+    bool wasOn = messagesOn;
+    messagesOn = true;
+    showMessage(text);
+    messagesOn = wasOn;
+    moveNext();
+    return true;
+}
+
+bool cmdResc() {
+    sheet::redisplayWorksheet();
+    moveNext();
+    return true;
+}
+
+bool cmdKeys() {
+    Operand op;
+    std::string text = operandText(3 - 1);
+    bool fromValue = (!text.empty() && text[0] == '.') ||
+                     (text.size() >= 2 && text[0] == '%' && text[1] >= 'A' && text[1] <= 'C');
+    if (fromValue) {
+        if (!readOperand(2, op)) return false;
+        if (!op.isText) {
+            // A labelled number is typed as it is shown.
+            sheet::curLine = op.line;
+            sheet::curCol = op.col;
+            sheet::cellText();
+            op.text = sheet::curText.str();
+            while (!op.text.empty() && op.text.front() == ' ') op.text.erase(op.text.begin());
+        }
+        startKeys(op.text, true, {});
+    } else {
+        startKeys(trailingText(2), false, {});
+    }
+    return true;
+}
+
+bool cmdJump() {
+    std::string label = operandText(2);
+    if (label.empty() || label[0] != '.') return macroError("bad label");
+    startKeys(trailingText(3), false, std::string_view(label).substr(1));
+    return true;
+}
+
+bool cmdCalc() {
+    if (sheet::promptOwnsBottom) return macroError("no calc in command");
+    int line1 = 0, col1 = 0, line2 = 0, col2 = 0;
+    if (!readLabel(2, line1, col1)) return false;
+    if (operandText(3).empty()) {
+        line2 = line1;
+        col2 = col1;
+    } else if (!readLabel(3, line2, col2)) {
+        return false;
+    }
+    ++col1;
+    ++col2;
+    if (line1 > line2) std::swap(line1, line2);
+    if (col1 > col2) std::swap(col1, col2);
+    if (col2 > sheet::colCount) col2 = sheet::colCount;
+    for (int line = line1; line <= line2; ++line) {
+        for (int col = col1; col <= col2; ++col) {
+            sheet::curLine = line;
+            sheet::curCol = col;
+            sheet::loadFlags();
+            if (sheet::curFlags & sheet::FORMULA) {
+                sheet::curLine = line;
+                sheet::curCol = col;
+                formula::evaluateCell(false);
+            }
+        }
+    }
+    redisplayNeeded = true;
+    moveNext();
+    return true;
+}
+
+// ---- Prompts and menus that the user answers.
+
+bool cmdInput(bool number) {
+    Operand destination;
+    if (!destinationOperand(2, destination)) return false;
+    if (destination.isText == number) return macroError("mixed types ");
+    std::string prompt = trailingText(3);
+    menuRedraw = true;
+    videoOff();
+    writeLine(prompt, A_BRIGHT, 24);
+    writeLine("", A_NORMAL, 25);
+    videoOn();
+    editBuffer.clear();
+    resetEditor();
+    editPreview.clear();
+    showEditLine();
+    for (;;) {
+        readRawKey();
+        if (lastKey == K_ENTER) {
+            Operand value;
+            if (number) {
+                double v = 0;
+                if (!sheet::readNumber(editBuffer.view(), v)) {
+                    beep();
+                    continue;
+                }
+                value.isText = false;
+                value.number = v;
+            } else {
+                value.isText = true;
+                value.text = editBuffer.str();
+            }
+            if (!storeValue(destination, value)) return false;
+            clearBottom();
+            break;
+        }
+        if (lastKey == K_ESC) {
+            if (interruptOn && !pauseQuestion()) return false;
+            showEditLine();
+            continue;
+        }
+        if (editKey()) {
+            showEditLine();
+            continue;
+        }
+        beep();
+    }
+    moveNext();
+    return true;
+}
+
+bool cmdInpn() { return cmdInput(true); }
+bool cmdInps() { return cmdInput(false); }
+
+bool cmdMenu() {
+    std::string title = trailingText(2);
+    std::string bar;
+    int itemLines[11] = {};
+    int count = 0;
+    int mendLine = 0;
+    for (int k = 1;; ++k) {
+        int line = macroLine + k;
+        if (k > 11 || line > sheet::lineCount) return macroError("no MEND for MENU macro ");
+        std::string command;
+        if (insideWorksheet(line, macroCol + 1)) {
+            sheet::curLine = line;
+            sheet::curCol = macroCol + 1;
+            sheet::loadCell();
+            if (sheet::curFlags & sheet::STRING) command = sheet::curText.str();
+        }
+        if (command == "MEND") {
+            mendLine = line;
+            break;
+        }
+        if (k > 10) return macroError("no MEND for MENU macro ");
+        std::string label;
+        if (insideWorksheet(line, macroCol)) {
+            sheet::curLine = line;
+            sheet::curCol = macroCol;
+            sheet::loadCell();
+            if (sheet::curFlags & sheet::STRING) label = sheet::curText.str();
+        }
+        label.resize(6, ' ');
+        bar += "..";
+        bar += label;
+        itemLines[k] = line;
+        count = k;
+    }
+    menuRedraw = true;
+    videoOff();
+    writeLine(title, A_BRIGHT, 24);
+    drawBar(bar);
+    videoOn();
+    for (;;) {
+        readRawKey();
+        if (lastKey >= K_F1 && lastKey <= K_F10) {
+            int k = lastKey - K_F1 + 1;
+            if (k <= count && bar.compare(size_t(k - 1) * 8 + 2, 6, "      ") != 0) {
+                jumpTo(itemLines[k], macroCol);
+                setPendingLine(mendLine + 1);
+                clearBottom();
+                return true;
+            }
+        } else if (lastKey == K_ESC) {
+            if (interruptOn && !pauseQuestion()) return false;
+            continue;
+        }
+        beep();
+    }
+}
+
+bool cmdPick() {
+    Operand destination, dimension;
+    if (!destinationOperand(2, destination) || !readOperand(3, dimension)) return false;
+    if (!destination.isText || !dimension.isText) return macroError("string expected");
+    // Dimensions cannot be loaded into a worksheet session yet: nothing to pick from.
+    beep();
+    endMacro();
+    return false;
+}
+
+// ---- Text files.
+
+bool fileOperand(int& index) {
+    std::string name = operandText(2);
+    if (name == "F1" || name == "F2" || name == "F3") {
+        index = name[1] - '0';
+        return true;
+    }
+    return macroError("bad file name");
+}
+
+bool nameAndExtension(std::string& name, std::string& ext) {
+    Operand n, e;
+    if (!readOperand(3, n) || !readOperand(4, e)) return false;
+    if (!n.isText || !e.isText) return macroError("string expected");
+    name = n.text;
+    ext = "." + e.text;
+    return true;
+}
+
+bool cmdOrea() {
+    int f = 0;
+    if (!fileOperand(f)) return false;
+    MacroFile& file = macroFiles[f];
+    if (file.state != FileState::CLOSED) return macroError("file already open");
+    std::string name, ext;
+    if (!nameAndExtension(name, ext)) return false;
+    if (!files::openRead(file.rec, name, ext, false)) {
+        int line = 0, col = 0;
+        if (!readLabel(5, line, col)) return false;
+        jumpTo(line, col);
+        return true;
+    }
+    file.state = FileState::INPUT;
+    moveNext();
+    return true;
+}
+
+// OWRT and OEXT write through the file layer's safe save: the file is replaced when it is closed.
+bool openOutput(bool extend) {
+    int f = 0;
+    if (!fileOperand(f)) return false;
+    MacroFile& file = macroFiles[f];
+    if (file.state != FileState::CLOSED) return macroError("file already open");
+    std::string name, ext;
+    if (!nameAndExtension(name, ext)) return false;
+    std::string old;
+    if (extend) {
+        files::FileRec reader;
+        if (files::openRead(reader, name, ext, false) && !files::foundBySearch) {
+            uint8_t b = 0;
+            while (files::readBytes(reader, &b, 1)) old.push_back(char(b));
+            // The end-of-file mark is written again when the file is closed.
+            if (!old.empty() && old.back() == '\x1A') old.pop_back();
+        }
+        files::closeRead(reader);
+    }
+    if (!files::openWrite(file.rec, name, ext, false)) return macroError(" ");
+    if (!old.empty()) files::writeBytes(file.rec, old.data(), int(old.size()));
+    if (file.rec.failed) {
+        files::abandonWrite(file.rec);
+        return macroError(" ");
+    }
+    file.state = FileState::OUTPUT;
+    moveNext();
+    return true;
+}
+
+bool cmdOwrt() { return openOutput(false); }
+bool cmdOext() { return openOutput(true); }
+
+bool cmdClos() {
+    int f = 0;
+    if (!fileOperand(f)) return false;
+    MacroFile& file = macroFiles[f];
+    FileState state = file.state;
+    file.state = FileState::CLOSED;
+    if (state == FileState::INPUT) files::closeRead(file.rec);
+    if (state == FileState::OUTPUT) {
+        files::writeEndOfFile(file.rec);
+        if (!files::commitWrite(file.rec)) return macroError(" ");
+    }
+    moveNext();
+    return true;
+}
+
+bool outputFile(int& f) {
+    if (!fileOperand(f)) return false;
+    if (macroFiles[f].state != FileState::OUTPUT) return macroError("not open for output");
+    return true;
+}
+
+bool cmdPage() {
+    int f = 0;
+    if (!outputFile(f)) return false;
+    files::writeFormFeed(macroFiles[f].rec);
+    if (macroFiles[f].rec.failed) return macroError(" ");
+    moveNext();
+    return true;
+}
+
+bool writeLineFrom(int f, int line, int col) {
+    std::string text;
+    sheet::lineText(line, col, sheet::colCount, files::LONG_LINE, text);
+    files::writeLongLine(macroFiles[f].rec, text);
+    if (macroFiles[f].rec.failed) return macroError(" ");
+    moveNext();
+    return true;
+}
+
+bool cmdWrt() {
+    int f = 0, line = 0, col = 0;
+    if (!outputFile(f) || !readLabel(3, line, col)) return false;
+    if (!insideWorksheet(line, col + 1)) return macroError("reference outside worksheet");
+    return writeLineFrom(f, line, col + 1);
+}
+
+bool cmdWrtx() {
+    int f = 0, line = 0, col = 0;
+    if (!outputFile(f) || !positionOperands(3, line, col)) return false;
+    return writeLineFrom(f, line, col);
+}
+
+// Reads a line into the cells from (line, col) on, a piece of each col's width per cell; at the end
+// of the file continues at the label of operand eofOperand.
+bool readLineInto(int f, int line, int col, int eofOperand) {
+    std::string text;
+    if (!files::readTextLine(macroFiles[f].rec, text)) {
+        int l = 0, c = 0;
+        if (!readLabel(eofOperand, l, c)) return false;
+        jumpTo(l, c);
+        return true;
+    }
+    size_t pos = 0;
+    for (int c = col; c <= sheet::colCount; ++c) {
+        size_t width = size_t(sheet::columnWidth(c));
+        std::string piece = pos < text.size() ? text.substr(pos, width) : std::string();
+        pos += width;
+        sheet::curLine = line;
+        sheet::curCol = c;
+        sheet::loadFlags();
+        if (sheet::curWord != 0 && !(sheet::curFlags & sheet::INPUT)) continue;
+        if (sheet::curWord == 0) sheet::curFlags = uint16_t(sheet::NUMBER_FLAGS | sheet::columnFormat(c));
+        sheet::curText = piece;
+        sheet::acceptText(true);
+    }
+    redisplayNeeded = true;
+    moveNext();
+    return true;
+}
+
+bool inputFile(int& f) {
+    if (!fileOperand(f)) return false;
+    if (macroFiles[f].state != FileState::INPUT) return macroError("not open for input");
+    return true;
+}
+
+bool cmdRea() {
+    int f = 0;
+    if (!inputFile(f)) return false;
+    std::string text = operandText(3);
+    if (text.empty() || text[0] != '.') return macroError("bad label");
+    int line = 0, col = 0;
+    if (!readLabel(3, line, col)) return false;
+    if (!insideWorksheet(line, col + 1)) return macroError("reference outside worksheet");
+    return readLineInto(f, line, col + 1, 4);
+}
+
+bool cmdReax() {
+    int f = 0, line = 0, col = 0;
+    if (!inputFile(f) || !positionOperands(3, line, col)) return false;
+    return readLineInto(f, line, col, 5);
+}
+
+// ---- The command table, sorted by the blank-padded word.
+
+struct Command {
+    char word[5];
+    bool (*run)();
+};
+
+constexpr Command COMMANDS[] = {
+    {"ADD ", cmdAdd},   {"BORD", cmdBord}, {"CALC", cmdCalc}, {"CLOS", cmdClos}, {"EMSG", cmdEmsg},
+    {"END ", cmdEnd},   {"ERR ", cmdErr},  {"EXEC", cmdExec}, {"GET ", cmdGet},  {"GOTO", cmdGoto},
+    {"IFEQ", cmdIfeq},  {"IFGE", cmdIfge}, {"IFGT", cmdIfgt}, {"IFLE", cmdIfle}, {"IFLT", cmdIflt},
+    {"IFNE", cmdIfne},  {"INCA", cmdInca}, {"INCR", cmdIncr}, {"INPN", cmdInpn}, {"INPS", cmdInps},
+    {"INTR", cmdIntr},  {"JUMP", cmdJump}, {"KEYS", cmdKeys}, {"MENU", cmdMenu}, {"NOOP", cmdNoop},
+    {"OEXT", cmdOext},  {"OREA", cmdOrea}, {"OWRT", cmdOwrt}, {"PAGE", cmdPage}, {"PICK", cmdPick},
+    {"PUT ", cmdPut},   {"REA ", cmdRea},  {"REAX", cmdReax}, {"RESC", cmdResc}, {"SET ", cmdSet},
+    {"STEP", cmdStep},  {"WRT ", cmdWrt},  {"WRTX", cmdWrtx},
+};
+constexpr int COMMAND_COUNT = int(sizeof COMMANDS / sizeof COMMANDS[0]);
+
+constexpr int compareWords(const char* a, const char* b) {
+    for (int i = 0; i < 4; ++i)
+        if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
+    return 0;
+}
+constexpr bool commandsSorted() {
+    for (int i = 1; i < COMMAND_COUNT; ++i)
+        if (compareWords(COMMANDS[i - 1].word, COMMANDS[i].word) >= 0) return false;
+    return true;
+}
+static_assert(commandsSorted(), "the halving search needs the command words in ascending order");
+
+const Command* findCommand(const char* word) {
+    int low = 0, high = COMMAND_COUNT - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        int order = compareWords(COMMANDS[middle].word, word);
+        if (order == 0) return &COMMANDS[middle];
+        if (order < 0) low = middle + 1;
+        else high = middle - 1;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void callDepthReset() { callDepth = 0; }
+
+bool runCommand() {
+    if (!insideWorksheet(macroLine, macroCol + 1) || macroCol < 1) return macroError("reference outside worksheet");
+    std::string text = operandText(1);
+    if (text.size() > 4) return macroError("invalid operation in macro");
+    char word[5] = "    ";
+    for (size_t i = 0; i < text.size(); ++i) word[i] = text[i];
+    const Command* command = findCommand(word);
+    if (command == nullptr) return macroError("invalid operation in macro");
+    return command->run();
+}
+
+}  // namespace macro

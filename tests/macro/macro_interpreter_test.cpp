@@ -1,0 +1,285 @@
+// The macro interpreter driven through the whole program: macros written into worksheet cells, started
+// with Alt and their letter.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/messages.h"
+#include "macro/macro_interpreter.h"
+#include "macro/macro_session.h"
+#include "macro/macro_state.h"
+#include "support/scratch_dir.h"
+
+namespace {
+using testing_support::cellAt;
+using testing_support::putLine;
+using testing_support::putNumber;
+using testing_support::Session;
+using testing_support::trimRight;
+using testing_support::typeChars;
+
+using Lines = std::vector<std::vector<std::string>>;
+
+// Macro state outlives a session in the same process: each test starts from the program's start state.
+struct MacroReset {
+    MacroReset() {
+        macro::learnMode = false;
+        macro::macroRunning = false;
+        console::messagesOn = true;
+        for (double& v : macro::numVar) v = 0;
+        for (auto& t : macro::textVar) t.clear();
+    }
+};
+
+// A session in the worksheet with the macro lines written from line 10, col 1 down.
+struct MacroSession : MacroReset, Session {
+    explicit MacroSession(const Lines& lines) {
+        type("1");
+        for (size_t i = 0; i < lines.size(); ++i) putLine(10 + int(i), 1, lines[i]);
+    }
+};
+
+std::string message(const Session& s) { return trimRight(s.row(24)); }
+
+TEST(MacroInterpreter, AMacroTypedIntoCellsFeedsItsKeysToTheWorksheet) {
+    MacroSession s({});
+    s.type("H D D D D");  // line 5
+    typeChars(s, "ALT-Q");
+    s.type("R");
+    typeChars(s, "KEYS");
+    s.type("R");
+    typeChars(s, "'7'D'x';");
+    s.type("D L");
+    typeChars(s, "END");
+    s.type("H U U U U U");  // back to [1,1]
+    s.type("{A-Q}");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "7.000000");
+    // The x is typed into line 2 and waits there, as typed entries do, for a key that stores it.
+    EXPECT_EQ(s.text(3, 4, 1), "x");
+    EXPECT_EQ(trimRight(s.row(23)).substr(0, 5), "[2,1]");
+}
+
+TEST(MacroInterpreter, AltWithoutAMacroShowsNotFoundAndStartsNothing) {
+    MacroSession s({});
+    s.type("{A-Z}");
+    EXPECT_EQ(message(s).substr(0, 23), "name: \"ALT-Z\" not found") << s.screenDump();
+    s.type("E");
+    EXPECT_FALSE(macro::macroRunning);
+}
+
+TEST(MacroInterpreter, KeysDriveMenusAndPrompts) {
+    // F8 goto: line 5, Tab, col 3, Enter.
+    MacroSession s({{"ALT-G", "KEYS", "8'5'T'3'/"}, {"", "END"}});
+    s.type("{A-G}");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(trimRight(s.row(23)).substr(0, 5), "[5,3]");
+}
+
+TEST(MacroInterpreter, VariablesLoopsConditionsAndCells) {
+    MacroSession s({
+        {"ALT-A", "SET", "%1", "0"},
+        {"LOOP", "INCR", "%1"},
+        {"", "IFGT", "%1", "5", ".LOOP"},  // jumps while 5 > %1
+        {"", "PUT", "%1", "1", "1"},
+        {"", "SET", "%A", "abc"},
+        {"", "IFEQ", "%A", "abc", ".SAME"},
+        {"", "GOTO", ".OUT"},
+        {"SAME", "SET", ".RES", "%A"},
+        {"", "ADD", "%1", "2.5"},
+        {"", "GET", "%2", "1", "1"},
+        {"", "EXEC", ".SUB"},
+        {"OUT", "END"},
+        {"SUB", "ADD", ".NUM", "%2"},
+        {"", "END"},
+        {"RES", "old"},
+        {"NUM", "10"},
+    });
+    putNumber(1, 1, 0);
+    s.type("{A-A}");
+    EXPECT_FALSE(macro::macroRunning) << s.screenDump();
+    EXPECT_EQ(cellAt(1, 1), "5.000000");
+    EXPECT_EQ(cellAt(24, 2), "abc");
+    EXPECT_EQ(cellAt(25, 2), "15.000000");
+    EXPECT_EQ(macro::numVar[1], 7.5);
+    EXPECT_EQ(macro::textVar[1].str(), "abc");
+}
+
+TEST(MacroInterpreter, TextComparisonsIgnoreTrailingBlanksAndPutPrefixesFirst) {
+    const struct {
+        const char* op;
+        const char* a;
+        const char* b;
+        bool jumps;
+    } cases[] = {
+        {"IFEQ", "abc", "abc  ", true}, {"IFLT", "abcd", "abc", true}, {"IFGT", "abcd", "abc", false},
+        {"IFNE", "b", "a", true},       {"IFGE", "a", "a", true},      {"IFLE", "a", "b", false},
+    };
+    for (const auto& c : cases) {
+        MacroSession s({{"ALT-T", c.op, c.a, c.b, ".YES"},
+                        {"", "SET", ".R", "no"},
+                        {"", "END"},
+                        {"YES", "SET", ".R", "yes"},
+                        {"", "END"},
+                        {"R", "-"}});
+        s.type("{A-T}");
+        EXPECT_EQ(cellAt(15, 2), c.jumps ? "yes" : "no") << c.op << " " << c.a << " " << c.b;
+    }
+}
+
+TEST(MacroInterpreter, ErrorsStopTheMacroWithTheirMessageAndLine) {
+    const struct {
+        Lines lines;
+        const char* shown;
+    } cases[] = {
+        {{{"ALT-E", "IFGT", "%1", "ten", ".X"}}, "mixed types  at line:  10"},
+        {{{"ALT-E", "KEYS", "DX"}}, "invalid code in macro: X at line:  10"},
+        {{{"ALT-E", "PUT", "5", "1", "1"}}, "mixed types  at line:  10"},
+        {{{"ALT-E", "NOOP"}, {"", "FOO"}}, "invalid operation in macro at line:  11"},
+        {{{"ALT-E", "NOOP"}, {"", "KEYSX"}}, "invalid operation in macro at line:  11"},
+        {{{"ALT-E", "EXEC", ".ALT-E"}}, "nesting exceeds 20 at line:  10"},
+        {{{"ALT-E", "SET", "5", "3"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "GOTO", "NOLABEL"}}, "bad label at line:  10"},
+        {{{"ALT-E", "ADD", "%1", "x"}}, "number expected at line:  10"},
+        {{{"ALT-E", "GET", "%1", "x", "1"}}, "number expected  at line:  10"},
+        {{{"ALT-E", "GET", "%1", "99", "1"}}, "reference outside worksheet at line:  10"},
+        {{{"ALT-E", "CLOS", "F4"}}, "bad file name at line:  10"},
+        {{{"ALT-E", "WRTX", "F1", "1", "1"}}, "not open for output at line:  10"},
+        {{{"ALT-E", "REAX", "F2", "1", "1", ".X"}}, "not open for input at line:  10"},
+        {{{"ALT-E", "MENU", "title"}, {"a", "NOOP"}, {"b", "NOOP"}, {"c", "NOOP"}, {"d", "NOOP"},
+          {"e", "NOOP"}, {"f", "NOOP"}, {"g", "NOOP"}, {"h", "NOOP"}, {"i", "NOOP"}, {"j", "NOOP"},
+          {"k", "NOOP"}, {"", "MEND"}},
+         "no MEND for MENU macro  at line:  10"},
+    };
+    for (const auto& c : cases) {
+        MacroSession s(c.lines);
+        s.type("{A-E}");
+        EXPECT_EQ(message(s).substr(0, std::string(c.shown).size()), c.shown);
+        s.type("E");
+        EXPECT_FALSE(macro::macroRunning);
+        EXPECT_EQ(message(s).substr(0, 5), "WORKS") << c.shown;
+    }
+}
+
+TEST(MacroInterpreter, ALabelThatIsNoNameShowsNotFoundThenStops) {
+    MacroSession s({{"ALT-E", "GOTO", ".NOWHERE"}});
+    s.type("{A-E}");
+    EXPECT_EQ(message(s).substr(0, 25), "name: \"NOWHERE\" not found");
+    s.type("E");
+    EXPECT_EQ(message(s).substr(0, 14), "  at line:  10");
+    s.type("E");
+    EXPECT_FALSE(macro::macroRunning);
+}
+
+TEST(MacroInterpreter, EscInALoopAsksWhetherToContinue) {
+    MacroSession s({{"ALT-L", "NOOP"}, {"", "GOTO", ".ALT-L"}});
+    s.backend().pushKey(testing_support::parseKeys("{A-L}")[0].key);
+    s.backend().pushKey(testing_support::parseKeys("E")[0].key);
+    ASSERT_TRUE(s.idle());
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    s.backend().pushKey(testing_support::charKey('y'));
+    s.backend().pushKey(testing_support::parseKeys("E")[0].key);
+    ASSERT_TRUE(s.idle());
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(message(s).substr(0, 10), "WORKSHEET:");
+}
+
+TEST(MacroInterpreter, QuestionsAnswerYesByThemselves) {
+    // Esc in the worksheet asks whether to leave it: the macro's Esc leaves without showing it.
+    MacroSession s({{"ALT-X", "KEYS", "E"}, {"", "END"}});
+    s.resetBells();
+    s.type("{A-X}");
+    EXPECT_EQ(s.questionBells(), 0);
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_NE(message(s).substr(0, 10), "WORKSHEET:");
+}
+
+TEST(MacroInterpreter, MessagesWaitForARealKeyUnlessSwitchedOff) {
+    MacroSession s({{"ALT-M", "EMSG", "hello"}, {"", "KEYS", "'7'"}, {"", "ERR", "OFF"}, {"", "GOTO", ".NONE"}});
+    putNumber(1, 1, 0);
+    s.type("{A-M}");
+    EXPECT_EQ(message(s).substr(0, 5), "hello");
+    EXPECT_EQ(cellAt(1, 1), "0.000000");
+    s.type("E");  // the message takes it; the macro goes on, types 7 and stops silently at the bad label
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_NE(message(s).substr(0, 5), "name:");
+    EXPECT_TRUE(console::messagesOn);
+}
+
+TEST(MacroInterpreter, MenuItemsRunTheirCommandThenGoOnAfterMend) {
+    MacroSession s({{"ALT-M", "MENU", "Pick one"},
+                    {"first", "KEYS", "'1'D"},
+                    {"second", "KEYS", "'2'D"},
+                    {"", "MEND"},
+                    {"", "KEYS", "'9'D"},
+                    {"", "END"}});
+    s.type("{A-M}");
+    EXPECT_EQ(message(s).substr(0, 8), "Pick one");
+    EXPECT_EQ(s.text(25, 1, 16), " 1first  2second");
+    s.resetBells();
+    s.type("3");
+    EXPECT_EQ(s.bells(), 1);
+    s.type("2");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "2.000000");
+    EXPECT_EQ(cellAt(2, 1), "9.000000");
+}
+
+TEST(MacroInterpreter, InputPromptsAreAnsweredFromTheKeyboard) {
+    MacroSession s({{"ALT-N", "INPN", "%3", "how many?"},
+                    {"", "PUT", "%3", "1", "1"},
+                    {"", "INPS", "%B", "name?"},
+                    {"", "PUT", "%B", "2", "1"},
+                    {"", "END"}});
+    putNumber(1, 1, 0);
+    putLine(2, 1, {"x"});
+    s.type("{A-N}");
+    EXPECT_EQ(message(s), "how many?");
+    s.resetBells();
+    s.type("'4x' /");
+    EXPECT_EQ(s.bells(), 1);  // not a number
+    s.type("B '2' /");
+    EXPECT_EQ(message(s), "name?");
+    s.type("'Ann' /");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "42.000000");
+    EXPECT_EQ(cellAt(2, 1), "Ann");
+}
+
+TEST(MacroInterpreter, TextFilesAreWrittenAndReadBackLineByLine) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    MacroSession s({{"ALT-W", "OWRT", "F1", "data", "txt"},
+                    {"", "WRTX", "F1", "1", "1"},
+                    {"", "CLOS", "F1"},
+                    {"", "OEXT", "F1", "data", "txt"},
+                    {"", "WRTX", "F1", "2", "1"},
+                    {"", "CLOS", "F1"},
+                    {"", "OREA", "F2", "nofile", "txt", ".GONE"},
+                    {"", "END"},
+                    {"GONE", "OREA", "F2", "data", "txt", ".X"},
+                    {"", "REAX", "F2", "3", "1", ".X"},
+                    {"", "REAX", "F2", "4", "1", ".X"},
+                    {"", "REAX", "F2", "5", "1", ".EOF"},
+                    {"", "END"},
+                    {"EOF", "CLOS", "F2"},
+                    {"", "END"}});
+    putLine(1, 1, {"alpha", "12"});
+    putLine(2, 1, {"beta"});
+    s.type("{A-W}");
+    EXPECT_FALSE(macro::macroRunning) << s.screenDump();
+    std::ifstream in("data.txt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "alpha          12\r\nbeta\r\n\x1A");
+    EXPECT_EQ(cellAt(3, 1), "alpha");
+    EXPECT_EQ(cellAt(3, 2), "12.000000");
+    EXPECT_EQ(cellAt(4, 1), "beta");
+    EXPECT_EQ(cellAt(5, 1), "<empty>");
+}
+
+}  // namespace
