@@ -11,6 +11,7 @@
 #include "macro/macro_interpreter.h"
 #include "macro/macro_session.h"
 #include "macro/macro_state.h"
+#include "sheet/worksheet_file.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -280,6 +281,62 @@ TEST(MacroInterpreter, TextFilesAreWrittenAndReadBackLineByLine) {
     EXPECT_EQ(cellAt(3, 2), "12.000000");
     EXPECT_EQ(cellAt(4, 1), "beta");
     EXPECT_EQ(cellAt(5, 1), "<empty>");
+}
+
+TEST(MacroInterpreter, CalcRecalculatesOnlyTheLabelledBlock) {
+    MacroSession s({{"ALT-C", "PUT", "5", "1", "1"}, {"", "CALC", ".A", ".B"}, {"", "END"}});
+    putNumber(1, 1, 1);
+    putLine(2, 1, {"A"});
+    putLine(3, 1, {"B"});
+    testing_support::putFormula(2, 2, "[1,1]*2");
+    testing_support::putFormula(3, 2, "[1,1]*3");
+    testing_support::putFormula(4, 2, "[1,1]*4");
+    s.type("{A-C}");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(2, 2), "10.000000");
+    EXPECT_EQ(cellAt(3, 2), "15.000000");
+    EXPECT_EQ(cellAt(4, 2), "4.000000");
+}
+
+TEST(MacroInterpreter, CalcIsRefusedWhileAPromptWaitsForTheMacrosKeys) {
+    // F8 opens the goto prompt; its keys come from the macro, which reaches CALC first.
+    MacroSession s({{"ALT-C", "KEYS", "8"}, {"", "CALC", ".ALT-C"}});
+    s.type("{A-C}");
+    EXPECT_EQ(message(s).substr(0, 31), "no calc in command at line:  11");
+    s.type("E E");
+    EXPECT_FALSE(macro::macroRunning);
+}
+
+TEST(MacroInterpreter, PausesAndStepsAskWhetherToGoOn) {
+    MacroSession s({{"ALT-P", "KEYS", "'1'DP'2'D"}, {"", "STEP", "ON"}, {"", "KEYS", "'3'D"}, {"", "END"}});
+    s.type("{A-P}");
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    EXPECT_EQ(cellAt(1, 1), "1.000000");
+    s.type("'y'");
+    EXPECT_EQ(cellAt(2, 1), "2.000000");
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");  // before the 3
+    s.type("'y'");
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");  // before the Down
+    s.type("'n'");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(3, 1), "<empty>");
+}
+
+TEST(MacroInterpreter, KeysOfATextVariableAreTypedAsTheyStand) {
+    MacroSession s({{"ALT-K", "SET", "%C", "a'b D"}, {"", "KEYS", "%C"}, {"", "KEYS", "D"}, {"", "END"}});
+    s.type("{A-K}");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "a'b D");
+}
+
+TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroStartsItAfterLoading) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    MacroSession s({{"ALT-@", "KEYS", "'hi'D"}, {"", "END"}});
+    ASSERT_TRUE(sheet::saveWorksheet("auto", ".wrk"));
+    s.type("2 1 1 'auto' /");
+    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
 }
 
 }  // namespace
