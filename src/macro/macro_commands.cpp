@@ -1,6 +1,8 @@
 // Macro commands (MA): the command table and what each command of the macro language does.
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "console/keys.h"
@@ -237,7 +239,7 @@ bool cmdResc() {
 
 bool cmdKeys() {
     Operand op;
-    std::string text = operandText(3 - 1);
+    std::string text = operandText(2);
     bool fromValue = (!text.empty() && text[0] == '.') ||
                      (text.size() >= 2 && text[0] == '%' && text[1] >= 'A' && text[1] <= 'C');
     if (fromValue) {
@@ -475,6 +477,17 @@ bool openOutput(bool extend) {
         files::closeRead(reader);
     }
     if (!files::openWrite(file.rec, name, ext, false)) return macroError(" ");
+    // Up to three macro files and a worksheet save may be written at once: each macro file keeps its
+    // own backup name, so that no two writes share one.
+    size_t slash = file.rec.backupPath.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string own = file.rec.backupPath.substr(0, base) + "$backup" + char('0' + f) +
+                      file.rec.backupPath.substr(base + 8);
+    if (std::rename(file.rec.backupPath.c_str(), own.c_str()) != 0) {
+        files::abandonWrite(file.rec);
+        return macroError("i/o error");
+    }
+    file.rec.backupPath = own;
     if (!old.empty()) files::writeBytes(file.rec, old.data(), int(old.size()));
     if (file.rec.failed) {
         files::abandonWrite(file.rec);
@@ -577,8 +590,7 @@ bool inputFile(int& f) {
 bool cmdRea() {
     int f = 0;
     if (!inputFile(f)) return false;
-    std::string text = operandText(3);
-    if (text.empty() || text[0] != '.') return macroError("bad label");
+    // The destination is a labelled cell; a variable cannot take a line of cells.
     int line = 0, col = 0;
     if (!readLabel(3, line, col)) return false;
     if (!insideWorksheet(line, col + 1)) return macroError("reference outside worksheet");

@@ -339,4 +339,25 @@ TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroStartsItAfterLoading) {
     EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
 }
 
+TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    MacroSession s({{"ALT-W", "OWRT", "F1", "one", "txt"},
+                    {"", "OWRT", "F3", "two", "txt"},
+                    {"", "WRTX", "F1", "1", "1"},
+                    {"", "WRTX", "F3", "2", "1"},
+                    {"", "CLOS", "F1"},
+                    {"", "CLOS", "F3"},
+                    {"", "END"}});
+    putLine(1, 1, {"first"});
+    putLine(2, 1, {"second"});
+    s.type("{A-W}");
+    auto read = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("one.txt"), "first\r\n\x1A");
+    EXPECT_EQ(read("two.txt"), "second\r\n\x1A");
+}
+
 }  // namespace
