@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "files/file_utilities.h"
 #include "formula/recalculation.h"
+#include "interchange/dif_file.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -44,16 +45,17 @@ void loadWksMenu() {
 void loadMenu() {
     switch (chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
         case K_F1: loadSheet(); break;
+        case K_F3: interchange::loadDifCommand(); break;
         case K_F4: loadWksMenu(); break;
         case K_ESC: break;
-        default: beep(); break;  // text and DIF files are not part of the program yet
+        default: beep(); break;  // text files are not part of the program yet
     }
 }
 
 void saveMenu() {
-    // Text and DIF files are not part of the program yet.
+    // Text files are not part of the program yet.
     chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet, beepOperation,
-                 beepOperation);
+                 [](void*) { interchange::saveDifCommand(); });
 }
 
 void printCommand() {

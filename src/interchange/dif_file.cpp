@@ -1,0 +1,231 @@
+// DIF files (DF): the block writer and the reader that takes back the layout the writer produces.
+#include "interchange/dif_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "files/file_rec.h"
+#include "formula/values.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "store/pstring.h"
+
+namespace interchange {
+
+namespace {
+
+constexpr std::string_view ERROR_READING = "error reading dif file";
+constexpr int MAX_CELL_TEXT = 72;
+// Line and col counters stop here, far beyond any worksheet, so that a huge file cannot wrap them.
+constexpr int COUNTER_LIMIT = 1 << 30;
+
+// ---- Writing.
+
+void writeItem(files::FileRec& rec, std::string_view first, std::string_view second) {
+    files::writeTextLine(rec, first);
+    files::writeTextLine(rec, second);
+}
+
+void writeQuoted(files::FileRec& rec, std::string_view text) {
+    std::string line = "\"";
+    line += text;
+    line += '"';
+    files::writeTextLine(rec, line);
+}
+
+void writeCellItem(files::FileRec& rec, int line, int col) {
+    sheet::curLine = line;
+    sheet::curCol = col;
+    sheet::loadCell();
+    std::string number;
+    if (!(sheet::curFlags & sheet::STRING)) {
+        // A number whose value is undefined has no number text; it goes out as an empty text, which the
+        // reader takes back as an empty cell, rather than as a line no reader can convert.
+        if (difNumberText(sheet::curValue, number)) {
+            writeItem(rec, "0," + number, "V");
+            return;
+        }
+        files::writeTextLine(rec, "1,0");
+        writeQuoted(rec, "");
+        return;
+    }
+    files::writeTextLine(rec, "1,0");
+    writeQuoted(rec, sheet::curText.view());
+}
+
+void writeHeader(files::FileRec& rec, int vectors, int tuples) {
+    files::writeTextLine(rec, "TABLE");
+    files::writeTextLine(rec, "0,1");
+    writeQuoted(rec, "");
+    files::writeTextLine(rec, "VECTORS");
+    files::writeTextLine(rec, "0," + std::to_string(vectors));
+    writeQuoted(rec, "");
+    files::writeTextLine(rec, "TUPLES");
+    files::writeTextLine(rec, "0," + std::to_string(tuples));
+    writeQuoted(rec, "");
+    files::writeTextLine(rec, "DATA");
+    files::writeTextLine(rec, "0,0");
+    writeQuoted(rec, "");
+}
+
+// ---- Reading.
+
+enum LineKind { STRING_LINE, NUMBER_LINE, WORD_LINE };
+
+LineKind kindOf(const PString<255>& line) {
+    if (line.empty()) return WORD_LINE;
+    char c = char(line.at(1));
+    if (c == '"') return STRING_LINE;
+    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return NUMBER_LINE;
+    return WORD_LINE;
+}
+
+// One side of a number pair: blanks around it dropped, then a decimal number taken whole. Only signs,
+// digits, the point and an exponent letter may appear, so that words like "inf" or "nan" do not read.
+bool convertNumber(std::string_view text, double& value) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return false;
+    for (char c : text) {
+        bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (!allowed) return false;
+    }
+    std::string s(text);
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+
+bool convertPair(const PString<255>& line, double& t, double& v) {
+    std::string_view text = line.view();
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    return convertNumber(text.substr(0, comma), t) && convertNumber(text.substr(comma + 1), v);
+}
+
+struct Reader {
+    files::FileRec rec;
+    PString<255> line;
+
+    bool next() { return files::readShortLine(rec, line); }
+    bool nextWord(std::string_view word) { return next() && kindOf(line) == WORD_LINE && line == word; }
+    bool skip(int n) {
+        for (int k = 0; k < n; ++k) {
+            if (!next()) return false;
+        }
+        return true;
+    }
+};
+
+void storeNumberItem(int line, int col, double value) {
+    sheet::curLine = line;
+    sheet::curCol = col;
+    sheet::curFlags = sheet::INPUT;
+    sheet::curValue = value;
+    sheet::storeNumber();
+}
+
+void storeStringItem(int line, int col, std::string_view text) {
+    sheet::curLine = line;
+    sheet::curCol = col;
+    sheet::curFlags = sheet::STRING | sheet::INPUT;
+    sheet::curText = text.substr(0, text.size() > size_t(MAX_CELL_TEXT) ? size_t(MAX_CELL_TEXT) : text.size());
+    sheet::storeString();
+}
+
+// The tuples after the header, up to "EOD". False at the first departure from the layout.
+bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
+    for (int line = l1;; line = line < COUNTER_LIMIT ? line + 1 : line) {
+        if (!r.next() || kindOf(r.line) != WORD_LINE) return false;
+        if (r.line == std::string_view("EOD")) return true;
+        if (!(r.line == std::string_view("BOT"))) return false;
+        for (int col = c1;; col = col < COUNTER_LIMIT ? col + 1 : col) {
+            double t = 0, v = 0;
+            if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, v)) return false;
+            if (t < -0.5) break;
+            if (!r.next()) return false;
+            bool inside = line <= l2 && col <= c2 && line <= sheet::lineCount && col <= sheet::colCount;
+            switch (kindOf(r.line)) {
+                case WORD_LINE:
+                    if (!(r.line == std::string_view("V"))) return false;
+                    if (inside) storeNumberItem(line, col, v);
+                    break;
+                case STRING_LINE: {
+                    std::string_view text = r.line.view();
+                    text.remove_prefix(1);
+                    if (!text.empty()) text.remove_suffix(1);
+                    if (inside) storeStringItem(line, col, text);
+                    break;
+                }
+                case NUMBER_LINE: return false;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool difNumberText(double value, std::string& out) {
+    if (values::isUndefined(value)) return false;
+    char buffer[40];
+    // printf's exponent has at least two digits and as many more as it needs: the field-22 scientific
+    // form with the exponent's leading zero dropped.
+    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    out = buffer;
+    return true;
+}
+
+bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, DIF_EXT, true)) return false;
+    console::showPleaseWait();
+    writeHeader(rec, c2 - c1 + 1, l2 - l1 + 1);
+    files::writeTextLine(rec, "-1,0");
+    for (int line = l1; line <= l2 && !rec.failed; ++line) {
+        files::writeTextLine(rec, "BOT");
+        for (int col = c1; col <= c2; ++col) writeCellItem(rec, line, col);
+        files::writeTextLine(rec, "-1,0");
+    }
+    files::writeTextLine(rec, "EOD");
+    files::writeEndOfFile(rec);
+    if (rec.failed) {
+        files::abandonWrite(rec);
+        return false;
+    }
+    return files::commitWrite(rec);
+}
+
+bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
+    Reader r;
+    if (!files::openRead(r.rec, name, DIF_EXT, true)) return false;
+    console::showPleaseWait();
+    // TABLE, its pair and string; VECTORS; then its pair and string, TUPLES with its pair and string, DATA
+    // with its pair and string, and the "-1,0" that opens the data are passed over.
+    bool ok = r.nextWord("TABLE") && r.skip(2) && r.nextWord("VECTORS") && r.skip(9) &&
+              readTuples(r, l1, c1, l2, c2);
+    files::closeRead(r.rec);
+    if (!ok) console::showMessage(ERROR_READING);
+    return ok;
+}
+
+void saveDifCommand() {
+    if (!console::askFileName("save", "from", 'd')) return;
+    PString<72> name = console::fieldText[1];
+    const sheet::CellRef& a = console::fieldRef[2];
+    const sheet::CellRef& b = console::fieldRef[3];
+    saveDif(name.view(), a.line, a.col, b.line, b.col);
+    sheet::redisplayWorksheet();
+}
+
+void loadDifCommand() {
+    if (!console::askFileName("load", "into", 'd')) return;
+    PString<72> name = console::fieldText[1];
+    const sheet::CellRef& a = console::fieldRef[2];
+    const sheet::CellRef& b = console::fieldRef[3];
+    loadDif(name.view(), a.line, a.col, b.line, b.col);
+    sheet::redisplayWorksheet();
+}
+
+}  // namespace interchange
