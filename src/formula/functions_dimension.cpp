@@ -1,17 +1,37 @@
 // Function library (EV): element names and indexes of dimensions.
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
+#include "formula/values.h"
+#include "store/dimensions.h"
 
 namespace formula::functions {
 
-// No dimension can be loaded from a formula yet, so each function gives its answer for a dimension that
-// cannot be loaded: an empty name, index 0.
-Outcome dimensions(uint8_t code, const StackSlot*, StackSlot& r) {
+// Names and indexes in definition order; a dimension that cannot be loaded gives an empty name and
+// index 0 (its loading reported the reason once).
+Outcome dimensions(uint8_t code, const StackSlot* a, StackSlot& r) {
     switch (code) {
-        case FN_DFRST:
-        case FN_DNEXT:
-        case FN_DIMNM: r.text.clear(); break;
-        case FN_DIMIX: r.number = 0; break;
+        case FN_DFRST: {
+            std::string name = ::dimensions::elementNameInNamed(a[0].text.view(), 1);
+            r.text.assign(name);
+            break;
+        }
+        case FN_DNEXT: {
+            int i = ::dimensions::elementNumberInNamed(a[0].text.view(), a[1].text.view());
+            std::string name = i > 0 ? ::dimensions::elementNameInNamed(a[0].text.view(), i + 1) : std::string();
+            r.text.assign(name);
+            break;
+        }
+        case FN_DIMIX: {
+            int i = ::dimensions::elementNumberInNamed(a[0].text.view(), a[1].text.view());
+            r.number = i;
+            break;
+        }
+        case FN_DIMNM: {
+            int k = values::toInt16(a[1].number);
+            std::string name = ::dimensions::elementNameInNamed(a[0].text.view(), k);
+            r.text.assign(name);
+            break;
+        }
         default: return Outcome::UNKNOWN;
     }
     return Outcome::DONE;

@@ -18,6 +18,8 @@
 #include "shell/options.h"
 #include "shell/preferences.h"
 #include "shell/work_mode.h"
+#include "store/dimensions.h"
+#include "store/paging_store.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -54,8 +56,8 @@ bool arithmeticSelfTest() {
 }
 
 void resetDataBaseAndPrint() {
-    // The registries, the table cell space, the paging store and the print settings join here as
-    // they are built.
+    // The table cell space and the print settings join here as they are built.
+    dimensions::initialiseRegistries();
 }
 
 void tablesMenu() {
@@ -112,6 +114,7 @@ void shutdown() {
     setCursor(1, 1);
     clearScreen();
     flushScreen();
+    paging::close();
     files::closePrintDevice();
     options::returnToStartDirectory();
 }

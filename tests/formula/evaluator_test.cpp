@@ -359,6 +359,7 @@ TEST_F(Evaluator, DateFunctions) {
 }
 
 TEST_F(Evaluator, DimensionFunctionsWithoutDimensions) {
+    backend.setAutoKey({0x01, 0x1B});  // acknowledges the report of the missing dimension file
     EXPECT_EQ(text("@dfrst('months')|dnext('months','jan')|dimnm('months',1)"), "");
     EXPECT_EQ(number("dimix('months','jan')"), 0);
 }

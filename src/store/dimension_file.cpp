@@ -1,0 +1,131 @@
+// Dimension file (DB): loading a dimension record from NAME.dix on its first use in a turn.
+#include <cstddef>
+#include <cstring>
+
+#include "console/messages.h"
+#include "files/file_rec.h"
+#include "store/dimensions.h"
+
+namespace dimensions {
+namespace {
+
+constexpr size_t HEADER_BYTES = offsetof(DimHeader, elements);
+constexpr int CONSOLIDATION_ENTRY = 10;
+
+uint16_t readU16(files::FileRec& rec) { return uint16_t(files::readWord(rec)); }
+
+// The parts of a record that later look-ups index by: a damaged file must not send them outside
+// their blocks.
+bool consistent(const DimHeader& h, const ElementAttributes* a) {
+    const uint8_t* names = arena::ptr(h.namesHandle);
+    int n = h.elementCount;
+    for (int i = 0; i < n; ++i) {
+        const ElementEntry& e = h.elements[i];
+        if (e.nameOrder < 1 || e.nameOrder > n) return false;
+        if (e.nameOffset >= h.namesSize || e.nameOffset + 1 + names[e.nameOffset] > h.namesSize) return false;
+        if (names[e.nameOffset] > ELEMENT_NAME_CAPACITY) return false;
+        switch (a[i].type) {
+            case 'n':
+            case 's': break;
+            case 'c':
+                if (size_t(e.storage) + size_t(CONSOLIDATION_ENTRY) * a[i].units > h.consolidationSize)
+                    return false;
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+bool badFile(files::FileRec& rec) {
+    files::closeRead(rec);
+    console::showMessage("bad dix file");
+    return false;
+}
+
+}  // namespace
+
+bool loadDimension(std::string_view name, Dimension& d) {
+    Registry& r = dimensionRegistry();
+    int entry = registerName(name, r);
+    if (entry == 0) return false;
+    if (r.first[entry] == LOADING) return false;
+    if (r.first[entry] != NOT_LOADED) {
+        d.header = r.first[entry];
+        d.attributes = r.second[entry];
+        setCurrentDimension(d);
+        return true;
+    }
+    r.first[entry] = LOADING;
+    RegistryName registered = r.name[entry];
+
+    files::FileRec rec;
+    if (!files::openRead(rec, registered.view(), ".dix", true)) {
+        console::showMessage("load and save all dimensions");
+        return false;
+    }
+    if (files::readWord(rec) != DIX_MAGIC) return badFile(rec);
+    int n = readU16(rec);
+    arena::Allocation top = arena::allocLow(HEADER_BYTES + 6 * size_t(n));
+    if (!top.ok) {
+        files::closeRead(rec);
+        return false;
+    }
+    arena::Allocation attr = arena::allocLow(6 * size_t(n) + 1);
+    if (!attr.ok) {
+        files::closeRead(rec);
+        return false;
+    }
+    DimHeader* h = arena::at<DimHeader>(top.handle);
+    ElementAttributes* a = arena::at<ElementAttributes>(attr.handle);
+    std::memset(static_cast<void*>(h), 0, HEADER_BYTES);
+    h->elementCount = uint16_t(n);
+    h->storedWidth = readU16(rec);
+    h->longestName = readU16(rec);
+    h->longestString = readU16(rec);
+    readU16(rec);  // names handle: not significant on disk
+    h->namesSize = readU16(rec);
+    readU16(rec);  // consolidation handle: not significant on disk
+    h->consolidationSize = readU16(rec);
+    h->reserved[0] = readU16(rec);
+    h->reserved[1] = readU16(rec);
+    uint8_t nameField[10];
+    files::readBytes(rec, nameField, sizeof nameField);
+    for (int i = 0; i < n; ++i) {
+        ElementEntry& e = h->elements[i];
+        e.nameOrder = readU16(rec);
+        e.nameOffset = readU16(rec);
+        e.storage = readU16(rec);
+        a[i].units = readU16(rec);
+        a[i].stringLength = readU16(rec);
+        uint8_t tail[2] = {0, 0};
+        files::readBytes(rec, tail, 2);
+        a[i].type = tail[0];
+    }
+    h->name = registered;
+    arena::Allocation names = arena::allocLow(size_t(h->namesSize) + 1);
+    if (!names.ok) {
+        files::closeRead(rec);
+        return false;
+    }
+    h->namesHandle = names.handle;
+    files::readBytes(rec, arena::ptr(names.handle), h->namesSize);
+    arena::Allocation sums = arena::allocLow(size_t(h->consolidationSize) + 1);
+    if (!sums.ok) {
+        files::closeRead(rec);
+        return false;
+    }
+    h->consolidationHandle = sums.handle;
+    files::readBytes(rec, arena::ptr(sums.handle), h->consolidationSize);
+    // A file shorter than its header says, or whose offsets point outside its blocks, is refused.
+    if (rec.failed || !consistent(*h, a)) return badFile(rec);
+    files::closeRead(rec);
+    r.first[entry] = top.handle;
+    r.second[entry] = attr.handle;
+    d.header = top.handle;
+    d.attributes = attr.handle;
+    setCurrentDimension(d);
+    return true;
+}
+
+}  // namespace dimensions

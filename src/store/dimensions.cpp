@@ -1,0 +1,136 @@
+// Dimension registry (DB): the registries, the current dimension and the element look-ups.
+#include "store/dimensions.h"
+
+#include <cstring>
+
+#include "console/messages.h"
+#include "console/pick_list.h"
+#include "store/paging_store.h"
+
+namespace dimensions {
+namespace {
+Registry dims;
+Registry tables;
+Dimension current;
+
+void clearRegistry(Registry& r) {
+    r.count = 1;
+    r.name[1].assign(std::string_view("\xFF", 1));
+    r.first[1] = 0;
+    r.second[1] = 0;
+}
+
+int pickCount() { return current.loaded() ? elementCount(current) : 0; }
+std::string pickName(int position) { return elementNameOf(current, position); }
+}  // namespace
+
+int elementPosition[SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+Registry& dimensionRegistry() { return dims; }
+Registry& tableRegistry() { return tables; }
+
+void initialiseRegistries() {
+    clearRegistry(dims);
+    clearRegistry(tables);
+    for (int& p : elementPosition) p = 1;
+    current = Dimension{};
+    console::elementCount = pickCount;
+    console::elementName = pickName;
+    paging::initialise();
+}
+
+int registerName(std::string_view name, Registry& r) {
+    if (r.count == 0) clearRegistry(r);
+    RegistryName wanted(text::normaliseName(name));
+    int lo = 1, hi = r.count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (text::plainCompare(r.name[mid].view(), wanted.view()) < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    if (text::sameName(r.name[hi].view(), wanted.view())) return hi;
+    if (r.count >= REGISTRY_LIMIT) {
+        console::showMessage("more than 60 active dims or table files");
+        return 0;
+    }
+    for (int i = r.count; i >= hi; --i) {
+        r.name[i + 1] = r.name[i];
+        r.first[i + 1] = r.first[i];
+        r.second[i + 1] = r.second[i];
+    }
+    r.name[hi] = wanted;
+    r.first[hi] = 0;
+    r.second[hi] = 0;
+    ++r.count;
+    return hi;
+}
+
+Dimension currentDimension() { return current; }
+void setCurrentDimension(const Dimension& d) { current = d; }
+
+const DimHeader& header(const Dimension& d) { return *arena::at<DimHeader>(d.header); }
+int elementCount(const Dimension& d) { return d.loaded() ? header(d).elementCount : 0; }
+
+const ElementAttributes& attributes(const Dimension& d, int e) {
+    return arena::at<ElementAttributes>(d.attributes)[e - 1];
+}
+
+std::string_view elementName(const Dimension& d, int e) {
+    const DimHeader& h = header(d);
+    const uint8_t* p = arena::ptr(h.namesHandle) + h.elements[e - 1].nameOffset;
+    return std::string_view(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+int elementNumber(const Dimension& d, std::string_view name, int* probe) {
+    if (!d.loaded()) return 0;
+    const DimHeader& h = header(d);
+    int lo = 1, hi = h.elementCount;
+    int mid = probe != nullptr ? *probe : 1;
+    if (mid < lo || mid > hi) mid = (lo + hi) / 2;
+    while (lo <= hi) {
+        int e = h.elements[mid - 1].nameOrder;
+        int c = text::compareNames(elementName(d, e), name);
+        if (c > 0) {
+            hi = mid - 1;
+        } else if (c < 0) {
+            lo = mid + 1;
+        } else {
+            if (probe != nullptr) *probe = mid;
+            return e;
+        }
+        mid = (lo + hi) / 2;
+    }
+    return 0;
+}
+
+std::string elementNameOf(const Dimension& d, int k, uint16_t* kind) {
+    if (kind != nullptr) *kind = KIND_STRING;
+    if (!d.loaded() || k < 0) return std::string();
+    if (k == 0) return std::string(header(d).name.view());
+    if (k > elementCount(d)) return std::string();
+    if (kind != nullptr && attributes(d, k).type != 'c') *kind = KIND_STRING | KIND_INPUT;
+    return std::string(elementName(d, k));
+}
+
+std::string elementNameInNamed(std::string_view dimension, int k) {
+    Dimension d;
+    if (k < 1 || !loadDimension(dimension, d)) return std::string();
+    return elementNameOf(d, k);
+}
+
+int elementNumberInNamed(std::string_view dimension, std::string_view element) {
+    Dimension d;
+    if (!loadDimension(dimension, d)) return 0;
+    return elementNumber(d, element);
+}
+
+Consolidation consolidation(const Dimension& d, int e, int j) {
+    const DimHeader& h = header(d);
+    const uint8_t* p = arena::ptr(h.consolidationHandle) + h.elements[e - 1].storage + 10 * j;
+    Consolidation c;
+    c.storage = uint16_t(p[0] | (p[1] << 8));
+    std::memcpy(&c.weight, p + 2, 8);
+    return c;
+}
+
+}  // namespace dimensions

@@ -1,0 +1,36 @@
+// Paging store (PG): the cell space of the tables, 8-byte cells kept in 64-cell pages in arena frames,
+// the least recently used page written to the paging file when memory runs short.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace paging {
+
+constexpr int CELL_BYTES = 8;
+constexpr int PAGE_CELLS = 64;
+constexpr int PAGE_BYTES = CELL_BYTES * PAGE_CELLS;
+constexpr uint32_t CELL_LIMIT = uint32_t(PAGE_CELLS) * 65536u;
+constexpr const char* PAGING_FILE_NAME = "plxpag.pag";
+
+// Empties the store: no page maps, no frames, failed flag off. An open paging file stays open and is
+// reused as if empty. Called at the start of every turn of the main loop, after the arena was released.
+void initialise();
+
+// The 8 bytes of cell c; never written cells read as zeros. In the failed state every read gives the
+// filler (0x08 and seven blanks).
+void readCell(uint32_t c, void* cell);
+// Changes cell c; dropped in the failed state.
+void writeCell(uint32_t c, const void* cell);
+
+// A paging failure has happened in this turn (the user has been told).
+bool failed();
+
+// At program end: closes and deletes the paging file when it was opened.
+void close();
+
+// For tests and benchmarks: frames made in this turn, whether the paging file is open, and its path.
+int frameCount();
+bool fileOpen();
+const std::string& filePath();
+
+}  // namespace paging

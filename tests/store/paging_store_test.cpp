@@ -1,0 +1,222 @@
+// The paging store: pages in frames, eviction of the least recently used page to the paging file and its
+// return, the file reused across turns and deleted at the end, and the failed state.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "macro/macro_state.h"
+#include "shell/arena.h"
+#include "shell/options.h"
+#include "store/paging_store.h"
+#include "support/esc_keyboard.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using testing_support::EscRecordingBackend;
+using testing_support::ScratchDir;
+
+struct Cell {
+    uint8_t b[8];
+};
+
+Cell cellOf(uint64_t v) {
+    Cell c;
+    std::memcpy(c.b, &v, 8);
+    return c;
+}
+uint64_t valueOf(uint32_t c) {
+    uint64_t v = 0;
+    paging::readCell(c, &v);
+    return v;
+}
+void put(uint32_t c, uint64_t v) {
+    Cell cell = cellOf(v);
+    paging::writeCell(c, cell.b);
+}
+
+long fileLength(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+class PagingStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        console::setBackend(&backend);
+        console::initConsole();
+        options::resetOptions();
+        macro::macroRunning = false;
+        macro::learnMode = false;
+        options::pagingDrive = scratch.path();
+        arena::initArena(size_t(1) << 20);
+        paging::initialise();
+    }
+    void TearDown() override {
+        paging::close();
+        options::resetOptions();
+        macro::macroRunning = false;
+    }
+    // Leaves less than 20 % of the arena free, so that the store keeps to its two frames.
+    static void crowdArena() { arena::allocLow((size_t(1) << 20) * 85 / 100); }
+    bool saw(const std::string& text) const {
+        for (const std::string& m : backend.messages)
+            if (m.rfind(text, 0) == 0) return true;
+        return false;
+    }
+
+    ScratchDir scratch;
+    EscRecordingBackend backend;
+};
+
+TEST_F(PagingStore, CellsShareAPageOf64AndUntouchedCellsReadZero) {
+    EXPECT_EQ(valueOf(5), 0u);
+    EXPECT_EQ(paging::frameCount(), 1);
+    put(0, 11);
+    put(63, 22);
+    EXPECT_EQ(paging::frameCount(), 1);
+    put(64, 33);
+    EXPECT_EQ(paging::frameCount(), 2);
+    EXPECT_EQ(valueOf(0), 11u);
+    EXPECT_EQ(valueOf(63), 22u);
+    EXPECT_EQ(valueOf(64), 33u);
+    EXPECT_EQ(valueOf(65), 0u);
+    EXPECT_FALSE(paging::fileOpen());  // plenty of memory: nothing went to the file
+    EXPECT_FALSE(paging::failed());
+}
+
+TEST_F(PagingStore, LeastRecentlyUsedPageGoesToTheFileAndComesBack) {
+    crowdArena();
+    put(0, 100);       // page 0
+    put(64, 101);      // page 1
+    EXPECT_EQ(valueOf(0), 100u);  // page 0 is now the newer one
+    put(128, 102);     // page 2 takes page 1's frame
+    EXPECT_EQ(paging::frameCount(), 2);
+    ASSERT_TRUE(paging::fileOpen());
+    EXPECT_TRUE(saw("Paging file open. !!! DO NOT CHANGE DISKETTE !!!"));
+    EXPECT_TRUE(saw("!!! IF YOU DO YOU MAY LOSE IT!!!"));
+    EXPECT_EQ(paging::filePath(), scratch.path() + "/plxpag.pag");
+    EXPECT_EQ(fileLength(paging::filePath()), 1024);  // page 1 at offset 512
+    EXPECT_EQ(valueOf(64), 101u);
+    EXPECT_EQ(valueOf(128), 102u);
+    EXPECT_EQ(valueOf(0), 100u);
+    EXPECT_FALSE(paging::failed());
+}
+
+TEST_F(PagingStore, PageEvictedCleanIsNotWrittenAgain) {
+    crowdArena();
+    put(0, 7);
+    put(64, 8);
+    put(128, 9);  // page 0 to the file
+    EXPECT_EQ(valueOf(0), 7u);  // page 0 back, clean; page 1 to the file
+    // Change page 0 in the file behind the store's back: a clean eviction must leave it so.
+    {
+        std::fstream f(paging::filePath(), std::ios::in | std::ios::out | std::ios::binary);
+        uint64_t v = 77;
+        f.seekp(0);
+        f.write(reinterpret_cast<const char*>(&v), 8);
+    }
+    EXPECT_EQ(valueOf(64), 8u);
+    EXPECT_EQ(valueOf(128), 9u);  // page 0 leaves its frame clean
+    EXPECT_EQ(valueOf(0), 77u);
+}
+
+TEST_F(PagingStore, HighPagesUseFileOffsetsAbove16MB) {
+    crowdArena();
+    const uint32_t high = 64u * 40000u + 5;   // page 40,000 at 20,480,000
+    const uint32_t top = paging::CELL_LIMIT - 1;  // page 65,535
+    put(high, 0x1122334455667788ull);
+    put(top, 42);
+    put(0, 1);  // page 40,000 to the file
+    ASSERT_TRUE(paging::fileOpen());
+    std::ifstream f(paging::filePath(), std::ios::binary);
+    f.seekg(std::streamoff(40000) * 512 + 5 * 8);
+    uint64_t v = 0;
+    f.read(reinterpret_cast<char*>(&v), 8);
+    EXPECT_EQ(v, 0x1122334455667788ull);
+    EXPECT_EQ(valueOf(high), 0x1122334455667788ull);
+    EXPECT_EQ(valueOf(top), 42u);
+    EXPECT_EQ(valueOf(0), 1u);
+}
+
+TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
+    crowdArena();
+    put(0, 5);
+    put(64, 6);
+    put(128, 7);
+    ASSERT_TRUE(paging::fileOpen());
+    std::string path = paging::filePath();
+    backend.messages.clear();
+
+    arena::initArena(size_t(1) << 20);
+    paging::initialise();
+    crowdArena();
+    EXPECT_TRUE(paging::fileOpen());
+    EXPECT_EQ(valueOf(0), 0u);  // a new turn starts empty, whatever the file holds
+    put(64, 1);
+    put(128, 2);  // evicts into the open file without asking again
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(valueOf(0), 0u);
+
+    paging::close();
+    EXPECT_FALSE(paging::fileOpen());
+    EXPECT_EQ(fileLength(path), -1);
+    paging::close();  // nothing left to do
+}
+
+TEST_F(PagingStore, NoWarningWhileAMacroRuns) {
+    crowdArena();
+    macro::macroRunning = true;
+    put(0, 1);
+    put(64, 2);
+    put(128, 3);
+    EXPECT_TRUE(paging::fileOpen());
+    EXPECT_FALSE(saw("Paging file open."));
+}
+
+TEST_F(PagingStore, UnwritablePagingDirectoryFailsTheStore) {
+    options::pagingDrive = scratch.path() + "/missing";
+    crowdArena();
+    put(0, 1);
+    put(64, 2);
+    put(128, 3);  // needs the file: cannot be created
+    EXPECT_TRUE(paging::failed());
+    EXPECT_FALSE(paging::fileOpen());
+    std::vector<std::string> wanted = {"paging disk full or error", "tables cannot be saved", "go to main menu"};
+    size_t at = 0;
+    for (const std::string& m : backend.messages)
+        if (at < wanted.size() && m.rfind(wanted[at], 0) == 0) ++at;
+    EXPECT_EQ(at, wanted.size());
+    uint8_t cell[8];
+    paging::readCell(0, cell);
+    const uint8_t filler[8] = {8, ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    EXPECT_EQ(std::memcmp(cell, filler, 8), 0);
+    paging::initialise();  // the next turn starts afresh
+    EXPECT_FALSE(paging::failed());
+}
+
+TEST_F(PagingStore, OutOfPagingMemoryGivesTheFillerAndDropsWrites) {
+    arena::initArena(64 * 1024);
+    paging::initialise();
+    arena::allocLow(size_t(arena::freeKB()) * 1024 + 512);  // less than 1 KB left
+    put(0, 9);
+    EXPECT_TRUE(paging::failed());
+    EXPECT_TRUE(saw("out of paging memory"));
+    uint8_t cell[8];
+    paging::readCell(0, cell);
+    EXPECT_EQ(cell[0], 8);
+    EXPECT_EQ(cell[7], ' ');
+    put(0, 10);
+    paging::readCell(0, cell);
+    EXPECT_EQ(cell[0], 8);
+}
+
+}  // namespace
