@@ -26,11 +26,21 @@ bool consistent(const DimHeader& h, const ElementAttributes* a) {
         if (names[e.nameOffset] > ELEMENT_NAME_CAPACITY) return false;
         switch (a[i].type) {
             case 'n':
-            case 's': break;
-            case 'c':
+            case 's':
+                // Storage words address units of a table line; one outside the line would reach into
+                // the cells of another line or table.
+                if (e.storage < 1 || a[i].units < 1 || e.storage + a[i].units - 1 > h.storedWidth) return false;
+                break;
+            case 'c': {
                 if (size_t(e.storage) + size_t(CONSOLIDATION_ENTRY) * a[i].units > h.consolidationSize)
                     return false;
+                const uint8_t* list = arena::ptr(h.consolidationHandle) + e.storage;
+                for (int j = 0; j < a[i].units; ++j) {
+                    int unit = list[CONSOLIDATION_ENTRY * j] | (list[CONSOLIDATION_ENTRY * j + 1] << 8);
+                    if (unit < 1 || unit > h.storedWidth) return false;
+                }
                 break;
+            }
             default: return false;
         }
     }

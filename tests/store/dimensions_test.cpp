@@ -200,11 +200,16 @@ TEST_F(Dimensions, MissingAndDamagedFilesAreRefusedOnce) {
     badType[32 + 10] = 'x';
     std::vector<uint8_t> badOrder = good;
     badOrder[32] = 9;
+    std::vector<uint8_t> unitOutside = good;
+    unitOutside[32 + 12 * 3 + 4] = 4;  // note's two units would end past the stored width of 4
+    std::vector<uint8_t> sumOutside = good;
+    sumOutside[32 + 12 * 4 + 16 + 10] = 5;  // q1's second member names unit 5
     struct Case {
         const char* name;
         std::vector<uint8_t>* bytes;
-    } cases[] = {{"MAGIC", &magic},     {"SHORT", &shortFile}, {"NAMEOUT", &nameOutside},
-                 {"LISTOUT", &listOutside}, {"BADTYPE", &badType}, {"BADORDER", &badOrder}};
+    } cases[] = {{"MAGIC", &magic},         {"SHORT", &shortFile},     {"NAMEOUT", &nameOutside},
+                 {"LISTOUT", &listOutside}, {"BADTYPE", &badType},     {"BADORDER", &badOrder},
+                 {"UNITOUT", &unitOutside}, {"SUMOUT", &sumOutside}};
     for (const Case& c : cases) {
         writeFile(std::string(c.name) + ".dix", *c.bytes);
         backend.messages.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "shell/arena.h"
+#include "files/temporary_file.h"
 #include "shell/options.h"
 #include "store/paging_store.h"
 #include "support/esc_keyboard.h"
@@ -40,6 +42,13 @@ uint64_t valueOf(uint32_t c) {
 void put(uint32_t c, uint64_t v) {
     Cell cell = cellOf(v);
     paging::writeCell(c, cell.b);
+}
+
+// The file a termination signal would remove.
+std::string cleanupFile;
+bool recordCleanupFile(const char* path) {
+    cleanupFile = path;
+    return true;
 }
 
 long fileLength(const std::string& path) {
@@ -148,12 +157,14 @@ TEST_F(PagingStore, HighPagesUseFileOffsetsAbove16MB) {
 }
 
 TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
+    files::setTemporaryFileHook(recordCleanupFile);
     crowdArena();
     put(0, 5);
     put(64, 6);
     put(128, 7);
     ASSERT_TRUE(paging::fileOpen());
     std::string path = paging::filePath();
+    EXPECT_EQ(cleanupFile, path);
     backend.messages.clear();
 
     arena::initArena(size_t(1) << 20);
@@ -169,7 +180,9 @@ TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
     paging::close();
     EXPECT_FALSE(paging::fileOpen());
     EXPECT_EQ(fileLength(path), -1);
+    EXPECT_EQ(cleanupFile, "");
     paging::close();  // nothing left to do
+    files::setTemporaryFileHook(nullptr);
 }
 
 TEST_F(PagingStore, NoWarningWhileAMacroRuns) {
@@ -201,6 +214,27 @@ TEST_F(PagingStore, UnwritablePagingDirectoryFailsTheStore) {
     EXPECT_EQ(std::memcmp(cell, filler, 8), 0);
     paging::initialise();  // the next turn starts afresh
     EXPECT_FALSE(paging::failed());
+}
+
+TEST_F(PagingStore, PageMissingFromTheFileFailsTheStore) {
+    crowdArena();
+    put(0, 1);
+    put(64, 2);
+    put(128, 3);  // page 0 to the file
+    EXPECT_EQ(valueOf(0), 1u);   // page 1 to the file
+    EXPECT_EQ(valueOf(64), 2u);  // page 2 to the file; pages 0 and 1 in clean frames
+    ASSERT_TRUE(paging::fileOpen());
+    ASSERT_EQ(::truncate(paging::filePath().c_str(), 0), 0);
+    backend.messages.clear();
+    uint8_t cell[8];
+    paging::readCell(128, cell);  // a clean frame is reused without writing; page 2 is not there
+    EXPECT_EQ(cell[0], 8);
+    EXPECT_TRUE(paging::failed());
+    EXPECT_EQ(backend.messages.size(), 3u);
+    EXPECT_TRUE(saw("paging disk full or error"));
+    put(64, 9);  // dropped
+    paging::readCell(64, cell);
+    EXPECT_EQ(cell[0], 8);
 }
 
 TEST_F(PagingStore, OutOfPagingMemoryGivesTheFillerAndDropsWrites) {
