@@ -1,7 +1,8 @@
-// Table access from formulas (EV).
+// Table access from formulas (EV): table references handed to the table store.
 #include "formula/table_access.h"
 
 #include "formula/values.h"
+#include "store/tables.h"
 
 namespace formula {
 
@@ -13,22 +14,43 @@ void failedRead(TableRead& out) {
     out.kind = 0x2000;
 }
 
+void takeResult(TableRead& out) {
+    const tables::ReadResult& r = tables::lastRead();
+    out.number = r.number;
+    out.text = r.text;
+    out.kind = r.kind;
+}
+
 }  // namespace
 
-bool readTableNumber(const TableKey&, TableRead& out) {
-    failedRead(out);
-    return false;
+bool readTableNumber(const TableKey& key, TableRead& out) {
+    double v;
+    if (!tables::readNumber(key.table.view(), key.keys, key.keyCount, v)) {
+        failedRead(out);
+        return false;
+    }
+    takeResult(out);
+    return true;
 }
 
-bool readTableText(const TableKey&, TableRead& out) {
-    failedRead(out);
-    return false;
+bool readTableText(const TableKey& key, TableRead& out) {
+    PString<72> s;
+    if (!tables::readString(key.table.view(), key.keys, key.keyCount, s)) {
+        failedRead(out);
+        return false;
+    }
+    takeResult(out);
+    return true;
 }
 
-bool writeTableNumber(const TableKey&, double) { return false; }
+bool writeTableNumber(const TableKey& key, double value) {
+    return tables::writeNumber(key.table.view(), key.keys, key.keyCount, value);
+}
 
-bool writeTableText(const TableKey&, const PString<72>&) { return false; }
+bool writeTableText(const TableKey& key, const PString<72>& value) {
+    return tables::writeString(key.table.view(), key.keys, key.keyCount, value);
+}
 
-void clearTableMessages() {}
+void clearTableMessages() { tables::clearMessages(); }
 
 }  // namespace formula

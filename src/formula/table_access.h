@@ -22,8 +22,7 @@ struct TableRead {
 };
 
 // Reads and writes answer success or failure; a failed read still gives the failure value (the undefined
-// number, the text "*ERR*"). No table can be opened from a formula yet: reads fail as for a table that
-// cannot be opened, and writes fail.
+// number, the text "*ERR*").
 bool readTableNumber(const TableKey& key, TableRead& out);
 bool readTableText(const TableKey& key, TableRead& out);
 bool writeTableNumber(const TableKey& key, double value);

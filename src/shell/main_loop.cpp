@@ -20,6 +20,7 @@
 #include "shell/work_mode.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
+#include "store/tables.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -56,15 +57,17 @@ bool arithmeticSelfTest() {
 }
 
 void resetDataBaseAndPrint() {
-    // The table cell space and the print settings join here as they are built.
+    // The print settings join here as they are built.
     dimensions::initialiseRegistries();
+    tables::initialiseCellSpace();
 }
 
 void tablesMenu() {
     workMode = TABLES_MENU;
     redisplayScreen();
     uint8_t key = chooseFromMenu(TABLES_BAR, " ");
-    if (key == K_F1 || key == K_F2) beep();
+    if (key == K_F1) beep();
+    if (key == K_F2) tables::createTable();
 }
 
 // F1 and F3: a new worksheet, or the dimension worksheet, with the cursor on line 1, col 1.

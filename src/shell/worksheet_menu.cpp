@@ -20,6 +20,7 @@
 #include "shell/modify_menu.h"
 #include "shell/options.h"
 #include "shell/work_mode.h"
+#include "store/tables.h"
 
 namespace shell {
 
@@ -52,6 +53,7 @@ void drawWorksheetMenu() {
 // Esc: true when the user confirms leaving the worksheet.
 bool confirmLeave() {
     if (workMode == TABLE_VIEW) return true;
+    if (tables::tablesModified() && !askYesNo("ignore data base changes")) return false;
     if (sheet::changed) return askYesNo("ignore changes to worksheet");
     return askYesNo("exit worksheet");
 }

@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         WorksheetTest::SetUp();
         formula::tableWritesEnabled = false;
+        backend.setAutoKey({0x01, 0x1B});  // tables that cannot be opened are reported and waited on
     }
     static Result read(int line, int col) {
         Result r;

@@ -1,0 +1,282 @@
+// Table file (DB): reading NAME.tab into an open table, saving changed tables and creating new files.
+#include "store/table_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "files/file_rec.h"
+#include "sheet/worksheet.h"
+#include "store/paging_store.h"
+
+namespace tables {
+
+namespace {
+
+using dimensions::Dimension;
+
+constexpr const char* EXT = ".tab";
+constexpr int END_MARK = -1;
+
+// Loads the named dimensions and checks that strings stand only along the last one.
+bool loadDimensions(const PString<8> names[], int count, Dimension dims[], bool& stringTable) {
+    for (int d = 0; d < count; ++d)
+        if (!dimensions::loadDimension(names[d].view(), dims[d])) return false;
+    for (int d = 0; d < count - 1; ++d) {
+        if (dimensions::header(dims[d]).longestString > 0) {
+            console::showMessage("dimension other than last one contains strings");
+            return false;
+        }
+    }
+    stringTable = dimensions::header(dims[count - 1]).longestString > 0;
+    return true;
+}
+
+int extentOf(const Dimension& d, bool byNumber) {
+    const dimensions::DimHeader& h = dimensions::header(d);
+    return byNumber ? h.elementCount : h.storedWidth;
+}
+
+// Magic, column width, default format, the dimension list and the element lists.
+void writeLayout(files::FileRec& f, const Dimension dims[], int count, bool stringTable, int columnWidth) {
+    files::writeWord(f, TAB_MAGIC);
+    files::writeWord(f, columnWidth);
+    files::writeWord(f, sheet::defaultFormatKind);
+    files::writeWord(f, sheet::defaultDecimals);
+    for (int d = 0; d < count; ++d) {
+        files::writeString(f, dimensions::header(dims[d]).name.view());
+        files::writeWord(f, extentOf(dims[d], stringTable && d < count - 1));
+    }
+    files::writeString(f, "");
+    for (int d = 0; d < count; ++d) {
+        bool byNumber = stringTable && d < count - 1;
+        int n = dimensions::elementCount(dims[d]);
+        for (int e = 1; e <= n; ++e) {
+            const dimensions::ElementAttributes& a = dimensions::attributes(dims[d], e);
+            if (!byNumber && a.type == 'c') continue;
+            files::writeString(f, dimensions::elementName(dims[d], e));
+            files::writeWord(f, byNumber ? e : dimensions::header(dims[d]).elements[e - 1].storage);
+            files::writeWord(f, a.units);
+        }
+        files::writeString(f, "");
+    }
+    files::writeString(f, "");
+}
+
+// A cell is written when it is not zero as a real: any byte set besides the sign bit.
+bool nonZero(const uint8_t cell[8]) {
+    for (int i = 0; i < 7; ++i)
+        if (cell[i]) return true;
+    return (cell[7] & 0x7F) != 0;
+}
+
+}  // namespace
+
+namespace table_file {
+
+bool readHeader(std::string_view name, TableRecord& t) {
+    files::FileRec f;
+    if (!files::openRead(f, name, EXT, true)) return false;
+    t.foreign = files::foundBySearch;
+    int magic = uint16_t(files::readWord(f));
+    t.minColumnWidth = NEW_COLUMN_WIDTH;
+    if (magic == TAB_MAGIC) {
+        int width = files::readWord(f);
+        int kind = files::readWord(f);
+        int places = files::readWord(f);
+        if (width >= 1 && width <= 72) t.minColumnWidth = uint16_t(width);
+        if (kind >= 0 && kind <= 5 && places >= 0 && places <= 15) {
+            sheet::defaultFormatKind = kind;
+            sheet::defaultDecimals = places;
+        }
+    } else if (magic != OLD_TAB_MAGIC) {
+        files::closeRead(f);
+        showOnce("bad table " + std::string(name));
+        return false;
+    }
+    PString<8> names[dimensions::SLOTS];
+    int count = 0;
+    for (;;) {
+        PString<72> dim;
+        files::readString(f, dim);
+        if (dim.empty()) break;
+        files::readWord(f);
+        if (count == dimensions::SLOTS) {
+            count = dimensions::SLOTS + 1;
+            break;
+        }
+        names[count++] = dim;
+    }
+    bool damaged = f.failed || count > dimensions::SLOTS || count < 2;
+    files::closeRead(f);
+    if (damaged) {
+        showOnce("bad table " + std::string(name));
+        return false;
+    }
+    t.dimCount = uint16_t(count);
+    return loadDimensions(names, count, t.dims, t.stringTable);
+}
+
+bool readCells(std::string_view name, TableRecord& t) {
+    files::FileRec f;
+    if (!files::openRead(f, name, EXT, true)) return false;
+    int magic = uint16_t(files::readWord(f));
+    if (magic == TAB_MAGIC) files::readWord(f), files::readWord(f), files::readWord(f);
+    int k = t.dimCount;
+    std::vector<uint16_t> map[dimensions::SLOTS];
+    int fileExtent[dimensions::SLOTS] = {};
+    for (int d = 0; d < k; ++d) {
+        PString<72> dim;
+        files::readString(f, dim);
+        fileExtent[d] = uint16_t(files::readWord(f));
+        map[d].assign(size_t(fileExtent[d]) + 1, 0);
+    }
+    PString<72> end;
+    files::readString(f, end);
+    for (int d = 0; d < k; ++d) {
+        bool byNumber = byElementNumber(t, d);
+        for (;;) {
+            PString<72> element;
+            files::readString(f, element);
+            if (element.empty()) break;
+            int q = uint16_t(files::readWord(f));
+            int u = uint16_t(files::readWord(f));
+            int probe = 1;
+            int e = dimensions::elementNumber(t.dims[d], element.view(), &probe);
+            if (e == 0) continue;
+            if (byNumber) {
+                if (q >= 1 && q <= fileExtent[d]) map[d][size_t(q)] = uint16_t(e);
+                continue;
+            }
+            const dimensions::ElementAttributes& a = dimensions::attributes(t.dims[d], e);
+            if (a.type == 'c') continue;
+            int units = u < a.units ? u : a.units;
+            int storage = dimensions::header(t.dims[d]).elements[e - 1].storage;
+            for (int j = 0; j < units; ++j)
+                if (q + j >= 1 && q + j <= fileExtent[d]) map[d][size_t(q + j)] = uint16_t(storage + j);
+        }
+    }
+    files::readString(f, end);
+
+    int position[dimensions::SLOTS] = {};
+    for (;;) {
+        int s = files::readWord(f);
+        if (s == END_MARK && !f.failed) break;
+        bool bad = f.failed || s < 1 || s > k;
+        for (int d = s - 1; !bad && d < k; ++d) {
+            int q = uint16_t(files::readWord(f));
+            if (q == 0 || q > fileExtent[d]) bad = true;
+            else position[d] = map[d][size_t(q)];
+        }
+        uint8_t cell[8];
+        files::readBytes(f, cell, 8);
+        if (bad || f.failed) {
+            files::closeRead(f);
+            console::showMessage("bad table");
+            return false;
+        }
+        bool placed = true;
+        for (int d = 0; d < k; ++d) placed = placed && position[d] != 0;
+        if (placed) paging::writeCell(cellNumber(t, position), cell);
+    }
+    files::closeRead(f);
+    return true;
+}
+
+}  // namespace table_file
+
+void saveTables() {
+    table_file::forgetCurrent();
+    dimensions::Registry& r = dimensions::tableRegistry();
+    for (int entry = 1; entry < r.count; ++entry) {
+        Handle h = r.first[entry];
+        if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) continue;
+        TableRecord& t = *arena::at<TableRecord>(h);
+        if (!t.modified) continue;
+        if (t.foreign) {
+            console::showMessage("warning: foreign table not saved");
+            continue;
+        }
+        files::FileRec f;
+        if (!files::openWrite(f, r.name[entry].view(), EXT, true)) {
+            if (f.failed) break;
+            continue;
+        }
+        writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth);
+        if (f.failed) {
+            files::abandonWrite(f);
+            break;
+        }
+        int k = t.dimCount;
+        bool empty = false;
+        for (int d = 0; d < k; ++d) empty = empty || t.extent[d] == 0;
+        int position[dimensions::SLOTS], written[dimensions::SLOTS];
+        for (int d = 0; d < k; ++d) position[d] = 1, written[d] = 0;
+        bool stop = false;
+        int changedFrom = 0;  // lowest dimension whose position moved since the last record
+        while (!empty) {
+            uint8_t cell[8];
+            paging::readCell(cellNumber(t, position), cell);
+            if (nonZero(cell)) {
+                int s = 0;
+                while (s < k && written[s] == position[s]) ++s;
+                if (s > changedFrom) s = changedFrom;
+                files::writeWord(f, s + 1);
+                for (int d = s; d < k; ++d) files::writeWord(f, position[d]);
+                files::writeBytes(f, cell, 8);
+                for (int d = 0; d < k; ++d) written[d] = position[d];
+                changedFrom = k;
+                if (paging::failed() || f.failed) {
+                    stop = true;
+                    break;
+                }
+            }
+            int d = k - 1;
+            while (d >= 0 && position[d] == t.extent[d]) position[d--] = 1;
+            if (d < 0) break;
+            ++position[d];
+            if (d < changedFrom) changedFrom = d;
+        }
+        if (stop || paging::failed()) {
+            files::abandonWrite(f);
+            return;
+        }
+        files::writeWord(f, END_MARK);
+        if (!files::commitWrite(f)) return;
+        t.modified = false;
+    }
+    table_file::clearChanged();
+}
+
+void createTable() {
+    if (!console::askFileName("create", "", 'D')) return;
+    PString<72> fileName = console::fieldText[1];
+    console::fieldText[1].clear();
+    for (int i = 2; i <= 8; ++i) console::fieldText[i] = "???";
+    if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI")) return;
+    PString<8> names[dimensions::SLOTS];
+    int count = 0;
+    for (int i = 1; i <= 8; ++i) {
+        std::string_view field = console::fieldText[i].view();
+        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+        field = text::trimRightView(field);
+        if (field == "???") break;
+        if (field.empty()) continue;
+        names[count++] = text::normaliseName(field);
+    }
+    if (count < 2) {
+        console::showMessage("not enough dimensions specified");
+        return;
+    }
+    Dimension dims[dimensions::SLOTS];
+    bool stringTable = false;
+    if (!loadDimensions(names, count, dims, stringTable)) return;
+    files::FileRec f;
+    if (!files::openWrite(f, fileName.view(), EXT, true)) return;
+    writeLayout(f, dims, count, stringTable, NEW_COLUMN_WIDTH);
+    files::writeWord(f, END_MARK);
+    files::commitWrite(f);
+}
+
+}  // namespace tables

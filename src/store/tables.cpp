@@ -1,0 +1,338 @@
+// Tables (DB): the open tables, the cell space, resolving table references and the cell reads and
+// writes with their consolidations.
+#include "store/tables.h"
+
+#include <cstring>
+
+#include "console/messages.h"
+#include "formula/values.h"
+#include "store/paging_store.h"
+#include "store/table_file.h"
+
+namespace tables {
+
+int currentElement[dimensions::SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+namespace {
+
+using dimensions::Dimension;
+
+uint32_t nextFreeCell = 0;
+bool changedFlag = false;
+Handle currentHandle = 0;
+
+// The reference cache: the table the last look-up used and, per dimension, the last key and its element.
+PString<8> cachedTable;
+PString<72> cachedKey[dimensions::SLOTS];
+int cachedElement[dimensions::SLOTS] = {};
+bool cacheStale = true;
+bool messageShown = false;
+
+ReadResult result;
+
+// A consolidation level of the address: a calculated element along one dimension.
+struct Level {
+    int dim;
+    Dimension d;
+    int element;
+    int length;
+};
+
+// The address of the current elements.
+struct Address {
+    int position[dimensions::SLOTS];
+    int levelCount;
+    Level level[dimensions::SLOTS];
+    bool hasString;
+    int stringUnits;
+    int stringLength;
+};
+
+void onceMessage(std::string_view text) {
+    if (messageShown) return;
+    messageShown = true;
+    console::showMessage(text);
+}
+
+void setUpAddress(const TableRecord& t, Address& a) {
+    a.levelCount = 0;
+    a.hasString = false;
+    a.stringUnits = 0;
+    a.stringLength = 0;
+    for (int d = 0; d < t.dimCount; ++d) {
+        int e = currentElement[d];
+        a.position[d] = 0;
+        if (byElementNumber(t, d)) {
+            a.position[d] = e;
+            continue;
+        }
+        const dimensions::ElementAttributes& at = dimensions::attributes(t.dims[d], e);
+        int storage = dimensions::header(t.dims[d]).elements[e - 1].storage;
+        if (at.type == 'c') {
+            a.level[a.levelCount++] = Level{d, t.dims[d], e, at.units};
+        } else {
+            a.position[d] = storage;
+            if (at.type == 's') {
+                a.hasString = true;
+                a.stringUnits = at.units;
+                a.stringLength = at.stringLength;
+            }
+        }
+    }
+}
+
+double cellValue(uint32_t c) {
+    double v;
+    paging::readCell(c, &v);
+    return v;
+}
+
+// The weighted sum over the consolidation levels from level i down.
+double sumLevels(const TableRecord& t, Address& a, int i, double weight) {
+    if (i == a.levelCount) return cellValue(cellNumber(t, a.position)) * weight;
+    const Level& l = a.level[i];
+    double sum = 0;
+    for (int j = 0; j < l.length; ++j) {
+        dimensions::Consolidation c = dimensions::consolidation(l.d, l.element, j);
+        a.position[l.dim] = c.storage;
+        sum += sumLevels(t, a, i + 1, weight * c.weight);
+    }
+    return sum;
+}
+
+// The string cells of the address, from its first unit along the last dimension.
+uint32_t stringCell(const TableRecord& t, const Address& a) { return cellNumber(t, a.position); }
+
+// Resolves the table and the keys into currentElement. False after the message that tells why.
+bool resolve(std::string_view table, const PString<72> keys[], int keyCount) {
+    PString<8> name(table);
+    if (name.empty()) return false;
+    if (currentHandle == 0 || text::plainCompare(name.view(), cachedTable.view()) != 0) {
+        if (!openTable(name.view())) return false;
+        cachedTable = name;
+        cacheStale = true;
+    }
+    TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    if (keyCount != t.dimCount) {
+        onceMessage("number of keys wrong for file:" + name.str());
+        return false;
+    }
+    for (int d = 0; d < t.dimCount; ++d) {
+        if (!cacheStale && text::plainCompare(keys[d].view(), cachedKey[d].view()) == 0) {
+            if (cachedElement[d] == 0) return false;
+            currentElement[d] = cachedElement[d];
+            continue;
+        }
+        int probe = t.probe[d];
+        int e = dimensions::elementNumber(t.dims[d], keys[d].view(), &probe);
+        cachedKey[d] = keys[d];
+        cachedElement[d] = e;
+        if (e == 0) {
+            std::string_view k = keys[d].view();
+            while (!k.empty() && k.front() == ' ') k.remove_prefix(1);
+            k = text::trimRightView(k);
+            // The rest of the cache no longer matches these keys.
+            for (int r = d + 1; r < t.dimCount; ++r) cachedKey[r].clear(), cachedElement[r] = 0;
+            cacheStale = false;
+            if (!k.empty()) onceMessage("could not find:" + std::string(k));
+            return false;
+        }
+        t.probe[d] = uint16_t(probe);
+        currentElement[d] = e;
+    }
+    cacheStale = false;
+    return true;
+}
+
+bool addressHasString(const TableRecord& t) {
+    for (int d = 0; d < t.dimCount; ++d)
+        if (!byElementNumber(t, d) && dimensions::attributes(t.dims[d], currentElement[d]).type == 's')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void initialiseCellSpace() {
+    nextFreeCell = 0;
+    changedFlag = false;
+    currentHandle = 0;
+    cachedTable.clear();
+    cacheStale = true;
+    for (int& e : currentElement) e = 1;
+}
+
+TableRecord* currentTable() { return currentHandle ? arena::at<TableRecord>(currentHandle) : nullptr; }
+
+bool byElementNumber(const TableRecord& t, int d) { return t.stringTable && d < t.dimCount - 1; }
+
+uint32_t cellNumber(const TableRecord& t, const int position[]) {
+    uint32_t c = t.base;
+    for (int d = 0; d < t.dimCount; ++d) c += uint32_t(position[d] - 1) * t.stride[d];
+    return c;
+}
+
+bool openTable(std::string_view name) {
+    dimensions::Registry& r = dimensions::tableRegistry();
+    int entry = dimensions::registerName(name, r);
+    if (entry == 0) return false;
+    Handle h = r.first[entry];
+    if (h == dimensions::LOADING) return false;
+    if (h != dimensions::NOT_LOADED) {
+        currentHandle = h;
+        return true;
+    }
+    r.first[entry] = dimensions::LOADING;
+    PString<8> registered = r.name[entry];
+
+    arena::Allocation a = arena::allocLow(sizeof(TableRecord));
+    if (!a.ok) {
+        arena::checkMemory();
+        return false;
+    }
+    TableRecord& t = *arena::at<TableRecord>(a.handle);
+    t = TableRecord{};
+
+    if (!table_file::readHeader(registered.view(), t)) return false;
+    uint64_t product = 1;
+    for (int d = 0; d < t.dimCount; ++d) {
+        const dimensions::DimHeader& dh = dimensions::header(t.dims[d]);
+        t.extent[d] = byElementNumber(t, d) ? dh.elementCount : dh.storedWidth;
+        t.probe[d] = 1;
+        product *= t.extent[d];
+    }
+    if (uint64_t(nextFreeCell) + product > CELL_SPACE_LIMIT) {
+        console::showMessage("total size of tables exceeds 32M bytes");
+        return false;
+    }
+    t.base = nextFreeCell;
+    nextFreeCell += uint32_t(product);
+    uint32_t stride = 1;
+    for (int d = t.dimCount - 1; d >= 0; --d) {
+        t.stride[d] = stride;
+        stride *= t.extent[d];
+    }
+    if (!table_file::readCells(registered.view(), t)) return false;
+
+    // The registry may have moved its entries while the dimensions were registered.
+    r.first[dimensions::registerName(registered.view(), r)] = a.handle;
+    currentHandle = a.handle;
+    for (int d = 0; d < dimensions::SLOTS; ++d) {
+        cachedKey[d].clear();
+        cachedElement[d] = 0;
+        currentElement[d] = 1;
+    }
+    cacheStale = true;
+    cachedTable = registered;
+    return true;
+}
+
+ReadResult readCurrent() {
+    ReadResult out{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER};
+    if (arena::memoryLow() || currentHandle == 0) return out;
+    const TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    Address a;
+    setUpAddress(t, a);
+    if (a.levelCount > 0) {
+        if (a.hasString) {
+            out.text = "*";
+            out.kind = KIND_MIXED;
+            return out;
+        }
+        out.number = sumLevels(t, a, 0, 1.0);
+        out.kind = KIND_COMPUTED;
+        return out;
+    }
+    if (a.hasString) {
+        uint8_t buffer[80] = {};
+        uint32_t c = stringCell(t, a);
+        for (int u = 0; u < a.stringUnits && u < 9; ++u) paging::readCell(c + uint32_t(u), buffer + 8 * u);
+        int len = buffer[0];
+        if (len > a.stringLength) len = a.stringLength;
+        if (len > 71) len = 71;
+        out.text.assign(std::string_view(reinterpret_cast<const char*>(buffer + 1), size_t(len)));
+        text::trimRight(out.text);
+        out.number = values::UNDEFINED;
+        out.kind = KIND_STORED_STRING;
+        return out;
+    }
+    paging::readCell(cellNumber(t, a.position), &out.number);
+    return out;
+}
+
+void writeCurrent(double number, const PString<72>& textValue) {
+    if (arena::memoryLow() || currentHandle == 0) return;
+    TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    t.modified = true;
+    changedFlag = true;
+    Address a;
+    setUpAddress(t, a);
+    if (a.levelCount > 0) return;
+    if (a.hasString) {
+        PString<72> s = textValue;
+        if (s.length() > a.stringLength) s.truncate(a.stringLength);
+        text::trimRight(s);
+        uint8_t buffer[80] = {};
+        std::memcpy(buffer, s.bytes, size_t(s.length()) + 1);
+        uint32_t c = stringCell(t, a);
+        for (int u = 0; u < a.stringUnits && u < 9; ++u) paging::writeCell(c + uint32_t(u), buffer + 8 * u);
+        return;
+    }
+    paging::writeCell(cellNumber(t, a.position), &number);
+}
+
+std::string elementNameOf(int d, int k, uint16_t* kind) {
+    if (kind) *kind = 0;
+    TableRecord* t = currentTable();
+    if (!t || d < 0 || d >= t->dimCount) return "";
+    return dimensions::elementNameOf(t->dims[d], k, kind);
+}
+
+bool readNumber(std::string_view table, const PString<72> keys[], int keyCount, double& out) {
+    result = ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER};
+    out = values::UNDEFINED;
+    if (!resolve(table, keys, keyCount)) return false;
+    result = readCurrent();
+    out = result.number;
+    return true;
+}
+
+bool readString(std::string_view table, const PString<72> keys[], int keyCount, PString<72>& out) {
+    result = ReadResult{values::UNDEFINED, PString<72>(), KIND_STORED_NUMBER};
+    out.clear();
+    if (!resolve(table, keys, keyCount)) return false;
+    result = readCurrent();
+    out = result.text;
+    return true;
+}
+
+bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount, double value) {
+    if (!resolve(table, keys, keyCount)) return false;
+    if (addressHasString(*currentTable())) return false;
+    writeCurrent(value, PString<72>());
+    return true;
+}
+
+bool writeString(std::string_view table, const PString<72> keys[], int keyCount, const PString<72>& value) {
+    if (!resolve(table, keys, keyCount)) return false;
+    if (!addressHasString(*currentTable())) return false;
+    writeCurrent(0.0, value);
+    return true;
+}
+
+const ReadResult& lastRead() { return result; }
+
+void clearMessages() { messageShown = false; }
+
+bool tablesModified() { return changedFlag; }
+
+namespace table_file {
+void showOnce(std::string_view text) { onceMessage(text); }
+void forgetCurrent() {
+    cachedTable.clear();
+    cacheStale = true;
+}
+void clearChanged() { changedFlag = false; }
+}  // namespace table_file
+
+}  // namespace tables

@@ -1,0 +1,451 @@
+// Tables and the table file: placing a table in the cell space, reads with consolidations and strings,
+// writes, saving and reopening byte for byte, the older layout, damaged files, and table references in
+// formulas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formula/evaluator.h"
+#include "formula/table_access.h"
+#include "formula/values.h"
+#include "sheet/worksheet.h"
+#include "store/dimensions.h"
+#include "store/paging_store.h"
+#include "store/tables.h"
+#include "support/cells.h"
+#include "support/scratch_dir.h"
+#include "support/worksheet_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+using Bytes = std::vector<uint8_t>;
+
+void w16(Bytes& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+void wReal(Bytes& b, double v) {
+    uint8_t x[8];
+    std::memcpy(x, &v, 8);
+    b.insert(b.end(), x, x + 8);
+}
+void wName(Bytes& b, const std::string& s) {
+    b.push_back(uint8_t(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+// An element of a dimension fixture: "c" elements list (member index from 0, weight).
+struct El {
+    std::string name;
+    char type;
+    int length = 0;
+    std::vector<std::pair<int, double>> members = {};
+};
+
+// The .dix bytes of a dimension with these elements.
+Bytes dixFile(const std::vector<El>& els) {
+    int n = int(els.size());
+    std::vector<int> storage(els.size()), units(els.size()), offset(els.size()), order(els.size());
+    int width = 0, longestName = 0, longestString = 0, namesSize = 0, consSize = 0;
+    for (int i = 0; i < n; ++i) {
+        const El& e = els[size_t(i)];
+        offset[size_t(i)] = namesSize;
+        namesSize += int(e.name.size()) + 1;
+        longestName = std::max(longestName, int(e.name.size()));
+        if (e.type == 'c') {
+            units[size_t(i)] = int(e.members.size());
+            storage[size_t(i)] = consSize;
+            consSize += 10 * int(e.members.size());
+        } else {
+            units[size_t(i)] = e.type == 's' ? (e.length + 8) / 8 : 1;
+            storage[size_t(i)] = width + 1;
+            width += units[size_t(i)];
+            if (e.type == 's') longestString = std::max(longestString, e.length);
+        }
+    }
+    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(uint8_t(c)));
+        return s;
+    };
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return lower(els[size_t(a)].name) < lower(els[size_t(b)].name); });
+    Bytes b;
+    w16(b, 2676), w16(b, n), w16(b, width), w16(b, longestName), w16(b, longestString);
+    w16(b, 0), w16(b, namesSize), w16(b, 0), w16(b, consSize), w16(b, 0), w16(b, 0);
+    for (int i = 0; i < 10; ++i) b.push_back(0);
+    for (int i = 0; i < n; ++i) {
+        const El& e = els[size_t(i)];
+        w16(b, order[size_t(i)] + 1), w16(b, offset[size_t(i)]), w16(b, storage[size_t(i)]);
+        w16(b, units[size_t(i)]), w16(b, e.type == 's' ? e.length : 0);
+        b.push_back(uint8_t(e.type));
+        b.push_back(0);
+    }
+    for (const El& e : els) wName(b, e.name);
+    for (const El& e : els)
+        for (auto [m, weight] : e.members) w16(b, storage[size_t(m)]), wReal(b, weight);
+    return b;
+}
+
+void writeFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+Bytes readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// REGION: east, west, total = east + west, dbl = 2 east. PERIOD: jan, feb, q1 = 3 jan.
+// MONTHS: jan, feb, q1 = 3 jan, note (a string of 10).
+void writeDimensions() {
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}, {"total", 'c', 0, {{0, 1.0}, {1, 1.0}}},
+                                     {"dbl", 'c', 0, {{0, 2.0}}}}));
+    writeFile("PERIOD.dix", dixFile({{"jan", 'n'}, {"feb", 'n'}, {"q1", 'c', 0, {{0, 3.0}}}}));
+    writeFile("MONTHS.dix",
+              dixFile({{"jan", 'n'}, {"feb", 'n'}, {"q1", 'c', 0, {{0, 3.0}}}, {"note", 's', 10}}));
+}
+
+// The header and element lists of a table over REGION and PERIOD as a new file has them.
+Bytes numLayout(int magic = 1311) {
+    Bytes b;
+    w16(b, magic);
+    if (magic == 1311) w16(b, 9), w16(b, 1), w16(b, 0);
+    wName(b, "REGION"), w16(b, 2), wName(b, "PERIOD"), w16(b, 2), wName(b, "");
+    wName(b, "east"), w16(b, 1), w16(b, 1), wName(b, "west"), w16(b, 2), w16(b, 1), wName(b, "");
+    wName(b, "jan"), w16(b, 1), w16(b, 1), wName(b, "feb"), w16(b, 2), w16(b, 1), wName(b, "");
+    wName(b, "");
+    return b;
+}
+Bytes numFile(int magic = 1311) {
+    Bytes b = numLayout(magic);
+    w16(b, -1);
+    return b;
+}
+
+// Answers every message and question with "y", keeping the message line of each.
+struct YesBackend : platform::HeadlessBackend {
+    std::vector<std::string> messages;
+    console::BiosKey readKey() override {
+        std::string row = console::rowText(24);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        messages.push_back(row);
+        return HeadlessBackend::readKey();
+    }
+    YesBackend() { setAutoKey({0x15, 'y'}); }
+};
+
+class Tables : public WorksheetTest<YesBackend> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        WorksheetTest::SetUp();
+        dimensions::initialiseRegistries();
+        tables::initialiseCellSpace();
+        tables::clearMessages();
+        writeDimensions();
+    }
+    void newTurn() {
+        dimensions::initialiseRegistries();
+        tables::initialiseCellSpace();
+        tables::clearMessages();
+    }
+    int seen(const std::string& text) const {
+        // The message stands left of the "press any key" notice.
+        int n = 0;
+        for (const std::string& m : backend.messages) n += text::trimRightView(m.substr(0, 58)) == text;
+        return n;
+    }
+    static std::vector<PString<72>> keys(std::initializer_list<const char*> k) {
+        return std::vector<PString<72>>(k.begin(), k.end());
+    }
+    double num(const char* table, std::initializer_list<const char*> k) {
+        auto v = keys(k);
+        double out = 0;
+        tables::readNumber(table, v.data(), int(v.size()), out);
+        return out;
+    }
+    bool put(const char* table, std::initializer_list<const char*> k, double value) {
+        auto v = keys(k);
+        return tables::writeNumber(table, v.data(), int(v.size()), value);
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(Tables, OpeningPlacesTheTableInTheCellSpace) {
+    writeFile("NUM.tab", numFile());
+    writeFile("STR.tab", numFile());  // placed after NUM
+    ASSERT_TRUE(tables::openTable("num"));
+    tables::TableRecord* t = tables::currentTable();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->dimCount, 2);
+    EXPECT_EQ(t->extent[0], 2);
+    EXPECT_EQ(t->extent[1], 2);
+    EXPECT_EQ(t->stride[0], 2u);
+    EXPECT_EQ(t->stride[1], 1u);
+    EXPECT_EQ(t->base, 0u);
+    EXPECT_FALSE(t->stringTable);
+    EXPECT_EQ(t->minColumnWidth, 9);
+    ASSERT_TRUE(tables::openTable("STR"));
+    EXPECT_EQ(tables::currentTable()->base, 4u);
+    int p[2] = {2, 1};
+    EXPECT_EQ(tables::cellNumber(*tables::currentTable(), p), 6u);
+    ASSERT_TRUE(tables::openTable("NUM"));  // already open: made current again
+    EXPECT_EQ(tables::currentTable()->base, 0u);
+}
+
+TEST_F(Tables, ReadsComputeWeightedConsolidations) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "jan"}, 5));
+    ASSERT_TRUE(put("num", {"west", "jan"}, 7));
+    ASSERT_TRUE(put("num", {"east", "feb"}, 11));
+    EXPECT_TRUE(tables::tablesModified());
+    EXPECT_EQ(num("num", {"east", "jan"}), 5);
+    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(num("num", {"total", "jan"}), 12);
+    EXPECT_EQ(tables::lastRead().kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(num("num", {"dbl", "feb"}), 22);
+    EXPECT_EQ(num("num", {"dbl", "q1"}), 30);    // weights multiply: 2 x 3 x cell(east, jan)
+    EXPECT_EQ(num("num", {"total", "q1"}), 36);  // 3 x (5 + 7)
+    EXPECT_EQ(num("num", {"west", "feb"}), 0);   // never written
+    // Writing a computed cell stores nothing but still marks the table changed.
+    ASSERT_TRUE(put("num", {"total", "jan"}, 100));
+    EXPECT_EQ(num("num", {"total", "jan"}), 12);
+    EXPECT_TRUE(tables::currentTable()->modified);
+}
+
+TEST_F(Tables, StringsAlongTheLastDimension) {
+    Bytes b;
+    w16(b, 1311), w16(b, 12), w16(b, 1), w16(b, 2);
+    wName(b, "REGION"), w16(b, 4), wName(b, "MONTHS"), w16(b, 4), wName(b, "");
+    wName(b, "");  // no elements known to the file yet
+    wName(b, ""), wName(b, "");
+    w16(b, -1);
+    writeFile("STR.tab", b);
+    ASSERT_TRUE(tables::openTable("STR"));
+    tables::TableRecord& t = *tables::currentTable();
+    EXPECT_TRUE(t.stringTable);
+    EXPECT_EQ(t.extent[0], 4);  // by element number, calculated elements included
+    EXPECT_EQ(t.extent[1], 4);
+    EXPECT_EQ(t.minColumnWidth, 12);
+    EXPECT_EQ(sheet::defaultDecimals, 2);
+
+    auto k = keys({"east", "note"});
+    EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("fifteen chars!!")));
+    PString<72> s;
+    ASSERT_TRUE(tables::readString("STR", k.data(), 2, s));
+    EXPECT_EQ(s.view(), "fifteen ch");
+    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_STRING);
+    EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("ab   ")));
+    tables::readString("STR", k.data(), 2, s);
+    EXPECT_EQ(s.view(), "ab");
+    EXPECT_FALSE(tables::writeNumber("STR", k.data(), 2, 3.0));  // a number into a string element
+    auto kn = keys({"east", "jan"});
+    EXPECT_FALSE(tables::writeString("STR", kn.data(), 2, PString<72>("x")));
+
+    // Along the first dimension a calculated element is an ordinary stored cell.
+    ASSERT_TRUE(put("STR", {"total", "jan"}, 4));
+    ASSERT_TRUE(put("STR", {"east", "jan"}, 1));
+    EXPECT_EQ(num("STR", {"total", "jan"}), 4);
+    EXPECT_EQ(num("STR", {"total", "q1"}), 12);
+    // A consolidation along the last dimension reads as a computed number, its text the error text.
+    auto kq = keys({"east", "q1"});
+    tables::readString("STR", kq.data(), 2, s);
+    EXPECT_EQ(s.view(), "*ERR*");
+    EXPECT_EQ(tables::lastRead().kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(tables::lastRead().number, 3);
+    // Reads at current elements, as table views make them.
+    tables::currentElement[0] = 1;
+    tables::currentElement[1] = 4;
+    tables::ReadResult r = tables::readCurrent();
+    EXPECT_EQ(r.kind, tables::KIND_STORED_STRING);
+    EXPECT_EQ(r.text.view(), "ab");
+    EXPECT_TRUE(std::isnan(r.number));
+}
+
+TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "feb"}, 1.5));
+    ASSERT_TRUE(put("num", {"west", "jan"}, -2));
+    ASSERT_TRUE(put("num", {"west", "feb"}, 4));
+    ASSERT_TRUE(put("num", {"east", "jan"}, -0.0));  // negative zero counts as empty
+    sheet::defaultFormatKind = 2;
+    sheet::defaultDecimals = 3;
+    tables::saveTables();
+    EXPECT_FALSE(tables::tablesModified());
+    EXPECT_FALSE(tables::currentTable()->modified);
+
+    Bytes expected = numLayout();
+    expected[4] = 2, expected[6] = 3;  // the default format at the time of writing
+    w16(expected, 1), w16(expected, 1), w16(expected, 2), wReal(expected, 1.5);  // (1, 2): s = 1
+    w16(expected, 1), w16(expected, 2), w16(expected, 1), wReal(expected, -2);   // (2, 1): s = 1
+    w16(expected, 2), w16(expected, 2), wReal(expected, 4);                      // (2, 2): s = 2
+    w16(expected, -1);
+    EXPECT_EQ(readFile("NUM.tab"), expected);
+
+    newTurn();
+    sheet::defaultFormatKind = 1;
+    EXPECT_EQ(num("NUM", {"west", "feb"}), 4);
+    EXPECT_EQ(num("NUM", {"total", "feb"}), 5.5);
+    EXPECT_EQ(sheet::defaultFormatKind, 2);  // taken from the file
+    EXPECT_FALSE(tables::tablesModified());
+}
+
+TEST_F(Tables, AllZeroTableSavesOnlyItsLayout) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "jan"}, 3));
+    ASSERT_TRUE(put("num", {"east", "jan"}, 0));
+    tables::saveTables();
+    EXPECT_EQ(readFile("NUM.tab"), numFile());
+}
+
+TEST_F(Tables, OlderLayoutIsRead) {
+    Bytes b = numLayout(1310);
+    w16(b, 1), w16(b, 2), w16(b, 1), wReal(b, 8);
+    w16(b, -1);
+    writeFile("OLD.tab", b);
+    sheet::defaultFormatKind = 1;
+    EXPECT_EQ(num("old", {"west", "jan"}), 8);
+    EXPECT_EQ(tables::currentTable()->minColumnWidth, 9);
+    EXPECT_EQ(sheet::defaultFormatKind, 1);
+}
+
+TEST_F(Tables, ElementNamesConnectTheFileToChangedDimensions) {
+    // The file knows PERIOD as feb (position 1), gone (2), jan (3): gone's cells are dropped and
+    // feb and jan find their new places.
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    wName(b, "REGION"), w16(b, 2), wName(b, "PERIOD"), w16(b, 3), wName(b, "");
+    wName(b, "east"), w16(b, 1), w16(b, 1), wName(b, "west"), w16(b, 2), w16(b, 1), wName(b, "");
+    wName(b, "feb"), w16(b, 1), w16(b, 1), wName(b, "gone"), w16(b, 2), w16(b, 1);
+    wName(b, "jan"), w16(b, 3), w16(b, 1), wName(b, "");
+    wName(b, "");
+    w16(b, 1), w16(b, 1), w16(b, 1), wReal(b, 10);  // (east, feb)
+    w16(b, 2), w16(b, 2), wReal(b, 20);             // (east, gone)
+    w16(b, 2), w16(b, 3), wReal(b, 30);             // (east, jan)
+    w16(b, -1);
+    writeFile("MOVED.tab", b);
+    EXPECT_EQ(num("moved", {"east", "feb"}), 10);
+    EXPECT_EQ(num("moved", {"east", "jan"}), 30);
+    EXPECT_EQ(num("moved", {"west", "jan"}), 0);
+}
+
+TEST_F(Tables, DamagedFilesAreRefused) {
+    Bytes goodStart = numLayout();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    };
+    Bytes wrongMagic = numFile();
+    wrongMagic[0] = 0x20;
+    Bytes nineDims;
+    w16(nineDims, 1311), w16(nineDims, 9), w16(nineDims, 1), w16(nineDims, 0);
+    for (int i = 0; i < 9; ++i) wName(nineDims, "REGION"), w16(nineDims, 2);
+    wName(nineDims, "");
+    Bytes positionZero = goodStart;
+    w16(positionZero, 1), w16(positionZero, 0), w16(positionZero, 1), wReal(positionZero, 1);
+    w16(positionZero, -1);
+    Bytes beyondExtent = goodStart;
+    w16(beyondExtent, 1), w16(beyondExtent, 1), w16(beyondExtent, 3), wReal(beyondExtent, 1);
+    w16(beyondExtent, -1);
+    Bytes cutInCell = goodStart;
+    w16(cutInCell, 1), w16(cutInCell, 1), w16(cutInCell, 1), cutInCell.push_back(7);
+    Bytes noEndMark = goodStart;
+    Bytes badFirstWord = goodStart;
+    w16(badFirstWord, 0), w16(badFirstWord, -1);
+    std::vector<Case> cases = {
+        {"wrong magic", wrongMagic, "bad table BAD"},
+        {"nine dimensions", nineDims, "bad table BAD"},
+        {"empty file", {}, "bad table BAD"},
+        {"position 0", positionZero, "bad table"},
+        {"position beyond the file's extent", beyondExtent, "bad table"},
+        {"cut inside a cell", cutInCell, "bad table"},
+        {"no end mark", noEndMark, "bad table"},
+        {"dimension number 0", badFirstWord, "bad table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newTurn();
+        backend.messages.clear();
+        writeFile("BAD.tab", c.bytes);
+        EXPECT_FALSE(tables::openTable("bad"));
+        EXPECT_EQ(seen(c.message), 1);
+        EXPECT_FALSE(tables::openTable("bad"));  // stays unopenable in this turn
+        EXPECT_EQ(backend.messages.size(), 1u);
+        EXPECT_EQ(tables::currentTable(), nullptr);
+    }
+}
+
+TEST_F(Tables, StringsOutsideTheLastDimensionAreRefused) {
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    wName(b, "MONTHS"), w16(b, 4), wName(b, "REGION"), w16(b, 2), wName(b, "");
+    wName(b, ""), wName(b, ""), wName(b, "");
+    w16(b, -1);
+    writeFile("WRONG.tab", b);
+    EXPECT_FALSE(tables::openTable("wrong"));
+    EXPECT_EQ(seen("dimension other than last one contains strings"), 1);
+}
+
+TEST_F(Tables, ResolvingMessagesShowOncePerEvaluation) {
+    writeFile("NUM.tab", numFile());
+    EXPECT_TRUE(std::isnan(num("num", {"east", "jan", "x"})));
+    EXPECT_EQ(seen("number of keys wrong for file:num"), 1);
+    tables::clearMessages();
+    EXPECT_TRUE(std::isnan(num("num", {"east", "north"})));
+    EXPECT_TRUE(std::isnan(num("num", {"east", "north"})));
+    EXPECT_EQ(seen("could not find:north"), 1);
+    tables::clearMessages();
+    EXPECT_TRUE(std::isnan(num("num", {"east", "  "})));  // an empty key fails silently
+    EXPECT_FALSE(put("num", {"east", ""}, 1));
+    EXPECT_EQ(backend.messages.size(), 2u);
+    EXPECT_FALSE(tables::tablesModified());
+    // The cached keys do not hide a later change of key.
+    ASSERT_TRUE(put("num", {"west", "jan"}, 2));
+    EXPECT_EQ(num("num", {"west", "jan"}), 2);
+    EXPECT_EQ(num("num", {"east", "jan"}), 0);
+    EXPECT_EQ(num("num", {"East", "Jan"}), 0);
+}
+
+TEST_F(Tables, CellSpaceIsLimited) {
+    // BIG: 2,048 number elements; BIG x BIG is exactly 4,194,304 cells, one too many.
+    std::vector<El> els;
+    for (int i = 0; i < 2048; ++i) els.push_back({"e" + std::to_string(i), 'n'});
+    writeFile("BIG.dix", dixFile(els));
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    wName(b, "BIG"), w16(b, 2048), wName(b, "BIG"), w16(b, 2048), wName(b, "");
+    wName(b, ""), wName(b, ""), wName(b, "");
+    w16(b, -1);
+    writeFile("HUGE.tab", b);
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(tables::openTable("num"));
+    EXPECT_FALSE(tables::openTable("huge"));
+    EXPECT_EQ(seen("total size of tables exceeds 32M bytes"), 1);
+}
+
+TEST_F(Tables, FormulasReadAndWriteTableCells) {
+    writeFile("NUM.tab", numFile());
+    putFormula(1, 1, "db('num','east','jan')");
+    putNumber(2, 1, 6);
+    formula::tableWritesEnabled = true;
+    putFormula(3, 1, "[2,1]*2>>db('num','west','jan')");
+    formula::tableWritesEnabled = false;
+    EXPECT_EQ(num("num", {"west", "jan"}), 12);
+    EXPECT_TRUE(tables::tablesModified());
+    putFormula(4, 1, "db('num','total','jan')");
+    EXPECT_EQ(valueAt(4, 1), 12);
+    putFormula(5, 1, "db('num','east','nowhere')");
+    EXPECT_TRUE(std::isnan(valueAt(5, 1)));
+}
+
+}  // namespace
