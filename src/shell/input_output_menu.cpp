@@ -12,6 +12,7 @@
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/work_mode.h"
+#include "store/tables.h"
 
 namespace shell {
 
@@ -72,6 +73,7 @@ void inputOutputMenu() {
         case K_F1: loadMenu(); break;
         case K_F2: saveMenu(); break;
         case K_F3: printCommand(); break;
+        case K_F4: tables::saveTables(); break;
         case K_F5: files::modifyDriveMenu(); break;
         case K_F7: files::fileUtilitiesMenu(); break;
         case K_ESC: break;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +20,8 @@
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
+#include "files/file_fixture.h"
+#include "support/session.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
 #include "support/worksheet_fixture.h"
@@ -446,6 +449,62 @@ TEST_F(Tables, FormulasReadAndWriteTableCells) {
     EXPECT_EQ(valueAt(4, 1), 12);
     putFormula(5, 1, "db('num','east','nowhere')");
     EXPECT_TRUE(std::isnan(valueAt(5, 1)));
+}
+
+// Session tests: the whole program, in a scratch directory of their own.
+using TablesSession = files_test::ScratchDir;
+
+// Types text that may hold apostrophes, which the key notation cannot quote.
+void typeText(Session& s, const std::string& text) {
+    for (char c : text) s.backend().pushKey(charKey(uint8_t(c)));
+    s.idle();
+}
+
+TEST_F(TablesSession, CreateWritesAnEmptyTableFile) {
+    writeDimensions();
+    Session s;
+    s.type("2 2");
+    EXPECT_EQ(trimRight(s.row(25)), "create .TAB file: ???");
+    s.type("'NUM' /");
+    // The pick field offers the first dimension file; the other seven start as "???".
+    EXPECT_EQ(trimRight(s.row(25)), "enter dimensions: MONTHS,???,???,???,???,???,???,???");
+    s.type("'REGION' T 'PERIOD' /");
+    EXPECT_EQ(readFile(dir + "/NUM.tab"), numFile());
+
+    // One dimension is not enough; nothing is written.
+    s.type("2 2 'ONE' / 'REGION' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "not enough dimensions specified");
+    s.type("E");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/ONE.tab"));
+    // Strings only along the last dimension.
+    s.type("2 2 'BAD' / 'MONTHS' T 'REGION' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "dimension other than last one contains strings");
+    s.type("E");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/BAD.tab"));
+}
+
+TEST_F(TablesSession, LeavingWithUnsavedTableChangesAsksAndDbsaveWritesThem) {
+    writeDimensions();
+    writeFile(dir + "/NUM.tab", numFile());
+    Session s;
+    s.type("1 1");
+    typeText(s, "5>>db('num','west','feb')");
+    s.type("/ 7");  // recalc writes the value into the table
+    s.type("E");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "Do you want to ignore data base changes? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+    s.type("2 4");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "Do you want to update file: NUM.tab? - Press Y/N.");
+    s.type("'y'");
+    Bytes expected = numLayout();
+    w16(expected, 1), w16(expected, 2), w16(expected, 2), wReal(expected, 5);
+    w16(expected, -1);
+    EXPECT_EQ(readFile(dir + "/NUM.tab"), expected);
+    // Saved: leaving asks only about the worksheet.
+    s.type("E");
+    EXPECT_EQ(s.text(24, 1, 56), "Do you want to ignore changes to worksheet? - Press Y/N.");
+    s.type("'y'");
 }
 
 }  // namespace
