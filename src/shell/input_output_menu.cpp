@@ -8,6 +8,7 @@
 #include "files/file_utilities.h"
 #include "formula/recalculation.h"
 #include "interchange/dif_file.h"
+#include "interchange/wks_import.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -39,8 +40,8 @@ void saveSheet(void*) {
 }
 
 void loadWksMenu() {
-    // Loading into a block and reformatting to the file are not part of the program yet.
-    if (chooseFromMenu("..block ..reform", "LOAD .WKS FILE") != K_ESC) beep();
+    chooseAndRun("..block ..reform", "LOAD .WKS FILE", [](void*) { interchange::loadWksBlockCommand(); },
+                 [](void*) { interchange::loadWksReformCommand(); }, beepOperation);
 }
 
 void loadMenu() {
