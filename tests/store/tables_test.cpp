@@ -17,6 +17,7 @@
 #include "formula/table_access.h"
 #include "formula/values.h"
 #include "sheet/worksheet.h"
+#include "shell/options.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
@@ -449,6 +450,32 @@ TEST_F(Tables, FormulasReadAndWriteTableCells) {
     EXPECT_EQ(valueAt(4, 1), 12);
     putFormula(5, 1, "db('num','east','nowhere')");
     EXPECT_TRUE(std::isnan(valueAt(5, 1)));
+}
+
+TEST_F(Tables, ForeignTablesAreNeverSaved) {
+    std::filesystem::create_directory("other");
+    writeFile("other/NUM.tab", numFile());
+    options::searchOrder = "other";
+    ASSERT_TRUE(put("num", {"east", "jan"}, 9));
+    EXPECT_TRUE(tables::currentTable()->foreign);
+    tables::saveTables();
+    EXPECT_EQ(seen("warning: foreign table not saved"), 1);
+    EXPECT_EQ(readFile("other/NUM.tab"), numFile());
+    EXPECT_FALSE(std::filesystem::exists("NUM.tab"));
+}
+
+TEST_F(Tables, LowMemoryGivesTheDefaultsAndIgnoresWrites) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "jan"}, 9));
+    tables::saveTables();
+    arena::allocLow(size_t(arena::freeKB() - 3) * 1024);
+    arena::checkMemory();
+    ASSERT_TRUE(arena::memoryLow());
+    EXPECT_TRUE(std::isnan(num("num", {"east", "jan"})));
+    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(tables::lastRead().text.view(), "*ERR*");
+    EXPECT_TRUE(put("num", {"east", "jan"}, 1));
+    EXPECT_FALSE(tables::tablesModified());
 }
 
 // Session tests: the whole program, in a scratch directory of their own.
