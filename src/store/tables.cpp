@@ -54,7 +54,10 @@ void onceMessage(std::string_view text) {
     console::showMessage(text);
 }
 
-void setUpAddress(const TableRecord& t, Address& a) {
+// False when a current element lies outside its dimension (nothing is read or written then).
+bool setUpAddress(const TableRecord& t, Address& a) {
+    for (int d = 0; d < t.dimCount; ++d)
+        if (currentElement[d] < 1 || currentElement[d] > dimensions::elementCount(t.dims[d])) return false;
     a.levelCount = 0;
     a.hasString = false;
     a.stringUnits = 0;
@@ -79,6 +82,7 @@ void setUpAddress(const TableRecord& t, Address& a) {
             }
         }
     }
+    return true;
 }
 
 double cellValue(uint32_t c) {
@@ -232,7 +236,7 @@ ReadResult readCurrent() {
     if (arena::memoryLow() || currentHandle == 0) return out;
     const TableRecord& t = *arena::at<TableRecord>(currentHandle);
     Address a;
-    setUpAddress(t, a);
+    if (!setUpAddress(t, a)) return out;
     if (a.levelCount > 0) {
         if (a.hasString) {
             out.text = "*";
@@ -266,8 +270,7 @@ void writeCurrent(double number, const PString<72>& textValue) {
     t.modified = true;
     changedFlag = true;
     Address a;
-    setUpAddress(t, a);
-    if (a.levelCount > 0) return;
+    if (!setUpAddress(t, a) || a.levelCount > 0) return;
     if (a.hasString) {
         PString<72> s = textValue;
         if (s.length() > a.stringLength) s.truncate(a.stringLength);

@@ -273,6 +273,11 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     EXPECT_EQ(r.kind, tables::KIND_STORED_STRING);
     EXPECT_EQ(r.text.view(), "ab");
     EXPECT_TRUE(std::isnan(r.number));
+    tables::currentElement[1] = 5;  // beyond the dimension: the failure value, nothing written
+    EXPECT_EQ(tables::readCurrent().text.view(), "*ERR*");
+    tables::writeCurrent(1.0, PString<72>("x"));
+    tables::currentElement[1] = 4;
+    EXPECT_EQ(tables::readCurrent().text.view(), "ab");
 }
 
 TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
