@@ -4,6 +4,7 @@
 
 #include "formula/values.h"
 #include "sheet/number_format.h"
+#include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 
@@ -59,6 +60,7 @@ void loadCell() {
     curText.clear();
     curEmpty = false;
     loadFlags();
+    if (rawRecordPreview && curLine == 1 && loadPreviewCell()) return;
     if (curWord == 0) {
         curEmpty = true;
         return;

@@ -10,6 +10,7 @@
 #include "interchange/dif_file.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
+#include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/work_mode.h"
@@ -47,16 +48,17 @@ void loadWksMenu() {
 void loadMenu() {
     switch (chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
         case K_F1: loadSheet(); break;
+        case K_F2: sheet::loadTextCommand(); break;
         case K_F3: interchange::loadDifCommand(); break;
         case K_F4: loadWksMenu(); break;
         case K_ESC: break;
-        default: beep(); break;  // text files are not part of the program yet
+        default: beep(); break;
     }
 }
 
 void saveMenu() {
-    // Text files are not part of the program yet.
-    chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet, beepOperation,
+    chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
+                 [](void*) { sheet::saveTextCommand(); },
                  [](void*) { interchange::saveDifCommand(); });
 }
 
@@ -76,9 +78,10 @@ void inputOutputMenu() {
         case K_F3: printCommand(); break;
         case K_F4: tables::saveTables(); break;
         case K_F5: files::modifyDriveMenu(); break;
+        case K_F6: sheet::processCommand(); break;
         case K_F7: files::fileUtilitiesMenu(); break;
         case K_ESC: break;
-        default: beep(); break;  // dbsave and proc are not part of the program yet
+        default: beep(); break;
     }
 }
 

@@ -43,12 +43,9 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     s.type("E");
     EXPECT_EQ(s.bells(), 0);
 
-    // Commands that are not there yet beep: text, proc.
-    s.type("2 1 2  2 2 2  2 6");
-    EXPECT_EQ(s.bells(), 3);
     // dbsave with no changed tables has nothing to write.
     s.type("2 4");
-    EXPECT_EQ(s.bells(), 3);
+    EXPECT_EQ(s.bells(), 0);
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
 
     s.type("E 'y' 3 2 1");

@@ -1,0 +1,227 @@
+// Text files (IO): positional and comma-delimited records cut into cells by the col widths, blocks
+// saved as text, and the record-by-record processing that shows each record in line 1.
+#include "sheet/text_files.h"
+
+#include "console/keys.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "console/screen.h"
+#include "formula/evaluator.h"
+#include "formula/recalculation.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+#include "store/pstring.h"
+
+namespace sheet {
+
+char fileKind = 'T';
+bool rawRecordPreview = false;
+
+namespace {
+
+// A comma-delimited line stops taking cells before it reaches this length.
+constexpr size_t COMMA_LINE_LIMIT = 2046;
+
+files::FileRec recordFile;
+DbaseFile dbase;
+std::string record(RECORD_SIZE, ' ');
+
+// The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between.
+void commaLine(int line, int c1, int c2, std::string& out) {
+    out.clear();
+    for (int c = c1; c <= c2; ++c) {
+        curLine = line;
+        curCol = c;
+        cellText();
+        std::string piece;
+        if (curFlags & STRING) piece = "\"" + curText.str() + "\",";
+        else piece = curText.str() + ",";
+        if (out.size() + piece.size() >= COMMA_LINE_LIMIT) break;
+        out += piece;
+    }
+    if (!out.empty()) out.pop_back();
+}
+
+// The cols of one record, from c1 on, while the record reaches the col's last character.
+void loadRecordLine(int line, int c1, int c2) {
+    int p = 1;
+    for (int c = c1; c <= c2 && c <= colCount; ++c) {
+        int w = columnWidth(c);
+        if (p + w - 1 > RECORD_SIZE) return;
+        curLine = line;
+        curCol = c;
+        loadFlags();
+        bool takesInput = curWord == 0 || ((curFlags & INPUT) && !(curFlags & FORMULA));
+        if (takesInput) {
+            curText = std::string_view(record).substr(size_t(p - 1), size_t(w));
+            acceptText(false);
+        }
+        p += w;
+    }
+}
+
+// The format menus. False on Esc.
+bool chooseAsciiKind() {
+    switch (console::chooseFromMenu("..positn..commas", "ASCII FILE DELIMITED BY")) {
+        case console::K_F1: fileKind = 'T'; return true;
+        case console::K_F2: fileKind = 'C'; return true;
+        default: return false;
+    }
+}
+
+bool chooseReadKind() {
+    switch (console::chooseFromMenu("..ascii ..dbase ", "FILE FORMAT IS")) {
+        case console::K_F1: return chooseAsciiKind();
+        case console::K_F2: fileKind = 'B'; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+const std::string& currentRecord() { return record; }
+
+std::string_view kindExtension(char kind) {
+    switch (kind) {
+        case 'C': return ".cma";
+        case 'B': return ".dbf";
+        default: return ".txt";
+    }
+}
+
+bool loadPreviewCell() {
+    int start = columnStart(curCol);
+    int w = columnWidth(curCol);
+    if (start < 0 || w < 0 || start + w > RECORD_SIZE) return false;
+    curFlags = STRING;
+    curText = std::string_view(record).substr(size_t(start), size_t(w));
+    return true;
+}
+
+std::string commaFieldsToPositions(std::string_view line) {
+    std::string out(RECORD_SIZE, ' ');
+    int pos = 1;
+    int k = 1;
+    bool quoted = false;
+    for (char ch : line) {
+        if (pos > RECORD_SIZE || k > colCount) break;
+        if (ch == '"') {
+            quoted = !quoted;
+        } else if (ch == ',' && !quoted) {
+            // A field that ran past its col is cut there, so that the next field's col holds only
+            // the next field.
+            int next = columnStart(k + 1) + 1;
+            for (int i = next; i < pos && i <= RECORD_SIZE; ++i) out[size_t(i - 1)] = ' ';
+            pos = next;
+            ++k;
+        } else {
+            out[size_t(pos - 1)] = ch;
+            ++pos;
+        }
+    }
+    return out;
+}
+
+bool openRecords(std::string_view name) {
+    recordFile = files::FileRec();
+    if (!files::openRead(recordFile, name, kindExtension(fileKind), true)) return false;
+    record.assign(RECORD_SIZE, ' ');
+    dbase = DbaseFile();
+    if (fileKind == 'B' && !openDbase(recordFile, dbase)) {
+        files::closeRead(recordFile);
+        return false;
+    }
+    return true;
+}
+
+bool readRecord() {
+    std::string raw;
+    if (fileKind == 'B') {
+        if (!readDbaseRecord(recordFile, dbase, raw)) return false;
+    } else {
+        if (!files::readTextLine(recordFile, raw)) return false;
+        // A line that did not end within RECORD_SIZE characters ends the file.
+        if (recordFile.atEnd) return false;
+        if (fileKind == 'C') raw = commaFieldsToPositions(raw);
+    }
+    raw.resize(RECORD_SIZE, ' ');
+    record = raw;
+    return true;
+}
+
+void closeRecords() { files::closeRead(recordFile); }
+
+bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
+    if (!openRecords(name)) return false;
+    int line = l1;
+    bool have = readRecord();
+    while (have && line <= l2 && line <= lineCount && console::checkInterrupt()) {
+        loadRecordLine(line, c1, c2);
+        ++line;
+        have = readRecord();
+    }
+    closeRecords();
+    return true;
+}
+
+bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, kindExtension(fileKind), true)) return false;
+    std::string text;
+    for (int line = l1; line <= l2 && !rec.failed; ++line) {
+        if (fileKind == 'C') commaLine(line, c1, c2, text);
+        else lineText(line, c1, c2, RECORD_SIZE, text);
+        files::writeLongLine(rec, text);
+    }
+    files::writeEndOfFile(rec);
+    if (rec.failed) {
+        files::abandonWrite(rec);
+        return false;
+    }
+    return files::commitWrite(rec);
+}
+
+bool processRecords(std::string_view name) {
+    if (!openRecords(name)) return false;
+    rawRecordPreview = true;
+    bool have = readRecord();
+    while (have && console::checkInterrupt()) {
+        console::writeLine(std::string_view(record).substr(0, 80), 0, 23);
+        resultsStored = true;
+        formula::tableWritesEnabled = true;
+        // Out of memory stops the run: every later record would fail the same way.
+        if (!formula::recalculate()) break;
+        have = readRecord();
+    }
+    closeRecords();
+    rawRecordPreview = false;
+    return true;
+}
+
+void loadTextCommand() {
+    if (!chooseReadKind() || !console::askFileName("load", "into", fileKind)) return;
+    PString<72> name = console::fieldText[1];
+    const CellRef& a = console::fieldRef[2];
+    const CellRef& b = console::fieldRef[3];
+    loadText(name.view(), a.line, a.col, b.line, b.col);
+    redisplayWorksheet();
+}
+
+void saveTextCommand() {
+    if (!chooseAsciiKind() || !console::askFileName("save", "from", fileKind)) return;
+    PString<72> name = console::fieldText[1];
+    const CellRef& a = console::fieldRef[2];
+    const CellRef& b = console::fieldRef[3];
+    saveText(name.view(), a.line, a.col, b.line, b.col);
+    redisplayWorksheet();
+}
+
+void processCommand() {
+    if (!chooseReadKind() || !console::askFileName("process, at line 1,", "", fileKind)) return;
+    PString<72> name = console::fieldText[1];
+    processRecords(name.view());
+    redisplayWorksheet();
+}
+
+}  // namespace sheet

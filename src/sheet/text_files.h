@@ -1,0 +1,78 @@
+// Text and dBase files (IO): records of positional (.txt) and comma-delimited (.cma) text files and of
+// dBase (.dbf) files, turned into fixed-position lines that the worksheet's col widths cut into cells;
+// loading into a block, saving a block as text, and processing a file record by record through line 1.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/file_rec.h"
+
+namespace sheet {
+
+// Every record becomes a line of exactly this many characters, padded with blanks.
+inline constexpr int RECORD_SIZE = 2048;
+
+// The format chosen by the format menus: 'T' positional text, 'C' comma-delimited text, 'B' dBase.
+// The letter is also the file prompt's type letter.
+extern char fileKind;
+
+// While set, loadCell shows line 1 as slices of the current record (see loadPreviewCell).
+extern bool rawRecordPreview;
+
+// The current record: RECORD_SIZE characters after a successful readRecord.
+const std::string& currentRecord();
+
+// The extension that goes with a format letter, with its leading ".".
+std::string_view kindExtension(char kind);
+
+// For loadCell while the preview is on and curLine is 1: when the record reaches the right edge of
+// curCol, the slice under the col goes into curText with the flags 8000 and true is returned; otherwise
+// false and the cell reads as it stands.
+bool loadPreviewCell();
+
+// Turns one comma-delimited line into positions: field k starts at ColumnStart(k) + 1; a double quote
+// toggles quoted mode, in which "," is an ordinary character. The result is RECORD_SIZE characters.
+std::string commaFieldsToPositions(std::string_view line);
+
+// ---- dBase.
+struct DbaseFile {
+    uint32_t recordCount = 0;
+    uint64_t recordNumber = 1;  // the next record to read, from 1
+    int recordLength = 0;
+};
+// Reads the header of the file just opened and positions the file at the first record. A record length
+// above RECORD_SIZE shows "record size too big" and gives false.
+bool openDbase(files::FileRec& rec, DbaseFile& db);
+// The next record that is not marked deleted, as it stands in the file (deletion byte first). False
+// past the last record or when the file ends early.
+bool readDbaseRecord(files::FileRec& rec, DbaseFile& db, std::string& record);
+
+// ---- Records of the file of fileKind.
+
+// Opens name with the extension of fileKind (reporting a missing file) and, for dBase, reads its header.
+bool openRecords(std::string_view name);
+// The next record into currentRecord(); false at the end of the file (a text line longer than
+// RECORD_SIZE, a read error and the end of the dBase records count as the end).
+bool readRecord();
+void closeRecords();
+
+// ---- Commands on the worksheet.
+
+// Loads records of name (format fileKind) into lines l1..l2, cols c1..c2: each col takes the characters
+// under its width (acceptText without the auto flag) while the record reaches the col; formula cells
+// and cells that take no input stay as they are. False when the file could not be opened.
+bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
+// Writes lines l1..l2, cols c1..c2 as text lines of fileKind ('T' or 'C') through the safe save, each
+// ended by CR LF, with one 1A at the end. True when the file now holds the block.
+bool saveText(std::string_view name, int l1, int c1, int l2, int c2);
+// Shows each record of name in line 1 and recalculates the worksheet, record after record, until the
+// file ends or the user stops with Esc. False when the file could not be opened.
+bool processRecords(std::string_view name);
+
+// The menu items: the format menus, the file prompt, the work, and the worksheet redrawn.
+void loadTextCommand();
+void saveTextCommand();
+void processCommand();
+
+}  // namespace sheet
