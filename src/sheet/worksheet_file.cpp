@@ -13,6 +13,7 @@
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
+#include "store/dimension_compiler.h"
 
 namespace sheet {
 
@@ -240,13 +241,14 @@ void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculat
     afterLoad(loaded, name.view(), recalculation);
 }
 
-void saveCommand(char typeLetter, std::string_view ext) {
+bool saveCommand(char typeLetter, std::string_view ext) {
     offerFileName(typeLetter);
-    if (!console::askFileName("save", "", typeLetter)) return;
+    if (!console::askFileName("save", "", typeLetter)) return false;
     PString<72> name = console::fieldText[1];
-    if (!saveWorksheet(name.view(), ext)) return;
+    if (!saveWorksheet(name.view(), ext)) return false;
     fileName = name;
     redisplayWorksheet();
+    return true;
 }
 
 }  // namespace
@@ -311,7 +313,10 @@ bool loadWorksheet(std::string_view name, std::string_view ext) {
 void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
 void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
 void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
-void saveDimensionWorksheetCommand() { saveCommand('i', DIMENSION_WORKSHEET_EXT); }
+// The dimension is compiled from the worksheet only once the worksheet itself is safely saved.
+void saveDimensionWorksheetCommand() {
+    if (saveCommand('i', DIMENSION_WORKSHEET_EXT)) dimensions::compileDimension(fileName.view());
+}
 
 bool loadStartupWorksheet() {
     console::rememberedFileName = STARTUP_WORKSHEET;
