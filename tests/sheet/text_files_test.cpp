@@ -382,6 +382,58 @@ TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     EXPECT_FALSE(sheet::rawRecordPreview);
 }
 
+TEST_F(TextFilesTest, ProcessingStopsOnlyWhenEscIsConfirmed) {
+    putFormula(2, 1, "@[1,1]");
+    files_test::writeAll(path("r.txt"), "one\r\ntwo\r\n");
+    sheet::fileKind = 'T';
+    struct Case {
+        console::BiosKey waiting;
+        char answer;
+        const char* shown;  // (2,1) afterwards
+    } cases[] = {
+        {console::BiosKey{0x01, 0x1B}, 'n', ""},     // Esc, and no to "continue": no record is taken
+        {console::BiosKey{0x01, 0x1B}, 'y', "two"},  // Esc, and yes: it goes on
+        {charKey('x'), 'y', "two"},                  // other keys are passed over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        putFormula(2, 1, "@[1,1]");
+        backend.messages.clear();
+        backend.pushKey(c.waiting);
+        backend.answer(c.answer);
+        ASSERT_TRUE(sheet::processRecords("r"));
+        loadAt(2, 1);
+        std::string shown = sheet::curText.str();
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_EQ(shown, c.shown);
+        bool asked = c.waiting.ch == 0x1B;
+        EXPECT_EQ(backend.messages.size(), asked ? 1u : 0u);
+        if (asked) EXPECT_EQ(backend.messages[0], "Do you want to continue? - Press Y/N.");
+    }
+}
+
+// Every cut of a real file gives no more records than it holds; changed header bytes give at most the
+// refusal of a too long record.
+TEST_F(TextFilesTest, MutatedDbaseFilesReadCleanly) {
+    const std::string samples = PLEXO_SOURCE_DIR "/../shared/samples/dbf/";
+    if (!std::filesystem::exists(samples + "people.dbf")) GTEST_SKIP() << "no sample files at " << samples;
+    const std::string bytes = files_test::readAll(samples + "people.dbf");
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        files_test::writeAll(path("cut.dbf"), bytes.substr(0, n));
+        EXPECT_LE(records('B', "cut").size(), 2u) << n;
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        for (int v : {0x00, 0x02, 0x7F, 0xFF}) {
+            std::string m = bytes;
+            m[i] = char(v);
+            files_test::writeAll(path("mut.dbf"), m);
+            backend.messages.clear();
+            records('B', "mut");
+            EXPECT_TRUE(backend.messages.empty() || backend.messages[0] == "record size too big") << i;
+        }
+    }
+}
+
 using TextFilesSession = files_test::ScratchDir;
 
 TEST_F(TextFilesSession, TheMenuItems) {
