@@ -408,7 +408,9 @@ TEST_F(TextFilesTest, ProcessingStopsOnlyWhenEscIsConfirmed) {
         EXPECT_EQ(shown, c.shown);
         bool asked = c.waiting.ch == 0x1B;
         EXPECT_EQ(backend.messages.size(), asked ? 1u : 0u);
-        if (asked) EXPECT_EQ(backend.messages[0], "Do you want to continue? - Press Y/N.");
+        if (asked) {
+            EXPECT_EQ(backend.messages[0], "Do you want to continue? - Press Y/N.");
+        }
     }
 }
 
