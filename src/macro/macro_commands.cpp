@@ -516,11 +516,13 @@ bool cmdClos() {
     return true;
 }
 
-bool outputFile(int& f) {
+// The file of operand 2, which must be open in the given way.
+bool openFile(int& f, FileState wanted, const char* refusal) {
     if (!fileOperand(f)) return false;
-    if (macroFiles[f].state != FileState::OUTPUT) return macroError("not open for output");
+    if (macroFiles[f].state != wanted) return macroError(refusal);
     return true;
 }
+bool outputFile(int& f) { return openFile(f, FileState::OUTPUT, "not open for output"); }
 
 bool cmdPage() {
     int f = 0;
@@ -581,11 +583,7 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
     return true;
 }
 
-bool inputFile(int& f) {
-    if (!fileOperand(f)) return false;
-    if (macroFiles[f].state != FileState::INPUT) return macroError("not open for input");
-    return true;
-}
+bool inputFile(int& f) { return openFile(f, FileState::INPUT, "not open for input"); }
 
 bool cmdRea() {
     int f = 0;

@@ -92,17 +92,11 @@ void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int 
         rec->formula = cache.rewrittenEntry;
         return;
     }
-    PString<255> key;
-    if (!composeFormulaKey(formulaPlaceholderText(entry), refs, n, key)) return;
-    FormulaCode code = formulaCode(entry);
-    uint8_t bytes[MAX_FORMULA_CODE];
-    int length = std::clamp(code.length, 0, MAX_FORMULA_CODE);
-    if (length > 0) std::memcpy(bytes, code.bytes, size_t(length));
     curLine = line;
     curCol = col;
     curFlags = rec->flags;
     // Without memory for the new key the formula keeps its old references; the store says nothing.
-    if (!storeFormulaKey(key.view(), bytes, length)) return;
+    if (!storeFormulaWithRefs(entry, refs, n)) return;
     cache.rewrittenEntry = rec->formula;
     std::copy(refs, refs + n, cache.rewritten);
 }

@@ -40,16 +40,10 @@ void copyFormula(const FormulaRecord* rec, int line, int col) {
         if (a.line < 1 || a.line > lineCount || a.col < 1 || a.col > colCount) r.refFlags |= REF_INVALID;
         refs[i] = r;
     }
-    PString<255> key;
-    if (!composeFormulaKey(formulaPlaceholderText(entry), refs, n, key)) return;
-    FormulaCode code = formulaCode(entry);
-    uint8_t bytes[MAX_FORMULA_CODE];
-    int length = std::clamp(code.length, 0, MAX_FORMULA_CODE);
-    if (length > 0) std::memcpy(bytes, code.bytes, size_t(length));
     curLine = line;
     curCol = col;
     curFlags = rec->flags;
-    if (!storeFormulaKey(key.view(), bytes, length)) return;
+    if (!storeFormulaWithRefs(entry, refs, n)) return;
     resultsStored = false;
     // A copy never writes into tables; the rest of the worksheet waits for a recalculation.
     formula::tableWritesEnabled = false;

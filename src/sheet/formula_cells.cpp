@@ -1,4 +1,5 @@
 // Formula cells (TB): the composed formula key, storing compiled formulas and rebuilding their source.
+#include <algorithm>
 #include <cstring>
 
 #include "formula/ref_text.h"
@@ -57,6 +58,15 @@ bool storeFormula(std::string_view placeholderText, const CellRef* refs, int ref
     PString<255> key;
     if (!composeFormulaKey(placeholderText, refs, refCount, key)) return false;
     return storeFormulaKey(key.view(), code, codeLength);
+}
+
+bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
+    // The code is copied out first: the entry's own bytes are the data the new entry is made from.
+    FormulaCode code = formulaCode(entry);
+    uint8_t bytes[MAX_FORMULA_CODE];
+    int length = std::clamp(code.length, 0, MAX_FORMULA_CODE);
+    if (length > 0) std::memcpy(bytes, code.bytes, size_t(length));
+    return storeFormula(formulaPlaceholderText(entry), refs, refCount, bytes, length);
 }
 
 bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {

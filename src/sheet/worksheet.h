@@ -159,6 +159,9 @@ bool storeFormula(std::string_view placeholderText, const CellRef* refs, int ref
                   int codeLength);
 // The same with a key already composed (the file loader and the modify commands).
 bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
+// Stores the formula of a dictionary entry, with other references, at (curLine, curCol) with curFlags
+// (the moves and copies of the modify commands).
+bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount);
 
 // What a formula dictionary entry holds.
 std::string_view formulaPlaceholderText(Handle entry);
