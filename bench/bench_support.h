@@ -4,7 +4,7 @@
 
 #include "console/backend.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "sheet/worksheet.h"
 
 namespace bench_support {

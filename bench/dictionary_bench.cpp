@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "store/dictionary.h"
 
 namespace {

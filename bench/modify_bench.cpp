@@ -12,7 +12,7 @@
 #include "formula/compiler.h"
 #include "sheet/modify_commands.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "store/sort.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "bench_support.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "sheet/worksheet.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "sheet/worksheet.h"
 
 namespace {

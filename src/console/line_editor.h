@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "macro/macro_state.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "sheet/worksheet_state.h"
 
 namespace console {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace console {
 

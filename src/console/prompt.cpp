@@ -11,7 +11,7 @@
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 
 namespace console {
 

@@ -6,8 +6,8 @@
 #pragma once
 #include <string_view>
 
-#include "sheet/cell_ref.h"
-#include "store/pstring.h"
+#include "base/cell_ref.h"
+#include "base/pstring.h"
 
 namespace console {
 

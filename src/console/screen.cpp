@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/options.h"
+#include "base/options.h"
 
 namespace console {
 

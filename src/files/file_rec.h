@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace files {
 

@@ -11,9 +11,9 @@
 #include "files/error_words.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "shell/preferences.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 
 namespace files {
 

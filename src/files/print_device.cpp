@@ -13,7 +13,7 @@
 #include "console/messages.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
-#include "shell/options.h"
+#include "base/options.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "formula/formula_code.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace formula {
 

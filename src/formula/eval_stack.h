@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sheet/worksheet.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace formula {
 

@@ -13,7 +13,7 @@
 #include "formula/formula_code.h"
 #include "formula/function_table.h"
 #include "formula/table_access.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 

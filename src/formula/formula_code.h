@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "sheet/cell_ref.h"
-#include "store/pstring.h"
+#include "base/cell_ref.h"
+#include "base/pstring.h"
 
 namespace formula {
 

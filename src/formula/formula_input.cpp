@@ -19,7 +19,7 @@
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 
 namespace formula {
 

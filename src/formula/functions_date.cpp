@@ -6,7 +6,7 @@
 
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "formula/values.h"
+#include "base/values.h"
 
 namespace formula::functions {
 

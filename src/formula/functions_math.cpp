@@ -3,8 +3,8 @@
 
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "formula/values.h"
-#include "shell/arena.h"
+#include "base/values.h"
+#include "base/arena.h"
 
 namespace formula::functions {
 

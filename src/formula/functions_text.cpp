@@ -4,7 +4,7 @@
 
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 

@@ -16,8 +16,8 @@
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
-#include "shell/work_mode.h"
+#include "base/arena.h"
+#include "base/work_mode.h"
 
 namespace formula {
 

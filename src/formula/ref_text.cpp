@@ -2,7 +2,7 @@
 #include "formula/ref_text.h"
 
 #include "sheet/worksheet.h"
-#include "shell/options.h"
+#include "base/options.h"
 
 namespace formula {
 

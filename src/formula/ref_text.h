@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/cell_ref.h"
+#include "base/cell_ref.h"
 
 namespace formula {
 

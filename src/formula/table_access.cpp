@@ -1,7 +1,7 @@
 // Table access from formulas (EV): table references handed to the table store.
 #include "formula/table_access.h"
 
-#include "formula/values.h"
+#include "base/values.h"
 #include "store/tables.h"
 
 namespace formula {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace formula {
 

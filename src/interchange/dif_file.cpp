@@ -7,10 +7,10 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace interchange {
 

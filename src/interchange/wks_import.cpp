@@ -8,8 +8,8 @@
 #include "files/file_rec.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
-#include "store/pstring.h"
+#include "base/arena.h"
+#include "base/pstring.h"
 
 namespace interchange {
 

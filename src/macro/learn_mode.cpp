@@ -10,8 +10,8 @@
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
-#include "store/pstring.h"
+#include "base/work_mode.h"
+#include "base/pstring.h"
 
 namespace macro {
 namespace {

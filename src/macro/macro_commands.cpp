@@ -12,13 +12,13 @@
 #include "console/screen.h"
 #include "files/file_rec.h"
 #include "formula/evaluator.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace macro {
 namespace {

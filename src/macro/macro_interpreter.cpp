@@ -12,8 +12,8 @@
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
-#include "store/pstring.h"
+#include "base/work_mode.h"
+#include "base/pstring.h"
 
 namespace macro {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "files/file_rec.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace macro {
 

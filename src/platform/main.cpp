@@ -2,7 +2,7 @@
 #include "console/backend.h"
 #include "files/temporary_file.h"
 #include "platform/terminal_backend.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "shell/main_loop.h"
 
 int main() {

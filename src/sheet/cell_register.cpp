@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/arena.h"
+#include "base/arena.h"
 
 // A fixed-depth radix tree of six levels on the arena maps a key pair (plane, index), both 15-bit
 // non-negative numbers, to a 32-bit word; a missing entry reads as 0. Each node is an array of 32 words,

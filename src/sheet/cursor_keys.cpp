@@ -7,7 +7,7 @@
 #include "sheet/display.h"
 #include "sheet/window_geometry.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 
 namespace sheet {
 

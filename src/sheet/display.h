@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sheet/cell_ref.h"
+#include "base/cell_ref.h"
 
 namespace sheet {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "formula/ref_text.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {

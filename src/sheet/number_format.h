@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace sheet {
 

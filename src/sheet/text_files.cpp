@@ -11,7 +11,7 @@
 #include "formula/recalculation.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace sheet {
 

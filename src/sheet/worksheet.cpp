@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 #include "store/dictionary.h"
 
 namespace sheet {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/cell_ref.h"
+#include "base/cell_ref.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet_state.h"
-#include "shell/arena.h"
-#include "store/pstring.h"
+#include "base/arena.h"
+#include "base/pstring.h"
 
 namespace sheet {
 

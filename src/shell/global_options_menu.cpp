@@ -6,9 +6,9 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "files/file_utilities.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "shell/preferences.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 
 namespace options {
 

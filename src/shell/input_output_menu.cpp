@@ -13,7 +13,7 @@
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 #include "store/tables.h"
 
 namespace shell {

@@ -7,17 +7,18 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "macro/macro_state.h"
 #include "files/file_rec.h"
 #include "files/file_utilities.h"
 #include "files/print_device.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "shell/global_options_menu.h"
 #include "shell/main_menu_picture.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "shell/preferences.h"
-#include "shell/work_mode.h"
+#include "shell/program_state.h"
+#include "base/work_mode.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
@@ -54,12 +55,6 @@ bool arithmeticSelfTest() {
     bool ok = (a + a == double(two)) && !(uu == u);
     if (ok) clearScreen();
     return ok;
-}
-
-void resetDataBaseAndPrint() {
-    // The print settings join here as they are built.
-    dimensions::initialiseRegistries();
-    tables::initialiseCellSpace();
 }
 
 void tablesMenu() {
@@ -140,6 +135,7 @@ bool runMainLoop(const StartOptions& start) {
     options::readPreferences();
     selectAttributes();
     setCursorShape(false);
+    installHooks();
     arena::initArena(start.arenaBytes);
     clearScreen();
     autoexecPending = false;
@@ -162,8 +158,7 @@ bool runMainLoop(const StartOptions& start) {
         workMode = MAIN_MENU;
         redisplayScreen();
         setCursor(1, 1);
-        resetDataBaseAndPrint();
-        forgetFileType();
+        resetForTurn();
         uint8_t choice = autoexecPending ? uint8_t(K_F1) : chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         sheet::recalcNeeded = false;

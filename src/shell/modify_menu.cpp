@@ -6,7 +6,7 @@
 #include "console/menus.h"
 #include "console/screen.h"
 #include "sheet/modify_commands.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 #include "store/sort.h"
 
 namespace shell {

@@ -6,7 +6,7 @@
 #include "console/screen.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
-#include "shell/options.h"
+#include "base/options.h"
 
 namespace options {
 

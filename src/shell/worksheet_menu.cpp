@@ -18,8 +18,8 @@
 #include "sheet/worksheet.h"
 #include "shell/input_output_menu.h"
 #include "shell/modify_menu.h"
-#include "shell/options.h"
-#include "shell/work_mode.h"
+#include "base/options.h"
+#include "base/work_mode.h"
 #include "store/tables.h"
 
 namespace shell {

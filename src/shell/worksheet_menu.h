@@ -1,6 +1,6 @@
 // The worksheet menu (EX1): the key loop shared by the worksheet and its commands, and CHANGE DISPLAY.
 #pragma once
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace shell {
 

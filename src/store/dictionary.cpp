@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace dictionary {
 namespace {

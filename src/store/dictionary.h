@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/arena.h"
+#include "base/arena.h"
 
 // The dictionary is a tree of short runs. Level 1 chains every entry in ascending plain order; each
 // higher level holds one 16-byte index node per run of the level below; the top level is the single root

@@ -11,7 +11,7 @@
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace dimensions {
 namespace {

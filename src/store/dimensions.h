@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/arena.h"
-#include "store/pstring.h"
+#include "base/arena.h"
+#include "base/pstring.h"
 
 namespace dimensions {
 

@@ -11,8 +11,8 @@
 #include "files/file_system.h"
 #include "files/temporary_file.h"
 #include "macro/macro_state.h"
-#include "shell/arena.h"
-#include "shell/options.h"
+#include "base/arena.h"
+#include "base/options.h"
 
 namespace paging {
 namespace {

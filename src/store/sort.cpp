@@ -14,7 +14,7 @@
 #include "sheet/display.h"
 #include "sheet/modify_commands.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 
 namespace sort {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/messages.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "store/paging_store.h"
 #include "store/table_file.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "store/dimensions.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace tables {
 

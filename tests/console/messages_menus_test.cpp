@@ -7,7 +7,7 @@
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "sheet/worksheet_state.h"
 
 using namespace console;
@@ -128,7 +128,7 @@ TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
 
 TEST_F(ConsoleTest, TitleLineIndicators) {
     arena::initArena(8 * 1024 + 64 * 16 * 2);
-    while (arena::freeKB() > 5) arena::allocLow(16);
+    while (arena::freeKB() > 5) (void)arena::allocLow(16);
     sheet::recalcNeeded = true;
     drawTitle("WORKSHEET: ");
     EXPECT_EQ(textAt(24, 77, 4), "  5k");

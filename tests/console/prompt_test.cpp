@@ -15,7 +15,7 @@
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"

@@ -12,7 +12,7 @@
 #include "console/screen.h"
 #include "files/file_system.h"
 #include "platform/headless_backend.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 

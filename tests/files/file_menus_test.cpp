@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "file_fixture.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "support/session.h"
 
 namespace {

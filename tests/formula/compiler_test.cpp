@@ -9,8 +9,8 @@
 
 #include "formula/function_table.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
-#include "shell/options.h"
+#include "base/arena.h"
+#include "base/options.h"
 #include "support/worksheet_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "formula/compiler.h"
 #include "formula/eval_stack.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"

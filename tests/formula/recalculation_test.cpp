@@ -17,8 +17,8 @@
 #include "files/file_fixture.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
-#include "formula/values.h"
-#include "shell/arena.h"
+#include "base/values.h"
+#include "base/arena.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -254,7 +254,7 @@ TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
     formulaCell(1, 2, "2+2", 0);
     auto lowerMemory = [] {
         arena::markHigh();
-        arena::allocHigh(size_t(arena::freeKB() - 3) * 1024);
+        (void)arena::allocHigh(size_t(arena::freeKB() - 3) * 1024);
         ASSERT_TRUE(arena::memoryLow());
     };
     auto restoreMemory = [] {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/worksheet.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "support/worksheet_fixture.h"
 
 namespace {

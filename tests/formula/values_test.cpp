@@ -1,5 +1,5 @@
 // The undefined number, the unordered comparison and the integer conversions.
-#include "formula/values.h"
+#include "base/values.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "console/screen.h"
 #include "formula/recalculation.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
-#include "shell/work_mode.h"
+#include "base/arena.h"
+#include "base/work_mode.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/prompt.h"
-#include "formula/values.h"
-#include "shell/arena.h"
+#include "base/values.h"
+#include "base/arena.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"
 #include "support/session.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "support/cells.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
@@ -175,7 +175,7 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     putFormula(2, 2, "[31,1]");
     // Take the arena down to what the cell store will not use; the line moving to 32 needs a new node.
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
-    arena::allocLow(size_t(units - 100) * arena::UNIT);
+    (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
     EXPECT_FALSE(insertLines(1, 0));
     EXPECT_EQ(lineCount, DEFAULT_LINES);
     EXPECT_EQ(valueAt(31, 1), 5);

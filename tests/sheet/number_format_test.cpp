@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "formula/values.h"
-#include "shell/arena.h"
+#include "base/values.h"
+#include "base/arena.h"
 #include "sheet/worksheet.h"
 
 namespace {

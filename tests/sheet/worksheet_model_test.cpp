@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "formula/values.h"
+#include "base/values.h"
 #include "macro/macro_state.h"
-#include "shell/arena.h"
-#include "shell/options.h"
-#include "shell/work_mode.h"
+#include "base/arena.h"
+#include "base/options.h"
+#include "base/work_mode.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 #include "support/cells.h"
@@ -586,7 +586,7 @@ TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
     ASSERT_TRUE(storeTextAt(1, 2, "kept"));
     // Take memory until less than 1 KB is left: below the dictionary's margin, and too little for the
     // five nodes a far cell needs.
-    while (arena::freeKB() > 0) arena::allocLow(256);
+    while (arena::freeKB() > 0) (void)arena::allocLow(256);
     backend.messages.clear();
     int bells = backend.bells();
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "support/esc_keyboard.h"
 
 TEST(ArenaLimits, OversizedRequestsFailAndMarksRestore) {

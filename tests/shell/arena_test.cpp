@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 
 namespace {
 struct ArenaTest : ::testing::Test {
@@ -29,7 +29,7 @@ TEST_F(ArenaTest, UnitsAndMarks) {
     }
     int32_t kb = arena::freeKB();
     arena::markLow();
-    for (int i = 0; i < 100; ++i) arena::allocLow(777);
+    for (int i = 0; i < 100; ++i) (void)arena::allocLow(777);
     EXPECT_LT(arena::freeKB(), kb);
     arena::releaseLow();
     EXPECT_EQ(arena::freeKB(), kb);
@@ -56,19 +56,19 @@ TEST_F(ArenaTest, LowMemoryWarnsOncePerDescentAndFailsBelowOneKB) {
     EXPECT_EQ(backend.bells(), 1);
     // Still low: no second warning.
     arena::markLow();
-    arena::allocLow(16);
+    (void)arena::allocLow(16);
     EXPECT_EQ(backend.bells(), 1);
     // Back above the threshold re-arms it: the next descent warns again.
     arena::releaseLow();
     arena::markLow();
     arena::releaseLow();
     arena::markLow();
-    for (int i = 0; i < 8; ++i) arena::allocLow(16);
+    for (int i = 0; i < 8; ++i) (void)arena::allocLow(16);
     EXPECT_EQ(backend.bells(), 1);
     arena::releaseLow();
     arena::initArena(32 * 1024);
     backend.resetBells();
-    while (arena::freeKB() >= 5) arena::allocLow(1024);
+    while (arena::freeKB() >= 5) (void)arena::allocLow(1024);
     EXPECT_EQ(backend.bells(), 1);
     // Below 1 KB: a message each time and a false result.
     bool failed = false;
@@ -86,14 +86,14 @@ TEST_F(ArenaTest, TitleText) {
     EXPECT_STREQ(text, " 63M");
     // 96 KB free: " 96k".
     arena::initArena((97 + 1) * 1024);
-    while (arena::freeKB() > 96) arena::allocLow(16);
+    while (arena::freeKB() > 96) (void)arena::allocLow(16);
     arena::freeMemoryText(text);
     EXPECT_STREQ(text, " 96k");
     arena::initArena(1000 * 1024 + 4096);
-    while (arena::freeKB() > 999) arena::allocLow(16);
+    while (arena::freeKB() > 999) (void)arena::allocLow(16);
     arena::freeMemoryText(text);
     EXPECT_STREQ(text, "999k");
-    while (arena::freeKB() > 5) arena::allocLow(1024);
+    while (arena::freeKB() > 5) (void)arena::allocLow(1024);
     arena::freeMemoryText(text);
     EXPECT_STREQ(text, "  5k");
 }

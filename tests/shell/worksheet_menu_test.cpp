@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/keys.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "support/session.h"
 
 using testing_support::Session;

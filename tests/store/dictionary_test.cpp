@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "store/dictionary.h"
-#include "store/pstring.h"
+#include "base/pstring.h"
 #include "support/esc_keyboard.h"
 
 namespace {
@@ -179,12 +179,12 @@ TEST_F(DictionaryTest, InsertRefusedWhenLessThanTwoKilobytesFree) {
     std::vector<std::string> before = keysInOrder();
 
     // Down to freeKB 1 (2 KB or a little more): insertion still works.
-    while (arena::freeKB() > 1) arena::allocLow(16);
+    while (arena::freeKB() > 1) (void)arena::allocLow(16);
     ASSERT_EQ(arena::freeKB(), 1);
     Handle kept = put("date");
     before = keysInOrder();
 
-    while (arena::freeKB() > 0) arena::allocLow(16);
+    while (arena::freeKB() > 0) (void)arena::allocLow(16);
     Handle low = arena::lowEnd();
     EXPECT_FALSE(dictionary::insert("cherry", 1).ok);
     EXPECT_FALSE(dictionary::insert("date", 1).ok);  // the check comes first, even for a present key
@@ -204,7 +204,7 @@ TEST_F(DictionaryTest, DataLargerThanFreeMemoryIsRefused) {
     put("one");
     Handle top = arena::allocHigh(256).handle;
     std::memset(arena::ptr(top), 0x5A, 256);
-    while (arena::freeKB() > 1) arena::allocLow(16);
+    while (arena::freeKB() > 1) (void)arena::allocLow(16);
     Handle low = arena::lowEnd();
     std::vector<uint8_t> big(4000, 0xEE);
     EXPECT_FALSE(dictionary::insert("two", 0, uint16_t(big.size()), big.data()).ok);
@@ -220,7 +220,7 @@ TEST_F(DictionaryTest, DataLargerThanFreeMemoryIsRefused) {
 
 TEST_F(DictionaryTest, InitialiseWithoutRoomLeavesAnEmptyDictionary) {
     arena::initArena(64 * 1024);
-    while (arena::lowEnd() < arena::highEnd()) arena::allocLow(16);
+    while (arena::lowEnd() < arena::highEnd()) (void)arena::allocLow(16);
     EXPECT_FALSE(dictionary::initialise());
     EXPECT_EQ(dictionary::find("x"), 0u);
     EXPECT_FALSE(dictionary::insert("x", 0).ok);

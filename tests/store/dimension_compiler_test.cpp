@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/file_fixture.h"
-#include "shell/work_mode.h"
+#include "base/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dimension_compiler.h"

@@ -13,9 +13,9 @@
 
 #include "console/screen.h"
 #include "macro/macro_state.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "files/temporary_file.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "store/paging_store.h"
 #include "support/esc_keyboard.h"
 #include "support/scratch_dir.h"
@@ -75,7 +75,7 @@ protected:
         macro::macroRunning = false;
     }
     // Leaves less than 20 % of the arena free, so that the store keeps to its two frames.
-    static void crowdArena() { arena::allocLow((size_t(1) << 20) * 85 / 100); }
+    static void crowdArena() { (void)arena::allocLow((size_t(1) << 20) * 85 / 100); }
     bool saw(const std::string& text) const {
         for (const std::string& m : backend.messages)
             if (m.rfind(text, 0) == 0) return true;
@@ -240,7 +240,7 @@ TEST_F(PagingStore, PageMissingFromTheFileFailsTheStore) {
 TEST_F(PagingStore, OutOfPagingMemoryGivesTheFillerAndDropsWrites) {
     arena::initArena(64 * 1024);
     paging::initialise();
-    arena::allocLow(size_t(arena::freeKB()) * 1024 + 512);  // less than 1 KB left
+    (void)arena::allocLow(size_t(arena::freeKB()) * 1024 + 512);  // less than 1 KB left
     put(0, 9);
     EXPECT_TRUE(paging::failed());
     EXPECT_TRUE(saw("out of paging memory"));

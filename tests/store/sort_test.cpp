@@ -13,7 +13,7 @@
 #include "platform/headless_backend.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "shell/arena.h"
+#include "base/arena.h"
 #include "support/cells.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
@@ -162,7 +162,7 @@ TEST_F(SortTest, NothingWithoutBlockKeyOrRoom) {
     EXPECT_EQ(column(1, 1, 2), (Col{"1", "2"}));
 
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
-    arena::allocLow(size_t(units - 40) * arena::UNIT);
+    (void)arena::allocLow(size_t(units - 40) * arena::UNIT);
     s.ascending[0] = false;
     EXPECT_FALSE(sort::sortBlock(s));
     EXPECT_EQ(arena::highEnd(), high);

@@ -15,9 +15,9 @@
 
 #include "formula/evaluator.h"
 #include "formula/table_access.h"
-#include "formula/values.h"
+#include "base/values.h"
 #include "sheet/worksheet.h"
-#include "shell/options.h"
+#include "base/options.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
@@ -473,7 +473,7 @@ TEST_F(Tables, LowMemoryGivesTheDefaultsAndIgnoresWrites) {
     writeFile("NUM.tab", numFile());
     ASSERT_TRUE(put("num", {"east", "jan"}, 9));
     tables::saveTables();
-    arena::allocLow(size_t(arena::freeKB() - 3) * 1024);
+    (void)arena::allocLow(size_t(arena::freeKB() - 3) * 1024);
     arena::checkMemory();
     ASSERT_TRUE(arena::memoryLow());
     EXPECT_TRUE(std::isnan(num("num", {"east", "jan"})));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace {
 using namespace std::string_literals;

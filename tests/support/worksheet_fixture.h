@@ -8,11 +8,12 @@
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "shell/arena.h"
-#include "shell/options.h"
-#include "shell/work_mode.h"
+#include "base/arena.h"
+#include "base/options.h"
+#include "base/work_mode.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "shell/program_state.h"
 
 namespace testing_support {
 
@@ -30,7 +31,7 @@ inline void resetWorksheetGlobals() {
 // A new arena of the given size holding a fresh default worksheet (40 x 20) shown in one window from
 // line 1, col 1. False when the worksheet could not be made.
 inline bool startWorksheet(size_t arenaBytes = TEST_ARENA_BYTES) {
-    arena::initArena(arenaBytes);
+    shell::resetProgramState(arenaBytes);
     resetWorksheetGlobals();
     bool ok = sheet::createNewWorksheet();
     sheet::resetWindows(1, 1);

@@ -1,5 +1,5 @@
 // Global options (PMT): their storage and initial values.
-#include "shell/options.h"
+#include "base/options.h"
 
 namespace options {
 

@@ -1,5 +1,5 @@
 // Values (EV).
-#include "formula/values.h"
+#include "base/values.h"
 
 #include <cmath>
 

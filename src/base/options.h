@@ -1,6 +1,6 @@
 // Global options (PMT): the installation settings every Part reads, with their values before any are read.
 #pragma once
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace options {
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // A handle is the number of a block's first 16-byte unit; 0 means none.
 using Handle = uint32_t;
@@ -15,15 +16,29 @@ constexpr int MARK_DEPTH = 10;
 // Obtains the block (once; a later call with another size replaces it) and empties it.
 void initArena(size_t bytes = DEFAULT_BYTES);
 
+// Invariants: 1 <= lowEnd; highEnd < the block's unit count; every mark on the stack is an end value the
+// same end held when it was pushed; unit 0 is never handed out, so handle 0 means none.
+
 struct Allocation {
     Handle handle;
     bool ok;  // false: less than 1 KB left; the block was still taken but must not be used
 };
-Allocation allocLow(size_t bytes);
-Allocation allocHigh(size_t bytes);
+// The allocation as the memory rules state it: the units are taken, then checkMemory; a false ok means
+// the block must not be used (it stays taken until the next release).
+[[nodiscard]] Allocation allocLow(size_t bytes);
+[[nodiscard]] Allocation allocHigh(size_t bytes);
+// The form every caller uses: the block's handle, or 0 when checkMemory failed, and then nothing was taken
+// (the end is put back; the message has been shown).
+[[nodiscard]] Handle tryAllocLow(size_t bytes);
+[[nodiscard]] Handle tryAllocHigh(size_t bytes);
 
 // Updates the low-memory condition and shows its message; false when less than 1 KB is left.
 bool checkMemory();
+
+// How the arena shows "out of memory, save and reload": the console installs it at start-up; without it
+// the arena stays silent (tools, benchmarks).
+using MessageHook = void (*)(std::string_view text);
+void setMessageHook(MessageHook hook);
 int32_t freeKB();
 int32_t percentFree();
 bool memoryLow();

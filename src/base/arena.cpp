@@ -1,11 +1,11 @@
 // Memory arena (SY): allocation from both ends, marks, and the low-memory condition.
-#include "shell/arena.h"
+#include "base/arena.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/messages.h"
+#include "base/check.h"
 
 namespace arena {
 namespace {
@@ -19,6 +19,11 @@ int32_t initialFree = 1;
 bool lowFlag = false;
 bool warnArmed = false;
 const char* const OUT_OF_MEMORY = "out of memory, save and reload";
+MessageHook messageHook = nullptr;
+
+void showOutOfMemory() {
+    if (messageHook) messageHook(OUT_OF_MEMORY);
+}
 
 // Saturates, so that an absurd request can never wrap round to a small one.
 constexpr Handle NO_UNIT = 0xFFFFFFFFu;
@@ -64,14 +69,14 @@ bool checkMemory() {
         lowFlag = true;
         if (warnArmed) {
             warnArmed = false;
-            console::showMessage(OUT_OF_MEMORY);
+            showOutOfMemory();
         }
     } else {
         lowFlag = false;
         warnArmed = true;
     }
     if (kb < 1) {
-        console::showMessage(OUT_OF_MEMORY);
+        showOutOfMemory();
         return false;
     }
     return true;
@@ -92,20 +97,47 @@ Allocation allocHigh(size_t bytes) {
     return {high, checkMemory()};
 }
 
+Handle tryAllocLow(size_t bytes) {
+    Handle before = low;
+    Allocation a = allocLow(bytes);
+    if (a.ok) return a.handle;
+    low = before;
+    return 0;
+}
+
+Handle tryAllocHigh(size_t bytes) {
+    Handle before = high;
+    Allocation a = allocHigh(bytes);
+    if (a.ok) return a.handle;
+    high = before;
+    return 0;
+}
+
+void setMessageHook(MessageHook hook) { messageHook = hook; }
+
+// Callers never nest deeper than the stack (the memory rules): a deeper mark or a release without a
+// mark is a fault of the caller.
 void markLow() {
+    PLEXO_ASSERT(markCount < MARK_DEPTH);
     if (markCount < MARK_DEPTH) marks[markCount++] = low;
 }
 void markHigh() {
+    PLEXO_ASSERT(markCount < MARK_DEPTH);
     if (markCount < MARK_DEPTH) marks[markCount++] = high;
 }
 void releaseLow() {
+    PLEXO_ASSERT(markCount > 0);
     if (markCount > 0) low = marks[--markCount];
 }
 void releaseHigh() {
+    PLEXO_ASSERT(markCount > 0);
     if (markCount > 0) high = marks[--markCount];
 }
 
-uint8_t* ptr(Handle h) { return base + size_t(h) * UNIT; }
+uint8_t* ptr(Handle h) {
+    PLEXO_ASSERT(base != nullptr && size_t(h) * UNIT <= baseBytes);
+    return base + size_t(h) * UNIT;
+}
 
 void freeMemoryText(char out[5]) {
     int32_t kb = freeKB();

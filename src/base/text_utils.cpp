@@ -1,5 +1,5 @@
 // Text utilities: plain order, blank trimming, name comparison and normalisation (BT).
-#include "store/pstring.h"
+#include "base/pstring.h"
 
 namespace text {
 
