@@ -3,24 +3,21 @@
 
 namespace options {
 
-bool colourPreference = false;
-bool herculesPreference = false;
-PString<80> searchOrder("a:");
-PString<80> defaultDirectory;
-PString<80> startDirectory;
-PString<80> pagingDrive;
-bool relRefAsPosition = false;
-PString<8> printDevice("prn");
-
-void resetOptions() {
-    colourPreference = false;
-    herculesPreference = false;
-    searchOrder = "a:";
-    defaultDirectory.clear();
-    startDirectory.clear();
-    pagingDrive.clear();
-    relRefAsPosition = false;
-    printDevice = "prn";
+namespace {
+Options state;
 }
+
+const Options& get() { return state; }
+
+void setColourPreference(bool on) { state.colourPreference = on; }
+void setHerculesPreference(bool on) { state.herculesPreference = on; }
+void setSearchOrder(std::string_view order) { state.searchOrder = order; }
+void setDefaultDirectory(std::string_view path) { state.defaultDirectory = path; }
+void setStartDirectory(std::string_view path) { state.startDirectory = path; }
+void setPagingDrive(std::string_view path) { state.pagingDrive = path; }
+void setRelRefAsPosition(bool on) { state.relRefAsPosition = on; }
+void setPrintDevice(std::string_view device) { state.printDevice = device; }
+
+void resetOptions() { state.reset(); }
 
 }  // namespace options

@@ -1,18 +1,37 @@
 // Global options (PMT): the installation settings every Part reads, with their values before any are read.
 #pragma once
+#include <string_view>
+
 #include "base/pstring.h"
 
 namespace options {
 
-extern bool colourPreference;
-extern bool herculesPreference;
-extern PString<80> searchOrder;
-extern PString<80> defaultDirectory;
-extern PString<80> startDirectory;
-// A directory for the paging file; empty or a bare drive means the current directory.
-extern PString<80> pagingDrive;
-extern bool relRefAsPosition;
-extern PString<8> printDevice;
+struct Options {
+    bool colourPreference = false;
+    bool herculesPreference = false;
+    PString<80> searchOrder{"a:"};
+    PString<80> defaultDirectory;
+    PString<80> startDirectory;
+    // A directory for the paging file; empty or a bare drive means the current directory.
+    PString<80> pagingDrive;
+    bool relRefAsPosition = false;
+    PString<8> printDevice{"prn"};
+
+    void reset() { *this = Options(); }
+};
+
+// Read access for every layer; the settings change only through the setters below (the preferences
+// reader, the global options and drive menus).
+const Options& get();
+
+void setColourPreference(bool on);
+void setHerculesPreference(bool on);
+void setSearchOrder(std::string_view order);
+void setDefaultDirectory(std::string_view path);
+void setStartDirectory(std::string_view path);
+void setPagingDrive(std::string_view path);
+void setRelRefAsPosition(bool on);
+void setPrintDevice(std::string_view device);
 
 // Back to the values before the preferences file is read (start-up; tests).
 void resetOptions();

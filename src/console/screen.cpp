@@ -47,9 +47,9 @@ void initConsole() {
 }
 
 void selectAttributes() {
-    const uint8_t* set = options::colourPreference ? COLOUR_SET : MONOCHROME_SET;
+    const uint8_t* set = options::get().colourPreference ? COLOUR_SET : MONOCHROME_SET;
     std::memcpy(attributeTable, set, 6);
-    if (current) current->setColourSet(options::colourPreference);
+    if (current) current->setColourSet(options::get().colourPreference);
     changed();
 }
 

@@ -74,7 +74,7 @@ bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool re
     int fd = openFile(path, 0);
     if (fd < 0) {
         foundBySearch = true;
-        std::string_view order = options::searchOrder.view();
+        std::string_view order = options::get().searchOrder.view();
         while (fd < 0 && !order.empty()) {
             size_t semi = order.find(';');
             std::string_view entry = trimBlanks(order.substr(0, semi));

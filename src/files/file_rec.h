@@ -31,7 +31,7 @@ struct FileRec {
 extern bool foundBySearch;
 
 // Finds name + ext where it is named (its directory searched whatever the letter case), else under
-// each entry of options::searchOrder in turn. With report set, a file found nowhere shows
+// each entry of options::get().searchOrder in turn. With report set, a file found nowhere shows
 // "file not found: " + name + ext. On success the buffer holds the first bytes.
 bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report);
 void closeRead(FileRec& rec);

@@ -107,24 +107,24 @@ bool setDefaultDirectory() {
     clearFields(1);
     setFieldText(1, current);
     if (!runPrompt("set directory path to: \"s ")) return true;
-    options::defaultDirectory = fieldText[1].view();
+    options::setDefaultDirectory(fieldText[1].view());
     // Kept as the absolute path it names, so that going back to it later does not depend on where
     // the program is then.
     if (changeDirectory(hostPath(fieldText[1].view())) && currentDirectory(current))
-        options::defaultDirectory = current;
+        options::setDefaultDirectory(current);
     return true;
 }
 
 void setSearchOrder() {
     clearFields(1);
-    setFieldText(1, options::searchOrder.view());
-    if (runPrompt("set secondary drive search order: \"s ")) options::searchOrder = fieldText[1].view();
+    setFieldText(1, options::get().searchOrder.view());
+    if (runPrompt("set secondary drive search order: \"s ")) options::setSearchOrder(fieldText[1].view());
 }
 
 void setPagingLocation() {
     clearFields(1);
-    setFieldText(1, options::pagingDrive.view());
-    if (runPrompt("set paging drive to: \"s ")) options::pagingDrive = fieldText[1].view();
+    setFieldText(1, options::get().pagingDrive.view());
+    if (runPrompt("set paging drive to: \"s ")) options::setPagingDrive(fieldText[1].view());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ bool queueAlive() {
 
 bool openDevice() {
     if (opened) return true;
-    std::string_view name = trimBlanks(options::printDevice.view());
+    std::string_view name = trimBlanks(options::get().printDevice.view());
     deviceIsQueue = isPrintQueue(name);
     if (deviceIsQueue) {
         if (!startQueue()) {

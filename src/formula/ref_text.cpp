@@ -77,7 +77,7 @@ bool readPart(std::string_view text, size_t& p, char end, int base, bool& relati
 void appendPart(std::string& out, bool relative, int stored, int resolved) {
     if (!relative) {
         out += std::to_string(resolved);
-    } else if (options::relRefAsPosition) {
+    } else if (options::get().relRefAsPosition) {
         out += 'r';
         out += std::to_string(resolved);
     } else {

@@ -16,7 +16,7 @@ bool parseRef(std::string_view text, int& pos, int baseLine, int baseCol, sheet:
 
 // The printed form of a stored reference owned by the cell at (baseLine, baseCol): "[ERR]" when it is
 // marked invalid or resolves outside the worksheet; relative parts print as "+n"/"-n", or as "r" and the
-// position while options::relRefAsPosition is set.
+// position while options::get().relRefAsPosition is set.
 std::string formatRef(sheet::CellRef stored, int baseLine, int baseCol);
 
 }  // namespace formula

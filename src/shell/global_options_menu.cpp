@@ -23,22 +23,22 @@ const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
 void videoMenu() {
     switch (chooseFromMenu(VIDEO_BAR, VIDEO_TITLE)) {
         case K_F1:
-            colourPreference = false;
-            herculesPreference = false;
+            setColourPreference(false);
+            setHerculesPreference(false);
             selectAttributes();
             shell::redisplayScreen();
             break;
         case K_F2:
-            colourPreference = true;
-            herculesPreference = false;
+            setColourPreference(true);
+            setHerculesPreference(false);
             selectAttributes();
             shell::redisplayScreen();
             break;
         case K_F3:
             // Text stays monochrome; the new attributes show with the next redraw.
-            colourPreference = false;
+            setColourPreference(false);
             selectAttributes();
-            herculesPreference = true;
+            setHerculesPreference(true);
             break;
         default:
             break;
@@ -46,13 +46,13 @@ void videoMenu() {
 }
 
 void printDeviceItem() {
-    setFieldText(1, printDevice.view());
+    setFieldText(1, get().printDevice.view());
     fieldRef[1].line = 0;
-    if (runPrompt("set print device to: \"s ")) printDevice = fieldText[1].view();
+    if (runPrompt("set print device to: \"s ")) setPrintDevice(fieldText[1].view());
 }
 
-void showAsPositions(void*) { relRefAsPosition = true; }
-void showAsOffsets(void*) { relRefAsPosition = false; }
+void showAsPositions(void*) { setRelRefAsPosition(true); }
+void showAsOffsets(void*) { setRelRefAsPosition(false); }
 
 }  // namespace
 

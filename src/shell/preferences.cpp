@@ -28,25 +28,25 @@ void applyLine(std::string_view line) {
     char second = line.size() > 1 ? line[1] : '\0';
     switch (line[0]) {
         case 'c':
-            colourPreference = second == 'y';
-            herculesPreference = second == 'h';
+            setColourPreference(second == 'y');
+            setHerculesPreference(second == 'h');
             return;
         case 'f':
-            relRefAsPosition = second == 'y';
+            setRelRefAsPosition(second == 'y');
             return;
         case 'd':
-            searchOrder = rest(line, 1);
+            setSearchOrder(rest(line, 1));
             return;
         case 'o':
             if (second == 'p') {
-                pagingDrive = rest(line, 2);
+                setPagingDrive(rest(line, 2));
             } else if (second == 'd') {
-                defaultDirectory = rest(line, 2);
+                setDefaultDirectory(rest(line, 2));
                 changeToDefaultDirectory();
             }
             return;
         case 'p':
-            if (second == 'f') printDevice = rest(line, 2);
+            if (second == 'f') setPrintDevice(rest(line, 2));
             return;
         default:
             return;
@@ -60,8 +60,8 @@ void readPreferences() {
     std::string cwd;
     startPath.clear();
     if (files::currentDirectory(cwd)) startPath = cwd;
-    startDirectory = startPath;
-    defaultDirectory = startDirectory;
+    setStartDirectory(startPath);
+    setDefaultDirectory(get().startDirectory.view());
     files::FileRec rec;
     if (files::openRead(rec, PREFS_NAME, PREFS_EXT, false)) {
         PString<255> line;
@@ -72,21 +72,22 @@ void readPreferences() {
 }
 
 void savePreferences() {
+    const Options& o = get();
     returnToStartDirectory();
     files::FileRec rec;
     if (files::openWrite(rec, PREFS_NAME, PREFS_EXT, true)) {
         files::writeChars(rec, "c");
-        files::writeTextLine(rec, colourPreference ? "y" : herculesPreference ? "h" : "n");
+        files::writeTextLine(rec, o.colourPreference ? "y" : o.herculesPreference ? "h" : "n");
         files::writeChars(rec, "f");
-        files::writeTextLine(rec, relRefAsPosition ? "y" : "n");
+        files::writeTextLine(rec, o.relRefAsPosition ? "y" : "n");
         files::writeChars(rec, "d");
-        files::writeTextLine(rec, searchOrder.view());
+        files::writeTextLine(rec, o.searchOrder.view());
         files::writeChars(rec, "op");
-        files::writeTextLine(rec, pagingDrive.view());
+        files::writeTextLine(rec, o.pagingDrive.view());
         files::writeChars(rec, "od");
-        files::writeTextLine(rec, defaultDirectory.view());
+        files::writeTextLine(rec, o.defaultDirectory.view());
         files::writeChars(rec, "pf");
-        files::writeTextLine(rec, printDevice.view());
+        files::writeTextLine(rec, o.printDevice.view());
         files::commitWrite(rec);
     }
     changeToDefaultDirectory();
@@ -96,8 +97,9 @@ bool returnToStartDirectory() { return files::changeDirectory(startPath); }
 
 bool changeToDefaultDirectory() {
     // Unchanged since start-up: the full start-up path, which may be longer than the setting holds.
-    if (!startPath.empty() && defaultDirectory.view() == startDirectory.view()) return returnToStartDirectory();
-    return files::changeDirectory(files::hostPath(defaultDirectory.view()));
+    if (!startPath.empty() && get().defaultDirectory.view() == get().startDirectory.view())
+        return returnToStartDirectory();
+    return files::changeDirectory(files::hostPath(get().defaultDirectory.view()));
 }
 
 }  // namespace options

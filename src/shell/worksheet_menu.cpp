@@ -89,8 +89,8 @@ void formatColumns(void*) { sheet::formatColumnsCommand(); }
 void formatBlock(void*) { sheet::formatBlockCommand(); }
 void formatGlobal(void*) { sheet::formatGlobalCommand(); }
 
-void relRefAbsolute(void*) { options::relRefAsPosition = true; }
-void relRefRelative(void*) { options::relRefAsPosition = false; }
+void relRefAbsolute(void*) { options::setRelRefAsPosition(true); }
+void relRefRelative(void*) { options::setRelRefAsPosition(false); }
 }  // namespace
 
 void displayMenu() {

@@ -85,7 +85,7 @@ void failPaging(bool memory) {
 
 // The paging file's absolute path, so that changing the current directory later does not lose it.
 std::string buildPath() {
-    std::string dir = files::hostPath(options::pagingDrive.view());
+    std::string dir = files::hostPath(options::get().pagingDrive.view());
     if (dir.empty() || dir[0] != '/') {
         std::string here;
         if (files::currentDirectory(here)) {

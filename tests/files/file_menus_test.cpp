@@ -124,7 +124,7 @@ TEST_F(FileMenusTest, ModifyDriveSetsDirectorySearchOrderAndPaging) {
     EXPECT_EQ(s->row(25), padded("set directory path to: " + dir));
     s->type("'sub' /");
     EXPECT_EQ(cwd(), dir + "/sub");
-    EXPECT_EQ(options::defaultDirectory.view(), dir + "/sub");
+    EXPECT_EQ(options::get().defaultDirectory.view(), dir + "/sub");
     s->type("1 'c:\\nowhere' /");
     EXPECT_EQ(s->row(24).substr(0, 14), "path not found");
     s->type("'x'");
@@ -132,11 +132,11 @@ TEST_F(FileMenusTest, ModifyDriveSetsDirectorySearchOrderAndPaging) {
     s->type("2");
     EXPECT_EQ(s->row(25), padded("set secondary drive search order: a:"));
     s->type("'a:;c:\\lib' /");
-    EXPECT_EQ(options::searchOrder.view(), "a:;c:\\lib");
+    EXPECT_EQ(options::get().searchOrder.view(), "a:;c:\\lib");
     s->type("3 '/var/tmp' /");
-    EXPECT_EQ(options::pagingDrive.view(), "/var/tmp");
+    EXPECT_EQ(options::get().pagingDrive.view(), "/var/tmp");
     s->type("3 'x' E");  // Esc keeps the old value
-    EXPECT_EQ(options::pagingDrive.view(), "/var/tmp");
+    EXPECT_EQ(options::get().pagingDrive.view(), "/var/tmp");
     s->type("E");
     EXPECT_EQ(title(), padded("SET/SAVE GLOBAL DEFAULT OPTIONS").substr(0, 60));
     s->type("E");
@@ -154,21 +154,21 @@ TEST_F(FileMenusTest, GlobalOptionsAndTheSave) {
     EXPECT_TRUE(s->backend().colourSet());
     EXPECT_EQ(title(), padded("SET/SAVE GLOBAL DEFAULT OPTIONS").substr(0, 60));
     s->type("4 1");
-    EXPECT_TRUE(options::relRefAsPosition);
+    EXPECT_TRUE(options::get().relRefAsPosition);
     s->type("4 E");
-    EXPECT_TRUE(options::relRefAsPosition);
+    EXPECT_TRUE(options::get().relRefAsPosition);
     s->type("5");
     EXPECT_EQ(s->row(25), padded("set print device to: prn"));
     s->type("'printer12345' /");
-    EXPECT_EQ(options::printDevice.view(), "printer1");
+    EXPECT_EQ(options::get().printDevice.view(), "printer1");
     s->type("1");
     EXPECT_EQ(s->row(25), MAIN_BAR);  // the save closes the menu
     EXPECT_EQ(readAll("plx.prf"), "cy\r\nfy\r\nda:\r\nop\r\nod" + dir + "\r\npfprinter1\r\n");
 
     // Hercules: the text stays monochrome, and the save asks before it replaces the file.
     s->type("9 2 3");
-    EXPECT_TRUE(options::herculesPreference);
-    EXPECT_FALSE(options::colourPreference);
+    EXPECT_TRUE(options::get().herculesPreference);
+    EXPECT_FALSE(options::get().colourPreference);
     EXPECT_FALSE(s->backend().colourSet());
     s->type("1");
     EXPECT_EQ(s->row(24), padded("Do you want to update file: plx.prf? - Press Y/N."));

@@ -145,7 +145,7 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     std::filesystem::create_directories("other");
     writeAll("lib/BUDGET.WRK", "lib");
     FileRec r;
-    options::searchOrder = "a:;c:" + dir + "\\lib";  // a bare drive names no directory and is skipped
+    options::setSearchOrder("a:;c:" + dir + "\\lib");  // a bare drive names no directory and is skipped
     ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
     EXPECT_TRUE(foundBySearch);
     EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "lib");
@@ -159,7 +159,7 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     closeRead(r);
 
     // Entries in their order; a directory that does not exist is reported as DOS reported it.
-    options::searchOrder = " c:\\nowhere ; other;lib/";
+    options::setSearchOrder(" c:\\nowhere ; other;lib/");
     backend.messages.clear();
     std::filesystem::remove("Budget.Wrk");
     ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
@@ -168,7 +168,7 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
 
     backend.messages.clear();
-    options::searchOrder = "a:";
+    options::setSearchOrder("a:");
     EXPECT_FALSE(openRead(r, "budget", ".wrk", false));
     EXPECT_TRUE(backend.messages.empty());
     EXPECT_FALSE(openRead(r, "budget  ", ".wrk", true));

@@ -40,12 +40,12 @@ protected:
 };
 
 TEST_F(PrintDeviceTest, AFileIsCreatedAtTheFirstPrintAndKeptOpen) {
-    options::printDevice = "c:out.pr";
+    options::setPrintDevice("c:out.pr");
     EXPECT_FALSE(std::filesystem::exists("out.pr"));
     EXPECT_TRUE(printerReady());
     print("first\r\n");
     writeAll("other", "");
-    options::printDevice = "other";  // taken up only when nothing was printed yet
+    options::setPrintDevice("other");  // taken up only when nothing was printed yet
     print(std::string(600, 'x'));
     EXPECT_EQ(readAll("out.pr"), "first\r\n" + std::string(600, 'x'));
     closePrintDevice();
@@ -55,7 +55,7 @@ TEST_F(PrintDeviceTest, AFileIsCreatedAtTheFirstPrintAndKeptOpen) {
 
 TEST_F(PrintDeviceTest, FileErrorsAreReported) {
     std::filesystem::create_symlink("/dev/full", "full");
-    options::printDevice = "full";
+    options::setPrintDevice("full");
     FileRec rec;
     ASSERT_TRUE(openPrintDevice(rec));
     writeChars(rec, "lost");
@@ -65,7 +65,7 @@ TEST_F(PrintDeviceTest, FileErrorsAreReported) {
     closePrintDevice();
 
     backend.messages.clear();
-    options::printDevice = "no\\such";
+    options::setPrintDevice("no\\such");
     EXPECT_FALSE(printerReady());
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
 }
@@ -76,7 +76,7 @@ TEST_F(PrintDeviceTest, TheQueueReceivesThePrintedBytes) {
         EXPECT_TRUE(isPrintQueue(name));
         std::string out = dir + "/job";
         fakeQueue("#!/bin/sh\nexec /bin/cat > '" + out + "'\n");
-        options::printDevice = name;
+        options::setPrintDevice(name);
         EXPECT_TRUE(printerReady());
         print("hello\r\n");
         print("\x0cpage 2\r\n");
@@ -91,7 +91,7 @@ TEST_F(PrintDeviceTest, TheQueueReceivesThePrintedBytes) {
 
 TEST_F(PrintDeviceTest, WithoutLpThePrinterIsNotReady) {
     setenv("PATH", (dir + "/nothing").c_str(), 1);
-    options::printDevice = "prn";
+    options::setPrintDevice("prn");
     EXPECT_FALSE(printerReady());
     FileRec rec;
     EXPECT_FALSE(openPrintDevice(rec));

@@ -338,7 +338,7 @@ TEST_F(Compiler, RandomTextsCompileOrFailCleanly) {
 TEST(CompilerStore, StoresAndRebuildsTheSource) {
     arena::initArena(size_t(1) << 20);
     ASSERT_TRUE(sheet::createWorksheet(40, 20));
-    options::relRefAsPosition = false;
+    options::setRelRefAsPosition(false);
     sheet::curLine = 3;
     sheet::curCol = 2;
     sheet::curFlags = 0;
@@ -353,10 +353,10 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     sheet::formulaText.clear();
     ASSERT_TRUE(sheet::formulaSource());
     EXPECT_EQ(sheet::formulaText.str(), "[1,1]+[+0,-1]");
-    options::relRefAsPosition = true;
+    options::setRelRefAsPosition(true);
     ASSERT_TRUE(sheet::formulaSource());
     EXPECT_EQ(sheet::formulaText.str(), "[1,1]+[r3,r1]");
-    options::relRefAsPosition = false;
+    options::setRelRefAsPosition(false);
 
     sheet::formulaText = "'abc'";
     EXPECT_FALSE(formula::compileFormula());

@@ -72,7 +72,7 @@ TEST_F(RefText, PrintsBackInBothStyles) {
     EXPECT_EQ(formula::formatRef(absolute, 3, 2), "[1,1]");
     EXPECT_EQ(formula::formatRef(relative, 3, 2), "[+0,-1]");
     EXPECT_EQ(formula::formatRef(CellRef{REF_LINE_RELATIVE, 4, 7}, 3, 2), "[+4,7]");
-    options::relRefAsPosition = true;
+    options::setRelRefAsPosition(true);
     EXPECT_EQ(formula::formatRef(absolute, 3, 2), "[1,1]");
     EXPECT_EQ(formula::formatRef(relative, 3, 2), "[r3,r1]");
 }
@@ -87,7 +87,7 @@ TEST_F(RefText, PrintsErrForInvalidOrOutside) {
 
 TEST_F(RefText, RoundTripsThroughText) {
     for (bool asPosition : {false, true}) {
-        options::relRefAsPosition = asPosition;
+        options::setRelRefAsPosition(asPosition);
         for (const char* t : {"[1,1]", "[+0,-1]", "[-2,+5]", "[17,+3]"}) {
             int pos = 0;
             CellRef r;

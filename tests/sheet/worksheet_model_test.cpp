@@ -322,10 +322,10 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     curCol = 2;
     ASSERT_TRUE(formulaSource());
     EXPECT_EQ(formulaText.str(), "[1,1]+[+0,-1]");
-    options::relRefAsPosition = true;
+    options::setRelRefAsPosition(true);
     ASSERT_TRUE(formulaSource());
     EXPECT_EQ(formulaText.str(), "[1,1]+[r3,r1]");
-    options::relRefAsPosition = false;
+    options::setRelRefAsPosition(false);
 
     // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
     ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));

@@ -16,17 +16,17 @@ protected:
 };
 
 TEST_F(PreferencesTest, WithoutAFileTheInitialValuesHold) {
-    options::colourPreference = true;  // left over from an earlier run in this process
-    options::printDevice = "x";
+    options::setColourPreference(true);  // left over from an earlier run in this process
+    options::setPrintDevice("x");
     options::readPreferences();
-    EXPECT_FALSE(options::colourPreference);
-    EXPECT_FALSE(options::herculesPreference);
-    EXPECT_FALSE(options::relRefAsPosition);
-    EXPECT_EQ(options::searchOrder.view(), "a:");
-    EXPECT_EQ(options::pagingDrive.view(), "");
-    EXPECT_EQ(options::printDevice.view(), "prn");
-    EXPECT_EQ(options::startDirectory.view(), dir);
-    EXPECT_EQ(options::defaultDirectory.view(), dir);
+    EXPECT_FALSE(options::get().colourPreference);
+    EXPECT_FALSE(options::get().herculesPreference);
+    EXPECT_FALSE(options::get().relRefAsPosition);
+    EXPECT_EQ(options::get().searchOrder.view(), "a:");
+    EXPECT_EQ(options::get().pagingDrive.view(), "");
+    EXPECT_EQ(options::get().printDevice.view(), "prn");
+    EXPECT_EQ(options::get().startDirectory.view(), dir);
+    EXPECT_EQ(options::get().defaultDirectory.view(), dir);
     EXPECT_FALSE(backend.colourSet());
     EXPECT_TRUE(backend.messages.empty());
 }
@@ -34,8 +34,8 @@ TEST_F(PreferencesTest, WithoutAFileTheInitialValuesHold) {
 TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
     options::readPreferences();
     std::filesystem::create_directories("work");
-    options::colourPreference = true;
-    options::defaultDirectory = dir + "/work";
+    options::setColourPreference(true);
+    options::setDefaultDirectory(dir + "/work");
     ASSERT_TRUE(options::changeToDefaultDirectory());
     options::savePreferences();
     EXPECT_EQ(readAll(dir + "/plx.prf"), "cy\r\nfn\r\nda:\r\nop\r\nod" + dir + "/work\r\npfprn\r\n");
@@ -44,12 +44,12 @@ TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
     EXPECT_TRUE(backend.messages.empty());
 
     // Replacing it asks first; no keeps the old file and still goes back to the default directory.
-    options::colourPreference = false;
-    options::herculesPreference = true;
-    options::relRefAsPosition = true;
-    options::searchOrder = "c:\\lib;a:";
-    options::pagingDrive = "/tmp";
-    options::printDevice = "out.txt";
+    options::setColourPreference(false);
+    options::setHerculesPreference(true);
+    options::setRelRefAsPosition(true);
+    options::setSearchOrder("c:\\lib;a:");
+    options::setPagingDrive("/tmp");
+    options::setPrintDevice("out.txt");
     backend.answer('n');
     options::savePreferences();
     EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: plx.prf? - Press Y/N."});
@@ -74,10 +74,10 @@ TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
     // The next start reads it from the start-up directory and goes on in the default directory.
     ASSERT_EQ(chdir(dir.c_str()), 0);
     options::readPreferences();
-    EXPECT_TRUE(options::herculesPreference);
-    EXPECT_FALSE(options::colourPreference);
-    EXPECT_EQ(options::startDirectory.view(), dir);
-    EXPECT_EQ(options::defaultDirectory.view(), dir + "/work");
+    EXPECT_TRUE(options::get().herculesPreference);
+    EXPECT_FALSE(options::get().colourPreference);
+    EXPECT_EQ(options::get().startDirectory.view(), dir);
+    EXPECT_EQ(options::get().defaultDirectory.view(), dir + "/work");
     EXPECT_EQ(cwd(), dir + "/work");
     EXPECT_TRUE(options::returnToStartDirectory());
     EXPECT_EQ(cwd(), dir);
@@ -90,13 +90,13 @@ TEST_F(PreferencesTest, ReadingTakesEachKeyInTurn) {
              "ch\ncy\r\nfy\r\nd" + std::string(90, 'd') + "\r\nop" + longPaging + "\r\nodc:sub\r\n"
              "pfprinter12345\r\nxx ignored\r\nzz\r\n\r\nf\r\n");
     options::readPreferences();
-    EXPECT_TRUE(options::colourPreference);  // the later line wins
-    EXPECT_FALSE(options::herculesPreference);
-    EXPECT_FALSE(options::relRefAsPosition);  // "f" alone: not "y"
-    EXPECT_EQ(options::searchOrder.view(), std::string(80, 'd'));
-    EXPECT_EQ(options::pagingDrive.view(), std::string(80, 'p'));
-    EXPECT_EQ(options::printDevice.view(), "printer1");
-    EXPECT_EQ(options::defaultDirectory.view(), "c:sub");
+    EXPECT_TRUE(options::get().colourPreference);  // the later line wins
+    EXPECT_FALSE(options::get().herculesPreference);
+    EXPECT_FALSE(options::get().relRefAsPosition);  // "f" alone: not "y"
+    EXPECT_EQ(options::get().searchOrder.view(), std::string(80, 'd'));
+    EXPECT_EQ(options::get().pagingDrive.view(), std::string(80, 'p'));
+    EXPECT_EQ(options::get().printDevice.view(), "printer1");
+    EXPECT_EQ(options::get().defaultDirectory.view(), "c:sub");
     EXPECT_EQ(cwd(), dir + "/sub");
     EXPECT_TRUE(backend.colourSet());
     EXPECT_TRUE(backend.messages.empty());
@@ -105,9 +105,9 @@ TEST_F(PreferencesTest, ReadingTakesEachKeyInTurn) {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     writeAll("PLX.PRF", "c\r\nodc:\\gone\\away\r\n");
     options::readPreferences();
-    EXPECT_FALSE(options::colourPreference);
+    EXPECT_FALSE(options::get().colourPreference);
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
-    EXPECT_EQ(options::defaultDirectory.view(), "c:\\gone\\away");
+    EXPECT_EQ(options::get().defaultDirectory.view(), "c:\\gone\\away");
     EXPECT_EQ(cwd(), dir);
     EXPECT_FALSE(backend.colourSet());
 }

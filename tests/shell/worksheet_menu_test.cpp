@@ -101,9 +101,9 @@ TEST(WorksheetMenu, ChangeDisplayMenus) {
     s.type("4 6");
     EXPECT_EQ(s.text(24, 1, 28), "SHOW RELATIVE REFERENCES AS:");
     s.type("1");
-    EXPECT_TRUE(options::relRefAsPosition);
+    EXPECT_TRUE(options::get().relRefAsPosition);
     s.type("4 6 2");
-    EXPECT_FALSE(options::relRefAsPosition);
+    EXPECT_FALSE(options::get().relRefAsPosition);
     EXPECT_EQ(s.row(25), WORKSHEET_BAR);
 }
 

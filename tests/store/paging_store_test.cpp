@@ -65,7 +65,7 @@ protected:
         options::resetOptions();
         macro::macroRunning = false;
         macro::learnMode = false;
-        options::pagingDrive = scratch.path();
+        options::setPagingDrive(scratch.path());
         arena::initArena(size_t(1) << 20);
         paging::initialise();
     }
@@ -196,7 +196,7 @@ TEST_F(PagingStore, NoWarningWhileAMacroRuns) {
 }
 
 TEST_F(PagingStore, UnwritablePagingDirectoryFailsTheStore) {
-    options::pagingDrive = scratch.path() + "/missing";
+    options::setPagingDrive(scratch.path() + "/missing");
     crowdArena();
     put(0, 1);
     put(64, 2);

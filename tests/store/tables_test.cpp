@@ -460,7 +460,7 @@ TEST_F(Tables, FormulasReadAndWriteTableCells) {
 TEST_F(Tables, ForeignTablesAreNeverSaved) {
     std::filesystem::create_directory("other");
     writeFile("other/NUM.tab", numFile());
-    options::searchOrder = "other";
+    options::setSearchOrder("other");
     ASSERT_TRUE(put("num", {"east", "jan"}, 9));
     EXPECT_TRUE(tables::currentTable()->foreign);
     tables::saveTables();

@@ -77,12 +77,12 @@ protected:
         savedCols_ = sheet::colCount;
         sheet::lineCount = sheet::DEFAULT_LINES;
         sheet::colCount = sheet::DEFAULT_COLS;
-        options::relRefAsPosition = false;
+        options::setRelRefAsPosition(false);
     }
     void TearDown() override {
         sheet::lineCount = savedLines_;
         sheet::colCount = savedCols_;
-        options::relRefAsPosition = false;
+        options::setRelRefAsPosition(false);
     }
 
 private:
