@@ -32,14 +32,14 @@ void fillFormulas() {
     for (int c = 1; c <= COLS; ++c) bench_support::storeNumberAt(1, c, c);
     PString<255> text("[-1,+0]+[1,1]");
     uint16_t flags = 0;
-    formula::compileText(text, 2, 1, flags);
+    const formula::CompiledFormula compiled = formula::compileText(text, 2, 1, flags);
     for (int l = 2; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
             sheet::curLine = l;
             sheet::curCol = c;
             sheet::curFlags = flags;
-            sheet::storeFormula(formula::placeholderText.view(), formula::compiledRefs.refs, formula::compiledRefs.count,
-                                formula::compiledCode.bytes, formula::compiledCode.length);
+            sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
+                                compiled.code.bytes, compiled.code.length);
         }
     }
 }

@@ -30,7 +30,8 @@ bool buildSheet() {
             sheet::curCol = c;
             sheet::curFlags = sheet::EMPTY_FLAGS;
             sheet::formulaText = "[-1,+0]+1";
-            if (!formula::compileFormula() || !formula::storeCompiledFormula()) return false;
+            const formula::CompiledFormula compiled = formula::compileFormula();
+            if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
         }
     }
     return true;

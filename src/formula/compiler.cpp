@@ -6,23 +6,23 @@
 // mismatch restores the mark so the next alternative starts from the same place, a fatal error stops the
 // whole compile where it stands. Every recursive cycle of the grammar holds a mark while it descends, so
 // the 200-entry mark stack also bounds the depth of recursion.
+//
+// One Parser lives for one compile and writes straight into the result it was given; nothing survives
+// the compile but that result.
 #include "formula/compiler.h"
 
 #include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/check.h"
 #include "formula/function_table.h"
 #include "formula/ref_text.h"
 #include "sheet/worksheet.h"
 
 namespace formula {
-
-FormulaCode compiledCode;
-RefList compiledRefs;
-PlaceholderText placeholderText;
-int readPosition = 1;
 
 namespace {
 
@@ -39,68 +39,135 @@ struct Mark {
     int placeholderLength;
 };
 
-Mark marks[MARK_DEPTH];
-int markDepth = 0;
-
-std::string_view source;  // the formula text, trailing blanks removed
-int pos = 0;              // characters read so far; ch is source[pos - 1]
-char ch = ';';
-bool fatal = false;
-int baseLine = 0;
-int baseCol = 0;
-
 // Where a reference stands decides its placeholder and code.
 enum class RefContext { NUMBER, TEXT, BLOCK };
 
-char charAt(int p) { return p >= 0 && p < int(source.size()) ? source[size_t(p)] : ';'; }
+struct Relation {
+    const char* token;
+    uint8_t code;
+};
+constexpr Relation NUMBER_RELATIONS[] = {{"<=", OP_LE}, {">=", OP_GE}, {"<>", OP_NE},
+                                         {"=", OP_EQ},  {">", OP_GT},  {"<", OP_LT}};
+constexpr Relation TEXT_RELATIONS[] = {{"@<=", OP_LE}, {"@>=", OP_GE}, {"@<>", OP_NE},
+                                       {"@=", OP_EQ},  {"@>", OP_GT},  {"@<", OP_LT}};
 
-// Fatal errors end the compile at once; every caller returns false as soon as it sees the flag.
-bool fail() {
-    fatal = true;
-    return false;
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameChar(char c) {
+    return isLetter(c) || isDigit(c) || c == '$' || c == '%' || c == '.' || c == ':' || c == '_' || c == '`';
 }
 
-void readChar() {
-    if (fatal) return;
-    ch = charAt(pos);
-    ++pos;
-    if (placeholderText.length() >= MAX_FORMULA_TEXT) {
-        fail();
-        return;
+class Parser {
+public:
+    Parser(std::string_view source, int baseLine, int baseCol, CompiledFormula& out)
+        : source(source), baseLine(baseLine), baseCol(baseCol), code(out.code), refs(out.refs),
+          placeholder(out.placeholderText) {
+        code.length = 0;
+        refs.count = 0;
+        placeholder.clear();
     }
-    placeholderText.append(ch);
-}
 
-void skipBlanks() {
-    while (!fatal && ch == ' ') readChar();
-}
+    bool compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags);
+    int readPosition() const { return pos; }
 
-bool pushMark() {
-    if (markDepth >= MARK_DEPTH) return fail();
-    marks[markDepth++] = {pos, compiledCode.length, compiledRefs.count, placeholderText.length()};
-    return true;
-}
+private:
+    using Rule = bool (Parser::*)();
 
-void popMark() { --markDepth; }
+    std::string_view source;  // the formula text, trailing blanks removed
+    int baseLine;
+    int baseCol;
+    FormulaCode& code;
+    RefList& refs;
+    PlaceholderText& placeholder;
 
-// Discards everything produced since the innermost mark and pops it.
-void restoreMark() {
-    const Mark& m = marks[--markDepth];
-    pos = m.pos;
-    compiledCode.length = m.codeLength;
-    compiledRefs.count = m.refCount;
-    placeholderText.truncate(m.placeholderLength);
-    ch = charAt(pos - 1);
-    // The mark's last placeholder character was the current character; a reference parsed since may
-    // have overwritten it with its placeholder.
-    if (m.placeholderLength > 0) placeholderText.set(m.placeholderLength, uint8_t(ch));
-}
+    Mark marks[MARK_DEPTH];
+    int markDepth = 1;
+    int pos = 0;  // characters read so far; ch is source[pos - 1]
+    char ch = ';';
+    bool fatal = false;
 
-bool emit(uint8_t b) { return compiledCode.emit(b) || fail(); }
-bool emit(uint8_t a, uint8_t b) { return compiledCode.emit(a, b) || fail(); }
+    char charAt(int p) const { return p >= 0 && p < int(source.size()) ? source[size_t(p)] : ';'; }
+
+    // Fatal errors end the compile at once; every caller returns false as soon as it sees the flag.
+    bool fail() {
+        fatal = true;
+        return false;
+    }
+
+    void readChar() {
+        if (fatal) return;
+        ch = charAt(pos);
+        ++pos;
+        if (placeholder.length() >= MAX_FORMULA_TEXT) {
+            fail();
+            return;
+        }
+        placeholder.append(ch);
+    }
+
+    void skipBlanks() {
+        while (!fatal && ch == ' ') readChar();
+    }
+
+    bool pushMark() {
+        if (markDepth >= MARK_DEPTH) return fail();
+        marks[markDepth++] = {pos, code.length, refs.count, placeholder.length()};
+        return true;
+    }
+
+    void popMark() {
+        PLEXO_ASSERT(markDepth > 1);
+        --markDepth;
+    }
+
+    // Discards everything produced since the innermost mark and pops it.
+    void restoreMark() {
+        PLEXO_ASSERT(markDepth > 1);
+        const Mark& m = marks[--markDepth];
+        pos = m.pos;
+        code.length = m.codeLength;
+        refs.count = m.refCount;
+        placeholder.truncate(m.placeholderLength);
+        ch = charAt(pos - 1);
+        // The mark's last placeholder character was the current character; a reference parsed since may
+        // have overwritten it with its placeholder.
+        if (m.placeholderLength > 0) placeholder.set(m.placeholderLength, uint8_t(ch));
+    }
+
+    bool emit(uint8_t b) { return code.emit(b) || fail(); }
+    bool emit(uint8_t a, uint8_t b) { return code.emit(a, b) || fail(); }
+
+    bool matchToken(std::string_view token);
+    bool readName(std::string& name);
+    bool numberLiteral();
+    bool textLiteral();
+    bool reference(RefContext context);
+    bool block();
+    bool tableRef(uint8_t kind);
+    bool functionCall(Section section);
+    bool primary();
+    bool unary();
+    bool binaryLevel(Rule operand, std::initializer_list<std::pair<const char*, uint8_t>> operators);
+    bool power() { return binaryLevel(&Parser::unary, {{"^", OP_POWER}}); }
+    bool term() { return binaryLevel(&Parser::power, {{"*", OP_MUL}, {"/", OP_DIV}}); }
+    bool numExpr() { return binaryLevel(&Parser::term, {{"+", OP_ADD}, {"-", OP_SUB}}); }
+    bool textPrimary() {
+        return reference(RefContext::TEXT) || tableRef(KIND_TEXT) || functionCall(Section::TEXT) || textLiteral();
+    }
+    bool textExpr() { return binaryLevel(&Parser::textPrimary, {{"|", OP_CONCAT}}); }
+    bool comparisonOf(Rule operand, const Relation (&relations)[6], uint8_t kind);
+    bool comparison() {
+        return comparisonOf(&Parser::numExpr, NUMBER_RELATIONS, KIND_NUMBER) ||
+               comparisonOf(&Parser::textExpr, TEXT_RELATIONS, KIND_TEXT);
+    }
+    bool negation();
+    bool conjunct() { return binaryLevel(&Parser::negation, {{"&", OP_AND}}); }
+    bool logical() { return binaryLevel(&Parser::conjunct, {{"%", OP_OR}}); }
+    bool storeTail(uint8_t kind);
+};
 
 // A keyword or operator: blanks, then the characters one by one.
-bool matchToken(std::string_view token) {
+bool Parser::matchToken(std::string_view token) {
     if (!pushMark()) return false;
     skipBlanks();
     for (char c : token) {
@@ -116,15 +183,9 @@ bool matchToken(std::string_view token) {
     return true;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(char c) {
-    return isLetter(c) || isDigit(c) || c == '$' || c == '%' || c == '.' || c == ':' || c == '_' || c == '`';
-}
-
 // A name folded to lower case. Mismatch when no letter starts it; more than 72 characters is fatal.
 // The caller holds the mark that a mismatch restores.
-bool readName(std::string& name) {
+bool Parser::readName(std::string& name) {
     name.clear();
     skipBlanks();
     if (fatal || !isLetter(ch)) return false;
@@ -136,11 +197,7 @@ bool readName(std::string& name) {
     return !fatal;
 }
 
-bool numExpr();
-bool textExpr();
-bool logical();
-
-bool numberLiteral() {
+bool Parser::numberLiteral() {
     if (!pushMark()) return false;
     skipBlanks();
     if (fatal) return false;
@@ -161,12 +218,12 @@ bool numberLiteral() {
     double value = 0;
     auto [end, ec] = std::from_chars(digits, digits + n, value);
     if (ec != std::errc() || end != digits + n) return fail();
-    if (!compiledCode.emitNumber(value)) return fail();
+    if (!code.emitNumber(value)) return fail();
     popMark();
     return true;
 }
 
-bool textLiteral() {
+bool Parser::textLiteral() {
     if (!pushMark()) return false;
     skipBlanks();
     if (fatal) return false;
@@ -187,12 +244,12 @@ bool textLiteral() {
         text += ch;
         readChar();
     }
-    if (!compiledCode.emitText(text)) return fail();
+    if (!code.emitText(text)) return fail();
     popMark();
     return true;
 }
 
-bool reference(RefContext context) {
+bool Parser::reference(RefContext context) {
     if (!pushMark()) return false;
     skipBlanks();
     if (fatal) return false;
@@ -203,8 +260,8 @@ bool reference(RefContext context) {
         return false;
     }
     if (context == RefContext::BLOCK) r.refFlags |= sheet::REF_BLOCK;
-    if (!compiledRefs.append(r)) return fail();
-    placeholderText.set(placeholderText.length(), context == RefContext::TEXT ? '$' : '#');
+    if (!refs.append(r)) return fail();
+    placeholder.set(placeholder.length(), context == RefContext::TEXT ? '$' : '#');
     if (context == RefContext::NUMBER && !emit(OP_NUM_REF)) return false;
     if (context == RefContext::TEXT && !emit(OP_TEXT_REF)) return false;
     pos = p;
@@ -214,7 +271,7 @@ bool reference(RefContext context) {
     return true;
 }
 
-bool block() {
+bool Parser::block() {
     if (!pushMark()) return false;
     if (reference(RefContext::BLOCK) && matchToken(":") && reference(RefContext::BLOCK)) {
         popMark();
@@ -226,7 +283,7 @@ bool block() {
 }
 
 // "db" "(" textexpr { "," textexpr } ")": the key texts of a table cell; `kind` tells the value.
-bool tableRef(uint8_t kind) {
+bool Parser::tableRef(uint8_t kind) {
     if (!pushMark()) return false;
     std::string name;
     if (!readName(name) || name != "db") {
@@ -250,7 +307,7 @@ bool tableRef(uint8_t kind) {
     return true;
 }
 
-bool functionCall(Section section) {
+bool Parser::functionCall(Section section) {
     if (!pushMark()) return false;
     std::string name;
     if (!readName(name)) {
@@ -277,7 +334,8 @@ bool functionCall(Section section) {
                 case 'r': ok = block(); break;
             }
             if (!ok) return fail();
-            matchToken(",");  // the separator is optional
+            // The separator is optional: a missing one is no mismatch, and a fatal error shows below.
+            (void)matchToken(",");
             if (fatal) return false;
         }
         if (!matchToken(")")) return fail();
@@ -288,7 +346,7 @@ bool functionCall(Section section) {
 }
 
 // Tries each alternative in turn; a fatal error in one stops the search.
-bool primary() {
+bool Parser::primary() {
     if (numberLiteral() || reference(RefContext::NUMBER) || tableRef(KIND_NUMBER) ||
         functionCall(Section::NUMERIC))
         return true;
@@ -302,7 +360,7 @@ bool primary() {
 }
 
 // A sign takes a primary, so it binds tighter than "^" and two signs in a row are refused.
-bool unary() {
+bool Parser::unary() {
     if (matchToken("+")) return primary() || fail();
     if (fatal) return false;
     if (matchToken("-")) {
@@ -314,62 +372,41 @@ bool unary() {
 }
 
 // One level of left-associative binary operators over `operand`.
-template <typename Operand>
-bool binaryLevel(Operand operand, std::initializer_list<std::pair<const char*, uint8_t>> operators) {
+bool Parser::binaryLevel(Rule operand, std::initializer_list<std::pair<const char*, uint8_t>> operators) {
     if (!pushMark()) return false;
-    if (!operand()) {
+    if (!(this->*operand)()) {
         if (fatal) return false;
         restoreMark();
         return false;
     }
     for (;;) {
         uint8_t op = 0;
-        for (auto& [token, code] : operators) {
+        for (auto& [token, opCode] : operators) {
             if (matchToken(token)) {
-                op = code;
+                op = opCode;
                 break;
             }
             if (fatal) return false;
         }
         if (!op) break;
-        if (!operand()) return fail();
+        if (!(this->*operand)()) return fail();
         if (!emit(op)) return false;
     }
     popMark();
     return true;
 }
 
-bool power() { return binaryLevel(unary, {{"^", OP_POWER}}); }
-bool term() { return binaryLevel(power, {{"*", OP_MUL}, {"/", OP_DIV}}); }
-bool numExpr() { return binaryLevel(term, {{"+", OP_ADD}, {"-", OP_SUB}}); }
-
-bool textPrimary() {
-    return reference(RefContext::TEXT) || tableRef(KIND_TEXT) || functionCall(Section::TEXT) || textLiteral();
-}
-
-bool textExpr() { return binaryLevel(textPrimary, {{"|", OP_CONCAT}}); }
-
-struct Relation {
-    const char* token;
-    uint8_t code;
-};
-constexpr Relation NUMBER_RELATIONS[] = {{"<=", OP_LE}, {">=", OP_GE}, {"<>", OP_NE},
-                                         {"=", OP_EQ},  {">", OP_GT},  {"<", OP_LT}};
-constexpr Relation TEXT_RELATIONS[] = {{"@<=", OP_LE}, {"@>=", OP_GE}, {"@<>", OP_NE},
-                                       {"@=", OP_EQ},  {"@>", OP_GT},  {"@<", OP_LT}};
-
 // operand relation operand, with number operands first and text operands second.
-template <typename Operand>
-bool comparisonOf(Operand operand, const Relation (&relations)[6], uint8_t kind) {
+bool Parser::comparisonOf(Rule operand, const Relation (&relations)[6], uint8_t kind) {
     if (!pushMark()) return false;
-    if (!operand()) {
+    if (!(this->*operand)()) {
         if (fatal) return false;
         restoreMark();
         return false;
     }
     for (const Relation& r : relations) {
         if (matchToken(r.token)) {
-            if (!operand()) return fail();
+            if (!(this->*operand)()) return fail();
             if (!emit(r.code, kind)) return false;
             popMark();
             return true;
@@ -380,12 +417,7 @@ bool comparisonOf(Operand operand, const Relation (&relations)[6], uint8_t kind)
     return false;
 }
 
-bool comparison() {
-    return comparisonOf(numExpr, NUMBER_RELATIONS, KIND_NUMBER) ||
-           comparisonOf(textExpr, TEXT_RELATIONS, KIND_TEXT);
-}
-
-bool negation() {
+bool Parser::negation() {
     if (matchToken("~")) {
         if (!comparison()) return fail();
         return emit(OP_NOT);
@@ -394,17 +426,14 @@ bool negation() {
     return comparison();
 }
 
-bool conjunct() { return binaryLevel(negation, {{"&", OP_AND}}); }
-bool logical() { return binaryLevel(conjunct, {{"%", OP_OR}}); }
-
 // ">>" tableref ";": the store that ends a table-linked formula.
-bool storeTail(uint8_t kind) {
+bool Parser::storeTail(uint8_t kind) {
     if (!tableRef(kind)) return fail();
     if (!matchToken(";")) return fail();
     return emit(OP_STORE, OP_END);
 }
 
-bool compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags) {
+bool Parser::compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags) {
     readChar();
     bool isText = matchToken("@");
     if (fatal) return false;
@@ -439,38 +468,30 @@ bool compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags) {
         }
     }
     // Drop the terminating ";" and the character read after it.
-    placeholderText.truncate(placeholderText.length() - 2);
+    placeholder.truncate(placeholder.length() - 2);
     return true;
 }
 
 }  // namespace
 
-bool compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0, uint16_t& flags) {
+CompiledFormula compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0, uint16_t& flags) {
     text::trimRight(text);
     std::string copy = text.str();  // `text` may gain its "@" while the parser still reads the copy
-    source = copy;
-    baseLine = line0;
-    baseCol = col0;
-    markDepth = 1;
-    compiledCode.length = 0;
-    compiledRefs.count = 0;
-    placeholderText.clear();
-    pos = 0;
-    ch = ';';
-    fatal = false;
-    bool ok = compileTop(text, flags);
-    readPosition = pos;
-    source = std::string_view();
-    return ok;
+    CompiledFormula result;
+    Parser parser(copy, line0, col0, result);
+    result.ok = parser.compileTop(text, flags);
+    result.readPosition = parser.readPosition();
+    return result;
 }
 
-bool compileFormula() {
+CompiledFormula compileFormula() {
     return compileText(sheet::formulaText, sheet::curLine, sheet::curCol, sheet::curFlags);
 }
 
-bool storeCompiledFormula() {
-    return sheet::storeFormula(placeholderText.view(), compiledRefs.refs, compiledRefs.count, compiledCode.bytes,
-                               compiledCode.length);
+bool storeCompiledFormula(const CompiledFormula& compiled) {
+    PLEXO_ASSERT(compiled.ok);
+    return sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
+                               compiled.code.bytes, compiled.code.length);
 }
 
 }  // namespace formula

@@ -153,10 +153,11 @@ bool accept(uint16_t savedFlags) {
     sheet::curLine = line0;
     sheet::curCol = col0;
     sheet::curFlags = savedFlags;
-    if (compileFormula()) {
+    const CompiledFormula compiled = compileFormula();
+    if (compiled.ok) {
         sheet::curLine = line0;
         sheet::curCol = col0;
-        if (storeCompiledFormula()) {
+        if (storeCompiledFormula(compiled)) {
             tableWritesEnabled = false;
             sheet::curLine = line0;
             sheet::curCol = col0;
@@ -167,7 +168,7 @@ bool accept(uint16_t savedFlags) {
     setMode(true);
     editBuffer = sheet::formulaText;
     int length = editBuffer.length();
-    int stop = readPosition;
+    int stop = compiled.readPosition;
     if (stop < 1) stop = 1;
     if (stop > length + 1) stop = length + 1;
     editCursor = stop;

@@ -15,9 +15,6 @@
 
 namespace {
 
-using formula::compiledCode;
-using formula::compiledRefs;
-using formula::placeholderText;
 using sheet::CellRef;
 using sheet::REF_BLOCK;
 using sheet::REF_COL_RELATIVE;
@@ -40,13 +37,15 @@ protected:
     bool compile(const std::string& source, int line = 1, int col = 1) {
         text = source;
         flags = 0x0042;  // format bits, which the compiler must leave alone
-        return formula::compileText(text, line, col, flags);
+        out = formula::compileText(text, line, col, flags);
+        return out.ok;
     }
-    std::string code() const { return std::string(compiledCode.view()); }
-    std::string placeholder() const { return placeholderText.str(); }
+    std::string code() const { return std::string(out.code.view()); }
+    std::string placeholder() const { return out.placeholderText.str(); }
 
     PString<255> text;
     uint16_t flags = 0;
+    formula::CompiledFormula out;
 };
 
 TEST_F(Compiler, CodeAndPlaceholderOfNumberFormulas) {
@@ -120,7 +119,8 @@ TEST_F(Compiler, TextWithoutAtIsMarkedForATextCompile) {
     EXPECT_FALSE(compile("'abc'"));
     EXPECT_EQ(text.str(), "@'abc'");
     uint16_t f = 0;
-    ASSERT_TRUE(formula::compileText(text, 1, 1, f));
+    out = formula::compileText(text, 1, 1, f);
+    ASSERT_TRUE(out.ok);
     EXPECT_EQ(code(), T("abc") + "h");
     EXPECT_EQ(f, sheet::STRING | sheet::FORMULA);
 
@@ -144,15 +144,15 @@ TEST_F(Compiler, ReferencesKeepTheirFormAndOrder) {
     ASSERT_TRUE(compile("[1,1]+[+0,-1]", 3, 2));
     EXPECT_EQ(code(), "##+h");
     EXPECT_EQ(placeholder(), "#+#");
-    ASSERT_EQ(compiledRefs.count, 2);
-    EXPECT_EQ(compiledRefs.refs[0], (CellRef{0, 1, 1}));
-    EXPECT_EQ(compiledRefs.refs[1], (CellRef{REF_LINE_RELATIVE | REF_COL_RELATIVE, 0, -1}));
+    ASSERT_EQ(out.refs.count, 2);
+    EXPECT_EQ(out.refs.refs[0], (CellRef{0, 1, 1}));
+    EXPECT_EQ(out.refs.refs[1], (CellRef{REF_LINE_RELATIVE | REF_COL_RELATIVE, 0, -1}));
 
     ASSERT_TRUE(compile("sum([1,1]:[3,1])+[r5,1]", 3, 2));
-    ASSERT_EQ(compiledRefs.count, 3);
-    EXPECT_EQ(compiledRefs.refs[0], (CellRef{REF_BLOCK, 1, 1}));
-    EXPECT_EQ(compiledRefs.refs[1], (CellRef{REF_BLOCK, 3, 1}));
-    EXPECT_EQ(compiledRefs.refs[2], (CellRef{REF_LINE_RELATIVE, 2, 1}));
+    ASSERT_EQ(out.refs.count, 3);
+    EXPECT_EQ(out.refs.refs[0], (CellRef{REF_BLOCK, 1, 1}));
+    EXPECT_EQ(out.refs.refs[1], (CellRef{REF_BLOCK, 3, 1}));
+    EXPECT_EQ(out.refs.refs[2], (CellRef{REF_LINE_RELATIVE, 2, 1}));
     EXPECT_EQ(code(), F(24) + "#+h");
 
     // The same reference is numeric or text by where it stands.
@@ -222,12 +222,12 @@ TEST_F(Compiler, FailuresAndWhereReadingStopped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(compile(c.text));
-        EXPECT_EQ(formula::readPosition, c.position);
+        EXPECT_EQ(out.readPosition, c.position);
         EXPECT_EQ(text.str(), c.text);
     }
     // Not found anywhere: reading goes back to the start.
     EXPECT_FALSE(compile("xyz"));
-    EXPECT_EQ(formula::readPosition, 1);
+    EXPECT_EQ(out.readPosition, 1);
 }
 
 TEST_F(Compiler, Limits) {
@@ -243,7 +243,7 @@ TEST_F(Compiler, Limits) {
     std::string refs = "[1,1]";
     for (int i = 1; i < 42; ++i) refs += "+[1,1]";
     ASSERT_TRUE(compile(refs));
-    EXPECT_EQ(compiledRefs.count, 42);
+    EXPECT_EQ(out.refs.count, 42);
     formula::RefList list;
     for (int i = 0; i < formula::MAX_REFS; ++i) ASSERT_TRUE(list.append(CellRef{}));
     EXPECT_FALSE(list.append(CellRef{}));
@@ -315,20 +315,20 @@ TEST_F(Compiler, RandomTextsCompileOrFailCleanly) {
         if (t.size() > 255) t.resize(255);
         SCOPED_TRACE(t);
         bool ok = compile(t, 1 + int(rng() % 40), 1 + int(rng() % 20));
-        EXPECT_GE(formula::readPosition, 1);
+        EXPECT_GE(out.readPosition, 1);
         if (!ok) continue;
         ++compiled;
-        ASSERT_GE(compiledCode.length, 1);
-        EXPECT_LE(compiledCode.length, formula::MAX_CODE);
-        EXPECT_EQ(compiledCode.bytes[compiledCode.length - 1], 'h');
-        EXPECT_LE(compiledRefs.count, formula::MAX_REFS);
+        ASSERT_GE(out.code.length, 1);
+        EXPECT_LE(out.code.length, formula::MAX_CODE);
+        EXPECT_EQ(out.code.bytes[out.code.length - 1], 'h');
+        EXPECT_LE(out.refs.count, formula::MAX_REFS);
         int placeholders = 0;
         bool quoted = false;
         for (char c : placeholder()) {
             if (c == '\'') quoted = !quoted;
             if (!quoted && (c == '#' || c == '$')) ++placeholders;
         }
-        EXPECT_EQ(placeholders, compiledRefs.count);
+        EXPECT_EQ(placeholders, out.refs.count);
         EXPECT_TRUE(flags & sheet::FORMULA);
     }
     EXPECT_GT(compiled, 500);   // the mutations keep many texts valid, so the success paths are exercised
@@ -343,8 +343,9 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     sheet::curCol = 2;
     sheet::curFlags = 0;
     sheet::formulaText = "[1,1]+[+0,-1]";
-    ASSERT_TRUE(formula::compileFormula());
-    ASSERT_TRUE(formula::storeCompiledFormula());
+    formula::CompiledFormula compiled = formula::compileFormula();
+    ASSERT_TRUE(compiled.ok);
+    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
 
     sheet::curLine = 3;
     sheet::curCol = 2;
@@ -359,9 +360,9 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     options::setRelRefAsPosition(false);
 
     sheet::formulaText = "'abc'";
-    EXPECT_FALSE(formula::compileFormula());
+    EXPECT_FALSE(formula::compileFormula().ok);
     EXPECT_EQ(sheet::formulaText.str(), "@'abc'");
-    ASSERT_TRUE(formula::compileFormula());
+    ASSERT_TRUE(formula::compileFormula().ok);
     EXPECT_TRUE(sheet::curFlags & sheet::STRING);
 }
 

@@ -50,8 +50,9 @@ protected:
     // Compiles the text into the cell (a text without "@" that reads as text is compiled as text, as
     // formula entry does), evaluates it and reads the cell back.
     static Result eval(const std::string& source, int line = 20, int col = 10) {
-        if (!testing_support::compileAt(line, col, source)) return Result{};
-        if (!formula::storeCompiledFormula()) return Result{};
+        const formula::CompiledFormula compiled = testing_support::compileAt(line, col, source);
+        if (!compiled.ok) return Result{};
+        if (!formula::storeCompiledFormula(compiled)) return Result{};
         testing_support::evaluateAt(line, col);
         EXPECT_EQ(sheet::curLine, line);
         EXPECT_EQ(sheet::curCol, col);
@@ -106,9 +107,10 @@ TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
         sheet::curCol = col;
         sheet::curFlags = 0;
         sheet::formulaText = source;
-        ASSERT_TRUE(formula::compileFormula());
-        formula::compiledRefs.refs[0].refFlags |= sheet::REF_INVALID;
-        ASSERT_TRUE(formula::storeCompiledFormula());
+        formula::CompiledFormula compiled = formula::compileFormula();
+        ASSERT_TRUE(compiled.ok);
+        compiled.refs.refs[0].refFlags |= sheet::REF_INVALID;
+        ASSERT_TRUE(formula::storeCompiledFormula(compiled));
         sheet::curLine = line;
         sheet::curCol = col;
         formula::evaluateCell(false);

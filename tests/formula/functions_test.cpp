@@ -171,9 +171,10 @@ TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
             sheet::curCol = F_COL;
             sheet::curFlags = 0;
             sheet::formulaText = f;
-            ASSERT_TRUE(formula::compileFormula()) << f;
-            formula::compiledRefs.refs[corner].refFlags |= sheet::REF_INVALID;
-            ASSERT_TRUE(formula::storeCompiledFormula());
+            formula::CompiledFormula compiled = formula::compileFormula();
+            ASSERT_TRUE(compiled.ok) << f;
+            compiled.refs.refs[corner].refFlags |= sheet::REF_INVALID;
+            ASSERT_TRUE(formula::storeCompiledFormula(compiled));
             evaluateAt(F_LINE, F_COL);
             EXPECT_TRUE(sameBits(valueAt(F_LINE, F_COL), UND)) << f << " corner " << corner;
         }

@@ -82,8 +82,9 @@ protected:
         sheet::curCol = col;
         sheet::curFlags = sheet::EMPTY_FLAGS;
         sheet::formulaText = source;
-        ASSERT_TRUE(formula::compileFormula()) << source;
-        ASSERT_TRUE(formula::storeCompiledFormula()) << source;
+        const formula::CompiledFormula compiled = formula::compileFormula();
+        ASSERT_TRUE(compiled.ok) << source;
+        ASSERT_TRUE(formula::storeCompiledFormula(compiled)) << source;
         sheet::curLine = line;
         sheet::curCol = col;
         sheet::curFlags = sheet::FORMULA;
@@ -354,10 +355,10 @@ TEST_F(Recalculation, FormulaFuzz) {
         int line = 1 + int(pick(40)), col = 1 + int(pick(20));
         Handle before = sheet::cellWord(line, col);
         // A text that only reads as text compiles the second time, with the "@" the first try added.
-        bool ok = testing_support::compileAt(line, col, text, sheet::EMPTY_FLAGS);
+        const formula::CompiledFormula result = testing_support::compileAt(line, col, text, sheet::EMPTY_FLAGS);
         sheet::curLine = line;
         sheet::curCol = col;
-        if (ok && formula::storeCompiledFormula()) {
+        if (result.ok && formula::storeCompiledFormula(result)) {
             ++compiled;
             ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & sheet::FORMULA) << text;
             formula::tableWritesEnabled = pick(2) == 0;

@@ -330,8 +330,9 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     curCol = 1;
     curFlags = 0;
     formulaText = "[1,1]+1";
-    ASSERT_TRUE(formula::compileFormula());
-    ASSERT_TRUE(formula::storeCompiledFormula());
+    const formula::CompiledFormula compiled = formula::compileFormula();
+    ASSERT_TRUE(compiled.ok);
+    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
     ASSERT_TRUE(saveWorksheet("calc", WORKSHEET_EXT));
     fileName = "calc";
     for (bool on : {false, true}) {

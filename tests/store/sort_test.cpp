@@ -124,8 +124,9 @@ TEST_F(SortTest, CellsMoveWholeAndFormulasKeepTheirReferences) {
     curCol = 2;
     curFlags = 0;
     formulaText = "[+1,-1]*10+[2,1]";
-    ASSERT_TRUE(formula::compileFormula());
-    ASSERT_TRUE(formula::storeCompiledFormula());
+    const formula::CompiledFormula compiled = formula::compileFormula();
+    ASSERT_TRUE(compiled.ok);
+    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
     Handle word = cellWord(1, 2);
     sort::Settings s = block(1, 1, 2, 2);
     key(s, 0, 1, true);

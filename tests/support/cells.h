@@ -44,13 +44,15 @@ inline void putText(int line, int col, std::string_view text, uint16_t flags = s
 }
 
 // Compiles the source for the cell as formula entry does: a text without "@" that only reads as text is
-// compiled a second time, then as a text formula. `flags` carries the format bits. False when it does
+// compiled a second time, then as a text formula. `flags` carries the format bits. Not ok when it does
 // not compile.
-inline bool compileAt(int line, int col, const std::string& source, uint16_t flags = 0) {
+inline formula::CompiledFormula compileAt(int line, int col, const std::string& source, uint16_t flags = 0) {
     pointAt(line, col);
     sheet::curFlags = flags;
     sheet::formulaText = source;
-    return formula::compileFormula() || formula::compileFormula();
+    formula::CompiledFormula compiled = formula::compileFormula();
+    if (!compiled.ok) compiled = formula::compileFormula();
+    return compiled;
 }
 
 // Evaluates the formula cell once.
@@ -61,15 +63,17 @@ inline void evaluateAt(int line, int col) {
 
 // Compiles, stores and evaluates the formula; false when it does not compile or cannot be stored.
 inline bool enterFormula(int line, int col, const std::string& source, uint16_t flags = 0) {
-    if (!compileAt(line, col, source, flags) || !formula::storeCompiledFormula()) return false;
+    const formula::CompiledFormula compiled = compileAt(line, col, source, flags);
+    if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
     evaluateAt(line, col);
     return true;
 }
 
 // The same, for tests that need the formula in place: a refusal fails the test.
 inline void putFormula(int line, int col, const std::string& source, uint16_t flags = 0) {
-    ASSERT_TRUE(compileAt(line, col, source, flags)) << source;
-    ASSERT_TRUE(formula::storeCompiledFormula()) << source;
+    const formula::CompiledFormula compiled = compileAt(line, col, source, flags);
+    ASSERT_TRUE(compiled.ok) << source;
+    ASSERT_TRUE(formula::storeCompiledFormula(compiled)) << source;
     evaluateAt(line, col);
 }
 
