@@ -27,7 +27,7 @@ void drawTitle(std::string_view title) {
     waitRetrace();
     writeLine(title, A_NORMAL, 24);
     writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
-    if (sheet::recalcNeeded) writeText("RECALC", A_BRIGHT, 6, 24, 70);
+    if (sheet::header().recalcNeeded) writeText("RECALC", A_BRIGHT, 6, 24, 70);
     if (macro::learnMode) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
 }
 

@@ -113,7 +113,7 @@ bool makeRoom(const MoveMap& m) {
             int destLine = line + m.deltaLine;
             if (cellStoreRead(plane, destLine) != 0) continue;
             if (!cellStoreWrite(plane, destLine, 1)) return false;
-            cellStoreWrite(plane, destLine, 0);
+            (void)cellStoreWrite(plane, destLine, 0);  // the path exists now: this write cannot fail
         }
     }
     return true;

@@ -10,16 +10,6 @@
 
 namespace sheet {
 
-int curLine = 1;
-int curCol = 1;
-Handle curWord = 0;
-uint16_t curFlags = EMPTY_FLAGS;
-bool curEmpty = true;
-double curValue = 0.0;
-PString<72> curText;
-int curWidth = 0;
-PString<255> formulaText;
-
 namespace {
 
 // A number cell's record: its flags, then the value (one arena unit).
@@ -42,8 +32,12 @@ NumberRecord* numberRecord(Handle word) { return arena::at<NumberRecord>(word); 
 
 bool isNumberCell(uint16_t flags) { return (flags & (STRING | FORMULA)) == 0; }
 
-int iterLine = 1;
-int iterCol = 0;
+// Where the nextCell walk stands.
+struct CellWalk {
+    int iterLine = 1;
+    int iterCol = 0;
+};
+CellWalk walk;
 
 }  // namespace
 
@@ -247,15 +241,12 @@ bool nextNonEmptyCell(int& line, int& col) {
     return false;
 }
 
-void resetIterator() {
-    iterLine = 1;
-    iterCol = 0;
-}
+void resetIterator() { walk = CellWalk{}; }
 
 bool nextCell() {
-    if (!nextNonEmptyCell(iterLine, iterCol)) return false;
-    curLine = iterLine;
-    curCol = iterCol;
+    if (!nextNonEmptyCell(walk.iterLine, walk.iterCol)) return false;
+    curLine = walk.iterLine;
+    curCol = walk.iterCol;
     loadFlags();
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/check.h"
+
 namespace sheet {
 namespace {
 
@@ -11,8 +13,12 @@ constexpr int LEVELS = 6;
 constexpr size_t NODE_BYTES = FANOUT * sizeof(uint32_t);
 constexpr size_t NODE_UNITS = NODE_BYTES / arena::UNIT;
 
-Handle root = 0;
-int nodeCount = 0;
+// The tree's root (0 = no store: everything reads 0, writes are dropped) and its node count.
+struct CellStoreState {
+    Handle root = 0;
+    int nodeCount = 0;
+};
+CellStoreState store;
 
 uint32_t* slots(Handle node) { return arena::at<uint32_t>(node); }
 
@@ -33,16 +39,19 @@ bool roomFor(size_t units) {
     return left >= 0 && left / 64 - 1 >= 1;
 }
 
+// A zero-filled node; callers have made sure with roomFor that it fits.
 Handle newNode() {
-    Handle h = arena::allocLow(NODE_BYTES).handle;
+    Handle h = arena::tryAllocLow(NODE_BYTES);
+    PLEXO_ASSERT(h != 0);
+    if (h == 0) return 0;
     std::memset(arena::ptr(h), 0, NODE_BYTES);
-    ++nodeCount;
+    ++store.nodeCount;
     return h;
 }
 
 // The node of the plane at level 3 (the first index level), or 0.
 Handle planeNode(int plane) {
-    Handle n = root;
+    Handle n = store.root;
     for (int level = 0; level < 3 && n != 0; ++level) n = slots(n)[digit(plane, 0, level)];
     return n;
 }
@@ -52,22 +61,24 @@ Handle planeNode(int plane) {
 Handle cellStoreAlloc(size_t bytes) {
     size_t units = (bytes + arena::UNIT - 1) / arena::UNIT;
     if (!roomFor(units)) return 0;
-    Handle h = arena::allocLow(bytes).handle;
+    Handle h = arena::tryAllocLow(bytes);
+    if (h == 0) return 0;
     std::memset(arena::ptr(h), 0, units * arena::UNIT);
     return h;
 }
 
+void cellStoreClear() { store = CellStoreState{}; }
+
 bool cellStoreReset() {
-    root = 0;
-    nodeCount = 0;
+    cellStoreClear();
     if (!roomFor(NODE_UNITS)) return false;
-    root = newNode();
-    return true;
+    store.root = newNode();
+    return store.root != 0;
 }
 
 uint32_t cellStoreRead(int plane, int index) {
-    if (root == 0 || !validKey(plane, index)) return 0;
-    Handle n = root;
+    if (store.root == 0 || !validKey(plane, index)) return 0;
+    Handle n = store.root;
     for (int level = 0; level < LEVELS - 1; ++level) {
         n = slots(n)[digit(plane, index, level)];
         if (n == 0) return 0;
@@ -76,9 +87,9 @@ uint32_t cellStoreRead(int plane, int index) {
 }
 
 bool cellStoreWrite(int plane, int index, uint32_t value) {
-    if (root == 0 || !validKey(plane, index)) return false;
+    if (store.root == 0 || !validKey(plane, index)) return false;
     // Find how far the path exists; a zero needs no nodes, and the missing ones are made only when all fit.
-    Handle n = root;
+    Handle n = store.root;
     int level = 0;
     for (; level < LEVELS - 1; ++level) {
         Handle child = slots(n)[digit(plane, index, level)];
@@ -90,6 +101,7 @@ bool cellStoreWrite(int plane, int index, uint32_t value) {
         if (!roomFor(size_t(LEVELS - 1 - level) * NODE_UNITS)) return false;
         for (; level < LEVELS - 1; ++level) {
             Handle child = newNode();
+            if (child == 0) return false;
             slots(n)[digit(plane, index, level)] = child;
             n = child;
         }
@@ -99,7 +111,7 @@ bool cellStoreWrite(int plane, int index, uint32_t value) {
 }
 
 int cellStoreNextIndex(int plane, int from) {
-    if (root == 0 || plane < 0 || plane > MAX_KEY) return -1;
+    if (store.root == 0 || plane < 0 || plane > MAX_KEY) return -1;
     Handle top = planeNode(plane);
     if (top == 0) return -1;
     int i = from < 0 ? 0 : from;
@@ -120,6 +132,6 @@ int cellStoreNextIndex(int plane, int from) {
     return -1;
 }
 
-int cellStoreNodeCount() { return nodeCount; }
+int cellStoreNodeCount() { return store.nodeCount; }
 
 }  // namespace sheet

@@ -18,20 +18,23 @@ constexpr int FORMAT_PLANE = 2;  // index col: format word of the col, 0 = the g
 constexpr int FIRST_CELL_PLANE = 3;  // plane col + 2, index line: the cell word of (line, col)
 constexpr int MAX_KEY = 0x7FFF;
 
+// Forgets the tree without touching the arena (its nodes may already be gone with it): the store reads
+// as all zero and drops every write until the next cellStoreReset.
+void cellStoreClear();
 // Abandons the old tree and makes a new empty root node. False when the arena has no room for it; the
 // store then reads as all zero and drops every write.
-bool cellStoreReset();
+[[nodiscard]] bool cellStoreReset();
 // The word at (plane, index); 0 when any node on the path is missing. Keys outside 0..32767 read 0.
 uint32_t cellStoreRead(int plane, int index);
 // Writes the word. A 0 where the path is incomplete creates nothing. A non-zero word creates the missing
 // nodes; when one cannot be allocated the write is dropped (false) and nothing is shown. Keys outside
 // 0..32767 are dropped.
-bool cellStoreWrite(int plane, int index, uint32_t value);
+[[nodiscard]] bool cellStoreWrite(int plane, int index, uint32_t value);
 // The smallest index >= from with a non-zero word in the plane, or -1. Skips missing subtrees whole.
 int cellStoreNextIndex(int plane, int from);
 // A zero-filled block for a cell record, or 0 when taking it would leave less than 1 KB free (the store
 // is then dropped quietly).
-Handle cellStoreAlloc(size_t bytes);
+[[nodiscard]] Handle cellStoreAlloc(size_t bytes);
 // Nodes created since the last reset, the root included (for tests and the memory benchmark).
 int cellStoreNodeCount();
 

@@ -8,17 +8,11 @@
 
 namespace sheet {
 
-int lineCount = 0;
-int colCount = 0;
-int defaultFormatKind = 1;
-int defaultDecimals = 0;
-bool showValues = true;
-PString<72> fileName;
-
-bool namesDirty = false;
-bool orderDirty = false;
-bool resultsStored = false;
-bool loading = false;
+void resetWorksheet() {
+    resetWorksheetState();
+    cellStoreClear();
+    resetIterator();
+}
 
 bool createWorksheet(int lines, int cols) {
     lineCount = lines;
@@ -76,7 +70,9 @@ void recomputeColumnStarts() {
     uint32_t start = 0;
     for (int c = 2; c <= colCount + 1; ++c) {
         start += cellStoreRead(WIDTH_PLANE, c - 1);
-        cellStoreWrite(START_PLANE, c, start);
+        // Only a col added beyond the plane's nodes can miss its start, when memory ran out; it then
+        // reads as 0 until the next recompute, and nothing stored is lost.
+        (void)cellStoreWrite(START_PLANE, c, start);
     }
 }
 

@@ -13,37 +13,20 @@
 
 namespace sheet {
 
-// Header.
-extern int lineCount;
-extern int colCount;
-extern int defaultFormatKind;  // 0..5, initially 1 (fixed)
-extern int defaultDecimals;    // 0..15, initially 0
-extern bool showValues;        // formula cells show their values (true) or their formula text
-extern PString<72> fileName;   // offered by the load and save prompts; empty for a new worksheet
-
-// Change flags besides changed and recalcNeeded (worksheet_state.h).
-//   changed        set by every store of a constant or formula, every erase and structural change;
-//                  cleared by a successful save or load and by createWorksheet.
-//   recalcNeeded   set by stores of constants, typed input, erases and moves.
-//   namesDirty     set when a string constant is stored, and by callers that move or sort cells; cleared
-//                  by the names index rebuild.
-//   orderDirty     set when a formula is stored, a formula overwritten by a constant, a cell erased, and
-//                  at creation; callers set it when they move or sort cells and when a worksheet file
-//                  is saved.
-//   resultsStored  set when a formula result is stored; callers clear it after a load and a formula copy.
-//   loading        set by the worksheet-file loader: new formula cells get an undefined result.
-extern bool namesDirty;
-extern bool orderDirty;
-extern bool resultsStored;
-extern bool loading;
-
-// CellFlags bits.
-constexpr uint16_t STRING = 0x8000;
-constexpr uint16_t FORMULA = 0x4000;
-constexpr uint16_t INPUT = 0x2000;
-constexpr uint16_t FORMAT_MASK = 0x00FF;  // format kind * 16 + decimals
-constexpr uint16_t EMPTY_FLAGS = 0xA000;  // what an empty cell reads as
-constexpr uint16_t NUMBER_FLAGS = 0x2000; // a typed number, before its format bits
+// The header and the register (Header, CellRegister) are in worksheet_state.h. The names below stand for
+// their fields while callers move to header(), reg() and the operations that change them.
+extern int& lineCount;
+extern int& colCount;
+extern int& defaultFormatKind;
+extern int& defaultDecimals;
+extern bool& showValues;
+extern PString<72>& fileName;
+extern bool& namesDirty;
+extern bool& orderDirty;
+extern bool& resultsStored;
+extern bool& loading;
+extern bool& recalcNeeded;
+extern bool& changed;
 
 constexpr int DEFAULT_LINES = 40;
 constexpr int DEFAULT_COLS = 20;
@@ -52,16 +35,15 @@ constexpr int MAX_WIDTH = 72;
 constexpr int MAX_FORMULA_KEY = 255;
 constexpr int MAX_FORMULA_CODE = 400;
 
-// ---- The current-cell register: every Part reads and writes cells through these.
-extern int curLine;
-extern int curCol;
-extern Handle curWord;      // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
-extern uint16_t curFlags;   // CellFlags of the cell
-extern bool curEmpty;       // empty cell, or a string formula without a result
-extern double curValue;
-extern PString<72> curText; // text value, or the display text after cellText
-extern int curWidth;        // width of curCol
-extern PString<255> formulaText;  // rebuilt formula source (formulaSource)
+extern int& curLine;
+extern int& curCol;
+extern Handle& curWord;
+extern uint16_t& curFlags;
+extern bool& curEmpty;
+extern double& curValue;
+extern PString<72>& curText;
+extern int& curWidth;
+extern PString<255>& formulaText;
 
 // ---- Formula cell record (one per formula cell, on the arena). The first word of every cell word's
 // target is the cell's flags: number record, formula record and string dictionary entry alike.
@@ -84,6 +66,10 @@ static_assert(sizeof(FormulaRecord) == 24, "a formula record takes two arena uni
 FormulaRecord* formulaRecord(Handle cellWord);
 
 // ---- Worksheet life.
+
+// The model as at start-up, with no worksheet: header and register at their first values, no cell store,
+// the cell walk at its start. For the program-state reset, after the arena has been emptied.
+void resetWorksheet();
 
 // Makes an empty worksheet of the given size: new cell store (the old cells are abandoned), every width 9,
 // no col formats, the global default back to fixed with 0 decimals, a new string dictionary, showValues

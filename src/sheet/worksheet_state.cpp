@@ -1,9 +1,80 @@
-// Worksheet flags that the menus and the main loop read (TB).
+// The worksheet's header and current-cell register (TB), and the operations that change them.
 #include "sheet/worksheet_state.h"
 
-namespace sheet {
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 
-bool recalcNeeded = false;
-bool changed = false;
+namespace sheet {
+namespace {
+Header head;
+CellRegister cur;
+}  // namespace
+
+namespace internal {
+Header& headerState() { return head; }
+CellRegister& regState() { return cur; }
+}  // namespace internal
+
+const Header& header() { return head; }
+const CellRegister& reg() { return cur; }
+
+void resetWorksheetState() {
+    head = Header{};
+    cur = CellRegister{};
+}
+
+void setLineCount(int lines) { head.lineCount = lines; }
+void setColCount(int cols) { head.colCount = cols; }
+void setDefaultFormat(int kind, int decimals) {
+    head.defaultFormatKind = kind;
+    head.defaultDecimals = decimals;
+}
+void setValuesShown(bool shown) { head.showValues = shown; }
+void setFileName(std::string_view name) { head.fileName = name; }
+
+void setChanged(bool on) { head.changed = on; }
+void setRecalcNeeded(bool on) { head.recalcNeeded = on; }
+void setNamesDirty(bool on) { head.namesDirty = on; }
+void setOrderDirty(bool on) { head.orderDirty = on; }
+void setResultsStored(bool on) { head.resultsStored = on; }
+void setLoading(bool on) { head.loading = on; }
+void markCellsMoved() {
+    head.changed = true;
+    head.orderDirty = true;
+    head.recalcNeeded = true;
+    head.namesDirty = true;
+}
+
+void moveTo(int line, int col) {
+    cur.curLine = line;
+    cur.curCol = col;
+}
+void setCurFlags(uint16_t flags) { cur.curFlags = flags; }
+void setCurValue(double value) { cur.curValue = value; }
+void setCurText(std::string_view text) { cur.curText = text; }
+void setFormulaText(std::string_view text) { cur.formulaText = text; }
+
+// Names the old variables kept while callers move to the operations above.
+int& lineCount = head.lineCount;
+int& colCount = head.colCount;
+int& defaultFormatKind = head.defaultFormatKind;
+int& defaultDecimals = head.defaultDecimals;
+bool& showValues = head.showValues;
+PString<72>& fileName = head.fileName;
+bool& namesDirty = head.namesDirty;
+bool& orderDirty = head.orderDirty;
+bool& resultsStored = head.resultsStored;
+bool& loading = head.loading;
+bool& recalcNeeded = head.recalcNeeded;
+bool& changed = head.changed;
+int& curLine = cur.curLine;
+int& curCol = cur.curCol;
+Handle& curWord = cur.curWord;
+uint16_t& curFlags = cur.curFlags;
+bool& curEmpty = cur.curEmpty;
+double& curValue = cur.curValue;
+PString<72>& curText = cur.curText;
+int& curWidth = cur.curWidth;
+PString<255>& formulaText = cur.formulaText;
 
 }  // namespace sheet

@@ -1,11 +1,93 @@
-// Worksheet flags that the menus and the main loop read (TB).
+// The worksheet's state (TB): the header with its change flags and the current-cell register. Every layer
+// above the model reads them here; they change only through the operations below and those of
+// sheet/worksheet.h.
 #pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "base/arena.h"
+#include "base/pstring.h"
 
 namespace sheet {
 
-// A recalculation is pending: shown as RECALC on every title line.
-extern bool recalcNeeded;
-// The worksheet has unsaved changes.
-extern bool changed;
+// The worksheet's header: its shape, its defaults and the flags that say what is pending.
+struct Header {
+    int lineCount = 0;
+    int colCount = 0;
+    int defaultFormatKind = 1;  // 0..5, initially 1 (fixed)
+    int defaultDecimals = 0;    // 0..15, initially 0
+    bool showValues = true;     // formula cells show their values (true) or their formula text
+    PString<72> fileName;       // offered by the load and save prompts; empty for a new worksheet
+
+    //   changed        set by every store of a constant or formula, every erase and structural change;
+    //                  cleared by a successful save or load and by createWorksheet.
+    //   recalcNeeded   set by stores of constants, typed input, erases and moves: RECALC on every title line.
+    //   namesDirty     set when a string constant is stored, and by callers that move or sort cells;
+    //                  cleared by the names index rebuild.
+    //   orderDirty     set when a formula is stored, a formula overwritten by a constant, a cell erased, and
+    //                  at creation; callers set it when they move or sort cells and when a worksheet file
+    //                  is saved.
+    //   resultsStored  set when a formula result is stored; callers clear it after a load and a formula copy.
+    //   loading        set by the worksheet-file loader: new formula cells get an undefined result.
+    bool changed = false;
+    bool recalcNeeded = false;
+    bool namesDirty = false;
+    bool orderDirty = false;
+    bool resultsStored = false;
+    bool loading = false;
+};
+
+// CellFlags bits.
+constexpr uint16_t STRING = 0x8000;
+constexpr uint16_t FORMULA = 0x4000;
+constexpr uint16_t INPUT = 0x2000;
+constexpr uint16_t FORMAT_MASK = 0x00FF;  // format kind * 16 + decimals
+constexpr uint16_t EMPTY_FLAGS = 0xA000;  // what an empty cell reads as
+constexpr uint16_t NUMBER_FLAGS = 0x2000; // a typed number, before its format bits
+
+// The current-cell register: every subsystem reads and writes cells through it.
+struct CellRegister {
+    int curLine = 1;
+    int curCol = 1;
+    Handle curWord = 0;           // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
+    uint16_t curFlags = EMPTY_FLAGS;  // CellFlags of the cell
+    bool curEmpty = true;         // empty cell, or a string formula without a result
+    double curValue = 0.0;
+    PString<72> curText;          // text value, or the display text after cellText
+    int curWidth = 0;             // width of curCol
+    PString<255> formulaText;     // formula source: rebuilt by formulaSource, or given to the compiler
+};
+
+const Header& header();
+const CellRegister& reg();
+
+// Puts the header and the register back to their state at start-up (no worksheet yet).
+void resetWorksheetState();
+
+// ---- Header changes. Shape and defaults: the loaders and the structural commands.
+void setLineCount(int lines);
+void setColCount(int cols);
+void setDefaultFormat(int kind, int decimals);
+// The flag alone (display.h's setShowValues also redraws).
+void setValuesShown(bool shown);
+void setFileName(std::string_view name);
+
+// ---- Change flags (see Header for who sets and clears each).
+void setChanged(bool on);
+void setRecalcNeeded(bool on);
+void setNamesDirty(bool on);
+void setOrderDirty(bool on);
+void setResultsStored(bool on);
+void setLoading(bool on);
+// Cells were moved or sorted: changed, orderDirty, recalcNeeded and namesDirty all set.
+void markCellsMoved();
+
+// ---- The register. Positions are the caller's to keep in 1..lineCount, 1..colCount before a cell
+// operation uses them.
+void moveTo(int line, int col);
+void setCurFlags(uint16_t flags);
+void setCurValue(double value);
+void setCurText(std::string_view text);  // cut to 72 characters
+void setFormulaText(std::string_view text);  // cut to 255 characters
 
 }  // namespace sheet

@@ -24,6 +24,7 @@ void resetProgramState(size_t arenaBytes) {
     options::resetOptions();
     console::initConsole();
     arena::initArena(arenaBytes);
+    sheet::resetWorksheet();
     workMode = MAIN_MENU;
     macro::macroRunning = false;
     macro::learnMode = false;

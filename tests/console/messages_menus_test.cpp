@@ -26,7 +26,7 @@ struct ConsoleTest : ::testing::Test {
         messagesOn = true;
         macro::macroRunning = false;
         macro::learnMode = false;
-        sheet::recalcNeeded = false;
+        sheet::setRecalcNeeded(false);
     }
     void TearDown() override {
         macro::macroRunning = false;
@@ -129,7 +129,7 @@ TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
 TEST_F(ConsoleTest, TitleLineIndicators) {
     arena::initArena(8 * 1024 + 64 * 16 * 2);
     while (arena::freeKB() > 5) (void)arena::allocLow(16);
-    sheet::recalcNeeded = true;
+    sheet::setRecalcNeeded(true);
     drawTitle("WORKSHEET: ");
     EXPECT_EQ(textAt(24, 77, 4), "  5k");
     EXPECT_EQ(textAt(24, 70, 6), "RECALC");

@@ -1,0 +1,11 @@
+// Write access to the worksheet's header and register (TB), for the model's own files: the worksheet,
+// the cell register, formula cells and the names index. Everyone else goes through worksheet_state.h.
+#pragma once
+#include "sheet/worksheet_state.h"
+
+namespace sheet::internal {
+
+Header& headerState();
+CellRegister& regState();
+
+}  // namespace sheet::internal
