@@ -389,8 +389,8 @@ void setFieldText(int k, std::string_view text) {
 }
 
 bool runPrompt(std::string_view templ) {
-    bool ownedBottom = sheet::promptOwnsBottom;
-    sheet::promptOwnsBottom = true;
+    bool ownedBottom = sheet::display().promptOwnsBottom;
+    sheet::setPromptOwnsBottom(true);
     parseTemplate(templ);
     itemCount = -1;
     bool listBuilt = false;
@@ -425,7 +425,7 @@ bool runPrompt(std::string_view templ) {
         if (result == GO_ON) drawPromptLine();
     }
     bool accepted = result == ACCEPTED;
-    sheet::promptOwnsBottom = ownedBottom;
+    sheet::setPromptOwnsBottom(ownedBottom);
     return accepted;
 }
 

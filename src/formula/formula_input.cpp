@@ -295,8 +295,8 @@ bool formulaInputMode() {
     const bool savedInsert = insertMode;
     // The cell line belongs to the editor until the mode ends, however it ends.
     struct BottomRows {
-        bool saved = sheet::promptOwnsBottom;
-        ~BottomRows() { sheet::promptOwnsBottom = saved; }
+        bool saved = sheet::display().promptOwnsBottom;
+        ~BottomRows() { sheet::setPromptOwnsBottom(saved); }
     } bottomRows;
 
     // The cell reserves its place with "#" characters while the formula is edited.
@@ -306,7 +306,7 @@ bool formulaInputMode() {
     sheet::curText = placeholder;
     sheet::curFlags = sheet::EMPTY_FLAGS;
     sheet::storeString();
-    sheet::promptOwnsBottom = true;
+    sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 
     editBuffer = source;
@@ -374,7 +374,7 @@ bool formulaInputMode() {
     insertMode = savedInsert;
     setCursorShape(false);
     sheet::forgetEdit();
-    sheet::promptOwnsBottom = bottomRows.saved;
+    sheet::setPromptOwnsBottom(bottomRows.saved);
     sheet::goTo(line0, col0);
     sheet::redisplayWorksheet();
     return stored;

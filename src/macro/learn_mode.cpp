@@ -22,11 +22,7 @@ int learnLine = 1;
 int learnCol = 1;
 
 // The window state when recording started, put back when it stops.
-sheet::WindowRecord savedWindows[2];
-int savedWindowCount = 1;
-int savedCurrentWindow = 0;
-bool savedSyncHoriz = false;
-bool savedSyncVert = false;
+sheet::Layout savedLayout;
 
 // Appends one character; a full buffer refuses it with a beep.
 bool appendChar(char c) {
@@ -47,12 +43,7 @@ void startLearning() {
     if (macroRunning) return;
     learnLine = sheet::cursorLine();
     learnCol = sheet::cursorCol();
-    savedWindows[0] = sheet::windows[0];
-    savedWindows[1] = sheet::windows[1];
-    savedWindowCount = sheet::windowCount;
-    savedCurrentWindow = sheet::currentWindow;
-    savedSyncHoriz = sheet::syncHoriz;
-    savedSyncVert = sheet::syncVert;
+    savedLayout = sheet::currentLayout();
     learnBuffer.clear();
     learnInQuote = false;
     learnMode = true;
@@ -87,7 +78,7 @@ void recordKey() {
 }
 
 bool stopLearning() {
-    if (sheet::editing) {
+    if (sheet::editState().editing) {
         console::beep();
         return false;
     }
@@ -106,12 +97,7 @@ bool stopLearning() {
     sheet::curFlags = sheet::STRING | sheet::INPUT;
     sheet::curText = learnBuffer;
     sheet::storeString();
-    sheet::windows[0] = savedWindows[0];
-    sheet::windows[1] = savedWindows[1];
-    sheet::windowCount = savedWindowCount;
-    sheet::currentWindow = savedCurrentWindow;
-    sheet::syncHoriz = savedSyncHoriz;
-    sheet::syncVert = savedSyncVert;
+    sheet::setLayout(savedLayout);
     sheet::forgetEdit();
     sheet::redisplayWorksheet();
     return true;

@@ -267,7 +267,7 @@ bool cmdJump() {
 }
 
 bool cmdCalc() {
-    if (sheet::promptOwnsBottom) return macroError("no calc in command");
+    if (sheet::display().promptOwnsBottom) return macroError("no calc in command");
     int line1 = 0, col1 = 0, line2 = 0, col2 = 0;
     if (!readLabel(2, line1, col1)) return false;
     if (operandText(3).empty()) {

@@ -7,51 +7,59 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "sheet/display.h"
+#include "sheet/display_internal.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
 
-bool editLoaded = false;
-bool editing = false;
-int editLine = 0;
-int editCol = 0;
-uint16_t editFlags = 0;
-bool editWasEmpty = false;
-bool editTooLong = false;
-
 namespace {
-using namespace console;
 
 const char* const EDIT_CELL_BAR = "..savstr..savnum..tabnam..dimel ";
 const char* const EDIT_CELL_TITLE = "EDIT CELL";
 
-// What the buffer held when the cell was loaded: an entry that changed neither text nor flags stores
-// nothing, so that Tab, Ins or an edit undone by hand never replaces a number by its rounded display.
-PString<72> loadedText;
-uint16_t loadedFlags = 0;
-// EDIT CELL wrote its own menu over the worksheet menu's rows.
-bool menuOverwritten = false;
+struct CellEntryState {
+    EditState shared;
+    // What the buffer held when the cell was loaded: an entry that changed neither text nor flags stores
+    // nothing, so that Tab, Ins or an edit undone by hand never replaces a number by its rounded display.
+    PString<72> loadedText;
+    uint16_t loadedFlags = 0;
+    // EDIT CELL wrote its own menu over the worksheet menu's rows.
+    bool menuOverwritten = false;
+};
+CellEntryState state;
+
+// Short names for the fields this file works on.
+bool& editLoaded = state.shared.editLoaded;
+bool& editing = state.shared.editing;
+int& editLine = state.shared.editLine;
+int& editCol = state.shared.editCol;
+uint16_t& editFlags = state.shared.editFlags;
+bool& editWasEmpty = state.shared.editWasEmpty;
+bool& editTooLong = state.shared.editTooLong;
+PString<72>& loadedText = state.loadedText;
+uint16_t& loadedFlags = state.loadedFlags;
+bool& menuOverwritten = state.menuOverwritten;
 
 // Loads the cell at (line, col) into the edit buffer with the editor's cursor on cursorChar.
 void loadEdit(int line, int col) {
     curLine = line;
     curCol = col;
     cellText();
-    editBuffer = curText;
+    console::editBuffer = curText;
     loadFlags();
     editLine = line;
     editCol = col;
     editWasEmpty = curWord == 0;
     editFlags = curFlags;
     if (editWasEmpty) editFlags = uint16_t(editFlags & ~STRING);
-    editTooLong = editBuffer.length() > columnWidth(col);
-    loadedText = editBuffer;
+    editTooLong = console::editBuffer.length() > columnWidth(col);
+    loadedText = console::editBuffer;
     loadedFlags = editFlags;
-    resetEditor();
-    int c = curWindow().cursorChar;
+    console::resetEditor();
+    int c = writableCurWindow().cursorChar;
     if (c < 1) c = 1;
-    if (c > editBuffer.length() + 1) c = editBuffer.length() + 1;
-    editCursor = c;
+    if (c > console::editBuffer.length() + 1) c = console::editBuffer.length() + 1;
+    console::editCursor = c;
     editing = false;
     editLoaded = true;
 }
@@ -59,18 +67,18 @@ void loadEdit(int line, int col) {
 bool numberChar(uint8_t c) { return c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e'; }
 
 void showBufferInCell() {
-    drawCellText(editLine, editCol, editBuffer.data(), editBuffer.length());
+    drawCellText(editLine, editCol, console::editBuffer.data(), console::editBuffer.length());
 }
 
 // Stores the buffer (Enter, savstr, savnum). Inside EDIT CELL a refused text stays in the buffer so
 // that the user can mend it or store it another way.
 bool storeFromEditCell() {
-    PString<255> typed = editBuffer;
+    PString<255> typed = console::editBuffer;
     uint16_t flags = editFlags;
     if (commitEdit()) return true;
-    editBuffer = typed;
+    console::editBuffer = typed;
     editFlags = flags;
-    editCursor = editBuffer.length() + 1;
+    console::editCursor = console::editBuffer.length() + 1;
     editing = true;
     return false;
 }
@@ -79,18 +87,18 @@ bool storeFromEditCell() {
 // False, with the buffer as it was, when the prompt was left with Esc or gave no name, or the store was
 // refused.
 bool storeTableName() {
-    PString<255> typed = editBuffer;
-    int typedCursor = editCursor;
+    PString<255> typed = console::editBuffer;
+    int typedCursor = console::editCursor;
     console::setFieldText(1, "");
     bool answered = console::runPrompt("pick table name: \"FD");
     std::string name = answered ? text::normaliseName(console::fieldText[1].view()) : std::string();
     if (name.empty()) {
-        if (answered) beep();
-        editBuffer = typed;
-        editCursor = typedCursor;
+        if (answered) console::beep();
+        console::editBuffer = typed;
+        console::editCursor = typedCursor;
         return false;
     }
-    editBuffer = name;
+    console::editBuffer = name;
     editFlags = uint16_t(editFlags | STRING);
     editing = true;
     return storeFromEditCell();
@@ -100,45 +108,45 @@ bool storeTableName() {
 void runEditCell() {
     menuOverwritten = true;
     for (;;) {
-        drawMenu(EDIT_CELL_BAR, EDIT_CELL_TITLE);
-        showEditLine();
-        getKey();
-        if (lastKey == K_REFRESH) continue;
-        if (editKey()) {
+        console::drawMenu(EDIT_CELL_BAR, EDIT_CELL_TITLE);
+        console::showEditLine();
+        console::getKey();
+        if (console::lastKey == console::K_REFRESH) continue;
+        if (console::editKey()) {
             editing = true;
             continue;
         }
         bool done = false;
-        switch (lastKey) {
-            case K_ENTER:
+        switch (console::lastKey) {
+            case console::K_ENTER:
                 done = storeFromEditCell();
                 break;
-            case K_ESC:
-                curWindow().cursorChar = 1;
+            case console::K_ESC:
+                writableCurWindow().cursorChar = 1;
                 loadEdit(editLine, editCol);
                 done = true;
                 break;
-            case K_F1:
+            case console::K_F1:
                 editFlags = uint16_t(editFlags | STRING);
                 editing = true;
                 done = storeFromEditCell();
                 break;
-            case K_F2:
+            case console::K_F2:
                 editFlags = uint16_t(editFlags & ~STRING);
                 editing = true;
                 done = storeFromEditCell();
                 break;
-            case K_F3:
+            case console::K_F3:
                 done = storeTableName();
                 break;
             default:
                 // F4 "dimel" picks from a dimension's elements, which need the dimension files.
-                beep();
+                console::beep();
                 break;
         }
         if (done) break;
     }
-    curWindow().cursorChar = 1;
+    writableCurWindow().cursorChar = 1;
     drawCell(editLine, editCol);
     showCursor();
 }
@@ -146,30 +154,30 @@ void runEditCell() {
 // The cell under the cursor of the current window is in the buffer. Without a pending change the cell is
 // read again, since a command may have changed it under the cursor.
 void ensureLoaded() {
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = writableCurWindow();
     if (!editing || !editLoaded || editLine != w.cursorLine || editCol != w.cursorCol)
         loadEdit(w.cursorLine, w.cursorCol);
 }
 
 bool typeChar() {
     ensureLoaded();
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     int width = columnWidth(editCol);
     if ((w.cursorChar == width && (editFlags & FORMULA)) || !(editFlags & INPUT)) {
-        beep();
+        console::beep();
         return true;
     }
     bool number = !(editFlags & STRING) && !editWasEmpty;
-    if (number && !numberChar(lastChar)) {
-        beep();
+    if (number && !numberChar(console::lastChar)) {
+        console::beep();
         return true;
     }
     // Typing into a number replaces it; typing into a string edits it at the text cursor.
     if (number && !editing) {
-        editBuffer.clear();
-        editCursor = 1;
+        console::editBuffer.clear();
+        console::editCursor = 1;
     }
-    editKey();
+    console::editKey();
     editing = true;
     ++w.cursorChar;
     showBufferInCell();
@@ -179,13 +187,13 @@ bool typeChar() {
 
 bool typeTab() {
     ensureLoaded();
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     int width = columnWidth(editCol);
     if (w.cursorChar >= width && editCol >= colCount) {
-        beep();
+        console::beep();
         return true;
     }
-    editKey();
+    console::editKey();
     editing = true;
     ++w.cursorChar;
     showBufferInCell();
@@ -198,16 +206,16 @@ bool typeTab() {
 
 bool editingKey() {
     ensureLoaded();
-    editKey();
+    console::editKey();
     editing = true;
-    curWindow().cursorChar = editCursor;
+    writableCurWindow().cursorChar = console::editCursor;
     showBufferInCell();
     return true;
 }
 }  // namespace
 
 void beginEdit() {
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = writableCurWindow();
     loadEdit(w.cursorLine, w.cursorCol);
 }
 
@@ -216,18 +224,21 @@ void forgetEdit() {
     editing = false;
 }
 
-bool pendingEditAt(int line, int col, std::string_view& text) {
-    if (!editing || line != editLine || col != editCol) return false;
-    text = editBuffer.view();
-    return true;
+const EditState& editState() { return state.shared; }
+
+void resetCellEntry() { state = CellEntryState{}; }
+
+std::optional<std::string_view> pendingEditAt(int line, int col) {
+    if (!editing || line != editLine || col != editCol) return std::nullopt;
+    return console::editBuffer.view();
 }
 
 bool commitEdit() {
     if (!editing) return true;
     bool ok = true;
     bool stored = false;
-    if (!(editBuffer == loadedText) || editFlags != loadedFlags) {
-        curText = editBuffer;
+    if (!(console::editBuffer == loadedText) || editFlags != loadedFlags) {
+        curText = console::editBuffer;
         curLine = editLine;
         curCol = editCol;
         curFlags = editFlags;
@@ -235,14 +246,14 @@ bool commitEdit() {
         stored = true;
     }
     bool wasTooLong = editTooLong;
-    int keepChar = curWindow().cursorChar;
+    int keepChar = writableCurWindow().cursorChar;
     loadEdit(editLine, editCol);
-    curWindow().cursorChar = keepChar;
-    if (stored && (wasTooLong || editBuffer.length() > columnWidth(editCol))) redisplayWorksheet();
+    writableCurWindow().cursorChar = keepChar;
+    if (stored && (wasTooLong || console::editBuffer.length() > columnWidth(editCol))) redisplayWorksheet();
     else drawCell(editLine, editCol);
     if (!ok) {
-        beep();
-        curWindow().cursorChar = 1;
+        console::beep();
+        writableCurWindow().cursorChar = 1;
         return false;
     }
     drawCellLine();
@@ -250,22 +261,22 @@ bool commitEdit() {
 }
 
 bool entryKey() {
-    switch (lastKey) {
-        case K_CHAR:
-        case K_DIGIT:
-            if (lastChar < ' ' || lastChar == 127) return false;
+    switch (console::lastKey) {
+        case console::K_CHAR:
+        case console::K_DIGIT:
+            if (console::lastChar < ' ' || console::lastChar == 127) return false;
             return typeChar();
-        case K_TAB:
+        case console::K_TAB:
             return typeTab();
-        case K_BACKSPACE:
-        case K_DEL:
-        case K_INS:
-        case K_BACKTAB:
-        case K_CTRL_END:
+        case console::K_BACKSPACE:
+        case console::K_DEL:
+        case console::K_INS:
+        case console::K_BACKTAB:
+        case console::K_CTRL_END:
             return editingKey();
-        case K_ESC:
+        case console::K_ESC:
             if (!editing) return false;
-            curWindow().cursorChar = 1;
+            writableCurWindow().cursorChar = 1;
             loadEdit(editLine, editCol);
             drawCell(editLine, editCol);
             showCursor();
@@ -278,7 +289,7 @@ bool entryKey() {
 void editCell() {
     ensureLoaded();
     if (editFlags & FORMULA) {
-        beep();
+        console::beep();
         return;
     }
     runEditCell();

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
+#include "sheet/display_internal.h"
 #include "sheet/window_geometry.h"
 #include "sheet/worksheet.h"
 #include "base/work_mode.h"
@@ -12,26 +13,30 @@
 namespace sheet {
 
 namespace {
-using namespace console;
 
-bool scrollLockOn() { return (shiftState() & SCROLL_LOCK) != 0; }
+bool scrollLockOn() { return (console::shiftState() & console::SCROLL_LOCK) != 0; }
 
 bool isMovement(uint8_t key) {
     switch (key) {
-        case K_UP: case K_DOWN: case K_LEFT: case K_RIGHT: case K_ENTER: case K_HOME: case K_PGUP:
-        case K_PGDN: case K_CTRL_PGUP: case K_CTRL_PGDN: case K_CTRL_LEFT: case K_CTRL_RIGHT:
+        case console::K_UP: case console::K_DOWN: case console::K_LEFT: case console::K_RIGHT:
+        case console::K_ENTER: case console::K_HOME: case console::K_PGUP: case console::K_PGDN:
+        case console::K_CTRL_PGUP: case console::K_CTRL_PGDN: case console::K_CTRL_LEFT:
+        case console::K_CTRL_RIGHT:
             return true;
         default:
             return false;
     }
 }
 
-WindowRecord* otherIf(bool synced) { return synced && windowCount == 2 ? &windows[1 - currentWindow] : nullptr; }
+WindowRecord* otherIf(bool synced) {
+    const DisplayState& d = display();
+    return synced && d.windowCount == 2 ? &writableWindow(1 - d.currentWindow) : nullptr;
+}
 
 // The other window follows a synchronised scroll: it moves by the same amount and its cursor goes to its
 // first scrolling cell.
 void followVert(int delta) {
-    WindowRecord* o = otherIf(syncVert);
+    WindowRecord* o = otherIf(display().syncVert);
     if (!o || delta == 0) return;
     o->topLine = std::clamp(o->topLine + delta, o->titleLine, std::max(o->titleLine, lineCount));
     o->cursorLine = o->topLine;
@@ -39,7 +44,7 @@ void followVert(int delta) {
     o->cursorChar = 1;
 }
 void followHoriz(int delta) {
-    WindowRecord* o = otherIf(syncHoriz);
+    WindowRecord* o = otherIf(display().syncHoriz);
     if (!o || delta == 0) return;
     o->leftCol = std::clamp(o->leftCol + delta, o->titleCol, std::max(o->titleCol, colCount));
     o->cursorLine = o->topLine;
@@ -50,10 +55,10 @@ void followHoriz(int delta) {
 // One line up (d = -1) or down (+1); scrolls when the cursor leaves the area, and on every step while
 // ScrollLock is on.
 void stepLine(int d) {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     int target = w.cursorLine + d;
     if (target < w.titleLine || target > lineCount) {
-        beep();
+        console::beep();
         return;
     }
     w.cursorLine = target;
@@ -72,10 +77,10 @@ void stepLine(int d) {
 }
 
 void stepCol(int d) {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     int target = w.cursorCol + d;
     if (target < w.titleCol || target > colCount) {
-        beep();
+        console::beep();
         return;
     }
     w.cursorCol = target;
@@ -96,27 +101,27 @@ void stepCol(int d) {
 // PgUp/PgDn (half a page) and Ctrl-PgUp/Ctrl-PgDn (a whole page) in the current window, and in the other
 // one when vertical scrolling is synchronised; the redraw pulls the cursors into view.
 void pageLines(int dir, bool whole) {
-    WindowRecord* affected[2] = {&curWindow(), otherIf(syncVert)};
+    WindowRecord* affected[2] = {&writableCurWindow(), otherIf(display().syncVert)};
     for (WindowRecord* w : affected) {
         if (!w) continue;
         int n = whole ? w->rows - w->titleRows : (w->rows - w->titleRows) / 2;
         if (n < 1) n = 1;
         w->topLine = std::clamp(w->topLine + dir * n, w->titleLine, std::max(w->titleLine, lineCount));
     }
-    curWindow().cursorChar = 1;
+    writableCurWindow().cursorChar = 1;
     forgetEdit();
     redisplayWorksheet();
 }
 
 void pageCols(int dir) {
-    WindowRecord* affected[2] = {&curWindow(), otherIf(syncHoriz)};
+    WindowRecord* affected[2] = {&writableCurWindow(), otherIf(display().syncHoriz)};
     for (WindowRecord* w : affected) {
         if (!w) continue;
         int n = w->visibleCols - w->titleCols + 1;
         if (n < 1) n = 1;
         w->leftCol = std::clamp(w->leftCol + dir * n, w->titleCol, std::max(w->titleCol, colCount));
     }
-    curWindow().cursorChar = 1;
+    writableCurWindow().cursorChar = 1;
     forgetEdit();
     redisplayWorksheet();
 }
@@ -132,7 +137,7 @@ bool cellEmpty(int line, int col) {
 
 // End and an arrow: to the edge of the run of filled cells, or across empty cells to the next filled one.
 void jump(int dl, int dc) {
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = writableCurWindow();
     int line = w.cursorLine, col = w.cursorCol;
     auto canStep = [&] {
         int l = line + dl, c = col + dc;
@@ -154,14 +159,14 @@ void jump(int dl, int dc) {
 }
 
 uint8_t numLockArrow(uint8_t key) {
-    if (key < K_F7 || key > K_F10 || !numLockOn()) return key;
-    static const uint8_t arrows[4] = {K_UP, K_DOWN, K_LEFT, K_RIGHT};
-    return arrows[key - K_F7];
+    if (key < console::K_F7 || key > console::K_F10 || !console::numLockOn()) return key;
+    static const uint8_t arrows[4] = {console::K_UP, console::K_DOWN, console::K_LEFT, console::K_RIGHT};
+    return arrows[key - console::K_F7];
 }
 }  // namespace
 
 void goTo(int line, int col) {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     line = std::clamp(line, w.titleLine, std::max(w.titleLine, lineCount));
     col = std::clamp(col, w.titleCol, std::max(w.titleCol, colCount));
     w.cursorLine = line;
@@ -192,9 +197,9 @@ void goTo(int line, int col) {
 }
 
 bool goToAndPlace(int line, int col) {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = writableCurWindow();
     if (line < w.titleLine || col < w.titleCol || line > lineCount || col > colCount) {
-        beep();
+        console::beep();
         return false;
     }
     if (!commitEdit()) return false;
@@ -207,45 +212,46 @@ bool goToAndPlace(int line, int col) {
 }
 
 void moveCursorTo(int line, int col) {
-    commitEdit();
+    // A refused entry has beeped and its text is dropped; the cursor goes on to the cell all the same.
+    (void)commitEdit();
     goTo(line, col);
 }
 
 bool cursorKey() {
-    uint8_t key = lastKey;
+    uint8_t key = console::lastKey;
     bool end = false;
-    if (key == K_END) {
+    if (key == console::K_END) {
         // The next key is read in End mode; End again switches it off.
-        endModeShown = true;
-        getKey();
-        if (lastKey == K_END) return true;
-        key = lastKey;
+        console::endModeShown = true;
+        console::getKey();
+        if (console::lastKey == console::K_END) return true;
+        key = console::lastKey;
         end = true;
     }
     key = numLockArrow(key);
     if (!isMovement(key)) return false;
     if (!commitEdit()) return true;
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = writableCurWindow();
     switch (key) {
-        case K_UP: end ? jump(-1, 0) : stepLine(-1); break;
-        case K_DOWN: end ? jump(1, 0) : stepLine(1); break;
-        case K_LEFT: end ? jump(0, -1) : stepCol(-1); break;
-        case K_RIGHT: end ? jump(0, 1) : stepCol(1); break;
-        case K_ENTER:
+        case console::K_UP: end ? jump(-1, 0) : stepLine(-1); break;
+        case console::K_DOWN: end ? jump(1, 0) : stepLine(1); break;
+        case console::K_LEFT: end ? jump(0, -1) : stepCol(-1); break;
+        case console::K_RIGHT: end ? jump(0, 1) : stepCol(1); break;
+        case console::K_ENTER:
             if (w.cursorLine >= lineCount) {
-                beep();
+                console::beep();
                 break;
             }
             stepLine(1);
             goTo(w.cursorLine, w.leftCol);
             break;
-        case K_HOME: goTo(w.titleLine, w.titleCol); break;
-        case K_PGUP: end ? goTo(w.titleLine, w.cursorCol) : pageLines(-1, false); break;
-        case K_PGDN: end ? goTo(lineCount, w.cursorCol) : pageLines(1, false); break;
-        case K_CTRL_PGUP: pageLines(-1, true); break;
-        case K_CTRL_PGDN: pageLines(1, true); break;
-        case K_CTRL_LEFT: end ? goTo(w.cursorLine, w.titleCol) : pageCols(-1); break;
-        case K_CTRL_RIGHT: end ? goTo(w.cursorLine, colCount) : pageCols(1); break;
+        case console::K_HOME: goTo(w.titleLine, w.titleCol); break;
+        case console::K_PGUP: end ? goTo(w.titleLine, w.cursorCol) : pageLines(-1, false); break;
+        case console::K_PGDN: end ? goTo(lineCount, w.cursorCol) : pageLines(1, false); break;
+        case console::K_CTRL_PGUP: pageLines(-1, true); break;
+        case console::K_CTRL_PGDN: pageLines(1, true); break;
+        case console::K_CTRL_LEFT: end ? goTo(w.cursorLine, w.titleCol) : pageCols(-1); break;
+        case console::K_CTRL_RIGHT: end ? goTo(w.cursorLine, colCount) : pageCols(1); break;
         default: break;
     }
     return true;

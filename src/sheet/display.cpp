@@ -2,39 +2,26 @@
 // window, title frame and layout commands.
 #include "sheet/display.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
+#include "base/check.h"
 #include "formula/ref_text.h"
 #include "sheet/cell_entry.h"
+#include "sheet/display_internal.h"
 #include "sheet/window_geometry.h"
 #include "sheet/worksheet.h"
 #include "base/work_mode.h"
 
 namespace sheet {
 
-WindowRecord windows[2];
-int windowCount = 1;
-int currentWindow = 0;
-bool syncHoriz = false;
-bool syncVert = false;
-bool promptOwnsBottom = false;
-
 namespace {
-using namespace console;
 
 const uint8_t HALF_BLOCK = 0xDE;
 const int WORK_ROWS = 22;
-
-struct Layout {
-    WindowRecord windows[2];
-    int windowCount;
-    int currentWindow;
-    bool syncHoriz, syncVert;
-};
-Layout layoutStack[2];
-int layoutDepth = 0;
 
 // The block being highlighted by a block prompt, in the window current when it was shown.
 struct Block {
@@ -42,18 +29,45 @@ struct Block {
     int window = 0;
     int line1 = 0, line2 = 0, col1 = 0, col2 = 0;
 };
-Block block;
+
+// The cursor as painted now, so that moving it can give the cell its own attribute back.
+struct Painted {
+    bool valid = false;
+    int window = 0;
+    int rowIndex = 0;
+};
+
+// What the display keeps besides the shared state: the highlight, the painted cursor and the two-slot
+// stack of layouts.
+struct DisplayPrivate {
+    DisplayState shared;
+    Block block;
+    Painted painted;
+    Layout layoutStack[2];
+    int layoutDepth = 0;
+};
+DisplayPrivate state;
+
+// Short names for the fields most of this file works on.
+WindowRecord (&windows)[2] = state.shared.windows;
+int& windowCount = state.shared.windowCount;
+int& currentWindow = state.shared.currentWindow;
+Block& block = state.block;
+Painted& painted = state.painted;
+
+WindowRecord& curWin() { return windows[currentWindow]; }
 
 bool inBlock(int w, int line, int col) {
     return block.active && block.window == w && line >= block.line1 && line <= block.line2 && col >= block.col1 &&
            col <= block.col2;
 }
 
-int gutterAttr(const WindowRecord& w) { return w.titleCol == 1 ? A_REVERSE : A_NORMAL; }
+int gutterAttr(const WindowRecord& w) { return w.titleCol == 1 ? console::A_REVERSE : console::A_NORMAL; }
 
 // The header of a col: its number right-aligned in 4 characters and centred in the width (only the last
 // width - 1 digits below width 5), ending in the half block, or a blank under title lines.
 std::string colHeader(int col, int width, bool titleLines) {
+    PLEXO_ASSERT(width >= 1);
     char num[16];
     std::snprintf(num, sizeof num, "%4d", col);
     std::string digits(num);
@@ -73,14 +87,14 @@ void writeInWindow(const WindowRecord& w, std::string_view text, int attr, int r
     int room = w.width - pos + 1;
     if (room <= 0) return;
     int n = int(text.size()) < room ? int(text.size()) : room;
-    writeText(text, attr, n, row, w.left + pos - 1);
+    console::writeText(text, attr, n, row, w.left + pos - 1);
 }
 
 // Counts the cols that fit and writes the header row.
 void drawHeader(WindowRecord& w) {
-    fill(' ', A_NORMAL, w.width, w.top, w.left);
+    console::fill(' ', console::A_NORMAL, w.width, w.top, w.left);
     bool titleLines = w.titleLine != 1;
-    int attr = titleLines ? A_NORMAL : A_REVERSE;
+    int attr = titleLines ? console::A_NORMAL : console::A_REVERSE;
     w.visibleCols = 0;
     for (int j = 1;; ++j) {
         int col = colAtIndex(w, j);
@@ -91,18 +105,9 @@ void drawHeader(WindowRecord& w) {
     }
 }
 
-// The cursor as painted now, so that moving it can give the cell its own attribute back.
-struct Painted {
-    bool valid = false;
-    int window = 0;
-    int rowIndex = 0;
-};
-Painted painted;
-
 // Whether drawRow writes something at the cell: a pending entry, or a cell that is not empty.
 bool cellWritten(int line, int col) {
-    std::string_view pending;
-    if (pendingEditAt(line, col, pending)) return true;
+    if (pendingEditAt(line, col)) return true;
     curLine = line;
     curCol = col;
     loadCell();
@@ -113,16 +118,17 @@ void paintRowAttributes(int wi, int k) {
     WindowRecord& w = windows[wi];
     int row = w.top + k;
     int line = lineAtRow(w, k);
-    if (w.width > 3) setAttributes(A_NORMAL, w.width - 3, row, w.left + 3);
+    if (w.width > 3) console::setAttributes(console::A_NORMAL, w.width - 3, row, w.left + 3);
     if (line < 1 || line > lineCount) return;
     // The line number takes four positions in the gutter's attribute; a first cell that shows something
     // covers the fourth in its own.
-    if (w.width > 3 && gutterAttr(w) != A_NORMAL && (w.visibleCols < 1 || !cellWritten(line, colAtIndex(w, 1))))
-        setAttributes(gutterAttr(w), 1, row, w.left + 3);
+    if (w.width > 3 && gutterAttr(w) != console::A_NORMAL &&
+        (w.visibleCols < 1 || !cellWritten(line, colAtIndex(w, 1))))
+        console::setAttributes(gutterAttr(w), 1, row, w.left + 3);
     for (int j = 1; j <= w.visibleCols; ++j) {
         int col = colAtIndex(w, j);
         if (k < w.titleRows || j < w.titleCols || inBlock(wi, line, col))
-            setAttributes(A_REVERSE, columnWidth(col), row, w.left + colOffset(w, col) - 1);
+            console::setAttributes(console::A_REVERSE, columnWidth(col), row, w.left + colOffset(w, col) - 1);
     }
 }
 
@@ -131,7 +137,7 @@ void paintRowAttributes(int wi, int k) {
 void drawRow(int wi, int k) {
     WindowRecord& w = windows[wi];
     int row = w.top + k;
-    fill(' ', A_NORMAL, w.width, row, w.left);
+    console::fill(' ', console::A_NORMAL, w.width, row, w.left);
     int line = lineAtRow(w, k);
     if (line < 1 || line > lineCount) return;
     char num[16];
@@ -140,14 +146,14 @@ void drawRow(int wi, int k) {
     for (int j = 1; j <= w.visibleCols; ++j) {
         int col = colAtIndex(w, j);
         int width = columnWidth(col);
+        PLEXO_ASSERT(width >= 1);
         int pos = colOffset(w, col);
         // A cell that shows something ends a text running on from the left: it is written with blanks
         // up to the window edge, which the cells to its right then cover.
         int room = w.width - pos + 1;
-        std::string_view pending;
         std::string t;
-        if (pendingEditAt(line, col, pending)) {
-            t.assign(pending.substr(0, size_t(width)));
+        if (std::optional<std::string_view> pending = pendingEditAt(line, col)) {
+            t.assign(pending->substr(0, size_t(width)));
         } else {
             curLine = line;
             curCol = col;
@@ -156,7 +162,7 @@ void drawRow(int wi, int k) {
             t.assign(curText.view());
         }
         if (int(t.size()) < room) t.resize(size_t(room), ' ');
-        writeInWindow(w, t, A_NORMAL, row, pos);
+        writeInWindow(w, t, console::A_NORMAL, row, pos);
     }
     paintRowAttributes(wi, k);
 }
@@ -192,17 +198,17 @@ void unpaintCursor() {
 
 // Highlights the cursor cell of the current window and puts the hardware cursor in it.
 void paintCursor() {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = curWin();
     int k = rowOfLine(w, w.cursorLine);
     int j = indexOfCol(w, w.cursorCol);
     if (k == 0 || j == 0) {
-        setCursor(w.top, w.left);
+        console::setCursor(w.top, w.left);
         return;
     }
     int row = w.top + k;
     int col = w.left + colOffset(w, w.cursorCol) - 1;
-    setAttributes(A_REVERSE, columnWidth(w.cursorCol), row, col);
-    setCursor(row, col + w.cursorChar - 1);
+    console::setAttributes(console::A_REVERSE, columnWidth(w.cursorCol), row, col);
+    console::setCursor(row, col + w.cursorChar - 1);
     painted = Painted{true, currentWindow, k};
 }
 
@@ -218,7 +224,7 @@ void defaultWindow(WindowRecord& w, int line, int col) {
     w.top = 1;
     w.rows = WORK_ROWS;
     w.left = 1;
-    w.width = COLS;
+    w.width = console::COLS;
     w.titleLine = w.topLine = w.cursorLine = w.titleRows = line;
     w.titleCol = w.leftCol = w.cursorCol = w.titleCols = col;
     w.cursorChar = 1;
@@ -227,23 +233,59 @@ void defaultWindow(WindowRecord& w, int line, int col) {
 // Commands that need two windows refuse with one.
 bool needTwoWindows() {
     if (windowCount == 2) return true;
-    beep();
+    console::beep();
     return false;
 }
 }  // namespace
 
-int cursorLine() { return curWindow().cursorLine; }
-int cursorCol() { return curWindow().cursorCol; }
+DisplayState& displayState() { return state.shared; }
+const DisplayState& display() { return state.shared; }
+
+const WindowRecord& window(int i) {
+    PLEXO_ASSERT(i == 0 || i == 1);
+    return windows[i];
+}
+
+const WindowRecord& curWindow() { return curWin(); }
+
+Layout currentLayout() {
+    Layout l;
+    l.windows[0] = windows[0];
+    l.windows[1] = windows[1];
+    l.windowCount = windowCount;
+    l.currentWindow = currentWindow;
+    l.syncHoriz = state.shared.syncHoriz;
+    l.syncVert = state.shared.syncVert;
+    return l;
+}
+
+void setLayout(const Layout& l) {
+    PLEXO_ASSERT(l.windowCount == 1 || l.windowCount == 2);
+    PLEXO_ASSERT(l.currentWindow >= 0 && l.currentWindow < l.windowCount);
+    windows[0] = l.windows[0];
+    windows[1] = l.windows[1];
+    windowCount = l.windowCount;
+    currentWindow = l.currentWindow;
+    state.shared.syncHoriz = l.syncHoriz;
+    state.shared.syncVert = l.syncVert;
+}
+
+void setPromptOwnsBottom(bool owns) { state.shared.promptOwnsBottom = owns; }
+
+void resetDisplay() { state = DisplayPrivate{}; }
+
+int cursorLine() { return curWin().cursorLine; }
+int cursorCol() { return curWin().cursorCol; }
 
 void redisplayWorksheet() {
-    videoOff();
+    console::videoOff();
     painted.valid = false;
-    fill(' ', A_NORMAL, COLS * WORK_ROWS, 1, 1);
+    console::fill(' ', console::A_NORMAL, console::COLS * WORK_ROWS, 1, 1);
     for (int wi = 0; wi < windowCount; ++wi) drawWindow(wi);
     for (int wi = 0; wi < windowCount; ++wi) clampCursor(windows[wi]);
     showCursor();
-    drawIndicators();
-    videoOn();
+    console::drawIndicators();
+    console::videoOn();
 }
 
 void showCursor() {
@@ -253,12 +295,12 @@ void showCursor() {
 }
 
 void drawCellLine() {
-    if (promptOwnsBottom) return;
+    if (state.shared.promptOwnsBottom) return;
     if (shell::workMode == shell::TABLE_VIEW) {
-        writeLine("", A_NORMAL, 23);
+        console::writeLine("", console::A_NORMAL, 23);
         return;
     }
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = curWin();
     std::string s = formula::formatRef(CellRef{0, int16_t(w.cursorLine), int16_t(w.cursorCol)}, w.cursorLine,
                                        w.cursorCol);
     curLine = w.cursorLine;
@@ -278,17 +320,17 @@ void drawCellLine() {
         s += " N: ";
         s += trimmed(curText.view());
     }
-    waitRetrace();
-    writeLine(s, A_NORMAL, 23);
+    console::waitRetrace();
+    console::writeLine(s, console::A_NORMAL, 23);
 }
 
 bool cellVisible(int line, int col) {
-    const WindowRecord& w = curWindow();
+    const WindowRecord& w = curWin();
     return rowOfLine(w, line) != 0 && indexOfCol(w, col) != 0;
 }
 
 void drawCell(int line, int col) {
-    videoOff();
+    console::videoOff();
     bool cursorRowRedrawn = false;
     for (int wi = 0; wi < windowCount; ++wi) {
         int k = rowOfLine(windows[wi], line);
@@ -300,11 +342,11 @@ void drawCell(int line, int col) {
         painted.valid = false;
         paintCursor();
     }
-    videoOn();
+    console::videoOn();
 }
 
 void drawCellText(int line, int col, const char* text, int length) {
-    videoOff();
+    console::videoOff();
     int width = columnWidth(col);
     std::string t(text, size_t(length < 0 ? 0 : length));
     t.resize(size_t(width), ' ');
@@ -314,18 +356,18 @@ void drawCellText(int line, int col, const char* text, int length) {
         int j = indexOfCol(w, col);
         if (k == 0 || j == 0) continue;
         bool cursorCell = wi == currentWindow && w.cursorLine == line && w.cursorCol == col;
-        int attr = cursorCell || k < w.titleRows || j < w.titleCols ? A_REVERSE : A_NORMAL;
+        int attr = cursorCell || k < w.titleRows || j < w.titleCols ? console::A_REVERSE : console::A_NORMAL;
         writeInWindow(w, t, attr, w.top + k, colOffset(w, col));
     }
-    WindowRecord& w = curWindow();
+    WindowRecord& w = curWin();
     int k = rowOfLine(w, w.cursorLine);
     if (k != 0 && indexOfCol(w, w.cursorCol) != 0)
-        setCursor(w.top + k, w.left + colOffset(w, w.cursorCol) - 1 + w.cursorChar - 1);
-    videoOn();
+        console::setCursor(w.top + k, w.left + colOffset(w, w.cursorCol) - 1 + w.cursorChar - 1);
+    console::videoOn();
 }
 
 void showBlock(CellRef a, CellRef b) {
-    videoOff();
+    console::videoOff();
     int old = block.active ? block.window : -1;
     int oldFirst = block.line1, oldLast = block.line2;
     block.active = true;
@@ -341,7 +383,7 @@ void showBlock(CellRef a, CellRef b) {
             if (k) paintRowAttributes(old, k);
         }
     }
-    WindowRecord& w = curWindow();
+    WindowRecord& w = curWin();
     for (int line = block.line1; line <= block.line2 && line <= lineCount; ++line) {
         int k = rowOfLine(w, line);
         if (k) paintRowAttributes(currentWindow, k);
@@ -350,12 +392,12 @@ void showBlock(CellRef a, CellRef b) {
     w.markLast = block.line2;
     painted.valid = false;
     paintCursor();
-    videoOn();
+    console::videoOn();
 }
 
 void clearBlock() {
     if (!block.active) return;
-    videoOff();
+    console::videoOff();
     block.active = false;
     int wi = block.window;
     if (wi < windowCount) {
@@ -367,7 +409,7 @@ void clearBlock() {
     }
     painted.valid = false;
     paintCursor();
-    videoOn();
+    console::videoOn();
 }
 
 // ---- Layout commands.
@@ -377,7 +419,7 @@ void resetWindows(int line, int col) {
     windows[1] = windows[0];
     windowCount = 1;
     currentWindow = 0;
-    syncHoriz = syncVert = false;
+    state.shared.syncHoriz = state.shared.syncVert = false;
     block.active = false;
     painted.valid = false;
     forgetEdit();
@@ -385,14 +427,14 @@ void resetWindows(int line, int col) {
 
 bool splitHorizontal() {
     if (windowCount != 1) {
-        beep();
+        console::beep();
         return false;
     }
     WindowRecord& w1 = windows[0];
     int r = cursorRowIndex(w1);
     int rows2 = WORK_ROWS - r - 1;
     if (rows2 < 2) {
-        beep();
+        console::beep();
         return false;
     }
     if (!commitEdit()) return false;
@@ -406,7 +448,7 @@ bool splitHorizontal() {
     w2.cursorChar = 1;
     windowCount = 2;
     currentWindow = 1;
-    syncHoriz = syncVert = false;
+    state.shared.syncHoriz = state.shared.syncVert = false;
     forgetEdit();
     redisplayWorksheet();
     return true;
@@ -414,15 +456,15 @@ bool splitHorizontal() {
 
 bool splitVertical() {
     if (windowCount != 1) {
-        beep();
+        console::beep();
         return false;
     }
     WindowRecord& w1 = windows[0];
     int left2 = colOffset(w1, w1.cursorCol) + columnWidth(w1.cursorCol) + 1;
-    int width2 = COLS - left2 + 1;
+    int width2 = console::COLS - left2 + 1;
     // A window narrower than its line numbers and one col position shows nothing to work in.
     if (width2 < 5) {
-        beep();
+        console::beep();
         return false;
     }
     if (!commitEdit()) return false;
@@ -430,11 +472,11 @@ bool splitVertical() {
     WindowRecord& w2 = windows[1];
     w2.left = left2;
     w2.width = width2;
-    w1.width = COLS - width2;
+    w1.width = console::COLS - width2;
     w2.cursorChar = 1;
     windowCount = 2;
     currentWindow = 1;
-    syncHoriz = syncVert = false;
+    state.shared.syncHoriz = state.shared.syncVert = false;
     forgetEdit();
     redisplayWorksheet();
     return true;
@@ -447,11 +489,11 @@ bool clearSplit() {
     w.top = 1;
     w.rows = WORK_ROWS;
     w.left = 1;
-    w.width = COLS;
+    w.width = console::COLS;
     w.cursorChar = 1;
     windowCount = 1;
     currentWindow = 0;
-    syncHoriz = syncVert = false;
+    state.shared.syncHoriz = state.shared.syncVert = false;
     block.active = false;
     forgetEdit();
     redisplayWorksheet();
@@ -462,9 +504,9 @@ bool otherWindow() {
     if (!needTwoWindows()) return false;
     if (!commitEdit()) return false;
     unpaintCursor();
-    curWindow().cursorChar = 1;
+    curWin().cursorChar = 1;
     currentWindow = 1 - currentWindow;
-    curWindow().cursorChar = 1;
+    curWin().cursorChar = 1;
     forgetEdit();
     showCursor();
     return true;
@@ -472,21 +514,21 @@ bool otherWindow() {
 
 bool synchronise(bool horiz, bool vert) {
     if (!needTwoWindows()) return false;
-    if (horiz) syncHoriz = true;
-    if (vert) syncVert = true;
+    if (horiz) state.shared.syncHoriz = true;
+    if (vert) state.shared.syncVert = true;
     return true;
 }
 
 bool clearSynchronisation() {
     if (!needTwoWindows()) return false;
-    syncHoriz = syncVert = false;
+    state.shared.syncHoriz = state.shared.syncVert = false;
     return true;
 }
 
 bool setTitleFrame() {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = curWin();
     if (w.hasTitles) {
-        beep();
+        console::beep();
         return false;
     }
     int rowIndex = cursorRowIndex(w);
@@ -501,9 +543,9 @@ bool setTitleFrame() {
 }
 
 bool clearTitleFrame() {
-    WindowRecord& w = curWindow();
+    WindowRecord& w = curWin();
     if (!w.hasTitles) {
-        beep();
+        console::beep();
         return false;
     }
     if (!commitEdit()) return false;
@@ -525,25 +567,13 @@ void setShowValues(bool values) {
 }
 
 void saveLayout() {
-    if (layoutDepth >= 2) return;
-    Layout& l = layoutStack[layoutDepth++];
-    l.windows[0] = windows[0];
-    l.windows[1] = windows[1];
-    l.windowCount = windowCount;
-    l.currentWindow = currentWindow;
-    l.syncHoriz = syncHoriz;
-    l.syncVert = syncVert;
+    if (state.layoutDepth >= 2) return;
+    state.layoutStack[state.layoutDepth++] = currentLayout();
 }
 
 void restoreLayout() {
-    if (layoutDepth <= 0) return;
-    const Layout& l = layoutStack[--layoutDepth];
-    windows[0] = l.windows[0];
-    windows[1] = l.windows[1];
-    windowCount = l.windowCount;
-    currentWindow = l.currentWindow;
-    syncHoriz = l.syncHoriz;
-    syncVert = l.syncVert;
+    if (state.layoutDepth <= 0) return;
+    setLayout(state.layoutStack[--state.layoutDepth]);
     block.active = false;
     painted.valid = false;
 }

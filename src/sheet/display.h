@@ -28,15 +28,39 @@ struct WindowRecord {
     int markLast = 0;
 };
 
-extern WindowRecord windows[2];
-extern int windowCount;    // 1 or 2
-extern int currentWindow;  // 0 or 1
-extern bool syncHoriz;
-extern bool syncVert;
-// Set while a prompt owns rows 23 to 25: the cell line is then left alone.
-extern bool promptOwnsBottom;
+// The display's state: the windows and how they scroll together. Read by many; changed through the
+// operations below (and, inside sheet/, through display_internal.h).
+struct DisplayState {
+    WindowRecord windows[2];
+    int windowCount = 1;    // 1 or 2
+    int currentWindow = 0;  // 0 or 1
+    bool syncHoriz = false;
+    bool syncVert = false;
+    // Set while a prompt owns rows 23 to 25: the cell line is then left alone.
+    bool promptOwnsBottom = false;
+};
+const DisplayState& display();
+// Window i (0 or 1); the second record is kept even while one window is shown.
+const WindowRecord& window(int i);
+const WindowRecord& curWindow();
 
-inline WindowRecord& curWindow() { return windows[currentWindow]; }
+// Everything a layout holds: both windows, their count, which is current and the synchronisation.
+struct Layout {
+    WindowRecord windows[2];
+    int windowCount = 1;
+    int currentWindow = 0;
+    bool syncHoriz = false;
+    bool syncVert = false;
+};
+Layout currentLayout();
+// Puts a layout taken by currentLayout back as it was; draws nothing.
+void setLayout(const Layout& layout);
+
+// A prompt takes rows 23 to 25 (true) or gives them back (false).
+void setPromptOwnsBottom(bool owns);
+
+// The display as at start-up: one default window, no block, no saved layouts, the cell line free.
+void resetDisplay();
 
 // ---- What the prompt engine and the commands use.
 

@@ -142,7 +142,7 @@ bool runMainLoop(const StartOptions& start) {
     tableAgain = false;
     // A run that ended inside a prompt or while pointing never gave the bottom rows back; this one
     // starts with them free and no reference preview pending.
-    sheet::promptOwnsBottom = false;
+    sheet::setPromptOwnsBottom(false);
     editPreview.clear();
     {
         // Only whether it is there: a missing start-up worksheet is no error.

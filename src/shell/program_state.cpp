@@ -8,6 +8,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "macro/macro_state.h"
+#include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -28,6 +29,8 @@ void resetProgramState(size_t arenaBytes) {
     workMode = MAIN_MENU;
     macro::macroRunning = false;
     macro::learnMode = false;
+    sheet::resetDisplay();
+    sheet::resetCellEntry();
     resetForTurn();
 }
 

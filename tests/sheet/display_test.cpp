@@ -98,12 +98,12 @@ TEST_F(DisplayTest, AColThatDoesNotFitIsNotDrawnAtAll) {
     sheet::setWidths(8, 8, 20);
     putText(1, 8, "wide");
     sheet::redisplayWorksheet();
-    EXPECT_EQ(sheet::windows[0].visibleCols, 7);
+    EXPECT_EQ(sheet::window(0).visibleCols, 7);
     EXPECT_EQ(text(1, 67, 14), std::string(14, ' '));
     EXPECT_EQ(text(2, 67, 14), std::string(14, ' '));
     // Going there scrolls it into view.
     sheet::goTo(1, 8);
-    EXPECT_EQ(sheet::windows[0].leftCol, 2);
+    EXPECT_EQ(sheet::window(0).leftCol, 2);
     EXPECT_EQ(text(2, 58, 4), "wide");
 }
 
