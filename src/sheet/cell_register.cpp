@@ -4,7 +4,7 @@
 
 #include "base/values.h"
 #include "sheet/number_format.h"
-#include "sheet/text_files.h"
+#include "sheet/record_preview.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 
@@ -54,7 +54,7 @@ void loadCell() {
     curText.clear();
     curEmpty = false;
     loadFlags();
-    if (rawRecordPreview && curLine == 1 && loadPreviewCell()) return;
+    if (recordPreview().rawRecordPreview && curLine == 1 && loadPreviewCell()) return;
     if (curWord == 0) {
         curEmpty = true;
         return;

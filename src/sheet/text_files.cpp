@@ -15,17 +15,21 @@
 
 namespace sheet {
 
-char fileKind = 'T';
-bool rawRecordPreview = false;
-
 namespace {
 
 // A comma-delimited line stops taking cells before it reaches this length.
 constexpr size_t COMMA_LINE_LIMIT = 2046;
 
-files::FileRec recordFile;
-DbaseFile dbase;
-std::string record(RECORD_SIZE, ' ');
+struct TextFileState {
+    char fileKind = 'T';
+    // The file processRecords, loadText and the tests read records from.
+    files::FileRec recordFile;
+    DbaseFile dbase;
+};
+TextFileState state;
+
+files::FileRec& recordFile = state.recordFile;
+DbaseFile& dbase = state.dbase;
 
 // The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between.
 void commaLine(int line, int c1, int c2, std::string& out) {
@@ -54,7 +58,7 @@ void loadRecordLine(int line, int c1, int c2) {
         loadFlags();
         bool takesInput = curWord == 0 || ((curFlags & INPUT) && !(curFlags & FORMULA));
         if (takesInput) {
-            curText = std::string_view(record).substr(size_t(p - 1), size_t(w));
+            curText = std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w));
             acceptText(false);
         }
         p += w;
@@ -64,8 +68,8 @@ void loadRecordLine(int line, int c1, int c2) {
 // The format menus. False on Esc.
 bool chooseAsciiKind() {
     switch (console::chooseFromMenu("..positn..commas", "ASCII FILE DELIMITED BY")) {
-        case console::K_F1: fileKind = 'T'; return true;
-        case console::K_F2: fileKind = 'C'; return true;
+        case console::K_F1: state.fileKind = 'T'; return true;
+        case console::K_F2: state.fileKind = 'C'; return true;
         default: return false;
     }
 }
@@ -73,14 +77,21 @@ bool chooseAsciiKind() {
 bool chooseReadKind() {
     switch (console::chooseFromMenu("..ascii ..dbase ", "FILE FORMAT IS")) {
         case console::K_F1: return chooseAsciiKind();
-        case console::K_F2: fileKind = 'B'; return true;
+        case console::K_F2: state.fileKind = 'B'; return true;
         default: return false;
     }
 }
 
 }  // namespace
 
-const std::string& currentRecord() { return record; }
+char fileKind() { return state.fileKind; }
+
+void setFileKind(char kind) { state.fileKind = kind; }
+
+void resetTextFiles() {
+    state = TextFileState{};
+    resetRecordPreview();
+}
 
 std::string_view kindExtension(char kind) {
     switch (kind) {
@@ -88,15 +99,6 @@ std::string_view kindExtension(char kind) {
         case 'B': return ".dbf";
         default: return ".txt";
     }
-}
-
-bool loadPreviewCell() {
-    int start = columnStart(curCol);
-    int w = columnWidth(curCol);
-    if (start < 0 || w < 0 || start + w > RECORD_SIZE) return false;
-    curFlags = STRING;
-    curText = std::string_view(record).substr(size_t(start), size_t(w));
-    return true;
 }
 
 std::string commaFieldsToPositions(std::string_view line) {
@@ -125,10 +127,10 @@ std::string commaFieldsToPositions(std::string_view line) {
 
 bool openRecords(std::string_view name) {
     recordFile = files::FileRec();
-    if (!files::openRead(recordFile, name, kindExtension(fileKind), true)) return false;
-    record.assign(RECORD_SIZE, ' ');
+    if (!files::openRead(recordFile, name, kindExtension(state.fileKind), true)) return false;
+    setCurrentRecord({});
     dbase = DbaseFile();
-    if (fileKind == 'B' && !openDbase(recordFile, dbase)) {
+    if (state.fileKind == 'B' && !openDbase(recordFile, dbase)) {
         files::closeRead(recordFile);
         return false;
     }
@@ -137,16 +139,15 @@ bool openRecords(std::string_view name) {
 
 bool readRecord() {
     std::string raw;
-    if (fileKind == 'B') {
+    if (state.fileKind == 'B') {
         if (!readDbaseRecord(recordFile, dbase, raw)) return false;
     } else {
         if (!files::readTextLine(recordFile, raw)) return false;
         // A line that did not end within RECORD_SIZE characters ends the file.
         if (recordFile.atEnd) return false;
-        if (fileKind == 'C') raw = commaFieldsToPositions(raw);
+        if (state.fileKind == 'C') raw = commaFieldsToPositions(raw);
     }
-    raw.resize(RECORD_SIZE, ' ');
-    record = raw;
+    setCurrentRecord(raw);
     return true;
 }
 
@@ -167,10 +168,10 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
 
 bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, kindExtension(fileKind), true)) return false;
+    if (!files::openWrite(rec, name, kindExtension(state.fileKind), true)) return false;
     std::string text;
     for (int line = l1; line <= l2 && !rec.failed; ++line) {
-        if (fileKind == 'C') commaLine(line, c1, c2, text);
+        if (state.fileKind == 'C') commaLine(line, c1, c2, text);
         else lineText(line, c1, c2, RECORD_SIZE, text);
         files::writeLongLine(rec, text);
     }
@@ -184,10 +185,10 @@ bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
 
 bool processRecords(std::string_view name) {
     if (!openRecords(name)) return false;
-    rawRecordPreview = true;
+    setRecordPreview(true);
     bool have = readRecord();
     while (have && console::checkInterrupt()) {
-        console::writeLine(std::string_view(record).substr(0, 80), 0, 23);
+        console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, 23);
         resultsStored = true;
         formula::tableWritesEnabled = true;
         // Out of memory stops the run: every later record would fail the same way.
@@ -195,12 +196,12 @@ bool processRecords(std::string_view name) {
         have = readRecord();
     }
     closeRecords();
-    rawRecordPreview = false;
+    setRecordPreview(false);
     return true;
 }
 
 void loadTextCommand() {
-    if (!chooseReadKind() || !console::askFileName("load", "into", fileKind)) return;
+    if (!chooseReadKind() || !console::askFileName("load", "into", state.fileKind)) return;
     PString<72> name = console::fieldText[1];
     const CellRef& a = console::fieldRef[2];
     const CellRef& b = console::fieldRef[3];
@@ -209,7 +210,7 @@ void loadTextCommand() {
 }
 
 void saveTextCommand() {
-    if (!chooseAsciiKind() || !console::askFileName("save", "from", fileKind)) return;
+    if (!chooseAsciiKind() || !console::askFileName("save", "from", state.fileKind)) return;
     PString<72> name = console::fieldText[1];
     const CellRef& a = console::fieldRef[2];
     const CellRef& b = console::fieldRef[3];
@@ -218,7 +219,7 @@ void saveTextCommand() {
 }
 
 void processCommand() {
-    if (!chooseReadKind() || !console::askFileName("process, at line 1,", "", fileKind)) return;
+    if (!chooseReadKind() || !console::askFileName("process, at line 1,", "", state.fileKind)) return;
     PString<72> name = console::fieldText[1];
     processRecords(name.view());
     redisplayWorksheet();

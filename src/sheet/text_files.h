@@ -7,29 +7,19 @@
 #include <string_view>
 
 #include "files/file_rec.h"
+#include "sheet/record_preview.h"
 
 namespace sheet {
 
-// Every record becomes a line of exactly this many characters, padded with blanks.
-inline constexpr int RECORD_SIZE = 2048;
-
 // The format chosen by the format menus: 'T' positional text, 'C' comma-delimited text, 'B' dBase.
-// The letter is also the file prompt's type letter.
-extern char fileKind;
-
-// While set, loadCell shows line 1 as slices of the current record (see loadPreviewCell).
-extern bool rawRecordPreview;
-
-// The current record: RECORD_SIZE characters after a successful readRecord.
-const std::string& currentRecord();
+// The letter is also the file prompt's type letter. 'T' at start-up.
+char fileKind();
+void setFileKind(char kind);
+// The format back to 'T', no file open for records, the record preview off.
+void resetTextFiles();
 
 // The extension that goes with a format letter, with its leading ".".
 std::string_view kindExtension(char kind);
-
-// For loadCell while the preview is on and curLine is 1: when the record reaches the right edge of
-// curCol, the slice under the col goes into curText with the flags 8000 and true is returned; otherwise
-// false and the cell reads as it stands.
-bool loadPreviewCell();
 
 // Turns one comma-delimited line into positions: field k starts at ColumnStart(k) + 1; a double quote
 // toggles quoted mode, in which "," is an ordinary character. The result is RECORD_SIZE characters.

@@ -10,6 +10,7 @@
 #include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
+#include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
@@ -31,6 +32,7 @@ void resetProgramState(size_t arenaBytes) {
     macro::learnMode = false;
     sheet::resetDisplay();
     sheet::resetCellEntry();
+    sheet::resetTextFiles();
     resetForTurn();
 }
 

@@ -48,10 +48,10 @@ protected:
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
         backend.answer('y');
-        sheet::fileKind = 'T';
+        sheet::setFileKind('T');
     }
     void TearDown() override {
-        sheet::rawRecordPreview = false;
+        sheet::setRecordPreview(false);
         WorksheetTest::TearDown();
     }
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
@@ -70,12 +70,12 @@ protected:
         return sheet::curValue;
     }
     bool load(char kind, const std::string& name, int l1, int c1, int l2, int c2) {
-        sheet::fileKind = kind;
+        sheet::setFileKind(kind);
         return sheet::loadText(name, l1, c1, l2, c2);
     }
     // The records a file yields, each cut to its first n characters with trailing blanks removed.
     std::vector<std::string> records(char kind, const std::string& name, size_t n = 12) {
-        sheet::fileKind = kind;
+        sheet::setFileKind(kind);
         std::vector<std::string> out;
         if (!sheet::openRecords(name)) return out;
         while (sheet::readRecord()) {
@@ -98,7 +98,7 @@ TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
     putText(2, 3, "x");
     putNumber(9, 9, 5);  // outside the block
 
-    sheet::fileKind = 'T';
+    sheet::setFileKind('T');
     ASSERT_TRUE(sheet::saveText("p", 1, 1, 3, 3));
     EXPECT_EQ(files_test::readAll(path("p.txt")),
               "      12 a text that runs on\r\n"
@@ -106,7 +106,7 @@ TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
               "\r\n\x1a");
 
     // Numbers as shown, leading blanks included; texts and empty cells quoted.
-    sheet::fileKind = 'C';
+    sheet::setFileKind('C');
     ASSERT_TRUE(sheet::saveText("c", 1, 1, 3, 3));
     EXPECT_EQ(files_test::readAll(path("c.cma")),
               "      12,\"a text that runs on\",\"\"\r\n"
@@ -139,7 +139,7 @@ TEST_F(TextFilesTest, CommaLineStopsBeforeReachingItsLimit) {
     std::string text(70, 'x');
     for (int c = 1; c <= 20; ++c) sheet::setWidths(c, c, 72);
     for (int c = 1; c <= 20; ++c) putText(1, c, text);
-    sheet::fileKind = 'C';
+    sheet::setFileKind('C');
     ASSERT_TRUE(sheet::saveText("w", 1, 1, 1, 20));
     std::string bytes = files_test::readAll(path("w.cma"));
     // Each field takes 73 characters with its comma: 28 fit below 2046, the line has 20.
@@ -339,11 +339,11 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     putText(1, 1, "under");
     putNumber(2, 1, 3);
     files_test::writeAll(path("r.txt"), "first    second\r\n");
-    sheet::fileKind = 'T';
+    sheet::setFileKind('T');
     ASSERT_TRUE(sheet::openRecords("r"));
     ASSERT_TRUE(sheet::readRecord());
     sheet::closeRecords();
-    sheet::rawRecordPreview = true;
+    sheet::setRecordPreview(true);
     loadAt(1, 2);
     EXPECT_EQ(sheet::curFlags, sheet::STRING);
     EXPECT_EQ(sheet::curText.str(), "second   ");
@@ -355,12 +355,12 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     sheet::setWidths(1, 40, 72);
     putText(1, 28, "near");
     putText(1, 29, "far");  // ends at 2088
-    sheet::rawRecordPreview = true;
+    sheet::setRecordPreview(true);
     loadAt(1, 28);
     EXPECT_EQ(sheet::curText.str(), std::string(72, ' '));
     loadAt(1, 29);
     EXPECT_EQ(sheet::curText.str(), "far");
-    sheet::rawRecordPreview = false;
+    sheet::setRecordPreview(false);
     loadAt(1, 29);
     EXPECT_EQ(sheet::curText.str(), "far");
 }
@@ -369,9 +369,9 @@ TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     // (2,1) takes the text of line 1 under col 1.
     putFormula(2, 1, "@[1,1]");
     files_test::writeAll(path("r.cma"), "one,1\r\ntwo,2\r\nthree,3\r\n");
-    sheet::fileKind = 'C';
+    sheet::setFileKind('C');
     ASSERT_TRUE(sheet::processRecords("r"));
-    EXPECT_FALSE(sheet::rawRecordPreview);
+    EXPECT_FALSE(sheet::recordPreview().rawRecordPreview);
     loadAt(2, 1);
     std::string shown = sheet::curText.str();
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
@@ -379,13 +379,13 @@ TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     EXPECT_TRUE(backend.messages.empty());
 
     EXPECT_FALSE(sheet::processRecords("absent"));
-    EXPECT_FALSE(sheet::rawRecordPreview);
+    EXPECT_FALSE(sheet::recordPreview().rawRecordPreview);
 }
 
 TEST_F(TextFilesTest, ProcessingStopsOnlyWhenEscIsConfirmed) {
     putFormula(2, 1, "@[1,1]");
     files_test::writeAll(path("r.txt"), "one\r\ntwo\r\n");
-    sheet::fileKind = 'T';
+    sheet::setFileKind('T');
     struct Case {
         console::BiosKey waiting;
         char answer;
