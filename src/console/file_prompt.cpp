@@ -7,19 +7,22 @@
 
 namespace console {
 
-PString<72> rememberedFileName;
-PString<3> rememberedFileType;
-sheet::CellRef rememberedBlock[2];
-bool blockRemembered = false;
-
 namespace {
-const char* const NO_NAME = "???";
-}
 
-bool askFileName(std::string_view verb, std::string_view blockWord, char typeLetter) {
+const char* const NO_NAME = "???";
+
+// The remembered name, type and block outlive the main loop's turns; only the type is forgotten there.
+FilePromptState remembered;
+
+}  // namespace
+
+const FilePromptState& filePrompt() { return remembered; }
+
+std::optional<FileAnswer> askFileName(std::string_view verb, std::string_view blockWord, char typeLetter) {
     std::string_view ext = fileTypeForLetter(typeLetter);
-    if (!ext.empty() && rememberedFileType == ext) setFieldText(1, rememberedFileName.view());
-    else setFieldText(1, NO_NAME);
+    PromptFields fields;
+    bool sameType = !ext.empty() && remembered.rememberedFileType == ext;
+    setFieldText(fields, 1, sameType ? remembered.rememberedFileName.view() : std::string_view(NO_NAME));
 
     std::string templ(verb);
     templ += " .";
@@ -30,28 +33,40 @@ bool askFileName(std::string_view verb, std::string_view blockWord, char typeLet
         templ += ", ";
         templ += blockWord;
         templ += " block \"c1\"c2";
-        presetBlock(blockRemembered, 2, rememberedBlock[0], rememberedBlock[1]);
+        presetBlock(fields, remembered.blockRemembered, 2, remembered.rememberedBlock[0],
+                    remembered.rememberedBlock[1]);
     }
 
     for (;;) {
-        if (!runPrompt(templ)) return false;
-        if (fieldText[1] == std::string_view(NO_NAME)) {
+        if (!runPrompt(templ, fields)) return std::nullopt;
+        if (fields.text[1] == std::string_view(NO_NAME)) {
             beep();
             continue;
         }
         break;
     }
+    FileAnswer answer;
+    answer.name = fields.text[1];
     if (!blockWord.empty()) {
-        orderCorners(2, 3);
-        rememberedBlock[0] = fieldRef[2];
-        rememberedBlock[1] = fieldRef[3];
-        blockRemembered = true;
+        orderCorners(fields, 2, 3);
+        remembered.rememberedBlock[0] = fields.ref[2];
+        remembered.rememberedBlock[1] = fields.ref[3];
+        remembered.blockRemembered = true;
+        answer.first = fields.ref[2];
+        answer.last = fields.ref[3];
     }
-    rememberedFileName = fieldText[1];
-    rememberedFileType = ext;
-    return true;
+    remembered.rememberedFileName = fields.text[1];
+    remembered.rememberedFileType = ext;
+    return answer;
 }
 
-void forgetFileType() { rememberedFileType.clear(); }
+void rememberFileName(std::string_view name, char typeLetter) {
+    remembered.rememberedFileName = name;
+    remembered.rememberedFileType = fileTypeForLetter(typeLetter);
+}
+
+void forgetFileType() { remembered.rememberedFileType.clear(); }
+
+void resetFilePrompt() { remembered.reset(); }
 
 }  // namespace console

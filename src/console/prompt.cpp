@@ -3,26 +3,14 @@
 
 #include <string>
 
+#include "base/check.h"
+#include "base/work_mode.h"
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/screen.h"
-#include "formula/ref_text.h"
-#include "macro/macro_state.h"
-#include "sheet/display.h"
-#include "sheet/worksheet.h"
-#include "base/work_mode.h"
 
 namespace console {
-
-PString<72> fieldText[MAX_FIELDS + 1];
-sheet::CellRef fieldRef[MAX_FIELDS + 1];
-char fieldType[MAX_FIELDS + 1];
-char fieldSub[MAX_FIELDS + 1];
-int fieldCount = 0;
-int currentField = 1;
-int cursorPos = 1;
-bool promptFromKeyboard = false;
 
 namespace {
 
@@ -31,15 +19,59 @@ struct Piece {
     std::string text;
     int field = 0;  // 0: literal text
 };
-Piece pieces[2 * MAX_FIELDS + 1];
-int pieceCount = 0;
 
-bool isUnset(int k) { return fieldRef[k].line == -1; }
-bool isCell(int k) { return fieldType[k] == 'c'; }
-bool isLine(int k) { return fieldType[k] == 'L' || fieldType[k] == '0'; }
-bool isCol(int k) { return fieldType[k] == 'C' || fieldType[k] == '1'; }
+// The engine's working state: the fields of the running prompt, the template's fields and pieces, where
+// the user is typing.
+struct PromptState {
+    PromptFields* fields = nullptr;  // the caller's record while a prompt runs
+    char fieldType[MAX_FIELDS + 1] = {};
+    char fieldSub[MAX_FIELDS + 1] = {};
+    int fieldCount = 0;
+    int currentField = 1;
+    int cursorPos = 1;  // typing position in the current field, from 1
+    Piece pieces[2 * MAX_FIELDS + 1];
+    int pieceCount = 0;
+
+    void reset() { *this = PromptState{}; }
+};
+PromptState state;
+
+// ---- The worksheet and macro hooks, and what stands in for them until they are installed.
+
+std::string noFormat(sheet::CellRef r) {
+    return "[" + std::to_string(r.line) + "," + std::to_string(r.col) + "]";
+}
+bool noRef(std::string_view, int, int, sheet::CellRef&) { return false; }
+bool noName(std::string_view, sheet::CellRef&) { return false; }
+int none() { return 0; }
+int one() { return 1; }
+void noMove(int, int) {}
+bool noKey() { return false; }
+void noBlock(sheet::CellRef, sheet::CellRef) {}
+void nothing() {}
+bool noClaim(bool) { return false; }
+
+const CellFieldHooks NO_WORKSHEET = {noFormat, noRef,   noName,  none,    none,    one,    one,
+                                     noMove,   noKey,   noBlock, nothing, nothing, noClaim};
+CellFieldHooks sheetHooks = NO_WORKSHEET;
+bool (*macroActive)() = noKey;
+
+PString<72>& fieldText(int k) {
+    PLEXO_ASSERT(state.fields != nullptr && k >= 1 && k <= MAX_FIELDS);
+    return state.fields->text[k];
+}
+sheet::CellRef& fieldRef(int k) {
+    PLEXO_ASSERT(state.fields != nullptr && k >= 1 && k <= MAX_FIELDS);
+    return state.fields->ref[k];
+}
+void setText(int k, std::string_view text) { setFieldText(*state.fields, k, text); }
+
+bool isUnset(int k) { return fieldRef(k).line == -1; }
+bool isCell(int k) { return state.fieldType[k] == 'c'; }
+bool isLine(int k) { return state.fieldType[k] == 'L' || state.fieldType[k] == '0'; }
+bool isCol(int k) { return state.fieldType[k] == 'C' || state.fieldType[k] == '1'; }
 bool isPositional(int k) { return isCell(k) || isLine(k) || isCol(k); }
-bool isCorner(int k) { return isPositional(k) && (fieldSub[k] == '1' || fieldSub[k] == '2'); }
+bool isCorner(int k) { return isPositional(k) && (state.fieldSub[k] == '1' || state.fieldSub[k] == '2'); }
 
 // The worksheet is on the screen: only then do pointing and the block highlight apply.
 bool worksheetShown() {
@@ -53,28 +85,28 @@ std::string numberText(int n) { return n < 0 ? std::string(" ") : std::to_string
 
 std::string cellText(const sheet::CellRef& r) {
     if (r.line == -1) return "[]";
-    return formula::formatRef(sheet::CellRef{0, r.line, r.col}, 0, 0);
+    return sheetHooks.formatRef(sheet::CellRef{0, r.line, r.col});
 }
 
 void parseTemplate(std::string_view templ) {
     if (templ.size() > 80) templ = templ.substr(0, 80);
-    fieldCount = 0;
-    pieceCount = 0;
+    state.fieldCount = 0;
+    state.pieceCount = 0;
     std::string literal;
     for (size_t i = 0; i < templ.size();) {
-        if (templ[i] == '"' && fieldCount < MAX_FIELDS) {
-            if (!literal.empty()) pieces[pieceCount++] = Piece{literal, 0};
+        if (templ[i] == '"' && state.fieldCount < MAX_FIELDS) {
+            if (!literal.empty()) state.pieces[state.pieceCount++] = Piece{literal, 0};
             literal.clear();
-            ++fieldCount;
-            fieldType[fieldCount] = i + 1 < templ.size() ? templ[i + 1] : ' ';
-            fieldSub[fieldCount] = i + 2 < templ.size() ? templ[i + 2] : ' ';
-            pieces[pieceCount++] = Piece{std::string(), fieldCount};
+            ++state.fieldCount;
+            state.fieldType[state.fieldCount] = i + 1 < templ.size() ? templ[i + 1] : ' ';
+            state.fieldSub[state.fieldCount] = i + 2 < templ.size() ? templ[i + 2] : ' ';
+            state.pieces[state.pieceCount++] = Piece{std::string(), state.fieldCount};
             i += 3;
         } else {
             literal += templ[i++];
         }
     }
-    if (!literal.empty()) pieces[pieceCount++] = Piece{literal, 0};
+    if (!literal.empty()) state.pieces[state.pieceCount++] = Piece{literal, 0};
 }
 
 // A whole text as an integer in -32767..32767; blanks around it are allowed.
@@ -99,68 +131,63 @@ bool readInteger(std::string_view s, int& value) {
 
 void enterField(int k) {
     if (isPositional(k)) {
-        sheet::CellRef& r = fieldRef[k];
-        if (r.line > sheet::lineCount) r.line = int16_t(sheet::lineCount);
-        if (r.col > sheet::colCount) r.col = int16_t(sheet::colCount);
-        if (r.line >= 1 && r.col >= 1 && worksheetShown()) sheet::moveCursorTo(r.line, r.col);
-    } else if (fieldType[k] == 'F') {
-        if (itemCount > 0 && selected == 0 && fieldText[k].empty()) selected = 1;
-        if (selected > 0 && fieldText[k].empty()) setFieldText(k, pickItemName(selected));
-        int p = findPickItem(fieldText[k].view());
+        sheet::CellRef& r = fieldRef(k);
+        if (r.line > sheetHooks.lineCount()) r.line = int16_t(sheetHooks.lineCount());
+        if (r.col > sheetHooks.colCount()) r.col = int16_t(sheetHooks.colCount());
+        if (r.line >= 1 && r.col >= 1 && worksheetShown()) sheetHooks.moveCursorTo(r.line, r.col);
+    } else if (state.fieldType[k] == 'F') {
+        if (itemCount > 0 && selected == 0 && fieldText(k).empty()) selected = 1;
+        if (selected > 0 && fieldText(k).empty()) setText(k, pickItemName(selected));
+        int p = findPickItem(fieldText(k).view());
         if (p > 0) selected = p;
     }
 }
 
 // Fills field k from the worksheet cursor.
 void pointField(int k) {
-    int line = sheet::cursorLine(), col = sheet::cursorCol();
+    int line = sheetHooks.cursorLine(), col = sheetHooks.cursorCol();
     if (isCell(k)) {
-        fieldRef[k] = sheet::CellRef{0, int16_t(line), int16_t(col)};
-        setFieldText(k, cellText(fieldRef[k]));
+        fieldRef(k) = sheet::CellRef{0, int16_t(line), int16_t(col)};
+        setText(k, cellText(fieldRef(k)));
     } else if (isLine(k)) {
-        setFieldText(k, std::to_string(line));
-        fieldRef[k].col = int16_t(col);
+        setText(k, std::to_string(line));
+        fieldRef(k).col = int16_t(col);
     } else if (isCol(k)) {
-        setFieldText(k, std::to_string(col));
-        fieldRef[k].line = int16_t(line);
+        setText(k, std::to_string(col));
+        fieldRef(k).line = int16_t(line);
     }
 }
 
 // Checks the text of field k and stores its position. False (after a beep or a message) when invalid.
 bool validateField(int k) {
-    std::string_view t = fieldText[k].view();
+    std::string_view t = fieldText(k).view();
     if (isCell(k)) {
-        int pos = 0;
         sheet::CellRef r;
-        int baseLine = worksheetShown() ? sheet::cursorLine() : 1;
-        int baseCol = worksheetShown() ? sheet::cursorCol() : 1;
-        if (formula::parseRef(t, pos, baseLine, baseCol, r) && size_t(pos) == t.size()) {
-            r = sheet::resolveRef(r, baseLine, baseCol);
-            fieldRef[k] = sheet::CellRef{0, r.line, r.col};
-            return true;
-        }
-        if (sheet::findName(t)) {
-            fieldRef[k] = sheet::CellRef{0, int16_t(sheet::curLine), int16_t(sheet::curCol)};
+        int baseLine = worksheetShown() ? sheetHooks.cursorLine() : 1;
+        int baseCol = worksheetShown() ? sheetHooks.cursorCol() : 1;
+        if (sheetHooks.parseRef(t, baseLine, baseCol, r) || sheetHooks.findName(t, r)) {
+            fieldRef(k) = sheet::CellRef{0, r.line, r.col};
             return true;
         }
         showMessage("cell location is wrong");
         return false;
     }
-    if (isLine(k) || isCol(k) || fieldType[k] == 'n') {
+    if (isLine(k) || isCol(k) || state.fieldType[k] == 'n') {
         int v = 0;
         if (!readInteger(t, v)) {
-            if (!sheet::findName(t)) {
+            sheet::CellRef named;
+            if (!sheetHooks.findName(t, named)) {
                 beep();
                 return false;
             }
-            v = isCol(k) ? sheet::curCol : sheet::curLine;
+            v = isCol(k) ? named.col : named.line;
         }
-        if (isCol(k)) fieldRef[k].col = int16_t(v);
-        else fieldRef[k].line = int16_t(v);
-        int low = (fieldType[k] == '0' || fieldType[k] == '1') ? 0 : 1;
+        if (isCol(k)) fieldRef(k).col = int16_t(v);
+        else fieldRef(k).line = int16_t(v);
+        int low = (state.fieldType[k] == '0' || state.fieldType[k] == '1') ? 0 : 1;
         bool ok = true;
-        if (isLine(k)) ok = v >= low && v <= sheet::lineCount;
-        if (isCol(k)) ok = v >= low && v <= sheet::colCount;
+        if (isLine(k)) ok = v >= low && v <= sheetHooks.lineCount();
+        if (isCol(k)) ok = v >= low && v <= sheetHooks.colCount();
         if (!ok) beep();
         return ok;
     }
@@ -171,54 +198,54 @@ void drawPromptLine() {
     std::string line;
     int start[MAX_FIELDS + 1] = {0};
     int length[MAX_FIELDS + 1] = {0};
-    for (int i = 0; i < pieceCount; ++i) {
-        if (pieces[i].field == 0) {
-            line += pieces[i].text;
+    for (int i = 0; i < state.pieceCount; ++i) {
+        if (state.pieces[i].field == 0) {
+            line += state.pieces[i].text;
         } else {
-            int k = pieces[i].field;
+            int k = state.pieces[i].field;
             start[k] = int(line.size());
-            length[k] = fieldText[k].length();
-            line.append(fieldText[k].view());
+            length[k] = fieldText(k).length();
+            line.append(fieldText(k).view());
         }
     }
     int shift = 0;
-    if (fieldCount > 0) {
+    if (state.fieldCount > 0) {
         // The field and the typing cursor after its text stay on the screen.
-        int extent = length[currentField] > cursorPos ? length[currentField] : cursorPos;
-        int end = start[currentField] + extent;
+        int extent = length[state.currentField] > state.cursorPos ? length[state.currentField] : state.cursorPos;
+        int end = start[state.currentField] + extent;
         if (end > COLS) shift = end - COLS;
     }
     line.erase(0, size_t(shift));
     if (line.size() > size_t(COLS)) line.resize(COLS);
     waitRetrace();
     writeLine(line, A_NORMAL, 25);
-    for (int k = 1; k <= fieldCount; ++k) {
+    for (int k = 1; k <= state.fieldCount; ++k) {
         int from = start[k] - shift, to = from + length[k];
         if (from < 0) from = 0;
         if (to > COLS) to = COLS;
-        if (to > from) setAttributes(k == currentField ? A_REVERSE : A_BRIGHT, to - from, 25, from + 1);
+        if (to > from) setAttributes(k == state.currentField ? A_REVERSE : A_BRIGHT, to - from, 25, from + 1);
     }
-    int col = fieldCount > 0 ? start[currentField] - shift + cursorPos : 1;
+    int col = state.fieldCount > 0 ? start[state.currentField] - shift + state.cursorPos : 1;
     if (col > COLS) col = COLS;
     if (col < 1) col = 1;
     setCursor(25, col);
 
-    if (fieldCount > 0 && isCorner(currentField) && worksheetShown()) {
-        int k = currentField;
-        int other = fieldSub[k] == '1' ? k + 1 : k - 1;
-        const sheet::CellRef& here = fieldRef[k];
+    if (state.fieldCount > 0 && isCorner(state.currentField) && worksheetShown()) {
+        int k = state.currentField;
+        int other = state.fieldSub[k] == '1' ? k + 1 : k - 1;
+        const sheet::CellRef& here = fieldRef(k);
         if (here.line >= 1 && here.col >= 1) {
-            if (other >= 1 && other <= fieldCount && !isUnset(other)) sheet::showBlock(here, fieldRef[other]);
-            else sheet::showBlock(here, here);
+            if (other >= 1 && other <= state.fieldCount && !isUnset(other)) sheetHooks.showBlock(here, fieldRef(other));
+            else sheetHooks.showBlock(here, here);
         }
     }
 }
 
 void cancelPrompt() {
-    if (worksheetShown()) sheet::redisplayWorksheet();
+    if (worksheetShown()) sheetHooks.redisplayWorksheet();
     else shell::redisplayScreen();
-    for (int k = 1; k <= fieldCount; ++k) {
-        if (isUnset(k)) fieldRef[k].line = 0;
+    for (int k = 1; k <= state.fieldCount; ++k) {
+        if (isUnset(k)) fieldRef(k).line = 0;
     }
 }
 
@@ -254,51 +281,51 @@ void pickKey(int k) {
             beep();
             return;
     }
-    setFieldText(k, pickItemName(selected));
+    setText(k, pickItemName(selected));
 }
 
 void typeKey(int k) {
     int maxLength = FIELD_LENGTH;
-    if (fieldType[k] == 's' || fieldType[k] == 'F') maxLength = FIELD1_LENGTH;
-    if (fieldType[k] == 'F' && fieldSub[k] == 'Q') maxLength = 3;
+    if (state.fieldType[k] == 's' || state.fieldType[k] == 'F') maxLength = FIELD1_LENGTH;
+    if (state.fieldType[k] == 'F' && state.fieldSub[k] == 'Q') maxLength = 3;
     if (maxLength > capacityOf(k)) maxLength = capacityOf(k);
-    if (cursorPos > maxLength) {
+    if (state.cursorPos > maxLength) {
         beep();
         return;
     }
-    fieldText[k].truncate(cursorPos - 1);
-    fieldText[k].append(char(lastChar));
-    ++cursorPos;
+    fieldText(k).truncate(state.cursorPos - 1);
+    fieldText(k).append(char(lastChar));
+    ++state.cursorPos;
 }
 
 void tabKey(int k) {
     // A field that does not validate has already beeped or shown its message.
     if (!validateField(k)) return;
     drawPickList(false);
-    if (fieldSub[k] == '2' && isPositional(k) && worksheetShown()) sheet::clearBlock();
-    int next = k % fieldCount + 1;
+    if (state.fieldSub[k] == '2' && isPositional(k) && worksheetShown()) sheetHooks.clearBlock();
+    int next = k % state.fieldCount + 1;
     if (isUnset(next)) {
-        fieldRef[next] = fieldRef[k];
+        fieldRef(next) = fieldRef(k);
         if (worksheetShown()) pointField(next);
     }
-    currentField = next;
-    cursorPos = 1;
+    state.currentField = next;
+    state.cursorPos = 1;
     enterField(next);
 }
 
 // Esc: true when the prompt is cancelled.
 bool escKey(int k) {
-    if (isCell(k) && fieldSub[k] == '1' && k < fieldCount && !isUnset(k + 1)) {
-        fieldRef[k + 1].line = -1;
-        setFieldText(k + 1, "[]");
+    if (isCell(k) && state.fieldSub[k] == '1' && k < state.fieldCount && !isUnset(k + 1)) {
+        fieldRef(k + 1).line = -1;
+        setText(k + 1, "[]");
         return false;
     }
-    if (isCell(k) && fieldSub[k] == '2' && !isUnset(k) && k > 1) {
-        fieldRef[k].line = -1;
-        setFieldText(k, "[]");
-        currentField = k - 1;
-        cursorPos = 1;
-        enterField(currentField);
+    if (isCell(k) && state.fieldSub[k] == '2' && !isUnset(k) && k > 1) {
+        fieldRef(k).line = -1;
+        setText(k, "[]");
+        state.currentField = k - 1;
+        state.cursorPos = 1;
+        enterField(state.currentField);
         return false;
     }
     cancelPrompt();
@@ -307,15 +334,15 @@ bool escKey(int k) {
 
 // Enter: true when the answers are accepted.
 bool enterKey(int k) {
-    if (fieldCount > 0 && !validateField(k)) return false;
-    int checked = fieldCount < 3 ? fieldCount : 3;
+    if (state.fieldCount > 0 && !validateField(k)) return false;
+    int checked = state.fieldCount < 3 ? state.fieldCount : 3;
     for (int j = 1; j <= checked; ++j) {
         if (isUnset(j)) {
             beep();
             return false;
         }
     }
-    if (fieldCount > 0 && fieldType[k] == 'F') drawPickList(false);
+    if (state.fieldCount > 0 && state.fieldType[k] == 'F') drawPickList(false);
     return true;
 }
 
@@ -324,8 +351,8 @@ enum KeyResult { GO_ON, ACCEPTED, CANCELLED };
 KeyResult handleKey();
 
 KeyResult otherKey(int k) {
-    if (fieldType[k] == 's') return GO_ON;
-    if (fieldType[k] == 'F') {
+    if (state.fieldType[k] == 's') return GO_ON;
+    if (state.fieldType[k] == 'F') {
         pickKey(k);
         return GO_ON;
     }
@@ -334,7 +361,7 @@ KeyResult otherKey(int k) {
         return GO_ON;
     }
     uint8_t key = lastKey;
-    if (sheet::cursorKey()) {
+    if (sheetHooks.cursorKey()) {
         pointField(k);
         validateField(k);
         return GO_ON;
@@ -346,17 +373,17 @@ KeyResult otherKey(int k) {
 }
 
 KeyResult handleKey() {
-    int k = currentField;
+    int k = state.currentField;
     if (lastKey == K_REFRESH) return GO_ON;  // nothing to do but draw again
     if (lastKey == K_ENTER) return enterKey(k) ? ACCEPTED : GO_ON;
     if (lastKey == K_ESC) {
-        if (fieldCount == 0) {
+        if (state.fieldCount == 0) {
             cancelPrompt();
             return CANCELLED;
         }
         return escKey(k) ? CANCELLED : GO_ON;
     }
-    if (fieldCount == 0) {
+    if (state.fieldCount == 0) {
         beep();
         return GO_ON;
     }
@@ -366,8 +393,8 @@ KeyResult handleKey() {
             typeKey(k);
             return GO_ON;
         case K_BACKSPACE:
-            if (cursorPos > 1) --cursorPos;
-            fieldText[k].truncate(cursorPos - 1);
+            if (state.cursorPos > 1) --state.cursorPos;
+            fieldText(k).truncate(state.cursorPos - 1);
             return GO_ON;
         case K_TAB:
             tabKey(k);
@@ -382,83 +409,109 @@ KeyResult handleKey() {
 
 }  // namespace
 
-void setFieldText(int k, std::string_view text) {
+void setFieldText(PromptFields& fields, int k, std::string_view text) {
     if (k < 1 || k > MAX_FIELDS) return;
     if (int(text.size()) > capacityOf(k)) text = text.substr(0, size_t(capacityOf(k)));
-    fieldText[k] = text;
+    fields.text[k] = text;
 }
 
-bool runPrompt(std::string_view templ) {
-    bool ownedBottom = sheet::display().promptOwnsBottom;
-    sheet::setPromptOwnsBottom(true);
+bool runPrompt(std::string_view templ, PromptFields& fields, KeySource source) {
+    bool ownedBottom = sheetHooks.claimBottom(true);
+    state.fields = &fields;
     parseTemplate(templ);
     itemCount = -1;
     bool listBuilt = false;
-    for (int k = 1; k <= fieldCount; ++k) {
+    for (int k = 1; k <= state.fieldCount; ++k) {
         if (isCell(k)) {
-            setFieldText(k, cellText(fieldRef[k]));
-        } else if (isLine(k) || fieldType[k] == 'n') {
-            setFieldText(k, numberText(fieldRef[k].line));
+            setText(k, cellText(fieldRef(k)));
+        } else if (isLine(k) || state.fieldType[k] == 'n') {
+            setText(k, numberText(fieldRef(k).line));
         } else if (isCol(k)) {
-            setFieldText(k, numberText(fieldRef[k].col));
+            setText(k, numberText(fieldRef(k).col));
         } else {
-            if (fieldType[k] == 'F' && !listBuilt) {
-                buildPickList(fieldSub[k]);
+            if (state.fieldType[k] == 'F' && !listBuilt) {
+                buildPickList(state.fieldSub[k]);
                 listBuilt = true;
             }
-            setFieldText(k, fieldText[k].view());
+            setText(k, fieldText(k).view());
         }
     }
     selected = 0;
     firstShown = 1;
-    currentField = 1;
-    cursorPos = 1;
-    if (fieldCount > 0) enterField(1);
+    state.currentField = 1;
+    state.cursorPos = 1;
+    if (state.fieldCount > 0) enterField(1);
     drawPromptLine();
 
     KeyResult result = GO_ON;
     while (result == GO_ON) {
-        drawPickList(fieldCount > 0 && fieldType[currentField] == 'F');
-        if (promptFromKeyboard) readRawKey();
+        drawPickList(state.fieldCount > 0 && state.fieldType[state.currentField] == 'F');
+        if (source == KeySource::KEYBOARD) readRawKey();
         else getKey();
         result = handleKey();
         if (result == GO_ON) drawPromptLine();
     }
     bool accepted = result == ACCEPTED;
-    sheet::setPromptOwnsBottom(ownedBottom);
+    state.fields = nullptr;
+    (void)sheetHooks.claimBottom(ownedBottom);  // gives back the mark the prompt found
     return accepted;
 }
 
-void presetFromCursor(int k) {
+int fieldCount() { return state.fieldCount; }
+int currentField() { return state.currentField; }
+
+void presetFromCursor(PromptFields& fields, int k) {
     if (k < 1 || k > MAX_FIELDS) return;
-    fieldRef[k] = sheet::CellRef{0, int16_t(sheet::cursorLine()), int16_t(sheet::cursorCol())};
+    fields.ref[k] = sheet::CellRef{0, int16_t(sheetHooks.cursorLine()), int16_t(sheetHooks.cursorCol())};
 }
 
-void presetBlock(bool remembered, int k, sheet::CellRef corner1, sheet::CellRef corner2) {
+void presetBlock(PromptFields& fields, bool remembered, int k, sheet::CellRef corner1, sheet::CellRef corner2) {
     if (k < 1 || k + 1 > MAX_FIELDS) return;
-    if (!remembered || macro::macroRunning || macro::learnMode) {
-        presetFromCursor(k);
-        fieldRef[k + 1].line = -1;
+    if (!remembered || macroActive()) {
+        presetFromCursor(fields, k);
+        fields.ref[k + 1].line = -1;
         return;
     }
     auto clamp = [](sheet::CellRef r) {
         int line = r.line, col = r.col;
-        if (line > sheet::lineCount) line = sheet::lineCount;
-        if (col > sheet::colCount) col = sheet::colCount;
+        if (line > sheetHooks.lineCount()) line = sheetHooks.lineCount();
+        if (col > sheetHooks.colCount()) col = sheetHooks.colCount();
         if (line < 1) line = 1;
         if (col < 1) col = 1;
         return sheet::CellRef{0, int16_t(line), int16_t(col)};
     };
-    fieldRef[k] = clamp(corner1);
-    fieldRef[k + 1] = clamp(corner2);
+    fields.ref[k] = clamp(corner1);
+    fields.ref[k + 1] = clamp(corner2);
 }
 
-void orderCorners(int i, int j) {
+void orderCorners(PromptFields& fields, int i, int j) {
     if (i < 1 || i > MAX_FIELDS || j < 1 || j > MAX_FIELDS) return;
-    sheet::CellRef& a = fieldRef[i];
-    sheet::CellRef& b = fieldRef[j];
+    sheet::CellRef& a = fields.ref[i];
+    sheet::CellRef& b = fields.ref[j];
     if (a.line > b.line) std::swap(a.line, b.line);
     if (a.col > b.col) std::swap(a.col, b.col);
 }
+
+void resetPrompt() { state.reset(); }
+
+void setCellFieldHooks(const CellFieldHooks& hooks) {
+    sheetHooks = hooks;
+    // A hook left out keeps what stands in for it, so that the engine never calls through a null pointer.
+    if (!sheetHooks.formatRef) sheetHooks.formatRef = NO_WORKSHEET.formatRef;
+    if (!sheetHooks.parseRef) sheetHooks.parseRef = NO_WORKSHEET.parseRef;
+    if (!sheetHooks.findName) sheetHooks.findName = NO_WORKSHEET.findName;
+    if (!sheetHooks.lineCount) sheetHooks.lineCount = NO_WORKSHEET.lineCount;
+    if (!sheetHooks.colCount) sheetHooks.colCount = NO_WORKSHEET.colCount;
+    if (!sheetHooks.cursorLine) sheetHooks.cursorLine = NO_WORKSHEET.cursorLine;
+    if (!sheetHooks.cursorCol) sheetHooks.cursorCol = NO_WORKSHEET.cursorCol;
+    if (!sheetHooks.moveCursorTo) sheetHooks.moveCursorTo = NO_WORKSHEET.moveCursorTo;
+    if (!sheetHooks.cursorKey) sheetHooks.cursorKey = NO_WORKSHEET.cursorKey;
+    if (!sheetHooks.showBlock) sheetHooks.showBlock = NO_WORKSHEET.showBlock;
+    if (!sheetHooks.clearBlock) sheetHooks.clearBlock = NO_WORKSHEET.clearBlock;
+    if (!sheetHooks.redisplayWorksheet) sheetHooks.redisplayWorksheet = NO_WORKSHEET.redisplayWorksheet;
+    if (!sheetHooks.claimBottom) sheetHooks.claimBottom = NO_WORKSHEET.claimBottom;
+}
+
+void setMacroActiveHook(bool (*hook)()) { macroActive = hook ? hook : noKey; }
 
 }  // namespace console

@@ -25,14 +25,6 @@ const char* const UTILITIES_TITLE = "FILE UTILITIES";
 const char* const DRIVE_BAR = "..deflt ..search..paging";
 const char* const DRIVE_TITLE = "MODIFY DRIVE";
 
-// Text fields start set, so that Enter is never refused for a position left unset by another prompt.
-void clearFields(int count) {
-    for (int k = 1; k <= count; ++k) {
-        fieldText[k].clear();
-        fieldRef[k].line = 0;
-    }
-}
-
 std::string lowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -40,33 +32,33 @@ std::string lowerCase(std::string_view s) {
     return out;
 }
 
-std::string pathOf(int field, const std::string& ext) {
-    return hostPath(text::trimRightView(fieldText[field].view())) + ext;
+std::string pathOf(const console::PromptFields& fields, int field, const std::string& ext) {
+    return hostPath(text::trimRightView(fields.text[field].view())) + ext;
 }
 
 // "pick file type: " with wrk offered; the type chosen becomes the type of the "FU lists.
 bool askFileType(std::string& ext) {
-    clearFields(1);
-    fieldText[1] = "wrk";
-    if (!runPrompt("pick file type: \"FQ ")) return false;
-    utilityFileType = text::trimRightView(fieldText[1].view());
+    console::PromptFields fields;
+    fields.text[1] = "wrk";
+    if (!console::runPrompt("pick file type: \"FQ ", fields)) return false;
+    utilityFileType = text::trimRightView(fields.text[1].view());
     ext.assign(1, '.').append(utilityFileType.view());
     return true;
 }
 
 void eraseFiles(const std::string& ext) {
     for (;;) {
-        clearFields(1);
-        if (!runPrompt("erase file: \"FU ")) return;
-        if (askYesNo("erase file")) deleteFile(pathOf(1, ext));
+        console::PromptFields fields;
+        if (!console::runPrompt("erase file: \"FU ", fields)) return;
+        if (askYesNo("erase file")) deleteFile(pathOf(fields, 1, ext));
     }
 }
 
 void copyFile(const std::string& ext) {
-    clearFields(2);
-    if (!runPrompt("copy file: \"FU  to \"FU ")) return;
-    std::string from = std::string(fieldText[1].view());
-    std::string to = std::string(fieldText[2].view());
+    console::PromptFields fields;
+    if (!console::runPrompt("copy file: \"FU  to \"FU ", fields)) return;
+    std::string from = std::string(fields.text[1].view());
+    std::string to = std::string(fields.text[2].view());
     FileRec source, target;
     if (!openRead(source, from, ext, true)) return;
     if (!openWrite(target, to, ext, true)) {
@@ -91,40 +83,41 @@ void copyFile(const std::string& ext) {
 }
 
 void renameOne(const std::string& ext) {
-    clearFields(2);
-    if (!runPrompt("rename file: \"FU  to \"FU ")) return;
-    if (!namesFile(fieldText[2].view())) {
+    console::PromptFields fields;
+    if (!console::runPrompt("rename file: \"FU  to \"FU ", fields)) return;
+    if (!namesFile(fields.text[2].view())) {
         reportError(EINVAL);
         return;
     }
-    renameFile(pathOf(1, ext), pathOf(2, lowerCase(ext)));
+    renameFile(pathOf(fields, 1, ext), pathOf(fields, 2, lowerCase(ext)));
 }
 
 // False when the current directory cannot be told (reported): the MODIFY DRIVE menu then ends.
 bool setDefaultDirectory() {
     std::string current;
     if (!currentDirectory(current)) return false;
-    clearFields(1);
-    setFieldText(1, current);
-    if (!runPrompt("set directory path to: \"s ")) return true;
-    options::setDefaultDirectory(fieldText[1].view());
+    console::PromptFields fields;
+    console::setFieldText(fields, 1, current);
+    if (!console::runPrompt("set directory path to: \"s ", fields)) return true;
+    options::setDefaultDirectory(fields.text[1].view());
     // Kept as the absolute path it names, so that going back to it later does not depend on where
     // the program is then.
-    if (changeDirectory(hostPath(fieldText[1].view())) && currentDirectory(current))
+    if (changeDirectory(hostPath(fields.text[1].view())) && currentDirectory(current))
         options::setDefaultDirectory(current);
     return true;
 }
 
 void setSearchOrder() {
-    clearFields(1);
-    setFieldText(1, options::get().searchOrder.view());
-    if (runPrompt("set secondary drive search order: \"s ")) options::setSearchOrder(fieldText[1].view());
+    console::PromptFields fields;
+    console::setFieldText(fields, 1, options::get().searchOrder.view());
+    if (console::runPrompt("set secondary drive search order: \"s ", fields))
+        options::setSearchOrder(fields.text[1].view());
 }
 
 void setPagingLocation() {
-    clearFields(1);
-    setFieldText(1, options::get().pagingDrive.view());
-    if (runPrompt("set paging drive to: \"s ")) options::setPagingDrive(fieldText[1].view());
+    console::PromptFields fields;
+    console::setFieldText(fields, 1, options::get().pagingDrive.view());
+    if (console::runPrompt("set paging drive to: \"s ", fields)) options::setPagingDrive(fields.text[1].view());
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ void insertFunction(std::string_view item) {
                 referToTable();
                 return;
             }
-            setFieldText(1, "");
-            if (!runPrompt("pick dimension: \"FI")) return;
-            if (!insert(fieldText[1].view())) return;
+            console::PromptFields fields;
+            if (!console::runPrompt("pick dimension: \"FI", fields)) return;
+            if (!insert(fields.text[1].view())) return;
             if (name == "dfrst") {
                 insert("')");
             } else if (insert("',") && pointReference(false)) {

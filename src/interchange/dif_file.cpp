@@ -211,20 +211,20 @@ bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
 }
 
 void saveDifCommand() {
-    if (!console::askFileName("save", "from", 'd')) return;
-    PString<72> name = console::fieldText[1];
-    const sheet::CellRef& a = console::fieldRef[2];
-    const sheet::CellRef& b = console::fieldRef[3];
-    saveDif(name.view(), a.line, a.col, b.line, b.col);
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", 'd');
+    if (!answer) return;
+    const sheet::CellRef& a = answer->first;
+    const sheet::CellRef& b = answer->last;
+    saveDif(answer->name.view(), a.line, a.col, b.line, b.col);
     sheet::redisplayWorksheet();
 }
 
 void loadDifCommand() {
-    if (!console::askFileName("load", "into", 'd')) return;
-    PString<72> name = console::fieldText[1];
-    const sheet::CellRef& a = console::fieldRef[2];
-    const sheet::CellRef& b = console::fieldRef[3];
-    loadDif(name.view(), a.line, a.col, b.line, b.col);
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", 'd');
+    if (!answer) return;
+    const sheet::CellRef& a = answer->first;
+    const sheet::CellRef& b = answer->last;
+    loadDif(answer->name.view(), a.line, a.col, b.line, b.col);
     sheet::redisplayWorksheet();
 }
 

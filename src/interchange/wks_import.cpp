@@ -224,19 +224,19 @@ bool loadWksReform(std::string_view name) {
 }
 
 void loadWksBlockCommand() {
-    if (!console::askFileName("load", "into", 'w')) return;
-    PString<72> name = console::fieldText[1];
-    const sheet::CellRef& a = console::fieldRef[2];
-    const sheet::CellRef& b = console::fieldRef[3];
-    loadWksBlock(name.view(), a.line, a.col, b.line, b.col);
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", 'w');
+    if (!answer) return;
+    const sheet::CellRef& a = answer->first;
+    const sheet::CellRef& b = answer->last;
+    loadWksBlock(answer->name.view(), a.line, a.col, b.line, b.col);
     sheet::redisplayWorksheet();
 }
 
 void loadWksReformCommand() {
     if (sheet::changed && !console::askYesNo("ignore changes to worksheet")) return;
-    if (!console::askFileName("reformat worksheet and load", "", 'w')) return;
-    PString<72> name = console::fieldText[1];
-    if (loadWksReform(name.view())) sheet::resetWindows(1, 1);
+    std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", 'w');
+    if (!answer) return;
+    if (loadWksReform(answer->name.view())) sheet::resetWindows(1, 1);
     sheet::redisplayWorksheet();
 }
 

@@ -89,9 +89,9 @@ bool storeFromEditCell() {
 bool storeTableName() {
     PString<255> typed = console::editBuffer;
     int typedCursor = console::editCursor;
-    console::setFieldText(1, "");
-    bool answered = console::runPrompt("pick table name: \"FD");
-    std::string name = answered ? text::normaliseName(console::fieldText[1].view()) : std::string();
+    console::PromptFields fields;
+    bool answered = console::runPrompt("pick table name: \"FD", fields);
+    std::string name = answered ? text::normaliseName(fields.text[1].view()) : std::string();
     if (name.empty()) {
         if (answered) console::beep();
         console::editBuffer = typed;

@@ -22,9 +22,10 @@ constexpr int OFFERED_DECIMALS = 2;
 
 // The decimals of a format that has them; false on Esc or an answer outside 0..15.
 bool askDecimals(int& decimals) {
-    console::fieldRef[1] = CellRef{0, OFFERED_DECIMALS, 0};
-    if (!console::runPrompt(DECIMALS_PROMPT)) return false;
-    int d = console::fieldRef[1].line;
+    console::PromptFields f;
+    f.ref[1] = CellRef{0, OFFERED_DECIMALS, 0};
+    if (!console::runPrompt(DECIMALS_PROMPT, f)) return false;
+    int d = f.ref[1].line;
     if (d < 0 || d > MAX_DECIMALS) return false;
     decimals = d;
     return true;
@@ -59,11 +60,12 @@ bool pickDefaultFormat(uint16_t& formatWord) {
 }
 
 bool formatColumnsCommand() {
-    console::presetFromCursor(1);
-    console::presetFromCursor(2);
-    if (!console::runPrompt("set format for cols: \"C1:\"C2")) return false;
-    int c1 = console::fieldRef[1].col;
-    int c2 = console::fieldRef[2].col;
+    console::PromptFields f;
+    console::presetFromCursor(f, 1);
+    console::presetFromCursor(f, 2);
+    if (!console::runPrompt("set format for cols: \"C1:\"C2", f)) return false;
+    int c1 = f.ref[1].col;
+    int c2 = f.ref[2].col;
     if (c1 > c2) std::swap(c1, c2);
     uint16_t formatWord;
     if (!pickFormat(formatWord)) return false;
@@ -74,11 +76,12 @@ bool formatColumnsCommand() {
 }
 
 bool formatBlockCommand() {
-    console::presetBlock(false, 1, CellRef{}, CellRef{});
-    if (!console::runPrompt("set format for block \"c1:\"c2")) return false;
-    console::orderCorners(1, 2);
-    CellRef a = console::fieldRef[1];
-    CellRef b = console::fieldRef[2];
+    console::PromptFields f;
+    console::presetBlock(f, false, 1, CellRef{}, CellRef{});
+    if (!console::runPrompt("set format for block \"c1:\"c2", f)) return false;
+    console::orderCorners(f, 1, 2);
+    CellRef a = f.ref[1];
+    CellRef b = f.ref[2];
     uint16_t formatWord;
     if (!pickFormat(formatWord)) return false;
     for (int line = a.line; line <= b.line; ++line) {

@@ -15,87 +15,92 @@
 namespace sheet {
 namespace {
 
-using console::fieldRef;
+using console::PromptFields;
 
 constexpr int OFFERED_COUNT = 1;
 
-bool fieldSet(int k) { return fieldRef[k].line != -1; }
-
 // A block prompt: the first corner at the cursor, the second to be given.
-bool askBlock(const char* templ) {
-    console::presetBlock(false, 1, CellRef{}, CellRef{});
-    if (!console::runPrompt(templ)) return false;
-    console::orderCorners(1, 2);
+bool askBlock(const char* templ, PromptFields& f) {
+    console::presetBlock(f, false, 1, CellRef{}, CellRef{});
+    if (!console::runPrompt(templ, f)) return false;
+    console::orderCorners(f, 1, 2);
     return true;
 }
 
-Block blockOf(int first, int second) {
-    return Block{fieldRef[first].line, fieldRef[first].col, fieldRef[second].line, fieldRef[second].col};
+Block blockOf(const PromptFields& f, int first, int second) {
+    return Block{f.ref[first].line, f.ref[first].col, f.ref[second].line, f.ref[second].col};
 }
 
 // Both fields of a line or col range start at the cursor.
-bool askRange(const char* templ) {
-    console::presetFromCursor(1);
-    console::presetFromCursor(2);
-    return console::runPrompt(templ);
+bool askRange(const char* templ, PromptFields& f) {
+    console::presetFromCursor(f, 1);
+    console::presetFromCursor(f, 2);
+    return console::runPrompt(templ, f);
 }
 
 void copyCellsCommand(const char* templ, bool valuesOnly) {
-    console::presetBlock(false, 1, CellRef{}, CellRef{});
-    console::presetBlock(false, 3, CellRef{}, CellRef{});
-    if (!console::runPrompt(templ)) return;
-    console::orderCorners(1, 2);
+    PromptFields f;
+    console::presetBlock(f, false, 1, CellRef{}, CellRef{});
+    console::presetBlock(f, false, 3, CellRef{}, CellRef{});
+    if (!console::runPrompt(templ, f)) return;
+    console::orderCorners(f, 1, 2);
     Corner end;
-    if (fieldSet(4)) end = Corner{fieldRef[4].line, fieldRef[4].col};
-    copyBlock(blockOf(1, 2), Corner{fieldRef[3].line, fieldRef[3].col}, end, valuesOnly);
+    if (f.isSet(4)) end = Corner{f.ref[4].line, f.ref[4].col};
+    copyBlock(blockOf(f, 1, 2), Corner{f.ref[3].line, f.ref[3].col}, end, valuesOnly);
     redisplayWorksheet();
 }
 
 void stringPrompt(const char* verb, StringMode mode) {
     std::string templ = verb;
     templ += "string cells in block \"c1:\"c2";
-    if (!askBlock(templ.c_str())) return;
-    stringCells(mode, blockOf(1, 2));
+    PromptFields f;
+    if (!askBlock(templ.c_str(), f)) return;
+    stringCells(mode, blockOf(f, 1, 2));
     redisplayWorksheet();
 }
 
 }  // namespace
 
 void insertLinesCommand() {
-    fieldRef[1] = CellRef{0, OFFERED_COUNT, 0};
-    console::presetFromCursor(2);
-    if (!console::runPrompt("insert \"n  blank lines after line \"0 ")) return;
-    insertLines(fieldRef[1].line, fieldRef[2].line);
+    PromptFields f;
+    f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
+    console::presetFromCursor(f, 2);
+    if (!console::runPrompt("insert \"n  blank lines after line \"0 ", f)) return;
+    insertLines(f.ref[1].line, f.ref[2].line);
     redisplayWorksheet();
 }
 
 void insertColsCommand() {
-    fieldRef[1] = CellRef{0, OFFERED_COUNT, 0};
-    console::presetFromCursor(2);
-    if (!console::runPrompt("insert \"n  blank cols after col \"1 ")) return;
-    insertCols(fieldRef[1].line, fieldRef[2].col);
+    PromptFields f;
+    f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
+    console::presetFromCursor(f, 2);
+    if (!console::runPrompt("insert \"n  blank cols after col \"1 ", f)) return;
+    insertCols(f.ref[1].line, f.ref[2].col);
     redisplayWorksheet();
 }
 
 void deleteLinesCommand() {
-    if (!askRange("delete lines: \"L1:\"L2")) return;
-    deleteLines(fieldRef[1].line, fieldRef[2].line);
+    PromptFields f;
+    if (!askRange("delete lines: \"L1:\"L2", f)) return;
+    deleteLines(f.ref[1].line, f.ref[2].line);
     redisplayWorksheet();
 }
 
 void deleteColsCommand() {
-    if (!askRange("delete cols: \"C1:\"C2")) return;
-    deleteCols(fieldRef[1].col, fieldRef[2].col);
+    PromptFields f;
+    if (!askRange("delete cols: \"C1:\"C2", f)) return;
+    deleteCols(f.ref[1].col, f.ref[2].col);
     redisplayWorksheet();
 }
 
 void copyLinesCommand() {
-    console::presetFromCursor(1);
-    console::presetFromCursor(2);
-    console::presetFromCursor(3);
-    fieldRef[4].line = -1;
-    if (!console::runPrompt("copy lines \"L1:\"L2 to \"L1:\"L2")) return;
-    copyLines(fieldRef[1].line, fieldRef[2].line, fieldRef[3].line, fieldSet(4) ? fieldRef[4].line : 0);
+    PromptFields f;
+    console::presetFromCursor(f, 1);
+    console::presetFromCursor(f, 2);
+    console::presetFromCursor(f, 3);
+    f.ref[4].line = -1;
+    if (!console::runPrompt("copy lines \"L1:\"L2 to \"L1:\"L2", f)) return;
+    copyLines(f.ref[1].line, f.ref[2].line, f.ref[3].line, f.isSet(4) ? f.ref[4].line : 0);
     redisplayWorksheet();
 }
 
@@ -104,29 +109,32 @@ void copyBlockCommand() { copyCellsCommand("copy block \"c1:\"c2  to  \"c1:\"c2"
 void copyValuesCommand() { copyCellsCommand("copy values \"c1:\"c2  to  \"c1:\"c2", true); }
 
 void moveLinesCommand() {
-    console::presetFromCursor(1);
-    console::presetFromCursor(2);
-    console::presetFromCursor(3);
-    if (!console::runPrompt("move lines \"L1:\"L2 after line \"L ")) return;
-    moveLines(fieldRef[1].line, fieldRef[2].line, fieldRef[3].line);
+    PromptFields f;
+    console::presetFromCursor(f, 1);
+    console::presetFromCursor(f, 2);
+    console::presetFromCursor(f, 3);
+    if (!console::runPrompt("move lines \"L1:\"L2 after line \"L ", f)) return;
+    moveLines(f.ref[1].line, f.ref[2].line, f.ref[3].line);
     redisplayWorksheet();
 }
 
 void moveBlockCommand() {
-    console::presetBlock(false, 1, CellRef{}, CellRef{});
-    console::presetFromCursor(3);
-    if (!console::runPrompt("move block \"c1:\"c2 to location \"c ")) return;
-    console::orderCorners(1, 2);
-    moveBlockInside(blockOf(1, 2), fieldRef[3].line, fieldRef[3].col);
+    PromptFields f;
+    console::presetBlock(f, false, 1, CellRef{}, CellRef{});
+    console::presetFromCursor(f, 3);
+    if (!console::runPrompt("move block \"c1:\"c2 to location \"c ", f)) return;
+    console::orderCorners(f, 1, 2);
+    moveBlockInside(blockOf(f, 1, 2), f.ref[3].line, f.ref[3].col);
     redisplayWorksheet();
 }
 
 void widthsRangeCommand() {
-    console::presetFromCursor(1);
-    console::presetFromCursor(2);
-    fieldRef[3] = CellRef{0, int16_t(columnWidth(cursorCol())), 0};
-    if (!console::runPrompt("set width of cols: \"C1:\"C2 to \"n  chars")) return;
-    setColumnWidths(fieldRef[1].col, fieldRef[2].col, fieldRef[3].line);
+    PromptFields f;
+    console::presetFromCursor(f, 1);
+    console::presetFromCursor(f, 2);
+    f.ref[3] = CellRef{0, int16_t(columnWidth(cursorCol())), 0};
+    if (!console::runPrompt("set width of cols: \"C1:\"C2 to \"n  chars", f)) return;
+    setColumnWidths(f.ref[1].col, f.ref[2].col, f.ref[3].line);
     redisplayWorksheet();
 }
 
@@ -147,8 +155,9 @@ void narrowCommand() {
 }
 
 void eraseCommand() {
-    if (!askBlock("erase block \"c1:\"c2")) return;
-    eraseBlock(blockOf(1, 2));
+    PromptFields f;
+    if (!askBlock("erase block \"c1:\"c2", f)) return;
+    eraseBlock(blockOf(f, 1, 2));
     redisplayWorksheet();
 }
 

@@ -201,27 +201,30 @@ bool processRecords(std::string_view name) {
 }
 
 void loadTextCommand() {
-    if (!chooseReadKind() || !console::askFileName("load", "into", state.fileKind)) return;
-    PString<72> name = console::fieldText[1];
-    const CellRef& a = console::fieldRef[2];
-    const CellRef& b = console::fieldRef[3];
-    loadText(name.view(), a.line, a.col, b.line, b.col);
+    if (!chooseReadKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", state.fileKind);
+    if (!answer) return;
+    const CellRef& a = answer->first;
+    const CellRef& b = answer->last;
+    loadText(answer->name.view(), a.line, a.col, b.line, b.col);
     redisplayWorksheet();
 }
 
 void saveTextCommand() {
-    if (!chooseAsciiKind() || !console::askFileName("save", "from", state.fileKind)) return;
-    PString<72> name = console::fieldText[1];
-    const CellRef& a = console::fieldRef[2];
-    const CellRef& b = console::fieldRef[3];
-    saveText(name.view(), a.line, a.col, b.line, b.col);
+    if (!chooseAsciiKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", state.fileKind);
+    if (!answer) return;
+    const CellRef& a = answer->first;
+    const CellRef& b = answer->last;
+    saveText(answer->name.view(), a.line, a.col, b.line, b.col);
     redisplayWorksheet();
 }
 
 void processCommand() {
-    if (!chooseReadKind() || !console::askFileName("process, at line 1,", "", state.fileKind)) return;
-    PString<72> name = console::fieldText[1];
-    processRecords(name.view());
+    if (!chooseReadKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.fileKind);
+    if (!answer) return;
+    processRecords(answer->name.view());
     redisplayWorksheet();
 }
 

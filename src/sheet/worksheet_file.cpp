@@ -208,8 +208,7 @@ bool readDictionary(files::FileRec& rec) {
 // The load and save prompts offer the worksheet's own name.
 void offerFileName(char typeLetter) {
     if (fileName.empty()) return;
-    console::rememberedFileName = fileName;
-    console::rememberedFileType = console::fileTypeForLetter(typeLetter);
+    console::rememberFileName(fileName.view(), typeLetter);
 }
 
 enum Recalculation {
@@ -235,16 +234,18 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
 
 void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculation) {
     offerFileName(typeLetter);
-    if (!console::askFileName("load", "", typeLetter)) return;
-    PString<72> name = console::fieldText[1];
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "", typeLetter);
+    if (!answer) return;
+    const PString<72>& name = answer->name;
     bool loaded = loadWorksheet(name.view(), ext);
     afterLoad(loaded, name.view(), recalculation);
 }
 
 bool saveCommand(char typeLetter, std::string_view ext) {
     offerFileName(typeLetter);
-    if (!console::askFileName("save", "", typeLetter)) return false;
-    PString<72> name = console::fieldText[1];
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "", typeLetter);
+    if (!answer) return false;
+    const PString<72>& name = answer->name;
     if (!saveWorksheet(name.view(), ext)) return false;
     fileName = name;
     redisplayWorksheet();
@@ -319,8 +320,7 @@ void saveDimensionWorksheetCommand() {
 }
 
 bool loadStartupWorksheet() {
-    console::rememberedFileName = STARTUP_WORKSHEET;
-    console::rememberedFileType = console::fileTypeForLetter('W');
+    console::rememberFileName(STARTUP_WORKSHEET, 'W');
     bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
     afterLoad(loaded, STARTUP_WORKSHEET, AFTER_LOAD);
     return loaded;

@@ -46,9 +46,9 @@ void videoMenu() {
 }
 
 void printDeviceItem() {
-    setFieldText(1, get().printDevice.view());
-    fieldRef[1].line = 0;
-    if (runPrompt("set print device to: \"s ")) setPrintDevice(fieldText[1].view());
+    console::PromptFields fields;
+    console::setFieldText(fields, 1, get().printDevice.view());
+    if (console::runPrompt("set print device to: \"s ", fields)) setPrintDevice(fields.text[1].view());
 }
 
 void showAsPositions(void*) { setRelRefAsPosition(true); }

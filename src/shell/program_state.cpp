@@ -7,6 +7,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "formula/ref_text.h"
 #include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
@@ -17,14 +18,55 @@
 
 namespace shell {
 
+namespace {
+
+// What the prompt engine's cell, line and col fields need of the worksheet.
+console::CellFieldHooks cellFieldHooks() {
+    console::CellFieldHooks h;
+    h.formatRef = [](sheet::CellRef position) { return formula::formatRef(position, 0, 0); };
+    h.parseRef = [](std::string_view text, int baseLine, int baseCol, sheet::CellRef& at) {
+        int pos = 0;
+        sheet::CellRef r;
+        if (!formula::parseRef(text, pos, baseLine, baseCol, r) || size_t(pos) != text.size()) return false;
+        at = sheet::resolveRef(r, baseLine, baseCol);
+        return true;
+    };
+    h.findName = [](std::string_view name, sheet::CellRef& at) {
+        if (!sheet::findName(name)) return false;
+        at = sheet::CellRef{0, int16_t(sheet::curLine), int16_t(sheet::curCol)};
+        return true;
+    };
+    h.lineCount = [] { return sheet::lineCount; };
+    h.colCount = [] { return sheet::colCount; };
+    h.cursorLine = sheet::cursorLine;
+    h.cursorCol = sheet::cursorCol;
+    h.moveCursorTo = sheet::moveCursorTo;
+    h.cursorKey = sheet::cursorKey;
+    h.showBlock = sheet::showBlock;
+    h.clearBlock = sheet::clearBlock;
+    h.redisplayWorksheet = sheet::redisplayWorksheet;
+    h.claimBottom = [](bool owned) {
+        bool was = sheet::display().promptOwnsBottom;
+        sheet::setPromptOwnsBottom(owned);
+        return was;
+    };
+    return h;
+}
+
+}  // namespace
+
 void installHooks() {
     arena::setMessageHook([](std::string_view text) { console::showMessage(text); });
+    console::setCellFieldHooks(cellFieldHooks());
+    console::setMacroActiveHook([] { return macro::macroRunning || macro::learnMode; });
 }
 
 void resetProgramState(size_t arenaBytes) {
     installHooks();
     options::resetOptions();
     console::initConsole();
+    console::resetPrompt();
+    console::resetFilePrompt();
     arena::initArena(arenaBytes);
     sheet::resetWorksheet();
     workMode = MAIN_MENU;

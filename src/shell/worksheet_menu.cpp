@@ -59,10 +59,11 @@ bool confirmLeave() {
 }
 
 void gotoCommand() {
-    presetFromCursor(1);
-    presetFromCursor(2);
-    if (!runPrompt("go to cell in line \"L , column \"C ")) return;
-    sheet::goToAndPlace(fieldRef[1].line, fieldRef[2].col);
+    console::PromptFields fields;
+    console::presetFromCursor(fields, 1);
+    console::presetFromCursor(fields, 2);
+    if (!console::runPrompt("go to cell in line \"L , column \"C ", fields)) return;
+    sheet::goToAndPlace(fields.ref[1].line, fields.ref[2].col);
 }
 
 // ---- CHANGE DISPLAY.

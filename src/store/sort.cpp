@@ -160,31 +160,31 @@ bool sortBlock(const Settings& s) {
 }
 
 void blockCommand() {
-    using console::fieldRef;
+    console::PromptFields f;
     bool given = settings.lastLine >= 1;
-    console::presetBlock(given, 1, sheet::CellRef{0, int16_t(settings.firstLine), int16_t(settings.firstCol)},
+    console::presetBlock(f, given, 1, sheet::CellRef{0, int16_t(settings.firstLine), int16_t(settings.firstCol)},
                          sheet::CellRef{0, int16_t(settings.lastLine), int16_t(settings.lastCol)});
-    if (!console::runPrompt("sort block \"c1:\"c2")) return;
-    console::orderCorners(1, 2);
-    settings.firstLine = fieldRef[1].line;
-    settings.firstCol = fieldRef[1].col;
-    settings.lastLine = fieldRef[2].line;
-    settings.lastCol = fieldRef[2].col;
+    if (!console::runPrompt("sort block \"c1:\"c2", f)) return;
+    console::orderCorners(f, 1, 2);
+    settings.firstLine = f.ref[1].line;
+    settings.firstCol = f.ref[1].col;
+    settings.lastLine = f.ref[2].line;
+    settings.lastCol = f.ref[2].col;
 }
 
 void keysCommand() {
-    using console::fieldRef;
+    console::PromptFields f;
     int line = sheet::cursorLine();
     for (int k = 0; k < MAX_KEYS; ++k) {
         int col = std::min(settings.keyCol[k], sheet::colCount);
-        fieldRef[2 * k + 1] = sheet::CellRef{0, int16_t(line), int16_t(col)};
-        fieldRef[2 * k + 2] = sheet::CellRef{0, 0, 0};
-        console::setFieldText(2 * k + 2, "A");
+        f.ref[2 * k + 1] = sheet::CellRef{0, int16_t(line), int16_t(col)};
+        f.ref[2 * k + 2] = sheet::CellRef{0, 0, 0};
+        console::setFieldText(f, 2 * k + 2, "A");
     }
-    if (!console::runPrompt("key column/order: \"1 /\"FO; \"1 /\"FO; \"1 /\"FO; \"1 /\"FO")) return;
+    if (!console::runPrompt("key column/order: \"1 /\"FO; \"1 /\"FO; \"1 /\"FO; \"1 /\"FO", f)) return;
     for (int k = 0; k < MAX_KEYS; ++k) {
-        settings.keyCol[k] = fieldRef[2 * k + 1].col;
-        char c = console::fieldText[2 * k + 2].empty() ? ' ' : char(console::fieldText[2 * k + 2].at(1));
+        settings.keyCol[k] = f.ref[2 * k + 1].col;
+        char c = f.text[2 * k + 2].empty() ? ' ' : char(f.text[2 * k + 2].at(1));
         settings.ascending[k] = c != 'd' && c != 'D';
     }
 }

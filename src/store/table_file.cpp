@@ -250,15 +250,16 @@ void saveTables() {
 }
 
 void createTable() {
-    if (!console::askFileName("create", "", 'D')) return;
-    PString<72> fileName = console::fieldText[1];
-    console::fieldText[1].clear();
-    for (int i = 2; i <= 8; ++i) console::fieldText[i] = "???";
-    if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI")) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("create", "", 'D');
+    if (!answer) return;
+    const PString<72>& fileName = answer->name;
+    console::PromptFields fields;
+    for (int i = 2; i <= 8; ++i) fields.text[i] = "???";
+    if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI", fields)) return;
     PString<8> names[dimensions::SLOTS];
     int count = 0;
     for (int i = 1; i <= 8; ++i) {
-        std::string_view field = console::fieldText[i].view();
+        std::string_view field = fields.text[i].view();
         while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
         field = text::trimRightView(field);
         if (field == "???") break;

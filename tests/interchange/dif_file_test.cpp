@@ -328,7 +328,7 @@ using DifSession = files_test::ScratchDir;
 
 TEST_F(DifSession, SaveAndLoadThroughTheMenus) {
     // A fresh run remembers no block; earlier tests in this process may have left one.
-    console::blockRemembered = false;
+    console::resetFilePrompt();
     Session s;
     s.type("1 '12' R 'abc' D '7' H");
     s.type("2 2 3");

@@ -379,7 +379,7 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
 using WksSession = files_test::ScratchDir;
 
 TEST_F(WksSession, BlockAndReformThroughTheMenus) {
-    console::blockRemembered = false;
+    console::resetFilePrompt();
     files_test::writeAll(dir + "/s.wks", BOF + range(0, 0, 1, 2) + width(0, 12) + integer(0, 0, 12) +
                                              label(1, 0, "'abc") + integer(0, 2, 3) + END);
     Session s;

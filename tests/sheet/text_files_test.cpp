@@ -439,7 +439,7 @@ TEST_F(TextFilesTest, MutatedDbaseFilesReadCleanly) {
 using TextFilesSession = files_test::ScratchDir;
 
 TEST_F(TextFilesSession, TheMenuItems) {
-    console::blockRemembered = false;
+    console::resetFilePrompt();
     Session s;
     s.type("1 '12' R 'abc' H");
     s.type("2 2 2 2");

@@ -340,7 +340,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
         loadRecalc = on;
         backend.pushKey(console::BiosKey{0x1C, 0x0D});  // Enter takes the name offered
         loadWorksheetCommand();
-        EXPECT_EQ(console::fieldText[1].str(), "calc");
+        EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "calc");
         EXPECT_EQ(fileName.str(), "calc");
         loadAt(2, 1);
         if (on) EXPECT_EQ(curValue, 6.0);
