@@ -33,11 +33,11 @@ console::CellFieldHooks cellFieldHooks() {
     };
     h.findName = [](std::string_view name, sheet::CellRef& at) {
         if (!sheet::findName(name)) return false;
-        at = sheet::CellRef{0, int16_t(sheet::curLine), int16_t(sheet::curCol)};
+        at = sheet::CellRef{0, int16_t(sheet::reg().curLine), int16_t(sheet::reg().curCol)};
         return true;
     };
-    h.lineCount = [] { return sheet::lineCount; };
-    h.colCount = [] { return sheet::colCount; };
+    h.lineCount = [] { return sheet::header().lineCount; };
+    h.colCount = [] { return sheet::header().colCount; };
     h.cursorLine = sheet::cursorLine;
     h.cursorCol = sheet::cursorCol;
     h.moveCursorTo = sheet::moveCursorTo;
