@@ -50,11 +50,12 @@ bool noKey() { return false; }
 void noBlock(sheet::CellRef, sheet::CellRef) {}
 void nothing() {}
 bool noClaim(bool) { return false; }
+bool never() { return false; }
 
 const CellFieldHooks NO_WORKSHEET = {noFormat, noRef,   noName,  none,    none,    one,    one,
                                      noMove,   noKey,   noBlock, nothing, nothing, noClaim};
 CellFieldHooks sheetHooks = NO_WORKSHEET;
-bool (*macroActive)() = noKey;
+bool (*macroActive)() = never;
 
 PString<72>& fieldText(int k) {
     PLEXO_ASSERT(state.fields != nullptr && k >= 1 && k <= MAX_FIELDS);
@@ -512,6 +513,6 @@ void setCellFieldHooks(const CellFieldHooks& hooks) {
     if (!sheetHooks.claimBottom) sheetHooks.claimBottom = NO_WORKSHEET.claimBottom;
 }
 
-void setMacroActiveHook(bool (*hook)()) { macroActive = hook ? hook : noKey; }
+void setMacroActiveHook(bool (*hook)()) { macroActive = hook ? hook : never; }
 
 }  // namespace console

@@ -22,7 +22,6 @@
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
 
-using namespace console;
 using sheet::CellRef;
 namespace fs = std::filesystem;
 
@@ -34,7 +33,9 @@ namespace {
 struct HandTyping : platform::HeadlessBackend {
     std::vector<std::string> messages;
     bool justRead = false;
-    static bool messageShown() { return rowText(24).find("press any key to go on") != std::string::npos; }
+    static bool messageShown() {
+        return console::rowText(24).find("press any key to go on") != std::string::npos;
+    }
     bool keyAvailable() override {
         if (justRead) {
             justRead = false;
@@ -45,7 +46,7 @@ struct HandTyping : platform::HeadlessBackend {
     console::BiosKey readKey() override {
         justRead = true;
         if (!messageShown()) return HeadlessBackend::readKey();
-        std::string row = rowText(24, 1, 58);
+        std::string row = console::rowText(24, 1, 58);
         while (!row.empty() && row.back() == ' ') row.pop_back();
         messages.push_back(row);
         return {0x39, ' '};
@@ -54,7 +55,7 @@ struct HandTyping : platform::HeadlessBackend {
 
 struct PromptTest : testing_support::WorksheetTest<HandTyping> {
     // The field buffers every prompt of a test runs on, as one command's prompts would.
-    PromptFields f;
+    console::PromptFields f;
     // File pick lists read the current directory: each test gets an empty one.
     testing_support::ScratchDir scratch;
     fs::path dir = scratch.path();
@@ -75,14 +76,15 @@ struct PromptTest : testing_support::WorksheetTest<HandTyping> {
             if (!step.toggle) backend.pushKey(step.key);
     }
     // Runs the prompt on the keys, which must all be used.
-    bool run(const std::string& templ, const std::string& k, KeySource source = KeySource::USUAL) {
+    bool run(const std::string& templ, const std::string& k,
+             console::KeySource source = console::KeySource::USUAL) {
         keys(k);
-        bool accepted = runPrompt(templ, f, source);
+        bool accepted = console::runPrompt(templ, f, source);
         EXPECT_EQ(backend.queued(), 0u) << "keys left over";
         return accepted;
     }
     std::string promptLine() const {
-        std::string r = rowText(25);
+        std::string r = console::rowText(25);
         while (!r.empty() && r.back() == ' ') r.pop_back();
         return r;
     }
@@ -90,41 +92,41 @@ struct PromptTest : testing_support::WorksheetTest<HandTyping> {
 
 TEST_F(PromptTest, EraseBlockCornerFlow) {
     sheet::moveCursorTo(3, 2);
-    presetBlock(f, false, 1, CellRef{}, CellRef{});
+    console::presetBlock(f, false, 1, CellRef{}, CellRef{});
     EXPECT_EQ(f.ref[2].line, -1);
     // Enter with the second corner unset beeps; Tab starts it at the first; arrows extend it.
     ASSERT_TRUE(run("erase block \"c1:\"c2", "/ T D D R /"));
     EXPECT_EQ(backend.bells(), 1);
-    EXPECT_EQ(fieldCount(), 2);
+    EXPECT_EQ(console::fieldCount(), 2);
     EXPECT_EQ(f.ref[1], (CellRef{0, 3, 2}));
     EXPECT_EQ(f.ref[2], (CellRef{0, 5, 3}));
     EXPECT_EQ(f.text[2].str(), "[5,3]");
     EXPECT_EQ(promptLine(), "erase block [3,2]:[5,3]");
-    EXPECT_EQ(cellAt(25, 19).attr, attributeByte(A_REVERSE));  // current field
-    EXPECT_EQ(cellAt(25, 13).attr, attributeByte(A_BRIGHT));   // the other field
-    EXPECT_EQ(cellAt(25, 18).attr, attributeByte(A_NORMAL));
+    EXPECT_EQ(console::cellAt(25, 19).attr, console::attributeByte(console::A_REVERSE));  // current field
+    EXPECT_EQ(console::cellAt(25, 13).attr, console::attributeByte(console::A_BRIGHT));   // the other field
+    EXPECT_EQ(console::cellAt(25, 18).attr, console::attributeByte(console::A_NORMAL));
     EXPECT_EQ(sheet::cursorLine(), 5);
     EXPECT_EQ(sheet::cursorCol(), 3);
     EXPECT_EQ(sheet::curWindow().markFirst, 3);  // the block is highlighted
     EXPECT_EQ(sheet::curWindow().markLast, 5);
 
-    orderCorners(f, 2, 1);  // field 2 becomes the top-left corner
+    console::orderCorners(f, 2, 1);  // field 2 becomes the top-left corner
     EXPECT_EQ(f.ref[2], (CellRef{0, 3, 2}));
     EXPECT_EQ(f.ref[1], (CellRef{0, 5, 3}));
 }
 
 TEST_F(PromptTest, EscOnCorners) {
     // Esc on the second corner unsets it and goes back to the first; Esc there cancels.
-    presetBlock(f, true, 1, CellRef{0, 2, 2}, CellRef{0, 60, 30});  // clamped to 40 x 20
+    console::presetBlock(f, true, 1, CellRef{0, 2, 2}, CellRef{0, 60, 30});  // clamped to 40 x 20
     EXPECT_EQ(f.ref[2], (CellRef{0, 40, 20}));
     EXPECT_FALSE(run("erase block \"c1:\"c2", "T E E"));
-    EXPECT_EQ(currentField(), 1);
+    EXPECT_EQ(console::currentField(), 1);
     EXPECT_EQ(f.text[2].str(), "[]");
     EXPECT_EQ(f.ref[2].line, 0);  // a cancelled prompt leaves no field unset
     EXPECT_EQ(backend.bells(), 0);
 
     // Esc on the first corner with the second set only unsets the second.
-    presetBlock(f, true, 1, CellRef{0, 2, 2}, CellRef{0, 4, 4});
+    console::presetBlock(f, true, 1, CellRef{0, 2, 2}, CellRef{0, 4, 4});
     ASSERT_TRUE(run("erase block \"c1:\"c2", "E / T /"));
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(f.ref[2], (CellRef{0, 2, 2}));
@@ -132,26 +134,26 @@ TEST_F(PromptTest, EscOnCorners) {
     // In macros and learn mode the remembered block is not offered.
     macro::learnMode = true;
     sheet::moveCursorTo(7, 8);
-    presetBlock(f, true, 3, CellRef{0, 2, 2}, CellRef{0, 4, 4});
+    console::presetBlock(f, true, 3, CellRef{0, 2, 2}, CellRef{0, 4, 4});
     macro::learnMode = false;
     EXPECT_EQ(f.ref[3], (CellRef{0, 7, 8}));
     EXPECT_EQ(f.ref[4].line, -1);
 }
 
 TEST_F(PromptTest, TypingBackspaceAndDefaults) {
-    setFieldText(f, 1, "12");
+    console::setFieldText(f, 1, "12");
     ASSERT_TRUE(run("name: \"s ", "'abc' /"));
     EXPECT_EQ(f.text[1].str(), "abc");
-    setFieldText(f, 1, "12");
+    console::setFieldText(f, 1, "12");
     ASSERT_TRUE(run("name: \"s ", "B /"));
     EXPECT_EQ(f.text[1].str(), "");
     EXPECT_EQ(backend.bells(), 0);
 
-    // Defaults of number and line fields come from fieldRef; a negative one shows as a blank.
+    // Defaults of number and line fields come from their position data; a negative one shows as a blank.
     f.ref[1].line = 1;
     f.ref[2].line = -5;
     keys("E");
-    EXPECT_FALSE(runPrompt("insert \"n  blank lines after line \"0 ", f));
+    EXPECT_FALSE(console::runPrompt("insert \"n  blank lines after line \"0 ", f));
     EXPECT_EQ(promptLine(), "insert 1 blank lines after line");
     EXPECT_EQ(f.text[2].str(), " ");
 }
@@ -228,7 +230,7 @@ TEST_F(PromptTest, KeyOrderPromptNeedsOnlyThreeFields) {
     for (int k = 2; k <= 8; ++k) f.ref[k].line = -1;
     const char* templ = "key column/order: \"1 /\"FO; \"1 /\"FO; \"1 /\"FO; \"1 /\"FO";
     ASSERT_TRUE(run(templ, "/ T T /"));
-    EXPECT_EQ(fieldCount(), 8);
+    EXPECT_EQ(console::fieldCount(), 8);
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(f.text[2].str(), "A");
     EXPECT_EQ(f.text[3].str(), "2");
@@ -241,15 +243,15 @@ TEST_F(PromptTest, OrderListAndTypeList) {
     ASSERT_TRUE(run("order \"FO", "R L L R R /"));
     EXPECT_EQ(backend.bells(), 2);
     EXPECT_EQ(f.text[1].str(), "D");
-    EXPECT_EQ(selected, 2);
-    EXPECT_EQ(rowText(23), std::string(80, ' '));  // the list goes when the prompt is accepted
+    EXPECT_EQ(console::selected, 2);
+    EXPECT_EQ(console::rowText(23), std::string(80, ' '));  // the list goes when the prompt is accepted
 
     // The typed default selects its item whatever its case; at most 3 characters can be typed.
     backend.resetBells();
-    setFieldText(f, 1, "wrk");
+    console::setFieldText(f, 1, "wrk");
     ASSERT_TRUE(run("pick file type: \"FQ ", "R /"));
     EXPECT_EQ(f.text[1].str(), "TAB");
-    setFieldText(f, 1, "wrk");
+    console::setFieldText(f, 1, "wrk");
     ASSERT_TRUE(run("pick file type: \"FQ ", "'abcd' /"));
     EXPECT_EQ(f.text[1].str(), "abc");
     EXPECT_EQ(backend.bells(), 1);
@@ -257,7 +259,7 @@ TEST_F(PromptTest, OrderListAndTypeList) {
 
 TEST_F(PromptTest, PickCommandReadsTheKeyboardDuringAMacro) {
     macro::macroRunning = true;
-    bool accepted = run("answer: \"s ", "'yes' /", KeySource::KEYBOARD);
+    bool accepted = run("answer: \"s ", "'yes' /", console::KeySource::KEYBOARD);
     macro::macroRunning = false;
     EXPECT_TRUE(accepted);
     EXPECT_EQ(f.text[1].str(), "yes");
@@ -265,14 +267,14 @@ TEST_F(PromptTest, PickCommandReadsTheKeyboardDuringAMacro) {
 
 TEST_F(PromptTest, LongPromptScrollsToTheCurrentField) {
     std::string lead(70, '.');
-    setFieldText(f, 1, std::string(30, 'x'));
-    setFieldText(f, 2, "tail");
+    console::setFieldText(f, 1, std::string(30, 'x'));
+    console::setFieldText(f, 2, "tail");
     keys("/");
-    ASSERT_TRUE(runPrompt(lead + "\"s \"s ", f));
+    ASSERT_TRUE(console::runPrompt(lead + "\"s \"s ", f));
     // The 100-character line is shifted by 20 so that field 1 ends on col 80.
-    EXPECT_EQ(rowText(25), std::string(50, '.') + std::string(30, 'x'));
-    EXPECT_EQ(cellAt(25, 80).attr, attributeByte(A_REVERSE));
-    EXPECT_EQ(cellAt(25, 50).attr, attributeByte(A_NORMAL));
+    EXPECT_EQ(console::rowText(25), std::string(50, '.') + std::string(30, 'x'));
+    EXPECT_EQ(console::cellAt(25, 80).attr, console::attributeByte(console::A_REVERSE));
+    EXPECT_EQ(console::cellAt(25, 50).attr, console::attributeByte(console::A_NORMAL));
 }
 
 TEST_F(PromptTest, PickListOfFilesPagesByNine) {
@@ -280,8 +282,8 @@ TEST_F(PromptTest, PickListOfFilesPagesByNine) {
     // Down three times: selection 28; the list has moved on by 18.
     ASSERT_TRUE(run("load .WRK file: \"FW", "D D D /"));
     EXPECT_EQ(f.text[1].str(), "f128");
-    EXPECT_EQ(selected, 28);
-    EXPECT_EQ(firstShown, 19);
+    EXPECT_EQ(console::selected, 28);
+    EXPECT_EQ(console::firstShown, 19);
     ASSERT_TRUE(run("load .WRK file: \"FW", "U H R /"));  // entering selects the field's name again
     EXPECT_EQ(f.text[1].str(), "f102");
     ASSERT_TRUE(run("load .WRK file: \"FW", "d /"));  // any other key beeps
@@ -289,41 +291,41 @@ TEST_F(PromptTest, PickListOfFilesPagesByNine) {
 }
 
 TEST_F(PromptTest, FilePromptRemembersNameAndBlock) {
-    forgetFileType();
+    console::forgetFileType();
     // A type never used shows "???", and Enter on it beeps and asks again.
     keys("/ 'budget' /");
-    std::optional<FileAnswer> answer = askFileName("load", "", 'W');
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "", 'W');
     ASSERT_TRUE(answer);
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(answer->name.str(), "budget");
-    EXPECT_EQ(filePrompt().rememberedFileName.str(), "budget");
-    EXPECT_EQ(filePrompt().rememberedFileType.str(), "WRK");
+    EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "budget");
+    EXPECT_EQ(console::filePrompt().rememberedFileType.str(), "WRK");
 
     keys("E");
-    EXPECT_FALSE(askFileName("save", "", 'W'));
+    EXPECT_FALSE(console::askFileName("save", "", 'W'));
     EXPECT_EQ(promptLine(), "save .WRK file: budget");
     keys("E");
-    EXPECT_FALSE(askFileName("save", "", 'T'));  // another type
+    EXPECT_FALSE(console::askFileName("save", "", 'T'));  // another type
     EXPECT_EQ(promptLine(), "save .TXT file: ???");
 
     // With a block word: the first corner from the cursor, the second unset until Tab.
-    ASSERT_FALSE(filePrompt().blockRemembered);
+    ASSERT_FALSE(console::filePrompt().blockRemembered);
     sheet::moveCursorTo(4, 3);
     keys("'out' T T D D L L /");
-    answer = askFileName("save", "from", 'd');
+    answer = console::askFileName("save", "from", 'd');
     ASSERT_TRUE(answer);
     EXPECT_EQ(promptLine(), "save .DIF file: out, from block [4,3][6,1]");
     EXPECT_EQ(answer->first, (CellRef{0, 4, 1}));  // ordered corners
     EXPECT_EQ(answer->last, (CellRef{0, 6, 3}));
-    EXPECT_TRUE(filePrompt().blockRemembered);
-    EXPECT_EQ(filePrompt().rememberedBlock[1], (CellRef{0, 6, 3}));
+    EXPECT_TRUE(console::filePrompt().blockRemembered);
+    EXPECT_EQ(console::filePrompt().rememberedBlock[1], (CellRef{0, 6, 3}));
 
     keys("E");
-    EXPECT_FALSE(askFileName("save", "from", 'd'));
+    EXPECT_FALSE(console::askFileName("save", "from", 'd'));
     EXPECT_EQ(promptLine(), "save .DIF file: out, from block [4,1][6,3]");
-    forgetFileType();
+    console::forgetFileType();
     keys("E");
-    EXPECT_FALSE(askFileName("save", "from", 'd'));
+    EXPECT_FALSE(console::askFileName("save", "from", 'd'));
     EXPECT_EQ(promptLine(), "save .DIF file: ???, from block [4,1][6,3]");
 }
 
