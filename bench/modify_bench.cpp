@@ -48,9 +48,10 @@ void BM_InsertLineAtTop(benchmark::State& state) {
     static Setup setup;
     fillFormulas();
     for (auto _ : state) {
-        sheet::insertLines(1, 0);
+        // The worksheet stays far below the line limit and the arena has room: both always succeed.
+        (void)sheet::insertLines(1, 0);
         state.PauseTiming();
-        sheet::deleteLines(1, 1);
+        (void)sheet::deleteLines(1, 1);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * LINES * COLS);

@@ -1,12 +1,11 @@
 // Block move (DO): the primitive of every structural change, the rewriting of formula references, and
 // inserting, deleting and moving lines and cols.
+#include "sheet/block_move.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "console/messages.h"
-#include "console/screen.h"
 #include "formula/formula_code.h"
-#include "sheet/modify_commands.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -128,8 +127,12 @@ void moveCell(const MoveMap& m, int line, int col) {
     if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, word, line, col, destLine, destCol);
 }
 
+constexpr MoveResult DONE{MoveOutcome::DONE};
+constexpr MoveResult BAD_RANGE{MoveOutcome::BAD_RANGE};
+constexpr MoveResult NO_ROOM{MoveOutcome::NO_ROOM};
+
 // The block move with the bounds a reference must stay inside.
-bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCol) {
+MoveResult moveCells(Block source, int destLine, int destCol, int lastLine, int lastCol) {
     MoveMap m;
     m.source = source;
     m.dest = Block{destLine, destCol, destLine + source.line2 - source.line1, destCol + source.col2 - source.col1};
@@ -140,10 +143,7 @@ bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCo
     cache = RewriteCache{};
     bool empty = source.line1 > source.line2 || source.col1 > source.col2;
     if (!empty) {
-        if (!makeRoom(m)) {
-            console::beep();
-            return false;
-        }
+        if (!makeRoom(m)) return NO_ROOM;
         // Lines from the far end when moving down, cols from the far end when moving right: a source
         // cell is always taken before anything lands on it.
         bool down = destLine >= source.line1, right = destCol >= source.col1;
@@ -173,7 +173,7 @@ bool moveCells(Block source, int destLine, int destCol, int lastLine, int lastCo
             if (flagsOf(word) & FORMULA) rewriteFormula(m, word, line, col, line, col);
         }
     }
-    return true;
+    return DONE;
 }
 
 // Empties the cells of lines firstLine..lastLine in cols firstCol..lastCol, visiting only those that hold
@@ -195,42 +195,34 @@ Block ordered(Block b) {
 
 }  // namespace
 
-bool moveBlock(Block source, int destLine, int destCol) {
+void resetBlockMove() { cache = RewriteCache{}; }
+
+MoveResult moveBlock(Block source, int destLine, int destCol) {
     return moveCells(source, destLine, destCol, lineCount, colCount);
 }
 
-bool insertLines(int count, int after) {
-    if (count < 1 || after < 0 || after > lineCount) {
-        console::beep();
-        return false;
-    }
-    if (lineCount + count > maxLines()) {
-        console::showMessage("number of lins too big.");
-        return false;
-    }
+MoveResult insertLines(int count, int after) {
+    if (count < 1 || after < 0 || after > lineCount) return BAD_RANGE;
+    if (lineCount + count > maxLines()) return MoveResult{MoveOutcome::TOO_MANY_LINES};
     int old = lineCount;
     lineCount += count;
-    if (!moveCells(Block{after + 1, 1, old, colCount}, after + 1 + count, 1, lineCount, colCount)) {
+    MoveResult r = moveCells(Block{after + 1, 1, old, colCount}, after + 1 + count, 1, lineCount, colCount);
+    if (!r) {
         lineCount = old;
-        return false;
+        return r;
     }
-    return true;
+    return DONE;
 }
 
-bool insertCols(int count, int after) {
-    if (count < 1 || after < 0 || after > colCount) {
-        console::beep();
-        return false;
-    }
-    if (colCount + count > maxCols()) {
-        console::showMessage("number of cols too big.");
-        return false;
-    }
+MoveResult insertCols(int count, int after) {
+    if (count < 1 || after < 0 || after > colCount) return BAD_RANGE;
+    if (colCount + count > maxCols()) return MoveResult{MoveOutcome::TOO_MANY_COLS};
     int old = colCount;
     colCount += count;
-    if (!moveCells(Block{1, after + 1, lineCount, old}, 1, after + 1 + count, lineCount, colCount)) {
+    MoveResult r = moveCells(Block{1, after + 1, lineCount, old}, 1, after + 1 + count, lineCount, colCount);
+    if (!r) {
         colCount = old;
-        return false;
+        return r;
     }
     for (int c = old; c > after; --c) {
         setColumnWidth(c + count, columnWidth(c));
@@ -243,35 +235,29 @@ bool insertCols(int count, int after) {
     recomputeColumnStarts();
     // Cell numbers depend on the col count, so the names index is wrong from here on.
     rebuildNamesIndex();
-    return true;
+    return DONE;
 }
 
-bool deleteLines(int line1, int line2) {
+MoveResult deleteLines(int line1, int line2) {
     if (line1 > line2) std::swap(line1, line2);
-    if (line1 < 1 || line2 > lineCount) {
-        console::beep();
-        return false;
-    }
+    if (line1 < 1 || line2 > lineCount) return BAD_RANGE;
     int old = lineCount;
     int remaining = old - (line2 - line1 + 1);
-    if (!moveCells(Block{line2 + 1, 1, old, colCount}, line1, 1, remaining, colCount)) return false;
+    if (MoveResult r = moveCells(Block{line2 + 1, 1, old, colCount}, line1, 1, remaining, colCount); !r) return r;
     // What lies below the remaining lines is either vacated or deleted; with every line deleted the one
     // line left is emptied too.
     eraseArea(std::max(remaining + 1, 1), old, 1, colCount);
     lineCount = std::max(remaining, 1);
-    return true;
+    return DONE;
 }
 
-bool deleteCols(int col1, int col2) {
+MoveResult deleteCols(int col1, int col2) {
     if (col1 > col2) std::swap(col1, col2);
-    if (col1 < 1 || col2 > colCount) {
-        console::beep();
-        return false;
-    }
+    if (col1 < 1 || col2 > colCount) return BAD_RANGE;
     int old = colCount;
     int count = col2 - col1 + 1;
     int remaining = old - count;
-    if (!moveCells(Block{1, col2 + 1, lineCount, old}, 1, col1, lineCount, remaining)) return false;
+    if (MoveResult r = moveCells(Block{1, col2 + 1, lineCount, old}, 1, col1, lineCount, remaining); !r) return r;
     for (int c = col2 + 1; c <= old; ++c) {
         setColumnWidth(c - count, columnWidth(c));
         setColumnFormat(c - count, columnFormat(c));
@@ -280,44 +266,35 @@ bool deleteCols(int col1, int col2) {
     colCount = std::max(remaining, 1);
     recomputeColumnStarts();
     rebuildNamesIndex();
-    return true;
+    return DONE;
 }
 
-bool moveLines(int line1, int line2, int after) {
+MoveResult moveLines(int line1, int line2, int after) {
     if (line1 > line2) std::swap(line1, line2);
-    if (line1 < 1 || line2 > lineCount || after < 0 || after > lineCount) {
-        console::beep();
-        return false;
-    }
-    if (line1 <= after && after <= line2) {
-        console::showMessage("cannot move");
-        return false;
-    }
+    if (line1 < 1 || line2 > lineCount || after < 0 || after > lineCount) return BAD_RANGE;
+    if (line1 <= after && after <= line2) return MoveResult{MoveOutcome::CANNOT_MOVE};
     int count = line2 - line1 + 1;
-    if (!insertLines(count, after)) return false;
+    if (MoveResult r = insertLines(count, after); !r) return r;
     if (line1 > after) {
         line1 += count;
         line2 += count;
     }
-    if (!moveBlock(Block{line1, 1, line2, colCount}, after + 1, 1)) {
-        // Take the room made for them away again.
-        deleteLines(after + 1, after + count);
-        return false;
+    if (MoveResult r = moveBlock(Block{line1, 1, line2, colCount}, after + 1, 1); !r) {
+        // Take the room made for them away again. Should that fail too, blank lines are left over,
+        // which loses no data.
+        (void)deleteLines(after + 1, after + count);
+        return r;
     }
     return deleteLines(line1, line2);
 }
 
-bool moveBlockInside(Block source, int destLine, int destCol) {
+MoveResult moveBlockInside(Block source, int destLine, int destCol) {
     source = ordered(source);
-    if (source.line1 < 1 || source.col1 < 1 || source.line2 > lineCount || source.col2 > colCount) {
-        console::beep();
-        return false;
-    }
+    if (source.line1 < 1 || source.col1 < 1 || source.line2 > lineCount || source.col2 > colCount) return BAD_RANGE;
     int lastLine = destLine + source.line2 - source.line1;
     int lastCol = destCol + source.col2 - source.col1;
     if (destLine < 1 || destCol < 1 || lastLine > lineCount || lastCol > colCount) {
-        console::showMessage("attempting to move ouside worksheet");
-        return false;
+        return MoveResult{MoveOutcome::OUTSIDE};
     }
     return moveBlock(source, destLine, destCol);
 }

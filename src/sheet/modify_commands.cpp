@@ -46,7 +46,8 @@ void copyCellsCommand(const char* templ, bool valuesOnly) {
     console::orderCorners(f, 1, 2);
     Corner end;
     if (f.isSet(4)) end = Corner{f.ref[4].line, f.ref[4].col};
-    copyBlock(blockOf(f, 1, 2), Corner{f.ref[3].line, f.ref[3].col}, end, valuesOnly);
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)copyBlock(blockOf(f, 1, 2), Corner{f.ref[3].line, f.ref[3].col}, end, valuesOnly);
     redisplayWorksheet();
 }
 
@@ -61,12 +62,25 @@ void stringPrompt(const char* verb, StringMode mode) {
 
 }  // namespace
 
+bool showMoveResult(MoveResult result) {
+    switch (result.outcome) {
+        case MoveOutcome::DONE: return true;
+        case MoveOutcome::BAD_RANGE:
+        case MoveOutcome::NO_ROOM: console::beep(); break;
+        case MoveOutcome::TOO_MANY_LINES: console::showMessage("number of lins too big."); break;
+        case MoveOutcome::TOO_MANY_COLS: console::showMessage("number of cols too big."); break;
+        case MoveOutcome::CANNOT_MOVE: console::showMessage("cannot move"); break;
+        case MoveOutcome::OUTSIDE: console::showMessage("attempting to move ouside worksheet"); break;
+    }
+    return false;
+}
+
 void insertLinesCommand() {
     PromptFields f;
     f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
     console::presetFromCursor(f, 2);
     if (!console::runPrompt("insert \"n  blank lines after line \"0 ", f)) return;
-    insertLines(f.ref[1].line, f.ref[2].line);
+    showMoveResult(insertLines(f.ref[1].line, f.ref[2].line));
     redisplayWorksheet();
 }
 
@@ -75,21 +89,21 @@ void insertColsCommand() {
     f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
     console::presetFromCursor(f, 2);
     if (!console::runPrompt("insert \"n  blank cols after col \"1 ", f)) return;
-    insertCols(f.ref[1].line, f.ref[2].col);
+    showMoveResult(insertCols(f.ref[1].line, f.ref[2].col));
     redisplayWorksheet();
 }
 
 void deleteLinesCommand() {
     PromptFields f;
     if (!askRange("delete lines: \"L1:\"L2", f)) return;
-    deleteLines(f.ref[1].line, f.ref[2].line);
+    showMoveResult(deleteLines(f.ref[1].line, f.ref[2].line));
     redisplayWorksheet();
 }
 
 void deleteColsCommand() {
     PromptFields f;
     if (!askRange("delete cols: \"C1:\"C2", f)) return;
-    deleteCols(f.ref[1].col, f.ref[2].col);
+    showMoveResult(deleteCols(f.ref[1].col, f.ref[2].col));
     redisplayWorksheet();
 }
 
@@ -100,7 +114,8 @@ void copyLinesCommand() {
     console::presetFromCursor(f, 3);
     f.ref[4].line = -1;
     if (!console::runPrompt("copy lines \"L1:\"L2 to \"L1:\"L2", f)) return;
-    copyLines(f.ref[1].line, f.ref[2].line, f.ref[3].line, f.isSet(4) ? f.ref[4].line : 0);
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)copyLines(f.ref[1].line, f.ref[2].line, f.ref[3].line, f.isSet(4) ? f.ref[4].line : 0);
     redisplayWorksheet();
 }
 
@@ -114,7 +129,7 @@ void moveLinesCommand() {
     console::presetFromCursor(f, 2);
     console::presetFromCursor(f, 3);
     if (!console::runPrompt("move lines \"L1:\"L2 after line \"L ", f)) return;
-    moveLines(f.ref[1].line, f.ref[2].line, f.ref[3].line);
+    showMoveResult(moveLines(f.ref[1].line, f.ref[2].line, f.ref[3].line));
     redisplayWorksheet();
 }
 
@@ -124,7 +139,7 @@ void moveBlockCommand() {
     console::presetFromCursor(f, 3);
     if (!console::runPrompt("move block \"c1:\"c2 to location \"c ", f)) return;
     console::orderCorners(f, 1, 2);
-    moveBlockInside(blockOf(f, 1, 2), f.ref[3].line, f.ref[3].col);
+    showMoveResult(moveBlockInside(blockOf(f, 1, 2), f.ref[3].line, f.ref[3].col));
     redisplayWorksheet();
 }
 
@@ -134,23 +149,27 @@ void widthsRangeCommand() {
     console::presetFromCursor(f, 2);
     f.ref[3] = CellRef{0, int16_t(columnWidth(cursorCol())), 0};
     if (!console::runPrompt("set width of cols: \"C1:\"C2 to \"n  chars", f)) return;
-    setColumnWidths(f.ref[1].col, f.ref[2].col, f.ref[3].line);
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)setColumnWidths(f.ref[1].col, f.ref[2].col, f.ref[3].line);
     redisplayWorksheet();
 }
 
 void alignColumnsCommand() {
     if (!console::askYesNo("align columns per commas in line 1")) return;
-    alignColumns();
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)alignColumns();
     redisplayWorksheet();
 }
 
 void widenCommand() {
-    changeColumnWidth(cursorCol(), 1);
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)changeColumnWidth(cursorCol(), 1);
     redisplayWorksheet();
 }
 
 void narrowCommand() {
-    changeColumnWidth(cursorCol(), -1);
+    // Refused or not, the user has been told and the worksheet is redrawn.
+    (void)changeColumnWidth(cursorCol(), -1);
     redisplayWorksheet();
 }
 

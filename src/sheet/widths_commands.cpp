@@ -62,9 +62,9 @@ bool alignColumns() {
     int line = 1, col = 0;
     while (nextNonEmptyCell(line, col)) eraseCell(line, col);
     if (commas > colCount) {
-        if (!insertCols(commas - colCount, colCount)) return false;
+        if (!showMoveResult(insertCols(commas - colCount, colCount))) return false;
     } else if (commas < colCount) {
-        if (!deleteCols(commas + 1, colCount)) return false;
+        if (!showMoveResult(deleteCols(commas + 1, colCount))) return false;
     }
     size_t start = 0;
     for (int i = 1; i <= commas; ++i) {

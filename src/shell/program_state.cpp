@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "formula/ref_text.h"
 #include "macro/macro_state.h"
+#include "sheet/block_move.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/text_files.h"
@@ -75,6 +76,7 @@ void resetProgramState(size_t arenaBytes) {
     sheet::resetDisplay();
     sheet::resetCellEntry();
     sheet::resetTextFiles();
+    sheet::resetBlockMove();
     resetForTurn();
 }
 

@@ -126,21 +126,21 @@ TEST_F(ModifyTest, DeletingEveryLineLeavesOneEmptyLine) {
 TEST_F(ModifyTest, LineAndColLimits) {
     ASSERT_TRUE(createWorksheet(3270, 20));
     ASSERT_EQ(maxLines(), 3276);
-    EXPECT_FALSE(insertLines(7, 0));
+    EXPECT_FALSE(showMoveResult(insertLines(7, 0)));
     EXPECT_EQ(lineCount, 3270);
     ASSERT_TRUE(insertLines(6, 0));
     EXPECT_EQ(lineCount, 3276);
 
     ASSERT_TRUE(createWorksheet(9000, 7));
     ASSERT_EQ(maxCols(), 7);
-    EXPECT_FALSE(insertCols(1, 3));
+    EXPECT_FALSE(showMoveResult(insertCols(1, 3)));
     EXPECT_EQ(colCount, 7);
     EXPECT_EQ(backend.messages, (std::vector<std::string>{"number of lins too big.", "number of cols too big."}));
 
     backend.resetBells();
-    EXPECT_FALSE(insertLines(0, 1));
-    EXPECT_FALSE(insertLines(-3, 1));
-    EXPECT_FALSE(insertCols(0, 1));
+    EXPECT_FALSE(showMoveResult(insertLines(0, 1)));
+    EXPECT_FALSE(showMoveResult(insertLines(-3, 1)));
+    EXPECT_FALSE(showMoveResult(insertCols(0, 1)));
     EXPECT_EQ(backend.bells(), 3);
     EXPECT_EQ(lineCount, 9000);
 }
@@ -176,7 +176,7 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     // Take the arena down to what the cell store will not use; the line moving to 32 needs a new node.
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
     (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
-    EXPECT_FALSE(insertLines(1, 0));
+    EXPECT_FALSE(showMoveResult(insertLines(1, 0)));
     EXPECT_EQ(lineCount, DEFAULT_LINES);
     EXPECT_EQ(valueAt(31, 1), 5);
     EXPECT_EQ(sourceAt(2, 2), "[31,1]");
@@ -188,7 +188,7 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
 TEST_F(ModifyTest, MoveLines) {
     for (int l = 1; l <= 10; ++l) putNumber(l, 1, l);
     putFormula(20, 1, "[5,1]+[7,1]");
-    EXPECT_FALSE(moveLines(5, 7, 6));
+    EXPECT_FALSE(showMoveResult(moveLines(5, 7, 6)));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"cannot move"});
     EXPECT_EQ(valueAt(6, 1), 6);
 
@@ -224,8 +224,8 @@ TEST_F(ModifyTest, MoveBlockOverwritesAndFollows) {
     EXPECT_EQ(valueAt(3, 4), 2);
     EXPECT_EQ(sourceAt(3, 5), "[+0,-2]");
 
-    EXPECT_FALSE(moveBlockInside(Block{1, 1, 2, 2}, 40, 1));
-    EXPECT_FALSE(moveBlockInside(Block{1, 1, 2, 2}, 1, 20));
+    EXPECT_FALSE(showMoveResult(moveBlockInside(Block{1, 1, 2, 2}, 40, 1)));
+    EXPECT_FALSE(showMoveResult(moveBlockInside(Block{1, 1, 2, 2}, 1, 20)));
     EXPECT_EQ(backend.messages, std::vector<std::string>(2, "attempting to move ouside worksheet"));
 }
 
