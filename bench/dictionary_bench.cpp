@@ -43,7 +43,7 @@ void BM_DictionaryInsert(benchmark::State& state) {
     const auto& keys = cellTexts(size_t(state.range(0)));
     for (auto _ : state) {
         arena::markLow();
-        dictionary::initialise();
+        if (!dictionary::initialise()) return state.SkipWithError("no room for the dictionary");
         for (const auto& k : keys) benchmark::DoNotOptimize(dictionary::insert(k, 1));
         arena::releaseLow();
     }
@@ -63,8 +63,9 @@ void BM_DictionaryFind(benchmark::State& state) {
     setup();
     const auto& keys = cellTexts(size_t(state.range(0)));
     arena::markLow();
-    dictionary::initialise();
-    for (const auto& k : keys) dictionary::insert(k, 1);
+    if (!dictionary::initialise()) return state.SkipWithError("no room for the dictionary");
+    for (const auto& k : keys)
+        if (!dictionary::insert(k, 1).ok) return state.SkipWithError("no room for the keys");
     for (auto _ : state)
         for (const auto& k : keys) benchmark::DoNotOptimize(dictionary::find(k));
     arena::releaseLow();

@@ -112,7 +112,7 @@ void BM_CachedReference(benchmark::State& state) {
     PString<72> k[2] = {g.names[7], g.names[9]};
     double v = 0;
     for (auto _ : state) {
-        tables::readNumber("GRID", k, 2, v);
+        v = tables::readNumber("GRID", k, 2).result.number;
         benchmark::DoNotOptimize(v);
     }
 }
@@ -126,7 +126,7 @@ void BM_ReferenceChangingOneKey(benchmark::State& state) {
     for (auto _ : state) {
         PString<72> k[2] = {g.names[7], g.names[size_t(j)]};
         j = (j + 1) % ELEMENTS;
-        tables::readNumber("GRID", k, 2, v);
+        v = tables::readNumber("GRID", k, 2).result.number;
         benchmark::DoNotOptimize(v);
     }
 }
@@ -138,7 +138,7 @@ void BM_ConsolidationOf100(benchmark::State& state) {
     PString<72> k[2] = {g.names[7], PString<72>("all")};
     double v = 0;
     for (auto _ : state) {
-        tables::readNumber("GRID", k, 2, v);
+        v = tables::readNumber("GRID", k, 2).result.number;
         benchmark::DoNotOptimize(v);
     }
 }

@@ -14,8 +14,7 @@ void failedRead(TableRead& out) {
     out.kind = 0x2000;
 }
 
-void takeResult(TableRead& out) {
-    const tables::ReadResult& r = tables::lastRead();
+void takeResult(const tables::ReadResult& r, TableRead& out) {
     out.number = r.number;
     out.text = r.text;
     out.kind = r.kind;
@@ -24,22 +23,22 @@ void takeResult(TableRead& out) {
 }  // namespace
 
 bool readTableNumber(const TableKey& key, TableRead& out) {
-    double v;
-    if (!tables::readNumber(key.table.view(), key.keys, key.keyCount, v)) {
+    tables::Read r = tables::readNumber(key.table.view(), key.keys, key.keyCount);
+    if (!r.ok) {
         failedRead(out);
         return false;
     }
-    takeResult(out);
+    takeResult(r.result, out);
     return true;
 }
 
 bool readTableText(const TableKey& key, TableRead& out) {
-    PString<72> s;
-    if (!tables::readString(key.table.view(), key.keys, key.keyCount, s)) {
+    tables::Read r = tables::readString(key.table.view(), key.keys, key.keyCount);
+    if (!r.ok) {
         failedRead(out);
         return false;
     }
-    takeResult(out);
+    takeResult(r.result, out);
     return true;
 }
 

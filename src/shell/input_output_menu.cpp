@@ -76,7 +76,7 @@ void inputOutputMenu() {
         case K_F1: loadMenu(); break;
         case K_F2: saveMenu(); break;
         case K_F3: printCommand(); break;
-        case K_F4: tables::saveTables(); break;
+        case K_F4: tables::saveTables({sheet::header().defaultFormatKind, sheet::header().defaultDecimals}); break;
         case K_F5: files::modifyDriveMenu(); break;
         case K_F6: sheet::processCommand(); break;
         case K_F7: files::fileUtilitiesMenu(); break;

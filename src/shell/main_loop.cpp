@@ -21,6 +21,7 @@
 #include "base/work_mode.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
+#include "store/table_commands.h"
 #include "store/tables.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"

@@ -14,7 +14,11 @@
 #include "sheet/display.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"
+#include "store/dictionary.h"
+#include "store/dimension_commands.h"
 #include "store/dimensions.h"
+#include "store/paging_store.h"
+#include "store/store_hooks.h"
 #include "store/tables.h"
 
 namespace shell {
@@ -60,6 +64,13 @@ void installHooks() {
     arena::setMessageHook([](std::string_view text) { console::showMessage(text); });
     console::setCellFieldHooks(cellFieldHooks());
     console::setMacroActiveHook([] { return macro::macroRunning || macro::learnMode; });
+    store::Hooks storeHooks;
+    storeHooks.showMessage = [](std::string_view text) { console::showMessage(text); };
+    storeHooks.showPleaseWait = [] { console::showPleaseWait(); };
+    storeHooks.macroActive = [] { return macro::macroRunning || macro::learnMode; };
+    storeHooks.takeDefaultFormat = [](int kind, int decimals) { sheet::setDefaultFormat(kind, decimals); };
+    store::setHooks(storeHooks);
+    dimensions::installElementPick();
 }
 
 void resetProgramState(size_t arenaBytes) {
@@ -77,6 +88,9 @@ void resetProgramState(size_t arenaBytes) {
     sheet::resetCellEntry();
     sheet::resetTextFiles();
     sheet::resetBlockMove();
+    dictionary::reset();
+    paging::reset();
+    tables::reset();
     resetForTurn();
 }
 

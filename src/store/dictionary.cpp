@@ -1,9 +1,22 @@
 // String dictionary (BT): entries and index nodes on the arena, runs of 1 to 3 nodes, path-based insertion.
+//
+// What the code keeps true between calls:
+// - Either the dictionary is empty (root 0, levels 0, no sentinel: initialise found no room) or it has
+//   1 <= levels <= MAX_LEVELS and the sentinel is the last entry of level 1 and the last node under root.
+// - Level 1 is one chain of entries in strictly ascending plain order, no key empty or ending in a blank;
+//   every level above is a chain of index nodes; a chain's run below an index node has 1 to 3 nodes (a run
+//   reaching 4 is split before insert returns), and an index node's bound is the last entry under it.
+// - Every handle held in a node lies between unit 1 and the arena's low end: entries and index nodes are
+//   taken from the low end only, and insertion proves their room before it links anything, so a split
+//   never stops half done.
+// - path[1..levels] is the node of each level the last search, first or next went through; cursor is the
+//   entry next() continues from. Both are only meaningful until the next find or insert.
 #include "store/dictionary.h"
 
 #include <cstring>
 #include <vector>
 
+#include "base/check.h"
 #include "base/pstring.h"
 
 namespace dictionary {
@@ -29,12 +42,20 @@ constexpr size_t INDEX_BYTES = 16;
 // 32-bit handles that stays far below this.
 constexpr int MAX_LEVELS = 48;
 
-Handle root = 0;
-int levels = 0;
-Handle sentinelEntry = 0;
-Handle path[MAX_LEVELS + 1];  // path[level], 1-based: the node of each level the last walk went through
-Handle cursor = 0;            // the entry last returned by first or next; 0 when the iteration is over
-PString<KEY_CAPACITY> searchKey;
+struct DictionaryState {
+    Handle root = 0;
+    int levels = 0;
+    Handle sentinel = 0;
+    Handle path[MAX_LEVELS + 1] = {};  // path[level], 1-based: the node of each level the last walk went through
+    Handle cursor = 0;                 // the entry last returned by first or next; 0 when the iteration is over
+    PString<KEY_CAPACITY> searchKey;
+
+    void reset() { *this = DictionaryState{}; }
+};
+DictionaryState state;
+
+// A node handle as the links hold it: a block taken from the arena's low end.
+bool validNode(Handle h) { return h >= 1 && h < arena::lowEnd(); }
 
 uint16_t get16(Handle h, size_t at) {
     uint16_t v;
@@ -64,28 +85,36 @@ std::string_view entryKey(Handle e) {
 // with that byte too (code page 437 gives it a glyph); such keys must still sort before the sentinel,
 // or the walks would run off the end of the root run.
 bool atLeast(Handle e, std::string_view k) {
-    return e == sentinelEntry || text::plainCompare(entryKey(e), k) >= 0;
+    return e == state.sentinel || text::plainCompare(entryKey(e), k) >= 0;
 }
 
 // The search key: cut to the key capacity, then stripped of trailing blanks.
 std::string_view prepareKey(std::string_view k) {
-    searchKey.assign(k);
-    text::trimRight(searchKey);
-    return searchKey.view();
+    state.searchKey.assign(k);
+    text::trimRight(state.searchKey);
+    return state.searchKey.view();
 }
 
 // Descends from the root to the first entry whose key is >= k, recording the path. The walk of each run
 // stops inside it: a run's last node has the bound of the node above, and the root run ends at the
 // sentinel.
 Handle search(std::string_view k) {
-    Handle node = root;
-    for (int level = levels; level >= 2; --level) {
-        while (!atLeast(get32(node, INDEX_BOUND), k)) node = get32(node, INDEX_NEXT);
-        path[level] = node;
+    Handle node = state.root;
+    for (int level = state.levels; level >= 2; --level) {
+        PLEXO_ASSERT(validNode(node));
+        while (!atLeast(get32(node, INDEX_BOUND), k)) {
+            node = get32(node, INDEX_NEXT);
+            PLEXO_ASSERT(validNode(node));  // a run ends at its bound: the walk never leaves it
+        }
+        state.path[level] = node;
         node = get32(node, INDEX_DOWN);
     }
-    while (!atLeast(node, k)) node = get32(node, ENTRY_NEXT);
-    path[1] = node;
+    PLEXO_ASSERT(validNode(node));
+    while (!atLeast(node, k)) {
+        node = get32(node, ENTRY_NEXT);
+        PLEXO_ASSERT(validNode(node));
+    }
+    state.path[1] = node;
     return node;
 }
 
@@ -95,8 +124,17 @@ bool fits(size_t units) {
     return hi >= lo && units <= size_t(hi - lo);
 }
 
+// Takes a block whose room the caller has proved (see insert). The dictionary keeps its own margin of
+// 2 KB rather than the arena's refusal below 1 KB: an entry stored with 2 KB free must succeed, and a
+// split must never stop half done; the arena may still show its low-memory message.
+Handle takeProved(size_t bytes) {
+    arena::Allocation a = arena::allocLow(bytes);
+    PLEXO_ASSERT(a.handle >= 1 && a.handle < arena::lowEnd() && arena::lowEnd() <= arena::highEnd());
+    return a.handle;
+}
+
 Handle newIndex(Handle next, Handle down, Handle bound) {
-    Handle h = arena::allocLow(INDEX_BYTES).handle;  // room was proved by the caller
+    Handle h = takeProved(INDEX_BYTES);
     put32(h, INDEX_NEXT, next);
     put32(h, INDEX_DOWN, down);
     put32(h, INDEX_BOUND, bound);
@@ -107,20 +145,20 @@ Handle newIndex(Handle next, Handle down, Handle bound) {
 // Links the new entry n in front of the successor found by the last search, splitting every run that
 // reaches 4 nodes and carrying the split upwards; a split of the root run adds a level.
 void linkIn(Handle n) {
-    Handle s = path[1];
+    Handle s = state.path[1];
     for (int i = 1;; ++i) {
         setNext(n, i, s);
         bool handled = false;
         Handle up = 0;
         Handle start;
-        if (i == levels) {
-            if (root == s) {
-                root = n;
+        if (i == state.levels) {
+            if (state.root == s) {
+                state.root = n;
                 handled = true;
             }
-            start = root;
+            start = state.root;
         } else {
-            up = path[i + 1];
+            up = state.path[i + 1];
             if (get32(up, INDEX_DOWN) == s) {
                 put32(up, INDEX_DOWN, n);
                 handled = true;
@@ -130,6 +168,7 @@ void linkIn(Handle n) {
         int count = 0;
         Handle second = 0, third = 0;
         for (Handle m = start; m != 0; m = nextOf(m, i)) {
+            PLEXO_ASSERT(validNode(m));
             ++count;
             if (count == 2) second = m;
             if (count == 3) third = m;
@@ -138,15 +177,17 @@ void linkIn(Handle n) {
                 handled = true;
             }
         }
+        PLEXO_ASSERT(count >= 1 && count <= 4 && handled);
         if (count <= 3) return;
 
         // Two runs of 2: the 2nd node ends the first half, the 3rd starts the second.
         setNext(second, i, 0);
         Handle bound = i == 1 ? second : get32(second, INDEX_BOUND);
-        if (i == levels) {
-            Handle a = newIndex(0, third, sentinelEntry);
-            root = newIndex(a, start, bound);
-            ++levels;
+        if (i == state.levels) {
+            PLEXO_ASSERT(state.levels < MAX_LEVELS);
+            Handle a = newIndex(0, third, state.sentinel);
+            state.root = newIndex(a, start, bound);
+            ++state.levels;
             return;
         }
         // The node above keeps the second half (and its bound); a new node in front of it takes the first.
@@ -178,14 +219,13 @@ bool checkRun(Handle start, int level, Handle& last, std::vector<Handle>& entrie
 
 }  // namespace
 
+void reset() { state.reset(); }
+
 bool initialise() {
-    root = 0;
-    levels = 0;
-    sentinelEntry = 0;
-    cursor = 0;
+    state.reset();
     // One unit holds the sentinel; without it the dictionary stays empty and refuses insertions.
     if (!fits(1)) return false;
-    Handle s = arena::allocLow(ENTRY_OVERHEAD + 1).handle;
+    Handle s = takeProved(ENTRY_OVERHEAD + 1);
     put16(s, ENTRY_VALUE, 0);
     put32(s, ENTRY_NEXT, 0);
     put32(s, ENTRY_USER, 0);
@@ -193,39 +233,39 @@ bool initialise() {
     k[0] = 1;
     k[1] = 0xFF;
     put16(s, ENTRY_KEY + 2, 0);
-    sentinelEntry = s;
-    root = s;
-    levels = 1;
-    path[1] = s;
+    state.sentinel = s;
+    state.root = s;
+    state.levels = 1;
+    state.path[1] = s;
     return true;
 }
 
 Handle find(std::string_view key) {
-    if (root == 0) return 0;
+    if (state.root == 0) return 0;
     std::string_view k = prepareKey(key);
     if (k.empty()) return 0;
     Handle e = search(k);
-    return e != sentinelEntry && entryKey(e) == k ? e : 0;
+    return e != state.sentinel && entryKey(e) == k ? e : 0;
 }
 
 InsertResult insert(std::string_view key, uint16_t value, uint16_t dataLength, const uint8_t* data) {
-    if (root == 0) return {false, 0};
+    if (state.root == 0) return {false, 0};
     // freeKB is already "whole kilobytes minus one", so below 1 means less than 2 KB free: the margin
     // that covers the entry and the index nodes of its splits.
     if (arena::freeKB() < 1) return {false, 0};
     std::string_view k = prepareKey(key);
     if (k.empty()) return {true, 0};
     Handle s = search(k);
-    if (s != sentinelEntry && entryKey(s) == k) return {true, s};
+    if (s != state.sentinel && entryKey(s) == k) return {true, s};
 
     // The 2 KB margin does not cover a large data block: check that the entry and up to levels + 1 new
     // index nodes really fit, so that no block ever reaches into the high end's memory.
     size_t entryBytes = ENTRY_OVERHEAD + k.size() + dataLength;
-    size_t units = (entryBytes + arena::UNIT - 1) / arena::UNIT + size_t(levels) + 1;
-    if (!fits(units) || levels >= MAX_LEVELS) return {false, 0};
+    size_t units = (entryBytes + arena::UNIT - 1) / arena::UNIT + size_t(state.levels) + 1;
+    if (!fits(units) || state.levels >= MAX_LEVELS) return {false, 0};
 
     // The arena's own check may report low memory here; the room itself was proved above.
-    Handle e = arena::allocLow(entryBytes).handle;
+    Handle e = takeProved(entryBytes);
     put16(e, ENTRY_VALUE, value);
     put32(e, ENTRY_NEXT, 0);
     put32(e, ENTRY_USER, 0);
@@ -243,66 +283,87 @@ InsertResult insert(std::string_view key, uint16_t value, uint16_t dataLength, c
 }
 
 Handle first() {
-    if (root == 0) return 0;
-    Handle node = root;
-    for (int level = levels; level >= 2; --level) {
-        path[level] = node;
+    if (state.root == 0) return 0;
+    Handle node = state.root;
+    for (int level = state.levels; level >= 2; --level) {
+        state.path[level] = node;
         node = get32(node, INDEX_DOWN);
     }
-    path[1] = node;
-    cursor = node;
-    return cursor;
+    state.path[1] = node;
+    state.cursor = node;
+    return state.cursor;
 }
 
 Handle next() {
-    if (cursor == 0) return 0;
-    Handle n = get32(cursor, ENTRY_NEXT);
+    if (state.cursor == 0) return 0;
+    Handle n = get32(state.cursor, ENTRY_NEXT);
     if (n == 0) {
         // End of a run: climb to the first level with a following node, then down its first nodes.
         int level = 2;
-        while (level <= levels && get32(path[level], INDEX_NEXT) == 0) ++level;
-        if (level > levels) {
-            cursor = 0;
+        while (level <= state.levels && get32(state.path[level], INDEX_NEXT) == 0) ++level;
+        if (level > state.levels) {
+            state.cursor = 0;
             return 0;
         }
-        n = get32(path[level], INDEX_NEXT);
+        n = get32(state.path[level], INDEX_NEXT);
         for (; level >= 2; --level) {
-            path[level] = n;
+            state.path[level] = n;
             n = get32(n, INDEX_DOWN);
         }
     }
-    path[1] = n;
-    cursor = n;
+    state.path[1] = n;
+    state.cursor = n;
     return n;
 }
 
-uint16_t value(Handle h) { return get16(h, ENTRY_VALUE); }
-void setValue(Handle h, uint16_t v) { put16(h, ENTRY_VALUE, v); }
-uint32_t user(Handle h) { return get32(h, ENTRY_USER); }
-void setUser(Handle h, uint32_t u) { put32(h, ENTRY_USER, u); }
-std::string_view key(Handle h) { return entryKey(h); }
+// The accessors check only that a handle names an entry at all (arena::ptr checks that it lies in the
+// arena): a macro still reads its cells in the moment after its worksheet was given back.
+uint16_t value(Handle h) {
+    PLEXO_ASSERT(h != 0);
+    return get16(h, ENTRY_VALUE);
+}
+void setValue(Handle h, uint16_t v) {
+    PLEXO_ASSERT(h != 0);
+    put16(h, ENTRY_VALUE, v);
+}
+uint32_t user(Handle h) {
+    PLEXO_ASSERT(h != 0);
+    return get32(h, ENTRY_USER);
+}
+void setUser(Handle h, uint32_t u) {
+    PLEXO_ASSERT(h != 0);
+    put32(h, ENTRY_USER, u);
+}
+std::string_view key(Handle h) {
+    PLEXO_ASSERT(h != 0);
+    return entryKey(h);
+}
 
 Data data(Handle h) {
+    PLEXO_ASSERT(h != 0);
     const uint8_t* p = arena::ptr(h) + ENTRY_KEY;
     size_t at = ENTRY_KEY + 1 + p[0];
     return {arena::ptr(h) + at + 2, get16(h, at)};
 }
 
-uint8_t* mutableData(Handle h) { return arena::ptr(h) + ENTRY_KEY + 1 + arena::ptr(h)[ENTRY_KEY] + 2; }
+uint8_t* mutableData(Handle h) {
+    PLEXO_ASSERT(h != 0);
+    return arena::ptr(h) + ENTRY_KEY + 1 + arena::ptr(h)[ENTRY_KEY] + 2;
+}
 
-int height() { return levels; }
-Handle sentinel() { return sentinelEntry; }
+int height() { return state.levels; }
+Handle sentinel() { return state.sentinel; }
 
 bool checkShape() {
-    if (root == 0) return levels == 0 && sentinelEntry == 0;
-    if (levels < 1 || levels > MAX_LEVELS) return false;
+    if (state.root == 0) return state.levels == 0 && state.sentinel == 0;
+    if (state.levels < 1 || state.levels > MAX_LEVELS) return false;
     std::vector<Handle> entries;
     Handle last = 0;
-    if (!checkRun(root, levels, last, entries)) return false;
-    if (last != sentinelEntry || entries.empty() || entries.back() != sentinelEntry) return false;
-    if (key(sentinelEntry) != std::string_view("\xFF", 1)) return false;
+    if (!checkRun(state.root, state.levels, last, entries)) return false;
+    if (last != state.sentinel || entries.empty() || entries.back() != state.sentinel) return false;
+    if (key(state.sentinel) != std::string_view("\xFF", 1)) return false;
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
-        if (entries[i] == sentinelEntry || key(entries[i]).empty()) return false;
+        if (entries[i] == state.sentinel || key(entries[i]).empty()) return false;
         if (i > 0 && text::plainCompare(key(entries[i - 1]), key(entries[i])) >= 0) return false;
         if (key(entries[i]).back() == ' ') return false;
     }

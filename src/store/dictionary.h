@@ -21,7 +21,11 @@ constexpr int KEY_CAPACITY = 255;
 
 // Starts an empty dictionary (the sentinel only), abandoning every earlier entry. False when the arena
 // has no unit left for the sentinel; the dictionary then holds nothing and refuses every insertion.
-bool initialise();
+[[nodiscard]] bool initialise();
+
+// Forgets everything without touching the arena (the dictionary holds nothing and refuses insertions
+// until initialise): for a program reset, when the arena itself is emptied.
+void reset();
 
 // The entry whose key equals key without its trailing blanks (keys longer than 255 characters are cut to
 // 255 first), or 0. An empty key gives 0.
@@ -38,7 +42,7 @@ struct InsertResult {
 // already present, or when the entry with its data would not fit in what is free. The user word of a new
 // entry is 0 until its owner sets it. data may be null: the data bytes are then zeros, to be filled in
 // place through mutableData.
-InsertResult insert(std::string_view key, uint16_t value, uint16_t dataLength = 0,
+[[nodiscard]] InsertResult insert(std::string_view key, uint16_t value, uint16_t dataLength = 0,
                     const uint8_t* data = nullptr);
 
 // Iteration in ascending plain order: first gives the smallest entry, next the one after the last given,
@@ -68,6 +72,6 @@ Handle sentinel();
 // Walks the whole structure and checks its invariants: every run has 1 to 3 nodes, all entries are at
 // level 1 in strictly ascending order with the sentinel last, each index node's bound is the last entry
 // under it, and the root run ends at the sentinel. For tests and debugging.
-bool checkShape();
+[[nodiscard]] bool checkShape();
 
 }  // namespace dictionary

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console/messages.h"
 #include "files/file_rec.h"
 #include "store/dimensions.h"
+#include "store/store_hooks.h"
 
 namespace dimensions {
 namespace {
@@ -49,7 +49,7 @@ bool consistent(const DimHeader& h, const ElementAttributes* a) {
 
 bool badFile(files::FileRec& rec) {
     files::closeRead(rec);
-    console::showMessage("bad dix file");
+    store::showMessage("bad dix file");
     return false;
 }
 
@@ -71,23 +71,23 @@ bool loadDimension(std::string_view name, Dimension& d) {
 
     files::FileRec rec;
     if (!files::openRead(rec, registered.view(), ".dix", true)) {
-        console::showMessage("load and save all dimensions");
+        store::showMessage("load and save all dimensions");
         return false;
     }
     if (files::readWord(rec) != DIX_MAGIC) return badFile(rec);
     int n = readU16(rec);
-    arena::Allocation top = arena::allocLow(HEADER_BYTES + 6 * size_t(n));
-    if (!top.ok) {
+    Handle top = arena::tryAllocLow(HEADER_BYTES + 6 * size_t(n));
+    if (top == 0) {
         files::closeRead(rec);
         return false;
     }
-    arena::Allocation attr = arena::allocLow(6 * size_t(n) + 1);
-    if (!attr.ok) {
+    Handle attr = arena::tryAllocLow(6 * size_t(n) + 1);
+    if (attr == 0) {
         files::closeRead(rec);
         return false;
     }
-    DimHeader* h = arena::at<DimHeader>(top.handle);
-    ElementAttributes* a = arena::at<ElementAttributes>(attr.handle);
+    DimHeader* h = arena::at<DimHeader>(top);
+    ElementAttributes* a = arena::at<ElementAttributes>(attr);
     std::memset(static_cast<void*>(h), 0, HEADER_BYTES);
     h->elementCount = uint16_t(n);
     h->storedWidth = readU16(rec);
@@ -113,27 +113,27 @@ bool loadDimension(std::string_view name, Dimension& d) {
         a[i].type = tail[0];
     }
     h->name = registered;
-    arena::Allocation names = arena::allocLow(size_t(h->namesSize) + 1);
-    if (!names.ok) {
+    Handle names = arena::tryAllocLow(size_t(h->namesSize) + 1);
+    if (names == 0) {
         files::closeRead(rec);
         return false;
     }
-    h->namesHandle = names.handle;
-    files::readBytes(rec, arena::ptr(names.handle), h->namesSize);
-    arena::Allocation sums = arena::allocLow(size_t(h->consolidationSize) + 1);
-    if (!sums.ok) {
+    h->namesHandle = names;
+    files::readBytes(rec, arena::ptr(names), h->namesSize);
+    Handle sums = arena::tryAllocLow(size_t(h->consolidationSize) + 1);
+    if (sums == 0) {
         files::closeRead(rec);
         return false;
     }
-    h->consolidationHandle = sums.handle;
-    files::readBytes(rec, arena::ptr(sums.handle), h->consolidationSize);
+    h->consolidationHandle = sums;
+    files::readBytes(rec, arena::ptr(sums), h->consolidationSize);
     // A file shorter than its header says, or whose offsets point outside its blocks, is refused.
     if (rec.failed || !consistent(*h, a)) return badFile(rec);
     files::closeRead(rec);
-    r.first[entry] = top.handle;
-    r.second[entry] = attr.handle;
-    d.header = top.handle;
-    d.attributes = attr.handle;
+    r.first[entry] = top;
+    r.second[entry] = attr;
+    d.header = top;
+    d.attributes = attr;
     setCurrentDimension(d);
     return true;
 }

@@ -3,15 +3,20 @@
 
 #include <cstring>
 
-#include "console/messages.h"
-#include "console/pick_list.h"
+#include "base/check.h"
 #include "store/paging_store.h"
+#include "store/store_hooks.h"
 
 namespace dimensions {
 namespace {
-Registry dims;
-Registry tables;
-Dimension current;
+
+struct DimensionsState {
+    Registry dims;
+    Registry tables;
+    Dimension current;
+    int elementPosition[SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
+};
+DimensionsState state;
 
 void clearRegistry(Registry& r) {
     r.count = 1;
@@ -19,23 +24,25 @@ void clearRegistry(Registry& r) {
     r.first[1] = 0;
     r.second[1] = 0;
 }
-
-int pickCount() { return current.loaded() ? elementCount(current) : 0; }
-std::string pickName(int position) { return elementNameOf(current, position); }
 }  // namespace
 
-int elementPosition[SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
+Registry& dimensionRegistry() { return state.dims; }
+Registry& tableRegistry() { return state.tables; }
 
-Registry& dimensionRegistry() { return dims; }
-Registry& tableRegistry() { return tables; }
+int elementPosition(int slot) {
+    PLEXO_ASSERT(slot >= 0 && slot < SLOTS);
+    return state.elementPosition[slot];
+}
+
+void setElementPosition(int slot, int position) {
+    PLEXO_ASSERT(slot >= 0 && slot < SLOTS);
+    state.elementPosition[slot] = position;
+}
 
 void initialiseRegistries() {
-    clearRegistry(dims);
-    clearRegistry(tables);
-    for (int& p : elementPosition) p = 1;
-    current = Dimension{};
-    console::elementCount = pickCount;
-    console::elementName = pickName;
+    state = DimensionsState{};
+    clearRegistry(state.dims);
+    clearRegistry(state.tables);
     paging::initialise();
 }
 
@@ -48,9 +55,10 @@ int registerName(std::string_view name, Registry& r) {
         if (text::plainCompare(r.name[mid].view(), wanted.view()) < 0) lo = mid + 1;
         else hi = mid;
     }
+    PLEXO_ASSERT(r.count >= 1 && r.count <= REGISTRY_LIMIT && hi >= 1 && hi <= r.count);
     if (text::sameName(r.name[hi].view(), wanted.view())) return hi;
     if (r.count >= REGISTRY_LIMIT) {
-        console::showMessage("more than 60 active dims or table files");
+        store::showMessage("more than 60 active dims or table files");
         return 0;
     }
     for (int i = r.count; i >= hi; --i) {
@@ -65,18 +73,23 @@ int registerName(std::string_view name, Registry& r) {
     return hi;
 }
 
-Dimension currentDimension() { return current; }
-void setCurrentDimension(const Dimension& d) { current = d; }
+Dimension currentDimension() { return state.current; }
+void setCurrentDimension(const Dimension& d) { state.current = d; }
 
-const DimHeader& header(const Dimension& d) { return *arena::at<DimHeader>(d.header); }
+const DimHeader& header(const Dimension& d) {
+    PLEXO_ASSERT(d.header >= 1 && d.header < arena::lowEnd());
+    return *arena::at<DimHeader>(d.header);
+}
 int elementCount(const Dimension& d) { return d.loaded() ? header(d).elementCount : 0; }
 
 const ElementAttributes& attributes(const Dimension& d, int e) {
+    PLEXO_ASSERT(d.attributes >= 1 && d.attributes < arena::lowEnd() && e >= 1 && e <= elementCount(d));
     return arena::at<ElementAttributes>(d.attributes)[e - 1];
 }
 
 std::string_view elementName(const Dimension& d, int e) {
     const DimHeader& h = header(d);
+    PLEXO_ASSERT(e >= 1 && e <= h.elementCount);
     const uint8_t* p = arena::ptr(h.namesHandle) + h.elements[e - 1].nameOffset;
     return std::string_view(reinterpret_cast<const char*>(p + 1), p[0]);
 }
@@ -126,6 +139,7 @@ int elementNumberInNamed(std::string_view dimension, std::string_view element) {
 
 Consolidation consolidation(const Dimension& d, int e, int j) {
     const DimHeader& h = header(d);
+    PLEXO_ASSERT(e >= 1 && e <= h.elementCount && j >= 0 && j < attributes(d, e).units);
     const uint8_t* p = arena::ptr(h.consolidationHandle) + h.elements[e - 1].storage + 10 * j;
     Consolidation c;
     c.storage = uint16_t(p[0] | (p[1] << 8));

@@ -33,8 +33,9 @@ struct Registry {
 Registry& dimensionRegistry();
 Registry& tableRegistry();
 
-// The current element position of each dimension slot of a table look-up (probe positions, from 1).
-extern int elementPosition[SLOTS];
+// The current element position of each dimension slot (0..7) of a table look-up (probe positions, from 1).
+int elementPosition(int slot);
+void setElementPosition(int slot, int position);
 
 // Both registries back to their sentinels, the element positions to 1, no current dimension, and the
 // paging store emptied. Called at the start of every turn of the main loop.
@@ -42,7 +43,7 @@ void initialiseRegistries();
 
 // The entry of the name (normalised, cut to 8 characters), inserted when absent; 0 after
 // "more than 60 active dims or table files".
-int registerName(std::string_view name, Registry& registry);
+[[nodiscard]] int registerName(std::string_view name, Registry& registry);
 
 // The header and element table of a loaded dimension, as it stands in the arena.
 struct ElementEntry {
@@ -78,7 +79,7 @@ struct Dimension {
 
 // Loads the dimension on its first use in this turn and makes it the current dimension. False after
 // "load and save all dimensions" or "bad dix file", and silently when an earlier attempt failed.
-bool loadDimension(std::string_view name, Dimension& d);
+[[nodiscard]] bool loadDimension(std::string_view name, Dimension& d);
 
 // The dimension made current by the last successful load (the element pick lists show it).
 Dimension currentDimension();

@@ -1,4 +1,18 @@
 // Paging store (PG): page maps, the frame ring and the paging file.
+//
+// What the code keeps true between calls:
+// - directory[i] is 0 or the handle of a page map of 256 entries, for pages 256 i .. 256 i + 255; an entry
+//   is NEVER_USED (the page reads as zeros), IN_FILE (its bytes are in the paging file at page * 512), or
+//   the handle of the frame that holds it, whose page field names that page back.
+// - The frames form one ring through newer/older: every frame made in this turn is on it exactly once,
+//   frames counts them, and head is 0 exactly when frames is 0, else the most recently used frame; the
+//   head's newer is the least recently used one, the next to be reused.
+// - A frame whose dirty flag is clear holds the same bytes as the paging file (or a page never used).
+// - currentPage is -1 or the page held by currentFrame (= frame currentHandle); every operation that can
+//   move or drop frames sets it back to -1 first.
+// - Once failedFlag is set, nothing is read from or written to the frames until the next initialise.
+// - fileHandle is -1 or the paging file at path, registered to be removed at exit; it outlives turns.
+// Frames and page maps are taken from the arena's low end and given back with it at the end of the turn.
 #include "store/paging_store.h"
 
 #include <fcntl.h>
@@ -7,12 +21,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/messages.h"
+#include "base/arena.h"
+#include "base/check.h"
+#include "base/options.h"
 #include "files/file_system.h"
 #include "files/temporary_file.h"
-#include "macro/macro_state.h"
-#include "base/arena.h"
-#include "base/options.h"
+#include "store/store_hooks.h"
 
 namespace paging {
 namespace {
@@ -35,20 +49,42 @@ struct Frame {
 };
 static_assert(sizeof(Frame) == 16 + PAGE_BYTES, "the cells start on a unit boundary");
 
-Handle directory[MAP_ENTRIES];
-Handle head = 0;
-int32_t currentPage = -1;
-Frame* currentFrame = nullptr;
-Handle currentHandle = 0;
-int currentOffset = 0;
-int frames = 0;
-bool failedFlag = false;
-int fileHandle = -1;
-std::string path;
+// What one turn builds: the page maps and the frames.
+struct TurnState {
+    Handle directory[MAP_ENTRIES] = {};
+    Handle head = 0;
+    int32_t currentPage = -1;
+    Frame* currentFrame = nullptr;
+    Handle currentHandle = 0;
+    int currentOffset = 0;
+    int frames = 0;
+    bool failedFlag = false;
+};
 
-Frame* frameAt(Handle h) { return arena::at<Frame>(h); }
+// The paging file, kept open from turn to turn once made.
+struct FileState {
+    int fileHandle = -1;
+    std::string path;
+};
+
+TurnState turn;
+FileState file;
+
+bool validFrame(Handle h) { return h >= 1 && h < arena::lowEnd(); }
+
+Frame* frameAt(Handle h) {
+    PLEXO_ASSERT(validFrame(h));
+    return arena::at<Frame>(h);
+}
+
+// A frame's neighbours point back at it: what unlinking and inserting rely on.
+bool linkedBothWays(Handle h) {
+    const Frame* f = frameAt(h);
+    return frameAt(f->newer)->older == h && frameAt(f->older)->newer == h;
+}
 
 void unlink(Handle h) {
+    PLEXO_ASSERT(h != turn.head && turn.frames >= 2 && linkedBothWays(h));
     Frame* f = frameAt(h);
     frameAt(f->newer)->older = f->older;
     frameAt(f->older)->newer = f->newer;
@@ -57,29 +93,30 @@ void unlink(Handle h) {
 // Puts frame h at the head of the ring (most recently used).
 void insertAsHead(Handle h) {
     Frame* f = frameAt(h);
-    if (head == 0) {
+    if (turn.head == 0) {
         f->newer = f->older = h;
     } else {
-        Frame* top = frameAt(head);
+        PLEXO_ASSERT(linkedBothWays(turn.head));
+        Frame* top = frameAt(turn.head);
         Handle oldest = top->newer;
-        f->older = head;
+        f->older = turn.head;
         f->newer = oldest;
         top->newer = h;
         frameAt(oldest)->older = h;
     }
-    head = h;
+    turn.head = h;
 }
 
 void failPaging(bool memory) {
-    failedFlag = true;
-    currentPage = -1;
-    currentFrame = nullptr;
+    turn.failedFlag = true;
+    turn.currentPage = -1;
+    turn.currentFrame = nullptr;
     if (memory) {
-        console::showMessage("out of paging memory");
+        store::showMessage("out of paging memory");
     } else {
-        console::showMessage("paging disk full or error");
-        console::showMessage("tables cannot be saved");
-        console::showMessage("go to main menu");
+        store::showMessage("paging disk full or error");
+        store::showMessage("tables cannot be saved");
+        store::showMessage("go to main menu");
     }
 }
 
@@ -98,16 +135,16 @@ std::string buildPath() {
 }
 
 bool openPagingFile() {
-    if (fileHandle >= 0) return true;
-    if (!macro::macroRunning && !macro::learnMode) {
-        console::showMessage("Paging file open. !!! DO NOT CHANGE DISKETTE !!!");
-        console::showMessage("!!! IF YOU DO YOU MAY LOSE IT!!!");
-        console::showPleaseWait();
+    if (file.fileHandle >= 0) return true;
+    if (!store::macroActive()) {
+        store::showMessage("Paging file open. !!! DO NOT CHANGE DISKETTE !!!");
+        store::showMessage("!!! IF YOU DO YOU MAY LOSE IT!!!");
+        store::showPleaseWait();
     }
-    path = buildPath();
-    fileHandle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fileHandle < 0) return false;
-    files::registerTemporaryFile(path.c_str());
+    file.path = buildPath();
+    file.fileHandle = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file.fileHandle < 0) return false;
+    files::registerTemporaryFile(file.path.c_str());
     return true;
 }
 
@@ -116,8 +153,8 @@ bool transfer(bool write, uint16_t page, uint8_t* bytes) {
     off_t offset = off_t(uint32_t(page) * uint32_t(PAGE_BYTES));
     int done = 0;
     while (done < PAGE_BYTES) {
-        ssize_t n = write ? ::pwrite(fileHandle, bytes + done, PAGE_BYTES - done, offset + done)
-                          : ::pread(fileHandle, bytes + done, PAGE_BYTES - done, offset + done);
+        ssize_t n = write ? ::pwrite(file.fileHandle, bytes + done, PAGE_BYTES - done, offset + done)
+                          : ::pread(file.fileHandle, bytes + done, PAGE_BYTES - done, offset + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += int(n);
@@ -127,41 +164,41 @@ bool transfer(bool write, uint16_t page, uint8_t* bytes) {
 
 // Makes the page of cell c current; false when the store is (or has just become) failed.
 bool makeCurrent(uint32_t c) {
-    if (failedFlag) return false;
+    if (turn.failedFlag) return false;
     int32_t p = int32_t((c / PAGE_CELLS) & 0xFFFF);
-    currentOffset = int(c % PAGE_CELLS);
-    if (p == currentPage) return true;
-    currentPage = -1;
-    Handle& mapHandle = directory[p / MAP_ENTRIES];
+    turn.currentOffset = int(c % PAGE_CELLS);
+    if (p == turn.currentPage) return true;
+    turn.currentPage = -1;
+    Handle& mapHandle = turn.directory[p / MAP_ENTRIES];
     if (mapHandle == 0) {
-        arena::Allocation a = arena::allocLow(MAP_ENTRIES * sizeof(Handle));
-        if (!a.ok) {
+        Handle h = arena::tryAllocLow(MAP_ENTRIES * sizeof(Handle));
+        if (h == 0) {
             failPaging(true);
             return false;
         }
-        Handle* fresh = arena::at<Handle>(a.handle);
+        Handle* fresh = arena::at<Handle>(h);
         for (int i = 0; i < MAP_ENTRIES; ++i) fresh[i] = NEVER_USED;
-        mapHandle = a.handle;
+        mapHandle = h;
     }
     Handle* map = arena::at<Handle>(mapHandle);
     Handle e = map[p % MAP_ENTRIES];
     Handle fh = e;
     if (e == NEVER_USED || e == IN_FILE) {
         Frame* f = nullptr;
-        if (frames < MIN_FRAMES || arena::percentFree() > CACHE_PERCENT) {
-            arena::Allocation a = arena::allocLow(sizeof(Frame));
-            if (!a.ok) {
+        if (turn.frames < MIN_FRAMES || arena::percentFree() > CACHE_PERCENT) {
+            fh = arena::tryAllocLow(sizeof(Frame));
+            if (fh == 0) {
                 failPaging(true);
                 return false;
             }
-            fh = a.handle;
             f = frameAt(fh);
-            ++frames;
-            f->frameNumber = uint8_t(frames);
+            ++turn.frames;
+            f->frameNumber = uint8_t(turn.frames);
             f->dirty = 0;
             insertAsHead(fh);
         } else {
-            fh = frameAt(head)->newer;
+            PLEXO_ASSERT(turn.head != 0);
+            fh = frameAt(turn.head)->newer;
             f = frameAt(fh);
             if (f->dirty) {
                 if (!transfer(true, f->page, f->cells)) {
@@ -171,7 +208,9 @@ bool makeCurrent(uint32_t c) {
                 f->dirty = 0;
             }
             map = arena::at<Handle>(mapHandle);
-            arena::at<Handle>(directory[f->page / MAP_ENTRIES])[f->page % MAP_ENTRIES] = IN_FILE;
+            Handle* oldMap = arena::at<Handle>(turn.directory[f->page / MAP_ENTRIES]);
+            PLEXO_ASSERT(oldMap[f->page % MAP_ENTRIES] == fh);  // the reused frame held its page
+            oldMap[f->page % MAP_ENTRIES] = IN_FILE;
         }
         if (e == NEVER_USED) {
             std::memset(f->cells, 0, PAGE_BYTES);
@@ -186,10 +225,11 @@ bool makeCurrent(uint32_t c) {
         f->page = uint16_t(p);
         map[p % MAP_ENTRIES] = fh;
     }
-    currentPage = p;
-    currentHandle = fh;
-    currentFrame = frameAt(fh);
-    if (fh != head) {
+    PLEXO_ASSERT(frameAt(fh)->page == uint16_t(p));
+    turn.currentPage = p;
+    turn.currentHandle = fh;
+    turn.currentFrame = frameAt(fh);
+    if (fh != turn.head) {
         unlink(fh);
         insertAsHead(fh);
     }
@@ -200,15 +240,12 @@ const uint8_t FILLER[CELL_BYTES] = {8, ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 }  // namespace
 
-void initialise() {
-    for (Handle& h : directory) h = 0;
-    head = 0;
-    currentPage = -1;
-    currentFrame = nullptr;
-    currentHandle = 0;
-    currentOffset = 0;
-    frames = 0;
-    failedFlag = false;
+void initialise() { turn = TurnState{}; }
+
+void reset() {
+    close();
+    file = FileState{};
+    initialise();
 }
 
 void readCell(uint32_t c, void* cell) {
@@ -216,27 +253,44 @@ void readCell(uint32_t c, void* cell) {
         std::memcpy(cell, FILLER, CELL_BYTES);
         return;
     }
-    std::memcpy(cell, currentFrame->cells + currentOffset * CELL_BYTES, CELL_BYTES);
+    std::memcpy(cell, turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, CELL_BYTES);
 }
 
 void writeCell(uint32_t c, const void* cell) {
     if (!makeCurrent(c)) return;
-    std::memcpy(currentFrame->cells + currentOffset * CELL_BYTES, cell, CELL_BYTES);
-    currentFrame->dirty = 1;
+    std::memcpy(turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, cell, CELL_BYTES);
+    turn.currentFrame->dirty = 1;
 }
 
-bool failed() { return failedFlag; }
+bool failed() { return turn.failedFlag; }
 
 void close() {
-    if (fileHandle < 0) return;
-    ::close(fileHandle);
-    fileHandle = -1;
-    ::unlink(path.c_str());
+    if (file.fileHandle < 0) return;
+    ::close(file.fileHandle);
+    file.fileHandle = -1;
+    ::unlink(file.path.c_str());
     files::registerTemporaryFile("");
 }
 
-int frameCount() { return frames; }
-bool fileOpen() { return fileHandle >= 0; }
-const std::string& filePath() { return path; }
+int frameCount() { return turn.frames; }
+bool fileOpen() { return file.fileHandle >= 0; }
+const std::string& filePath() { return file.path; }
+
+bool checkRing() {
+    if (turn.head == 0) return turn.frames == 0;
+    if (!validFrame(turn.head)) return false;
+    int seen = 0;
+    Handle h = turn.head;
+    do {
+        if (!validFrame(h) || ++seen > turn.frames) return false;
+        const Frame* f = arena::at<Frame>(h);
+        if (!validFrame(f->older) || arena::at<Frame>(f->older)->newer != h) return false;
+        // Every frame holds a page whose map entry names it.
+        Handle map = turn.directory[f->page / MAP_ENTRIES];
+        if (map == 0 || arena::at<Handle>(map)[f->page % MAP_ENTRIES] != h) return false;
+        h = f->older;
+    } while (h != turn.head);
+    return seen == turn.frames;
+}
 
 }  // namespace paging

@@ -15,6 +15,8 @@ constexpr const char* PAGING_FILE_NAME = "plxpag.pag";
 // Empties the store: no page maps, no frames, failed flag off. An open paging file stays open and is
 // reused as if empty. Called at the start of every turn of the main loop, after the arena was released.
 void initialise();
+// A fresh program: the paging file closed and removed as at exit, then initialise.
+void reset();
 
 // The 8 bytes of cell c; never written cells read as zeros. In the failed state every read gives the
 // filler (0x08 and seven blanks).
@@ -32,5 +34,8 @@ void close();
 int frameCount();
 bool fileOpen();
 const std::string& filePath();
+// Walks the frame ring: every frame of this turn on it exactly once, linked both ways, each holding a page
+// whose map entry names it. For tests and debugging.
+[[nodiscard]] bool checkRing();
 
 }  // namespace paging

@@ -1,14 +1,11 @@
 // Table file (DB): reading NAME.tab into an open table, saving changed tables and creating new files.
-#include "store/table_file.h"
-
 #include <cstring>
 #include <vector>
 
-#include "console/messages.h"
-#include "console/prompt.h"
 #include "files/file_rec.h"
-#include "sheet/worksheet.h"
 #include "store/paging_store.h"
+#include "store/store_hooks.h"
+#include "store/tables_internal.h"
 
 namespace tables {
 
@@ -19,18 +16,23 @@ using dimensions::Dimension;
 constexpr const char* EXT = ".tab";
 constexpr int END_MARK = -1;
 
+constexpr std::string_view STRINGS_NOT_LAST = "dimension other than last one contains strings";
+
+enum class DimensionsLoad {
+    LOADED,
+    FAILED,            // a dimension did not load; its loader has told the user
+    STRINGS_NOT_LAST,  // strings stand along a dimension other than the last
+};
+
 // Loads the named dimensions and checks that strings stand only along the last one.
-bool loadDimensions(const PString<8> names[], int count, Dimension dims[], bool& stringTable) {
+[[nodiscard]] DimensionsLoad loadDimensions(const PString<8> names[], int count, Dimension dims[],
+                                            bool& stringTable) {
     for (int d = 0; d < count; ++d)
-        if (!dimensions::loadDimension(names[d].view(), dims[d])) return false;
-    for (int d = 0; d < count - 1; ++d) {
-        if (dimensions::header(dims[d]).longestString > 0) {
-            console::showMessage("dimension other than last one contains strings");
-            return false;
-        }
-    }
+        if (!dimensions::loadDimension(names[d].view(), dims[d])) return DimensionsLoad::FAILED;
+    for (int d = 0; d < count - 1; ++d)
+        if (dimensions::header(dims[d]).longestString > 0) return DimensionsLoad::STRINGS_NOT_LAST;
     stringTable = dimensions::header(dims[count - 1]).longestString > 0;
-    return true;
+    return DimensionsLoad::LOADED;
 }
 
 int extentOf(const Dimension& d, bool byNumber) {
@@ -39,11 +41,12 @@ int extentOf(const Dimension& d, bool byNumber) {
 }
 
 // Magic, column width, default format, the dimension list and the element lists.
-void writeLayout(files::FileRec& f, const Dimension dims[], int count, bool stringTable, int columnWidth) {
+void writeLayout(files::FileRec& f, const Dimension dims[], int count, bool stringTable, int columnWidth,
+                 DefaultFormat format) {
     files::writeWord(f, TAB_MAGIC);
     files::writeWord(f, columnWidth);
-    files::writeWord(f, sheet::defaultFormatKind);
-    files::writeWord(f, sheet::defaultDecimals);
+    files::writeWord(f, format.kind);
+    files::writeWord(f, format.decimals);
     for (int d = 0; d < count; ++d) {
         files::writeString(f, dimensions::header(dims[d]).name.view());
         files::writeWord(f, extentOf(dims[d], stringTable && d < count - 1));
@@ -86,10 +89,7 @@ bool readHeader(std::string_view name, TableRecord& t) {
         int kind = files::readWord(f);
         int places = files::readWord(f);
         if (width >= 1 && width <= 72) t.minColumnWidth = uint16_t(width);
-        if (kind >= 0 && kind <= 5 && places >= 0 && places <= 15) {
-            sheet::defaultFormatKind = kind;
-            sheet::defaultDecimals = places;
-        }
+        if (kind >= 0 && kind <= 5 && places >= 0 && places <= 15) store::takeDefaultFormat(kind, places);
     } else if (magic != OLD_TAB_MAGIC) {
         files::closeRead(f);
         showOnce("bad table " + std::string(name));
@@ -115,7 +115,13 @@ bool readHeader(std::string_view name, TableRecord& t) {
         return false;
     }
     t.dimCount = uint16_t(count);
-    return loadDimensions(names, count, t.dims, t.stringTable);
+    switch (loadDimensions(names, count, t.dims, t.stringTable)) {
+        case DimensionsLoad::LOADED: return true;
+        case DimensionsLoad::FAILED: return false;
+        case DimensionsLoad::STRINGS_NOT_LAST: break;
+    }
+    store::showMessage(STRINGS_NOT_LAST);
+    return false;
 }
 
 bool readCells(std::string_view name, TableRecord& t) {
@@ -173,7 +179,7 @@ bool readCells(std::string_view name, TableRecord& t) {
         files::readBytes(f, cell, 8);
         if (bad || f.failed) {
             files::closeRead(f);
-            console::showMessage("bad table");
+            store::showMessage("bad table");
             return false;
         }
         bool placed = true;
@@ -186,7 +192,7 @@ bool readCells(std::string_view name, TableRecord& t) {
 
 }  // namespace table_file
 
-void saveTables() {
+void saveTables(DefaultFormat format) {
     table_file::forgetCurrent();
     dimensions::Registry& r = dimensions::tableRegistry();
     for (int entry = 1; entry < r.count; ++entry) {
@@ -195,7 +201,7 @@ void saveTables() {
         TableRecord& t = *arena::at<TableRecord>(h);
         if (!t.modified) continue;
         if (t.foreign) {
-            console::showMessage("warning: foreign table not saved");
+            store::showMessage("warning: foreign table not saved");
             continue;
         }
         files::FileRec f;
@@ -203,7 +209,7 @@ void saveTables() {
             if (f.failed) break;
             continue;
         }
-        writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth);
+        writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
         if (f.failed) {
             files::abandonWrite(f);
             break;
@@ -249,35 +255,20 @@ void saveTables() {
     table_file::clearChanged();
 }
 
-void createTable() {
-    std::optional<console::FileAnswer> answer = console::askFileName("create", "", 'D');
-    if (!answer) return;
-    const PString<72>& fileName = answer->name;
-    console::PromptFields fields;
-    for (int i = 2; i <= 8; ++i) fields.text[i] = "???";
-    if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI", fields)) return;
-    PString<8> names[dimensions::SLOTS];
-    int count = 0;
-    for (int i = 1; i <= 8; ++i) {
-        std::string_view field = fields.text[i].view();
-        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-        field = text::trimRightView(field);
-        if (field == "???") break;
-        if (field.empty()) continue;
-        names[count++] = text::normaliseName(field);
-    }
-    if (count < 2) {
-        console::showMessage("not enough dimensions specified");
-        return;
-    }
+CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,
+                              DefaultFormat format) {
     Dimension dims[dimensions::SLOTS];
     bool stringTable = false;
-    if (!loadDimensions(names, count, dims, stringTable)) return;
+    switch (loadDimensions(names, count, dims, stringTable)) {
+        case DimensionsLoad::LOADED: break;
+        case DimensionsLoad::FAILED: return {false, {}};
+        case DimensionsLoad::STRINGS_NOT_LAST: return {false, STRINGS_NOT_LAST};
+    }
     files::FileRec f;
-    if (!files::openWrite(f, fileName.view(), EXT, true)) return;
-    writeLayout(f, dims, count, stringTable, NEW_COLUMN_WIDTH);
+    if (!files::openWrite(f, fileName, EXT, true)) return {false, {}};
+    writeLayout(f, dims, count, stringTable, NEW_COLUMN_WIDTH, format);
     files::writeWord(f, END_MARK);
-    files::commitWrite(f);
+    return {files::commitWrite(f), {}};
 }
 
 }  // namespace tables

@@ -4,31 +4,37 @@
 
 #include <cstring>
 
-#include "console/messages.h"
+#include "base/check.h"
 #include "base/values.h"
 #include "store/paging_store.h"
-#include "store/table_file.h"
+#include "store/store_hooks.h"
+#include "store/tables_internal.h"
 
 namespace tables {
-
-int currentElement[dimensions::SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
 
 using dimensions::Dimension;
 
-uint32_t nextFreeCell = 0;
-bool changedFlag = false;
-Handle currentHandle = 0;
-
 // The reference cache: the table the last look-up used and, per dimension, the last key and its element.
-PString<8> cachedTable;
-PString<72> cachedKey[dimensions::SLOTS];
-int cachedElement[dimensions::SLOTS] = {};
-bool cacheStale = true;
-bool messageShown = false;
+struct ReadCache {
+    PString<8> cachedTable;
+    PString<72> cachedKey[dimensions::SLOTS];
+    int cachedElement[dimensions::SLOTS] = {};
+    bool cacheStale = true;
+};
 
-ReadResult result;
+struct TablesState {
+    int currentElement[dimensions::SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    uint32_t nextFreeCell = 0;
+    bool changedFlag = false;
+    Handle currentHandle = 0;
+    bool messageShown = false;  // a once-shown message has been shown for this cell evaluation
+    ReadCache cache;
+};
+TablesState state;
+
+ReadCache& cache = state.cache;
 
 // A consolidation level of the address: a calculated element along one dimension.
 struct Level {
@@ -49,21 +55,22 @@ struct Address {
 };
 
 void onceMessage(std::string_view text) {
-    if (messageShown) return;
-    messageShown = true;
-    console::showMessage(text);
+    if (state.messageShown) return;
+    state.messageShown = true;
+    store::showMessage(text);
 }
 
 // False when a current element lies outside its dimension (nothing is read or written then).
 bool setUpAddress(const TableRecord& t, Address& a) {
     for (int d = 0; d < t.dimCount; ++d)
-        if (currentElement[d] < 1 || currentElement[d] > dimensions::elementCount(t.dims[d])) return false;
+        if (state.currentElement[d] < 1 || state.currentElement[d] > dimensions::elementCount(t.dims[d]))
+            return false;
     a.levelCount = 0;
     a.hasString = false;
     a.stringUnits = 0;
     a.stringLength = 0;
     for (int d = 0; d < t.dimCount; ++d) {
-        int e = currentElement[d];
+        int e = state.currentElement[d];
         a.position[d] = 0;
         if (byElementNumber(t, d)) {
             a.position[d] = e;
@@ -111,46 +118,46 @@ uint32_t stringCell(const TableRecord& t, const Address& a) { return cellNumber(
 bool resolve(std::string_view table, const PString<72> keys[], int keyCount) {
     PString<8> name(table);
     if (name.empty()) return false;
-    if (currentHandle == 0 || text::plainCompare(name.view(), cachedTable.view()) != 0) {
+    if (state.currentHandle == 0 || text::plainCompare(name.view(), cache.cachedTable.view()) != 0) {
         if (!openTable(name.view())) return false;
-        cachedTable = name;
-        cacheStale = true;
+        cache.cachedTable = name;
+        cache.cacheStale = true;
     }
-    TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    TableRecord& t = *currentTable();
     if (keyCount != t.dimCount) {
         onceMessage("number of keys wrong for file:" + name.str());
         return false;
     }
     for (int d = 0; d < t.dimCount; ++d) {
-        if (!cacheStale && text::plainCompare(keys[d].view(), cachedKey[d].view()) == 0) {
-            if (cachedElement[d] == 0) return false;
-            currentElement[d] = cachedElement[d];
+        if (!cache.cacheStale && text::plainCompare(keys[d].view(), cache.cachedKey[d].view()) == 0) {
+            if (cache.cachedElement[d] == 0) return false;
+            state.currentElement[d] = cache.cachedElement[d];
             continue;
         }
         int probe = t.probe[d];
         int e = dimensions::elementNumber(t.dims[d], keys[d].view(), &probe);
-        cachedKey[d] = keys[d];
-        cachedElement[d] = e;
+        cache.cachedKey[d] = keys[d];
+        cache.cachedElement[d] = e;
         if (e == 0) {
             std::string_view k = keys[d].view();
             while (!k.empty() && k.front() == ' ') k.remove_prefix(1);
             k = text::trimRightView(k);
             // The rest of the cache no longer matches these keys.
-            for (int r = d + 1; r < t.dimCount; ++r) cachedKey[r].clear(), cachedElement[r] = 0;
-            cacheStale = false;
+            for (int r = d + 1; r < t.dimCount; ++r) cache.cachedKey[r].clear(), cache.cachedElement[r] = 0;
+            cache.cacheStale = false;
             if (!k.empty()) onceMessage("could not find:" + std::string(k));
             return false;
         }
         t.probe[d] = uint16_t(probe);
-        currentElement[d] = e;
+        state.currentElement[d] = e;
     }
-    cacheStale = false;
+    cache.cacheStale = false;
     return true;
 }
 
 bool addressHasString(const TableRecord& t) {
     for (int d = 0; d < t.dimCount; ++d)
-        if (!byElementNumber(t, d) && dimensions::attributes(t.dims[d], currentElement[d]).type == 's')
+        if (!byElementNumber(t, d) && dimensions::attributes(t.dims[d], state.currentElement[d]).type == 's')
             return true;
     return false;
 }
@@ -158,15 +165,29 @@ bool addressHasString(const TableRecord& t) {
 }  // namespace
 
 void initialiseCellSpace() {
-    nextFreeCell = 0;
-    changedFlag = false;
-    currentHandle = 0;
-    cachedTable.clear();
-    cacheStale = true;
-    for (int& e : currentElement) e = 1;
+    // The once-shown flag belongs to the cell evaluation (clearMessages), not to the turn.
+    bool shown = state.messageShown;
+    state = TablesState{};
+    state.messageShown = shown;
 }
 
-TableRecord* currentTable() { return currentHandle ? arena::at<TableRecord>(currentHandle) : nullptr; }
+void reset() { state = TablesState{}; }
+
+int currentElement(int d) {
+    PLEXO_ASSERT(d >= 0 && d < dimensions::SLOTS);
+    return state.currentElement[d];
+}
+
+void setCurrentElement(int d, int element) {
+    PLEXO_ASSERT(d >= 0 && d < dimensions::SLOTS);
+    state.currentElement[d] = element;
+}
+
+TableRecord* currentTable() {
+    if (state.currentHandle == 0) return nullptr;
+    PLEXO_ASSERT(state.currentHandle < arena::lowEnd());
+    return arena::at<TableRecord>(state.currentHandle);
+}
 
 bool byElementNumber(const TableRecord& t, int d) { return t.stringTable && d < t.dimCount - 1; }
 
@@ -183,18 +204,16 @@ bool openTable(std::string_view name) {
     Handle h = r.first[entry];
     if (h == dimensions::LOADING) return false;
     if (h != dimensions::NOT_LOADED) {
-        currentHandle = h;
+        state.currentHandle = h;
         return true;
     }
     r.first[entry] = dimensions::LOADING;
     PString<8> registered = r.name[entry];
 
-    arena::Allocation a = arena::allocLow(sizeof(TableRecord));
-    if (!a.ok) {
-        arena::checkMemory();
-        return false;
-    }
-    TableRecord& t = *arena::at<TableRecord>(a.handle);
+    // No room: the arena has shown its message and the table stays unopenable in this turn.
+    Handle record = arena::tryAllocLow(sizeof(TableRecord));
+    if (record == 0) return false;
+    TableRecord& t = *arena::at<TableRecord>(record);
     t = TableRecord{};
 
     if (!table_file::readHeader(registered.view(), t)) return false;
@@ -205,12 +224,12 @@ bool openTable(std::string_view name) {
         t.probe[d] = 1;
         product *= t.extent[d];
     }
-    if (uint64_t(nextFreeCell) + product > CELL_SPACE_LIMIT) {
-        console::showMessage("total size of tables exceeds 32M bytes");
+    if (uint64_t(state.nextFreeCell) + product > CELL_SPACE_LIMIT) {
+        store::showMessage("total size of tables exceeds 32M bytes");
         return false;
     }
-    t.base = nextFreeCell;
-    nextFreeCell += uint32_t(product);
+    t.base = state.nextFreeCell;
+    state.nextFreeCell += uint32_t(product);
     uint32_t stride = 1;
     for (int d = t.dimCount - 1; d >= 0; --d) {
         t.stride[d] = stride;
@@ -218,23 +237,26 @@ bool openTable(std::string_view name) {
     }
     if (!table_file::readCells(registered.view(), t)) return false;
 
-    // The registry may have moved its entries while the dimensions were registered.
-    r.first[dimensions::registerName(registered.view(), r)] = a.handle;
-    currentHandle = a.handle;
+    // The registry may have moved its entries while the dimensions were registered; the name itself is
+    // still there, so finding it again cannot fail.
+    int placed = dimensions::registerName(registered.view(), r);
+    PLEXO_ASSERT(placed != 0);
+    r.first[placed] = record;
+    state.currentHandle = record;
     for (int d = 0; d < dimensions::SLOTS; ++d) {
-        cachedKey[d].clear();
-        cachedElement[d] = 0;
-        currentElement[d] = 1;
+        cache.cachedKey[d].clear();
+        cache.cachedElement[d] = 0;
+        state.currentElement[d] = 1;
     }
-    cacheStale = true;
-    cachedTable = registered;
+    cache.cacheStale = true;
+    cache.cachedTable = registered;
     return true;
 }
 
 ReadResult readCurrent() {
     ReadResult out{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER};
-    if (arena::memoryLow() || currentHandle == 0) return out;
-    const TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    if (arena::memoryLow() || state.currentHandle == 0) return out;
+    const TableRecord& t = *currentTable();
     Address a;
     if (!setUpAddress(t, a)) return out;
     if (a.levelCount > 0) {
@@ -265,10 +287,10 @@ ReadResult readCurrent() {
 }
 
 void writeCurrent(double number, const PString<72>& textValue) {
-    if (arena::memoryLow() || currentHandle == 0) return;
-    TableRecord& t = *arena::at<TableRecord>(currentHandle);
+    if (arena::memoryLow() || state.currentHandle == 0) return;
+    TableRecord& t = *currentTable();
     t.modified = true;
-    changedFlag = true;
+    state.changedFlag = true;
     Address a;
     if (!setUpAddress(t, a) || a.levelCount > 0) return;
     if (a.hasString) {
@@ -291,22 +313,15 @@ std::string elementNameOf(int d, int k, uint16_t* kind) {
     return dimensions::elementNameOf(t->dims[d], k, kind);
 }
 
-bool readNumber(std::string_view table, const PString<72> keys[], int keyCount, double& out) {
-    result = ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER};
-    out = values::UNDEFINED;
-    if (!resolve(table, keys, keyCount)) return false;
-    result = readCurrent();
-    out = result.number;
-    return true;
+Read readNumber(std::string_view table, const PString<72> keys[], int keyCount) {
+    if (!resolve(table, keys, keyCount))
+        return {false, ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER}};
+    return {true, readCurrent()};
 }
 
-bool readString(std::string_view table, const PString<72> keys[], int keyCount, PString<72>& out) {
-    result = ReadResult{values::UNDEFINED, PString<72>(), KIND_STORED_NUMBER};
-    out.clear();
-    if (!resolve(table, keys, keyCount)) return false;
-    result = readCurrent();
-    out = result.text;
-    return true;
+Read readString(std::string_view table, const PString<72> keys[], int keyCount) {
+    if (!resolve(table, keys, keyCount)) return {false, ReadResult{values::UNDEFINED, PString<72>(), KIND_STORED_NUMBER}};
+    return {true, readCurrent()};
 }
 
 bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount, double value) {
@@ -323,19 +338,17 @@ bool writeString(std::string_view table, const PString<72> keys[], int keyCount,
     return true;
 }
 
-const ReadResult& lastRead() { return result; }
+void clearMessages() { state.messageShown = false; }
 
-void clearMessages() { messageShown = false; }
-
-bool tablesModified() { return changedFlag; }
+bool tablesModified() { return state.changedFlag; }
 
 namespace table_file {
 void showOnce(std::string_view text) { onceMessage(text); }
 void forgetCurrent() {
-    cachedTable.clear();
-    cacheStale = true;
+    cache.cachedTable.clear();
+    cache.cacheStale = true;
 }
-void clearChanged() { changedFlag = false; }
+void clearChanged() { state.changedFlag = false; }
 }  // namespace table_file
 
 }  // namespace tables

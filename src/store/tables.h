@@ -42,16 +42,19 @@ struct ReadResult {
     uint16_t kind;
 };
 
-// The element of each dimension of the current table that reads and writes at current elements use.
-extern int currentElement[dimensions::SLOTS];
+// The element of dimension d (from 0) of the current table that reads and writes at current elements use.
+int currentElement(int d);
+void setCurrentElement(int d, int element);
 
 // Start of a turn of the main loop: no current table, the cell space empty, the changed flag off. The
 // registries themselves are reset by dimensions::initialiseRegistries.
 void initialiseCellSpace();
+// A fresh program: initialiseCellSpace, and the once-shown messages may show again.
+void reset();
 
 // Opens the table on its first use in this turn and makes it current. False after the message that tells
 // why; a table that failed once stays unopenable until the next turn.
-bool openTable(std::string_view name);
+[[nodiscard]] bool openTable(std::string_view name);
 // The current table (after openTable or a resolved reference), or nullptr.
 TableRecord* currentTable();
 // Dimension d (from 0) of a table is stored by element number.
@@ -65,22 +68,43 @@ void writeCurrent(double number, const PString<72>& text);
 // k = 0: the name of dimension d (from 0) of the current table; else element k's name, with its kind.
 std::string elementNameOf(int d, int k, uint16_t* kind = nullptr);
 
-// The four operations of table references in formulas. Reads give the undefined number or the empty
-// string on failure; the result of the last read is in lastRead().
-bool readNumber(std::string_view table, const PString<72> keys[], int keyCount, double& out);
-bool readString(std::string_view table, const PString<72> keys[], int keyCount, PString<72>& out);
-bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount, double value);
-bool writeString(std::string_view table, const PString<72> keys[], int keyCount, const PString<72>& value);
-const ReadResult& lastRead();
+// The four operations of table references in formulas. A read that fails (ok false, after the message
+// that tells why) still gives the failure value: the undefined number, the text "*ERR*" for a number
+// read and the empty text for a string read, with the kind of a stored number. Writes answer false when
+// the reference does not resolve or the element does not take that kind of value.
+struct Read {
+    bool ok;
+    ReadResult result;
+};
+[[nodiscard]] Read readNumber(std::string_view table, const PString<72> keys[], int keyCount);
+[[nodiscard]] Read readString(std::string_view table, const PString<72> keys[], int keyCount);
+[[nodiscard]] bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount, double value);
+[[nodiscard]] bool writeString(std::string_view table, const PString<72> keys[], int keyCount,
+                               const PString<72>& value);
 
 // The once-shown messages of opening and resolving may show again (before each cell evaluation).
 void clearMessages();
 
 // A cell was written since the tables were last saved.
 bool tablesModified();
-// dbsave: every open, changed table written back to its file (foreign ones refused with a warning).
-void saveTables();
-// TABLES create: asks for the file name and the dimensions and writes the new, empty table file.
-void createTable();
+
+// The worksheet's default number format, which a table file carries in its header.
+struct DefaultFormat {
+    int kind;
+    int decimals;
+};
+// dbsave: every open, changed table written back to its file (foreign ones refused with a warning), its
+// header carrying the given default format.
+void saveTables(DefaultFormat format);
+
+// How creating a table file ended: ok, or refused; message is the text to show, empty when the user has
+// been told already (a dimension that would not load, a file that could not be written).
+struct CreateOutcome {
+    bool ok;
+    std::string_view message;
+};
+// Writes the new, empty table file fileName.tab of the named dimensions (2 to 8, already normalised).
+[[nodiscard]] CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,
+                                            DefaultFormat format);
 
 }  // namespace tables

@@ -92,7 +92,7 @@ TEST_F(Dimensions, NamesAreNormalisedCutAndKeptInOrder) {
     int a = dim::registerName("Sa les", r);
     EXPECT_EQ(dim::registerName("SALES", r), a);
     EXPECT_EQ(dim::registerName("longname1", r), dim::registerName("LONG NAME 2", r));
-    dim::registerName("apple", r);
+    EXPECT_NE(dim::registerName("apple", r), 0);
     ASSERT_EQ(r.count, 4);
     EXPECT_EQ(r.name[1].view(), "APPLE");
     EXPECT_EQ(r.name[2].view(), "LONGNAME");

@@ -100,6 +100,7 @@ TEST_F(PagingStore, CellsShareAPageOf64AndUntouchedCellsReadZero) {
     EXPECT_EQ(valueOf(65), 0u);
     EXPECT_FALSE(paging::fileOpen());  // plenty of memory: nothing went to the file
     EXPECT_FALSE(paging::failed());
+    EXPECT_TRUE(paging::checkRing());
 }
 
 TEST_F(PagingStore, LeastRecentlyUsedPageGoesToTheFileAndComesBack) {
@@ -118,6 +119,7 @@ TEST_F(PagingStore, LeastRecentlyUsedPageGoesToTheFileAndComesBack) {
     EXPECT_EQ(valueOf(128), 102u);
     EXPECT_EQ(valueOf(0), 100u);
     EXPECT_FALSE(paging::failed());
+    EXPECT_TRUE(paging::checkRing());  // frames reused in turn stay on the ring once each
 }
 
 TEST_F(PagingStore, PageEvictedCleanIsNotWrittenAgain) {

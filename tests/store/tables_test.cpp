@@ -171,17 +171,27 @@ protected:
     static std::vector<PString<72>> keys(std::initializer_list<const char*> k) {
         return std::vector<PString<72>>(k.begin(), k.end());
     }
+    // Reads keep their whole result in last.
     double num(const char* table, std::initializer_list<const char*> k) {
         auto v = keys(k);
-        double out = 0;
-        tables::readNumber(table, v.data(), int(v.size()), out);
-        return out;
+        last = tables::readNumber(table, v.data(), int(v.size())).result;
+        return last.number;
+    }
+    bool readText(const char* table, const std::vector<PString<72>>& k, PString<72>& out) {
+        tables::Read read = tables::readString(table, k.data(), int(k.size()));
+        last = read.result;
+        out = last.text;
+        return read.ok;
+    }
+    static tables::DefaultFormat worksheetFormat() {
+        return {sheet::header().defaultFormatKind, sheet::header().defaultDecimals};
     }
     bool put(const char* table, std::initializer_list<const char*> k, double value) {
         auto v = keys(k);
         return tables::writeNumber(table, v.data(), int(v.size()), value);
     }
     ScratchDir scratch;
+    tables::ReadResult last{};
 };
 
 TEST_F(Tables, OpeningPlacesTheTableInTheCellSpace) {
@@ -213,9 +223,9 @@ TEST_F(Tables, ReadsComputeWeightedConsolidations) {
     ASSERT_TRUE(put("num", {"east", "feb"}, 11));
     EXPECT_TRUE(tables::tablesModified());
     EXPECT_EQ(num("num", {"east", "jan"}), 5);
-    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(last.kind, tables::KIND_STORED_NUMBER);
     EXPECT_EQ(num("num", {"total", "jan"}), 12);
-    EXPECT_EQ(tables::lastRead().kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(last.kind, tables::KIND_COMPUTED);
     EXPECT_EQ(num("num", {"dbl", "feb"}), 22);
     EXPECT_EQ(num("num", {"dbl", "q1"}), 30);    // weights multiply: 2 x 3 x cell(east, jan)
     EXPECT_EQ(num("num", {"total", "q1"}), 36);  // 3 x (5 + 7)
@@ -245,11 +255,11 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     auto k = keys({"east", "note"});
     EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("fifteen chars!!")));
     PString<72> s;
-    ASSERT_TRUE(tables::readString("STR", k.data(), 2, s));
+    ASSERT_TRUE(readText("STR", k, s));
     EXPECT_EQ(s.view(), "fifteen ch");
-    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_STRING);
+    EXPECT_EQ(last.kind, tables::KIND_STORED_STRING);
     EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("ab   ")));
-    tables::readString("STR", k.data(), 2, s);
+    (void)readText("STR", k, s);  // the text is what is checked
     EXPECT_EQ(s.view(), "ab");
     EXPECT_FALSE(tables::writeNumber("STR", k.data(), 2, 3.0));  // a number into a string element
     auto kn = keys({"east", "jan"});
@@ -262,21 +272,21 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     EXPECT_EQ(num("STR", {"total", "q1"}), 12);
     // A consolidation along the last dimension reads as a computed number, its text the error text.
     auto kq = keys({"east", "q1"});
-    tables::readString("STR", kq.data(), 2, s);
+    (void)readText("STR", kq, s);  // a computed cell: its text and kind are checked
     EXPECT_EQ(s.view(), "*ERR*");
-    EXPECT_EQ(tables::lastRead().kind, tables::KIND_COMPUTED);
-    EXPECT_EQ(tables::lastRead().number, 3);
+    EXPECT_EQ(last.kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(last.number, 3);
     // Reads at current elements, as table views make them.
-    tables::currentElement[0] = 1;
-    tables::currentElement[1] = 4;
+    tables::setCurrentElement(0, 1);
+    tables::setCurrentElement(1, 4);
     tables::ReadResult r = tables::readCurrent();
     EXPECT_EQ(r.kind, tables::KIND_STORED_STRING);
     EXPECT_EQ(r.text.view(), "ab");
     EXPECT_TRUE(std::isnan(r.number));
-    tables::currentElement[1] = 5;  // beyond the dimension: the failure value, nothing written
+    tables::setCurrentElement(1, 5);  // beyond the dimension: the failure value, nothing written
     EXPECT_EQ(tables::readCurrent().text.view(), "*ERR*");
     tables::writeCurrent(1.0, PString<72>("x"));
-    tables::currentElement[1] = 4;
+    tables::setCurrentElement(1, 4);
     EXPECT_EQ(tables::readCurrent().text.view(), "ab");
 }
 
@@ -288,7 +298,7 @@ TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
     ASSERT_TRUE(put("num", {"east", "jan"}, -0.0));  // negative zero counts as empty
     sheet::defaultFormatKind = 2;
     sheet::defaultDecimals = 3;
-    tables::saveTables();
+    tables::saveTables(worksheetFormat());
     EXPECT_FALSE(tables::tablesModified());
     EXPECT_FALSE(tables::currentTable()->modified);
 
@@ -312,7 +322,7 @@ TEST_F(Tables, AllZeroTableSavesOnlyItsLayout) {
     writeFile("NUM.tab", numFile());
     ASSERT_TRUE(put("num", {"east", "jan"}, 3));
     ASSERT_TRUE(put("num", {"east", "jan"}, 0));
-    tables::saveTables();
+    tables::saveTables(worksheetFormat());
     EXPECT_EQ(readFile("NUM.tab"), numFile());
 }
 
@@ -463,7 +473,7 @@ TEST_F(Tables, ForeignTablesAreNeverSaved) {
     options::setSearchOrder("other");
     ASSERT_TRUE(put("num", {"east", "jan"}, 9));
     EXPECT_TRUE(tables::currentTable()->foreign);
-    tables::saveTables();
+    tables::saveTables(worksheetFormat());
     EXPECT_EQ(seen("warning: foreign table not saved"), 1);
     EXPECT_EQ(readFile("other/NUM.tab"), numFile());
     EXPECT_FALSE(std::filesystem::exists("NUM.tab"));
@@ -472,13 +482,13 @@ TEST_F(Tables, ForeignTablesAreNeverSaved) {
 TEST_F(Tables, LowMemoryGivesTheDefaultsAndIgnoresWrites) {
     writeFile("NUM.tab", numFile());
     ASSERT_TRUE(put("num", {"east", "jan"}, 9));
-    tables::saveTables();
+    tables::saveTables(worksheetFormat());
     (void)arena::allocLow(size_t(arena::freeKB() - 3) * 1024);
     arena::checkMemory();
     ASSERT_TRUE(arena::memoryLow());
     EXPECT_TRUE(std::isnan(num("num", {"east", "jan"})));
-    EXPECT_EQ(tables::lastRead().kind, tables::KIND_STORED_NUMBER);
-    EXPECT_EQ(tables::lastRead().text.view(), "*ERR*");
+    EXPECT_EQ(last.kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(last.text.view(), "*ERR*");
     EXPECT_TRUE(put("num", {"east", "jan"}, 1));
     EXPECT_FALSE(tables::tablesModified());
 }

@@ -1,4 +1,4 @@
-// Table file (DB): NAME.tab read into an open table and written back; shared by the table operations.
+// Tables (DB): what the table operations and the table file code share inside the store.
 #pragma once
 #include <string_view>
 
@@ -8,9 +8,9 @@ namespace tables::table_file {
 
 // Header of NAME.tab: the dimensions loaded into the record, the column width, the foreign flag and the
 // string-table flag set. False after the message.
-bool readHeader(std::string_view name, TableRecord& t);
+[[nodiscard]] bool readHeader(std::string_view name, TableRecord& t);
 // The cells of NAME.tab into the cell space of the placed record. False after the message.
-bool readCells(std::string_view name, TableRecord& t);
+[[nodiscard]] bool readCells(std::string_view name, TableRecord& t);
 
 // Kept by the table operations for the file code.
 void showOnce(std::string_view text);
