@@ -31,7 +31,7 @@ int evalCol();
 
 // Takes the next block argument from the reference list (one record, or two when the first is a block
 // corner). False when the list is exhausted: the code does not match its references.
-bool takeBlock(Block& b);
+[[nodiscard]] bool takeBlock(Block& b);
 
 // x to the power y as "^" computes it: exp(y * ln x) with the extended intermediate precision of the
 // arithmetic, so 2^3^2 is exactly 64. A negative x with a whole y takes its sign from the parity of y
@@ -52,8 +52,9 @@ Outcome dates(uint8_t code, const StackSlot* a, StackSlot& r);
 Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r);
 Outcome dimensions(uint8_t code, const StackSlot* a, StackSlot& r);
 
-// The seed of rand, 7 when the program starts.
+// The seed of rand, 7 when the program starts (resetRandom puts it back).
 void seedRandom(uint16_t seed);
+void resetRandom();
 }  // namespace functions
 
 // Calls visit(number, isText) for the cells of the block, line by line and col by col within a line;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/check.h"
 #include "formula/eval_stack.h"
 #include "formula/formula_code.h"
 #include "formula/function_table.h"
@@ -19,40 +20,48 @@
 
 namespace formula {
 
-bool tableWritesEnabled = false;
-
 namespace {
 
 constexpr int TABLE_NESTING = 10;
 constexpr uint16_t STORED_NUMBER = 0x2000;  // kind word bit of a plain table number
 
-StackSlot stack[STACK_SLOTS + 1];  // slots 1..30
-int top = 0;
+// The formula cell being evaluated and the run of its code. loadFormulaContext sets the cell, its
+// record, code and references; evaluateFormula starts the run from an empty stack.
+struct EvalState {
+    StackSlot stack[STACK_SLOTS + 1];  // slots 1..30
+    int top = 0;
 
-int line0 = 0;
-int col0 = 0;
-sheet::FormulaRecord* record = nullptr;
-const uint8_t* code = nullptr;
-int codeLength = 0;
-RefList refs;
-int refIndex = 0;
-int tableArgs[TABLE_NESTING];
-int tableDepth = 0;
-bool fetched = false;
-uint16_t lastKind = 0;
+    int line0 = 0;
+    int col0 = 0;
+    sheet::FormulaRecord* record = nullptr;
+    const uint8_t* code = nullptr;
+    int codeLength = 0;
+    RefList refs;
+    int refIndex = 0;
+    int tableArgs[TABLE_NESTING] = {0};
+    int tableDepth = 0;
+    bool fetched = false;
+    uint16_t lastKind = 0;
+
+    bool tableWritesEnabled = false;
+
+    void reset() { *this = EvalState(); }
+};
+
+EvalState ev;
 
 bool push() {
-    if (top >= STACK_SLOTS) return false;
-    ++top;
+    if (ev.top >= STACK_SLOTS) return false;
+    ++ev.top;
     return true;
 }
 
 // The next reference resolved against the formula cell; `invalid` when it is marked so or points
 // outside the worksheet.
 bool takeRef(sheet::CellRef& at, bool& invalid) {
-    if (refIndex >= refs.count) return false;
-    sheet::CellRef r = refs.refs[refIndex++];
-    at = sheet::resolveRef(r, line0, col0);
+    if (ev.refIndex >= ev.refs.count) return false;
+    sheet::CellRef r = ev.refs.refs[ev.refIndex++];
+    at = sheet::resolveRef(r, ev.line0, ev.col0);
     invalid = r.invalid() || at.line < 1 || at.line > sheet::lineCount || at.col < 1 || at.col > sheet::colCount;
     return true;
 }
@@ -61,7 +70,7 @@ bool pushReference(bool asText) {
     sheet::CellRef at;
     bool invalid = false;
     if (!takeRef(at, invalid) || !push()) return false;
-    StackSlot& s = stack[top];
+    StackSlot& s = ev.stack[ev.top];
     if (invalid) {
         s.number = values::UNDEFINED;
         s.text = values::ERROR_TEXT;
@@ -80,9 +89,9 @@ bool pushReference(bool asText) {
 }
 
 bool arithmetic(uint8_t op) {
-    if (top < 2) return false;
-    double& a = stack[top - 1].number;
-    double b = stack[top].number;
+    if (ev.top < 2) return false;
+    double& a = ev.stack[ev.top - 1].number;
+    double b = ev.stack[ev.top].number;
     switch (op) {
         case OP_ADD: a = a + b; break;
         case OP_SUB: a = a - b; break;
@@ -90,14 +99,14 @@ bool arithmetic(uint8_t op) {
         case OP_DIV: a = a / b; break;
         case OP_POWER: a = power(a, b); break;
     }
-    --top;
+    --ev.top;
     return true;
 }
 
 bool comparison(uint8_t op, uint8_t kind) {
-    if (top < 2) return false;
-    StackSlot& a = stack[top - 1];
-    StackSlot& b = stack[top];
+    if (ev.top < 2) return false;
+    StackSlot& a = ev.stack[ev.top - 1];
+    StackSlot& b = ev.stack[ev.top];
     values::Relation rel = values::Relation::EQ;
     switch (op) {
         case OP_LT: rel = values::Relation::LT; break;
@@ -126,7 +135,7 @@ bool comparison(uint8_t op, uint8_t kind) {
         return false;
     }
     a.truth = truth;
-    --top;
+    --ev.top;
     return true;
 }
 
@@ -134,16 +143,17 @@ bool callFunction(uint8_t fn) {
     const FunctionEntry* e = functionByCode(fn);
     if (!e) return false;
     int k = stackArgumentCount(*e);
-    if (top < k) return false;
+    if (ev.top < k) return false;
     int base;
     if (k == 0) {
         if (!push()) return false;
-        base = top;
+        base = ev.top;
     } else {
-        base = top - k + 1;
+        base = ev.top - k + 1;
     }
-    const StackSlot* a = &stack[base];
-    StackSlot& r = stack[base];
+    PLEXO_ASSERT(base >= 1 && base <= ev.top && ev.top <= STACK_SLOTS);
+    const StackSlot* a = &ev.stack[base];
+    StackSlot& r = ev.stack[base];
     Outcome o = functions::mathematics(fn, a, r);
     if (o == Outcome::UNKNOWN) o = functions::text(fn, a, r);
     if (o == Outcome::UNKNOWN) o = functions::finance(fn, a, r);
@@ -151,19 +161,20 @@ bool callFunction(uint8_t fn) {
     if (o == Outcome::UNKNOWN) o = functions::cells(fn, a, r);
     if (o == Outcome::UNKNOWN) o = functions::dimensions(fn, a, r);
     if (o != Outcome::DONE) return false;
-    top = base;
+    ev.top = base;
     return true;
 }
 
 // "}" kind ["S"]: the innermost table reference is complete; pc is at the kind byte.
 bool tableAccess(int& pc) {
-    if (pc >= codeLength || tableDepth == 0) return false;
-    uint8_t kind = code[pc++];
+    if (pc >= ev.codeLength || ev.tableDepth == 0) return false;
+    uint8_t kind = ev.code[pc++];
     if (kind != KIND_NUMBER && kind != KIND_TEXT) return false;
-    bool store = pc < codeLength && code[pc] == OP_STORE;
+    bool store = pc < ev.codeLength && ev.code[pc] == OP_STORE;
     if (store) ++pc;
-    int m = tableArgs[--tableDepth];
-    if (m > top) return false;
+    PLEXO_ASSERT(ev.tableDepth <= TABLE_NESTING);
+    int m = ev.tableArgs[--ev.tableDepth];
+    if (m > ev.top) return false;
 
     // A reference without a table name or with more than 8 element names is a failed read.
     bool wellFormed = m >= 1 && m <= 9;
@@ -171,22 +182,22 @@ bool tableAccess(int& pc) {
     if (m == 0) {
         if (!push()) return false;
     } else {
-        int base = top - m + 1;
+        int base = ev.top - m + 1;
         if (wellFormed) {
-            key.table = stack[base].text;  // cut to 8 characters
+            key.table = ev.stack[base].text;  // cut to 8 characters
             key.keyCount = m - 1;
-            for (int i = 0; i < key.keyCount; ++i) key.keys[i] = stack[base + 1 + i].text;
+            for (int i = 0; i < key.keyCount; ++i) key.keys[i] = ev.stack[base + 1 + i].text;
         }
-        top = base;
+        ev.top = base;
     }
 
-    if (store && wellFormed && top == 2) {
-        --top;
+    if (store && wellFormed && ev.top == 2) {
+        --ev.top;
         if (kind == KIND_NUMBER) {
             // Only a number that compares equal to itself is written.
-            double v = stack[top].number;
-            if (!values::isUndefined(v) && tableWritesEnabled && !writeTableNumber(key, v)) return false;
-        } else if (tableWritesEnabled && !writeTableText(key, stack[top].text)) {
+            double v = ev.stack[ev.top].number;
+            if (!values::isUndefined(v) && ev.tableWritesEnabled && !writeTableNumber(key, v)) return false;
+        } else if (ev.tableWritesEnabled && !writeTableText(key, ev.stack[ev.top].text)) {
             return false;
         }
         return true;
@@ -194,21 +205,22 @@ bool tableAccess(int& pc) {
 
     TableRead result;
     if (wellFormed) {
+        // A failed read has put the failure value into the result, which is what the formula shows.
         if (kind == KIND_NUMBER)
-            readTableNumber(key, result);
+            (void)readTableNumber(key, result);
         else
-            readTableText(key, result);
+            (void)readTableText(key, result);
     } else {
         result.number = values::UNDEFINED;
         result.text = values::ERROR_TEXT;
         result.kind = STORED_NUMBER;
     }
     if (kind == KIND_NUMBER) {
-        stack[top].number = result.number;
-        fetched = true;
-        lastKind = result.kind;
+        ev.stack[ev.top].number = result.number;
+        ev.fetched = true;
+        ev.lastKind = result.kind;
     } else {
-        stack[top].text = result.text;
+        ev.stack[ev.top].text = result.text;
     }
     return true;
 }
@@ -217,19 +229,24 @@ bool tableAccess(int& pc) {
 bool run() {
     int pc = 0;
     for (;;) {
-        if (pc >= codeLength) return false;
-        uint8_t op = code[pc++];
+        // Every operation checks its operands against the code's end and the stack's depth before it
+        // takes them, so neither can have been overrun here.
+        PLEXO_ASSERT(pc >= 0 && pc <= ev.codeLength);
+        PLEXO_ASSERT(ev.top >= 0 && ev.top <= STACK_SLOTS);
+        if (pc >= ev.codeLength) return false;
+        uint8_t op = ev.code[pc++];
         switch (op) {
             case OP_NUMBER:
-                if (pc + 8 > codeLength || !push()) return false;
-                stack[top].number = numberAt(code, pc);
+                if (pc + 8 > ev.codeLength || !push()) return false;
+                ev.stack[ev.top].number = numberAt(ev.code, pc);
                 pc += 8;
                 break;
             case OP_TEXT: {
-                if (pc >= codeLength) return false;
-                int n = code[pc];
-                if (n > TEXT_CAPACITY || pc + 1 + n > codeLength || !push()) return false;
-                stack[top].text.assign(std::string_view(reinterpret_cast<const char*>(code + pc + 1), size_t(n)));
+                if (pc >= ev.codeLength) return false;
+                int n = ev.code[pc];
+                if (n > TEXT_CAPACITY || pc + 1 + n > ev.codeLength || !push()) return false;
+                ev.stack[ev.top].text.assign(
+                    std::string_view(reinterpret_cast<const char*>(ev.code + pc + 1), size_t(n)));
                 pc += 1 + n;
                 break;
             }
@@ -245,16 +262,16 @@ bool run() {
                 if (!arithmetic(op)) return false;
                 break;
             case OP_NEGATE:
-                if (top < 1) return false;
-                stack[top].number = -stack[top].number;
+                if (ev.top < 1) return false;
+                ev.stack[ev.top].number = -ev.stack[ev.top].number;
                 break;
             case OP_CONCAT: {
-                if (top < 2) return false;
-                ValueText& a = stack[top - 1].text;
-                const ValueText& b = stack[top].text;
+                if (ev.top < 2) return false;
+                ValueText& a = ev.stack[ev.top - 1].text;
+                const ValueText& b = ev.stack[ev.top].text;
                 if (a.length() + b.length() > TEXT_CAPACITY) return false;
                 a.append(b.view());
-                --top;
+                --ev.top;
                 break;
             }
             case OP_LT:
@@ -263,39 +280,39 @@ bool run() {
             case OP_GE:
             case OP_LE:
             case OP_NE:
-                if (pc >= codeLength || !comparison(op, code[pc])) return false;
+                if (pc >= ev.codeLength || !comparison(op, ev.code[pc])) return false;
                 ++pc;
                 break;
             case OP_AND:
             case OP_OR:
-                if (top < 2) return false;
+                if (ev.top < 2) return false;
                 if (op == OP_AND)
-                    stack[top - 1].truth = stack[top - 1].truth && stack[top].truth;
+                    ev.stack[ev.top - 1].truth = ev.stack[ev.top - 1].truth && ev.stack[ev.top].truth;
                 else
-                    stack[top - 1].truth = stack[top - 1].truth || stack[top].truth;
-                --top;
+                    ev.stack[ev.top - 1].truth = ev.stack[ev.top - 1].truth || ev.stack[ev.top].truth;
+                --ev.top;
                 break;
             case OP_NOT:
-                if (top < 1) return false;
-                stack[top].truth = !stack[top].truth;
+                if (ev.top < 1) return false;
+                ev.stack[ev.top].truth = !ev.stack[ev.top].truth;
                 break;
             case OP_FUNCTION:
-                if (pc >= codeLength || !callFunction(code[pc])) return false;
+                if (pc >= ev.codeLength || !callFunction(ev.code[pc])) return false;
                 ++pc;
                 break;
             case OP_TABLE_BEGIN:
-                if (tableDepth >= TABLE_NESTING) return false;
-                tableArgs[tableDepth++] = 0;
+                if (ev.tableDepth >= TABLE_NESTING) return false;
+                ev.tableArgs[ev.tableDepth++] = 0;
                 break;
             case OP_TABLE_ARG:
-                if (tableDepth == 0) return false;
-                ++tableArgs[tableDepth - 1];
+                if (ev.tableDepth == 0) return false;
+                ++ev.tableArgs[ev.tableDepth - 1];
                 break;
             case OP_TABLE_END:
                 if (!tableAccess(pc)) return false;
                 break;
             case OP_END:
-                return top >= 1;
+                return ev.top >= 1;
             default:
                 return false;
         }
@@ -313,35 +330,35 @@ bool internText(std::string_view t, Handle& h) {
 }
 
 void storeText(Handle h) {
-    record->result.value = 0.0;
-    record->result.text = h;
+    ev.record->result.value = 0.0;
+    ev.record->result.text = h;
 }
 
 bool storeResult(const StackSlot& s) {
-    if (record->flags & sheet::STRING) {
+    if (ev.record->flags & sheet::STRING) {
         Handle h;
         if (!internText(s.text.view(), h)) return false;
         storeText(h);
         return true;
     }
-    record->result.value = s.number;
-    if (fetched) {
+    ev.record->result.value = s.number;
+    if (ev.fetched) {
         // A cell showing a plain table number can take typed values.
-        if (lastKind & STORED_NUMBER)
-            record->flags |= sheet::INPUT;
+        if (ev.lastKind & STORED_NUMBER)
+            ev.record->flags |= sheet::INPUT;
         else
-            record->flags &= uint16_t(~sheet::INPUT);
+            ev.record->flags &= uint16_t(~sheet::INPUT);
     }
     return true;
 }
 
 void storeError() {
-    if (record->flags & sheet::STRING) {
+    if (ev.record->flags & sheet::STRING) {
         Handle h;
         if (internText(values::ERROR_TEXT, h)) storeText(h);
         return;
     }
-    record->result.value = values::UNDEFINED;
+    ev.record->result.value = values::UNDEFINED;
 }
 
 }  // namespace
@@ -355,12 +372,20 @@ double power(double x, double y) {
     return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
 }
 
-int evalLine() { return line0; }
-int evalCol() { return col0; }
+void resetEvaluator() {
+    ev.reset();
+    functions::resetRandom();
+}
+
+void setTableWrites(bool enabled) { ev.tableWritesEnabled = enabled; }
+bool tableWritesEnabled() { return ev.tableWritesEnabled; }
+
+int evalLine() { return ev.line0; }
+int evalCol() { return ev.col0; }
 
 bool takeBlock(Block& b) {
-    if (refIndex >= refs.count) return false;
-    bool corner = refs.refs[refIndex].refFlags & sheet::REF_BLOCK;
+    if (ev.refIndex >= ev.refs.count) return false;
+    bool corner = ev.refs.refs[ev.refIndex].refFlags & sheet::REF_BLOCK;
     sheet::CellRef first, second;
     bool invalid1 = false, invalid2 = false;
     if (!takeRef(first, invalid1)) return false;
@@ -375,52 +400,54 @@ bool takeBlock(Block& b) {
 }
 
 bool loadFormulaContext(int line, int col) {
-    record = nullptr;
+    ev.record = nullptr;
     Handle word = sheet::cellWord(line, col);
     if (word == 0) return false;
     uint16_t flags;
     std::memcpy(&flags, arena::ptr(word), sizeof flags);
     if (!(flags & sheet::FORMULA)) return false;
-    record = sheet::formulaRecord(word);
-    Handle entry = record->formula;
+    ev.record = sheet::formulaRecord(word);
+    Handle entry = ev.record->formula;
     sheet::FormulaCode c = sheet::formulaCode(entry);
-    code = c.bytes;
-    codeLength = c.length;
-    refs.count = 0;
+    ev.code = c.bytes;
+    ev.codeLength = c.length;
+    ev.refs.count = 0;
     int n = sheet::formulaRefCount(entry);
-    for (int i = 0; i < n && i < MAX_REFS; ++i) refs.append(sheet::formulaRef(entry, i));
-    line0 = line;
-    col0 = col;
+    // A damaged entry may claim more references than a formula can hold; the code then runs out of them.
+    for (int i = 0; i < n && i < MAX_REFS; ++i) (void)ev.refs.append(sheet::formulaRef(entry, i));
+    ev.line0 = line;
+    ev.col0 = col;
     return true;
 }
 
 void evaluateFormula(bool pushOwnValue) {
-    if (!record) return;
-    top = 0;
-    refIndex = 0;
-    tableDepth = 0;
-    fetched = false;
-    lastKind = 0;
+    if (!ev.record) return;
+    ev.top = 0;
+    ev.refIndex = 0;
+    ev.tableDepth = 0;
+    ev.fetched = false;
+    ev.lastKind = 0;
     bool ok = true;
     if (pushOwnValue) {
-        push();
-        if (record->flags & sheet::STRING) {
-            Handle h = record->result.text;
-            stack[top].text.assign(h ? dictionary::key(h) : std::string_view());
+        const bool pushed = push();  // the stack is empty, so the first slot is always free
+        PLEXO_ASSERT(pushed);
+        if (ev.record->flags & sheet::STRING) {
+            Handle h = ev.record->result.text;
+            ev.stack[ev.top].text.assign(h ? dictionary::key(h) : std::string_view());
         } else {
-            stack[top].number = record->result.value;
+            ev.stack[ev.top].number = ev.record->result.value;
         }
     }
-    ok = run() && storeResult(stack[top]);
+    ok = run() && storeResult(ev.stack[ev.top]);
     if (!ok) storeError();
-    sheet::curLine = line0;
-    sheet::curCol = col0;
+    sheet::curLine = ev.line0;
+    sheet::curCol = ev.col0;
 }
 
 void evaluateCell(bool allowStoreOfOwnValue) {
     if (!loadFormulaContext(sheet::curLine, sheet::curCol)) return;
     clearTableMessages();
-    evaluateFormula(allowStoreOfOwnValue && (record->flags & sheet::INPUT));
+    evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & sheet::INPUT));
 }
 
 }  // namespace formula

@@ -4,13 +4,18 @@
 
 namespace formula {
 
-// True lets the table stores of ">>" formulas happen. The recalculate command and the record import set
-// it; formula entry, formula copies and the recalculation after a load clear it.
-extern bool tableWritesEnabled;
+// Puts the evaluator back as the program starts: no formula cell loaded, table writes off, the seed of
+// rand 7.
+void resetEvaluator();
+
+// Whether the table stores of ">>" formulas happen. The recalculate command and the record import turn
+// them on; formula entry, formula copies and the recalculation after a load turn them off.
+void setTableWrites(bool enabled);
+bool tableWritesEnabled();
 
 // Makes the formula cell at (line, col) the one to evaluate: its record, code and references, reference
 // index 0. False when the cell holds no formula.
-bool loadFormulaContext(int line, int col);
+[[nodiscard]] bool loadFormulaContext(int line, int col);
 
 // Runs the code of the cell set by loadFormulaContext and stores the result in its record. With
 // pushOwnValue the cell's current value is on the stack first (the value just typed into a table-linked

@@ -48,19 +48,19 @@ struct FormulaCode {
     uint8_t bytes[MAX_CODE] = {0};
     int length = 0;
 
-    bool emit(uint8_t b) {
+    [[nodiscard]] bool emit(uint8_t b) {
         if (length >= MAX_CODE) return false;
         bytes[length++] = b;
         return true;
     }
-    bool emit(uint8_t a, uint8_t b) {
+    [[nodiscard]] bool emit(uint8_t a, uint8_t b) {
         if (length + 2 > MAX_CODE) return false;
         bytes[length++] = a;
         bytes[length++] = b;
         return true;
     }
     // "n" and the 8 bytes of the value.
-    bool emitNumber(double v) {
+    [[nodiscard]] bool emitNumber(double v) {
         if (length + 9 > MAX_CODE) return false;
         bytes[length++] = OP_NUMBER;
         std::memcpy(bytes + length, &v, 8);  // the host is little-endian, as the stored layout
@@ -68,7 +68,7 @@ struct FormulaCode {
         return true;
     }
     // "s", the length byte and the characters (at most 255).
-    bool emitText(std::string_view s) {
+    [[nodiscard]] bool emitText(std::string_view s) {
         if (s.size() > 255 || length + 2 + int(s.size()) > MAX_CODE) return false;
         bytes[length++] = OP_TEXT;
         bytes[length++] = uint8_t(s.size());
@@ -97,7 +97,7 @@ struct RefList {
     sheet::CellRef refs[MAX_REFS];
     int count = 0;
 
-    bool append(sheet::CellRef r) {
+    [[nodiscard]] bool append(sheet::CellRef r) {
         if (count >= MAX_REFS) return false;
         refs[count++] = r;
         return true;

@@ -24,7 +24,6 @@
 namespace formula {
 
 namespace {
-using namespace console;
 
 const char* const FORMULA_BAR = "..funcs ..tables..mode  ";
 const char* const INPUT_TITLE = "FORMULA INPUT MODE";
@@ -63,23 +62,31 @@ const Family FAMILIES[9] = {
     {"MISCELLANEOUS FUNCTIONS", "..isund . undef ..if    . rand  . mem   ", nullptr},
 };
 
-// The formula cell: the base of every reference typed or picked.
-int line0 = 1;
-int col0 = 1;
-bool editMode = false;
+// The mode's own state while it runs.
+struct InputState {
+    // The formula cell: the base of every reference typed or picked.
+    int line0 = 1;
+    int col0 = 1;
+    bool editMode = false;
 
-void showModeMenu() { drawMenu(FORMULA_BAR, editMode ? EDIT_TITLE : INPUT_TITLE); }
+    void reset() { *this = InputState(); }
+};
+
+InputState input;
+
+void showModeMenu() { console::drawMenu(FORMULA_BAR, input.editMode ? EDIT_TITLE : INPUT_TITLE); }
 
 // Edit mode overwrites with the normal cursor, input mode inserts with the large one.
 void setMode(bool edit) {
-    editMode = edit;
-    setInsertMode(!edit);
+    input.editMode = edit;
+    console::setInsertMode(!edit);
 }
 
 // While NumLock is on, F7 to F10 are the arrows.
 uint8_t arrowOf(uint8_t key) {
-    static const uint8_t arrows[4] = {K_UP, K_DOWN, K_LEFT, K_RIGHT};
-    if (key >= K_F7 && key <= K_F10 && numLockOn()) return arrows[key - K_F7];
+    static const uint8_t arrows[4] = {console::K_UP, console::K_DOWN, console::K_LEFT, console::K_RIGHT};
+    if (key >= console::K_F7 && key <= console::K_F10 && console::numLockOn())
+        return arrows[key - console::K_F7];
     return key;
 }
 
@@ -87,12 +94,13 @@ uint8_t arrowOf(uint8_t key) {
 // input mode (edit mode leaves them to the editor).
 bool startsPointing(uint8_t key) {
     switch (key) {
-        case K_UP:
-        case K_DOWN:
+        case console::K_UP:
+        case console::K_DOWN:
             return true;
-        case K_RIGHT: case K_LEFT: case K_HOME: case K_END: case K_PGUP: case K_PGDN: case K_CTRL_LEFT:
-        case K_CTRL_RIGHT: case K_CTRL_PGUP: case K_CTRL_PGDN:
-            return !editMode;
+        case console::K_RIGHT: case console::K_LEFT: case console::K_HOME: case console::K_END:
+        case console::K_PGUP: case console::K_PGDN: case console::K_CTRL_LEFT: case console::K_CTRL_RIGHT:
+        case console::K_CTRL_PGUP: case console::K_CTRL_PGDN:
+            return !input.editMode;
         default:
             return false;
     }
@@ -101,18 +109,19 @@ bool startsPointing(uint8_t key) {
 // The printed reference of the cell under the worksheet cursor, owned by the formula cell.
 std::string cursorReference(uint16_t relativeBits) {
     sheet::CellRef at{0, int16_t(sheet::cursorLine()), int16_t(sheet::cursorCol())};
-    return formatRef(sheet::encodeRef(at, relativeBits, line0, col0), line0, col0);
+    return formatRef(sheet::encodeRef(at, relativeBits, input.line0, input.col0), input.line0, input.col0);
 }
 
-bool insert(std::string_view text) { return editInsert(text); }
+[[nodiscard]] bool insert(std::string_view text) { return console::editInsert(text); }
 
 // Control characters arrive as characters but have no place in a formula.
 bool controlCharacter() {
-    return (lastKey == K_CHAR || lastKey == K_DIGIT) && (lastChar < ' ' || lastChar == 127);
+    return (console::lastKey == console::K_CHAR || console::lastKey == console::K_DIGIT) &&
+           (console::lastChar < ' ' || console::lastChar == 127);
 }
 
 // The function of a family item goes in by name, then what its marker asks for. Esc or a text that
-// would grow too long stops after what is in already.
+// would grow too long stops after what is in already: a step that fails only ends the insertion.
 void insertFunction(std::string_view item) {
     char marker = item[1];
     std::string name(item.substr(2));
@@ -120,24 +129,24 @@ void insertFunction(std::string_view item) {
     if (!insert(name)) return;
     switch (marker) {
         case '.':
-            insert("(");
+            (void)insert("(");
             break;
         case '*':
-            if (insert("(") && pointReference(false) && insert(":") && pointReference(false)) insert(")");
+            if (insert("(") && pointReference(false) && insert(":") && pointReference(false)) (void)insert(")");
             break;
         case 'o': {
             if (!insert("('")) return;
             if (name == "db") {
-                referToTable();
+                (void)referToTable();
                 return;
             }
             console::PromptFields fields;
             if (!console::runPrompt("pick dimension: \"FI", fields)) return;
             if (!insert(fields.text[1].view())) return;
             if (name == "dfrst") {
-                insert("')");
+                (void)insert("')");
             } else if (insert("',") && pointReference(false)) {
-                insert(")");
+                (void)insert(")");
             }
             break;
         }
@@ -149,31 +158,31 @@ void insertFunction(std::string_view item) {
 // Compiles, stores and evaluates the edit text. On failure the text comes back for mending: edit mode,
 // the editing cursor where the compiler stopped, and a beep.
 bool accept(uint16_t savedFlags) {
-    sheet::formulaText = editBuffer;
-    sheet::curLine = line0;
-    sheet::curCol = col0;
+    sheet::formulaText = console::editBuffer;
+    sheet::curLine = input.line0;
+    sheet::curCol = input.col0;
     sheet::curFlags = savedFlags;
     const CompiledFormula compiled = compileFormula();
     if (compiled.ok) {
-        sheet::curLine = line0;
-        sheet::curCol = col0;
+        sheet::curLine = input.line0;
+        sheet::curCol = input.col0;
         if (storeCompiledFormula(compiled)) {
-            tableWritesEnabled = false;
-            sheet::curLine = line0;
-            sheet::curCol = col0;
+            setTableWrites(false);
+            sheet::curLine = input.line0;
+            sheet::curCol = input.col0;
             evaluateCell(false);
             return true;
         }
     }
     setMode(true);
-    editBuffer = sheet::formulaText;
-    int length = editBuffer.length();
+    console::editBuffer = sheet::formulaText;
+    int length = console::editBuffer.length();
     int stop = compiled.readPosition;
     if (stop < 1) stop = 1;
     if (stop > length + 1) stop = length + 1;
-    editCursor = stop;
-    editScroll = stop - STOP_MARGIN < 1 ? 1 : stop - STOP_MARGIN;
-    beep();
+    console::editCursor = stop;
+    console::editScroll = stop - STOP_MARGIN < 1 ? 1 : stop - STOP_MARGIN;
+    console::beep();
     return false;
 }
 
@@ -181,79 +190,79 @@ bool accept(uint16_t savedFlags) {
 
 bool pointReference(bool fromTyping) {
     uint16_t shownBits = 0;  // the preview shows both parts absolute
-    editPreview = cursorReference(shownBits);
-    drawMenu(POINT_BAR, POINT_TITLE);
+    console::editPreview = cursorReference(shownBits);
+    console::drawMenu(POINT_BAR, POINT_TITLE);
     bool inserted = false;
     for (;;) {
-        showEditLine();
-        getKey();
-        uint8_t key = lastKey;
+        console::showEditLine();
+        console::getKey();
+        uint8_t key = console::lastKey;
         int chosen = -1;
         switch (key) {
-            case K_ENTER:
-            case K_F1:
+            case console::K_ENTER:
+            case console::K_F1:
                 chosen = BOTH_RELATIVE;
                 break;
-            case K_F2:
+            case console::K_F2:
                 chosen = 0;
                 break;
-            case K_F3:
+            case console::K_F3:
                 chosen = sheet::REF_LINE_RELATIVE;
                 break;
-            case K_F4:
+            case console::K_F4:
                 chosen = sheet::REF_COL_RELATIVE;
                 break;
-            case K_F6:
+            case console::K_F6:
                 sheet::otherWindow();
-                editPreview = cursorReference(shownBits);
+                console::editPreview = cursorReference(shownBits);
                 continue;
-            case K_ESC:
+            case console::K_ESC:
                 break;
-            case K_CHAR:
-            case K_DIGIT:
+            case console::K_CHAR:
+            case console::K_DIGIT:
                 if (!fromTyping || controlCharacter()) {
-                    beep();
+                    console::beep();
                     continue;
                 }
-                editPreview.clear();
+                console::editPreview.clear();
                 inserted = insert(cursorReference(BOTH_RELATIVE));
-                if (inserted) editKey();
+                if (inserted) console::editKey();
                 break;
-            case K_BACKSPACE:
-            case K_TAB:
-            case K_BACKTAB:
-            case K_INS:
-            case K_DEL:
-                beep();
+            case console::K_BACKSPACE:
+            case console::K_TAB:
+            case console::K_BACKTAB:
+            case console::K_INS:
+            case console::K_DEL:
+                console::beep();
                 continue;
-            case K_REFRESH:
-                drawMenu(POINT_BAR, POINT_TITLE);
+            case console::K_REFRESH:
+                console::drawMenu(POINT_BAR, POINT_TITLE);
                 continue;
             default:
-                if (!sheet::cursorKey()) beep();
-                editPreview = cursorReference(shownBits);
+                if (!sheet::cursorKey()) console::beep();
+                console::editPreview = cursorReference(shownBits);
                 continue;
         }
         if (chosen >= 0) {
-            editPreview.clear();
+            console::editPreview.clear();
             inserted = insert(cursorReference(uint16_t(chosen)));
         }
         break;
     }
-    editPreview.clear();
-    showEditLine();
+    console::editPreview.clear();
+    console::showEditLine();
     return inserted;
 }
 
 void selectFunction() {
-    uint8_t key = chooseFromMenu(FUNCTIONS_BAR, FUNCTIONS_TITLE);
-    if (key < K_F1 || key > K_F9) return;
-    const Family& family = FAMILIES[key - K_F1];
+    uint8_t key = console::chooseFromMenu(FUNCTIONS_BAR, FUNCTIONS_TITLE);
+    if (key < console::K_F1 || key > console::K_F9) return;
+    const Family& family = FAMILIES[key - console::K_F1];
     std::string_view items = family.items;
     for (;;) {
-        uint8_t k = chooseFromMenu(items, family.title);
-        if (k < K_F1 || k > K_F10) return;
-        std::string_view item = items.substr(size_t(8 * (k - K_F1)), 8);
+        uint8_t k = console::chooseFromMenu(items, family.title);
+        if (k < console::K_F1 || k > console::K_F10) return;
+        std::string_view item = items.substr(size_t(8 * (k - console::K_F1)), 8);
         if (item == MORE_ITEM && family.more) {
             items = family.more;
             continue;
@@ -265,34 +274,36 @@ void selectFunction() {
 
 bool referToTable() {
     // Formulas cannot open tables yet, so there is no table whose dimensions could be offered.
-    beep();
+    console::beep();
     return false;
 }
 
+void resetFormulaInput() { input.reset(); }
+
 bool formulaInputMode() {
     if (shell::workMode == shell::TABLE_VIEW) {
-        beep();
+        console::beep();
         return false;
     }
     // A value still being typed into a cell is stored first, as before any other command on it.
     if (!sheet::commitEdit()) return false;
     sheet::forgetEdit();
 
-    line0 = sheet::cursorLine();
-    col0 = sheet::cursorCol();
-    sheet::curLine = line0;
-    sheet::curCol = col0;
+    input.line0 = sheet::cursorLine();
+    input.col0 = sheet::cursorCol();
+    sheet::curLine = input.line0;
+    sheet::curCol = input.col0;
     PString<255> source;
     if (sheet::formulaSource()) source = sheet::formulaText;
-    sheet::curLine = line0;
-    sheet::curCol = col0;
+    sheet::curLine = input.line0;
+    sheet::curCol = input.col0;
     sheet::loadFlags();
     const Handle savedWord = sheet::curWord;
     const uint16_t savedFlags = sheet::curFlags;
     const bool savedChanged = sheet::changed;
     const bool savedRecalc = sheet::recalcNeeded;
     const bool savedOrder = sheet::orderDirty;
-    const bool savedInsert = insertMode;
+    const bool savedInsert = console::insertMode;
     // The cell line belongs to the editor until the mode ends, however it ends.
     struct BottomRows {
         bool saved = sheet::display().promptOwnsBottom;
@@ -301,7 +312,7 @@ bool formulaInputMode() {
 
     // The cell reserves its place with "#" characters while the formula is edited.
     PString<72> placeholder;
-    text::fillBlanks(placeholder, sheet::columnWidth(col0));
+    text::fillBlanks(placeholder, sheet::columnWidth(input.col0));
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
     sheet::curText = placeholder;
     sheet::curFlags = sheet::EMPTY_FLAGS;
@@ -309,73 +320,74 @@ bool formulaInputMode() {
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 
-    editBuffer = source;
-    resetLongEditor();
-    editPreview.clear();
+    console::editBuffer = source;
+    console::resetLongEditor();
+    console::editPreview.clear();
     setMode(!source.empty());
 
     bool stored = false;
     bool keyPending = false;
     for (;;) {
-        if (!editMode) setInsertMode(true);
+        if (!input.editMode) console::setInsertMode(true);
         showModeMenu();
-        showEditLine();
-        if (!keyPending) getKey();
+        console::showEditLine();
+        if (!keyPending) console::getKey();
         keyPending = false;
-        uint8_t key = arrowOf(lastKey);
+        uint8_t key = arrowOf(console::lastKey);
         if (startsPointing(key)) {
             if (sheet::cursorKey()) {
-                pointReference(true);
+                // Esc or a reference that did not fit leaves the text as it was.
+                (void)pointReference(true);
             } else {
                 // End followed by a key that moves nothing: that key counts on its own.
-                beep();
+                console::beep();
                 keyPending = true;
             }
             continue;
         }
-        if (key == K_REFRESH) continue;
+        if (key == console::K_REFRESH) continue;
         if (controlCharacter()) {
-            beep();
+            console::beep();
             continue;
         }
-        if (editKey()) continue;
+        if (console::editKey()) continue;
         bool done = false;
         switch (key) {
-            case K_ENTER:
+            case console::K_ENTER:
                 done = stored = accept(savedFlags);
                 break;
-            case K_ESC:
-                sheet::setCellWord(line0, col0, savedWord);
+            case console::K_ESC:
+                sheet::setCellWord(input.line0, input.col0, savedWord);
                 sheet::changed = savedChanged;
                 sheet::recalcNeeded = savedRecalc;
                 sheet::orderDirty = savedOrder;
                 done = true;
                 break;
-            case K_F1:
+            case console::K_F1:
                 selectFunction();
                 break;
-            case K_F2:
+            case console::K_F2:
                 // Table references are built from tables that formulas cannot open yet.
-                beep();
+                console::beep();
                 break;
-            case K_F3:
-                setMode(!editMode);
+            case console::K_F3:
+                setMode(!input.editMode);
                 break;
             default:
-                beep();
+                console::beep();
                 break;
         }
         if (done) break;
     }
 
-    editPreview.clear();
-    editBuffer.clear();
-    resetEditor();
-    insertMode = savedInsert;
-    setCursorShape(false);
+    console::editPreview.clear();
+    console::editBuffer.clear();
+    console::resetEditor();
+    console::insertMode = savedInsert;
+    console::setCursorShape(false);
     sheet::forgetEdit();
     sheet::setPromptOwnsBottom(bottomRows.saved);
-    sheet::goTo(line0, col0);
+    sheet::goTo(input.line0, input.col0);
     sheet::redisplayWorksheet();
     return stored;
 }

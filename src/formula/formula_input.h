@@ -11,15 +11,18 @@ namespace formula {
 // or a pending cell entry the cell refused).
 bool formulaInputMode();
 
+// Forgets the formula cell and the edit mode of the last run.
+void resetFormulaInput();
+
 // Lets the user move the worksheet cursor and inserts the printed reference of the chosen cell into the
 // edit text. With fromTyping, a typed character inserts the reference with both parts relative and then
 // goes into the text. True when a reference was inserted; false on Esc or when it did not fit.
-bool pointReference(bool fromTyping);
+[[nodiscard]] bool pointReference(bool fromTyping);
 
 // The function menus: inserts the chosen function's name and helps with its arguments.
 void selectFunction();
 
 // Builds the arguments of a table reference through prompts. Needs tables that formulas can open.
-bool referToTable();
+[[nodiscard]] bool referToTable();
 
 }  // namespace formula

@@ -13,14 +13,21 @@ namespace {
 constexpr double INT_LIMIT = 16000000.0;
 constexpr double LN10 = 2.302585092994046;
 
-uint16_t randomSeed = 7;
+// The generator of rand: a linear congruence on 16 bits, started from the same seed in every run.
+struct RandomState {
+    uint16_t randomSeed = 7;
+    void reset() { *this = RandomState(); }
+};
+
+RandomState generator;
 
 bool greater(double a, double b) { return values::compare(a, b, values::Relation::GT); }
 bool less(double a, double b) { return values::compare(a, b, values::Relation::LT); }
 
 }  // namespace
 
-void seedRandom(uint16_t seed) { randomSeed = seed; }
+void seedRandom(uint16_t seed) { generator.randomSeed = seed; }
+void resetRandom() { generator.reset(); }
 
 Outcome mathematics(uint8_t code, const StackSlot* a, StackSlot& r) {
     const double x = a[0].number;
@@ -55,8 +62,8 @@ Outcome mathematics(uint8_t code, const StackSlot* a, StackSlot& r) {
         case FN_ISUND: r.number = values::isUndefined(x) ? 1.0 : 0.0; break;
         case FN_UNDEF: r.number = values::UNDEFINED; break;
         case FN_RAND:
-            randomSeed = uint16_t(randomSeed * 26133u + 17u);
-            r.number = randomSeed * 1.5259E-5;
+            generator.randomSeed = uint16_t(generator.randomSeed * 26133u + 17u);
+            r.number = generator.randomSeed * 1.5259E-5;
             break;
         case FN_MEM: r.number = double(arena::freeKB()); break;
         case FN_IF: r.number = a[0].truth ? a[1].number : a[2].number; break;

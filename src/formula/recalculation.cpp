@@ -10,26 +10,31 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "console/messages.h"
 #include "formula/evaluator.h"
 #include "formula/table_access.h"
-#include "sheet/cell_entry.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "base/arena.h"
-#include "base/work_mode.h"
 
 namespace formula {
 
-int32_t chainHead = 0;
-
 namespace {
 
-const char* const CIRCULAR_REFERENCE = "circular reference";
+// The recorded order's ends, and what the current rebuild has reported.
+struct RecalcState {
+    int32_t chainHead = 0;  // cell number of the first formula cell of the order; 0 = empty chain
+    int32_t chainTail = 0;
+    // Cells already reported as closing a cycle in this rebuild: each is reported once.
+    std::unordered_set<int32_t> reported;
 
-int32_t chainTail = 0;
-// Cells already reported as closing a cycle in this rebuild: each is reported once.
-std::unordered_set<int32_t> reported;
+    void reset() {
+        chainHead = 0;
+        chainTail = 0;
+        reported.clear();
+    }
+};
+
+RecalcState state;
+CycleHook cycleHook = nullptr;
 
 sheet::FormulaRecord* formulaAt(int line, int col) {
     Handle word = sheet::cellWord(line, col);
@@ -55,9 +60,8 @@ void evaluateNumber(int32_t number) {
 }
 
 void reportCycle(int32_t number, int line, int col) {
-    if (!reported.insert(number).second) return;
-    sheet::goTo(line, col);
-    console::showMessage(CIRCULAR_REFERENCE);
+    if (!state.reported.insert(number).second) return;
+    if (cycleHook) cycleHook(line, col);
 }
 
 // The cells a reference covers, corners ordered; empty when the reference is invalid or points outside
@@ -133,20 +137,18 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
 }
 
 void appendToChain(int32_t number, sheet::FormulaRecord* rec) {
-    if (chainTail == 0) {
-        chainHead = number;
-    } else if (sheet::FormulaRecord* tail = formulaAt(chainTail)) {
+    if (state.chainTail == 0) {
+        state.chainHead = number;
+    } else if (sheet::FormulaRecord* tail = formulaAt(state.chainTail)) {
         tail->saveLink = uint32_t(number);
     }
     rec->saveLink = 0;
-    chainTail = number;
+    state.chainTail = number;
 }
 
 // Rebuilds the order while evaluating every formula cell once. False when memory ran low.
 bool rebuildOrder() {
-    chainHead = 0;
-    chainTail = 0;
-    reported.clear();
+    state.reset();
     int line = 1, col = 0;
     while (sheet::nextNonEmptyCell(line, col)) {
         if (sheet::FormulaRecord* rec = formulaAt(line, col)) {
@@ -176,7 +178,7 @@ bool rebuildOrder() {
             current = waiting;
         }
     }
-    reported.clear();
+    state.reported.clear();
     sheet::orderDirty = false;
     return true;
 }
@@ -186,7 +188,7 @@ bool rebuildOrder() {
 bool followChain() {
     const int64_t cells = cellCount();
     int64_t steps = 0;
-    for (int32_t c = chainHead; c != 0;) {
+    for (int32_t c = state.chainHead; c != 0;) {
         sheet::FormulaRecord* rec = c >= 1 && c <= cells && ++steps <= cells ? formulaAt(c) : nullptr;
         if (!rec) {
             sheet::orderDirty = true;
@@ -210,22 +212,14 @@ bool recalculate() {
 }
 
 bool recalculateAfterLoad() {
-    tableWritesEnabled = false;
+    setTableWrites(false);
     return recalculate();
 }
 
-void recalcCommand() {
-    if (shell::workMode == shell::TABLE_VIEW) {
-        sheet::recalcNeeded = false;
-        sheet::redisplayWorksheet();
-        return;
-    }
-    // A value still being typed belongs to the worksheet being recalculated.
-    if (!sheet::commitEdit()) return;
-    console::showPleaseWait();
-    tableWritesEnabled = true;
-    recalculate();
-    sheet::redisplayWorksheet();
-}
+void resetRecalculation() { state.reset(); }
+
+int32_t chainHead() { return state.chainHead; }
+
+void setCycleHook(CycleHook hook) { cycleHook = hook; }
 
 }  // namespace formula

@@ -23,10 +23,10 @@ struct TableRead {
 
 // Reads and writes answer success or failure; a failed read still gives the failure value (the undefined
 // number, the text "*ERR*").
-bool readTableNumber(const TableKey& key, TableRead& out);
-bool readTableText(const TableKey& key, TableRead& out);
-bool writeTableNumber(const TableKey& key, double value);
-bool writeTableText(const TableKey& key, const PString<72>& value);
+[[nodiscard]] bool readTableNumber(const TableKey& key, TableRead& out);
+[[nodiscard]] bool readTableText(const TableKey& key, TableRead& out);
+[[nodiscard]] bool writeTableNumber(const TableKey& key, double value);
+[[nodiscard]] bool writeTableText(const TableKey& key, const PString<72>& value);
 
 // Lets the once-per-cell table messages show again; called before each cell evaluation.
 void clearTableMessages();

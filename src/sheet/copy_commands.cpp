@@ -46,7 +46,7 @@ void copyFormula(const FormulaRecord* rec, int line, int col) {
     if (!storeFormulaWithRefs(entry, refs, n)) return;
     resultsStored = false;
     // A copy never writes into tables; the rest of the worksheet waits for a recalculation.
-    formula::tableWritesEnabled = false;
+    formula::setTableWrites(false);
     curLine = line;
     curCol = col;
     formula::evaluateCell(false);

@@ -190,7 +190,7 @@ bool processRecords(std::string_view name) {
     while (have && console::checkInterrupt()) {
         console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, 23);
         resultsStored = true;
-        formula::tableWritesEnabled = true;
+        formula::setTableWrites(true);
         // Out of memory stops the run: every later record would fail the same way.
         if (!formula::recalculate()) break;
         have = readRecord();

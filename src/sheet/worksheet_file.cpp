@@ -223,8 +223,9 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
         rebuildNamesIndex();
         if (recalculation != NO_RECALCULATION) {
             resultsStored = false;
-            if (recalculation == AFTER_LOAD) formula::recalculateAfterLoad();
-            else formula::recalculate();
+            // A recalculation that memory stopped leaves RECALC on; the arena has said why.
+            if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad();
+            else (void)formula::recalculate();
         }
         fileName = name;
     }

@@ -6,7 +6,7 @@
 #include "console/messages.h"
 #include "console/screen.h"
 #include "files/file_utilities.h"
-#include "formula/recalculation.h"
+#include "formula/recalc_commands.h"
 #include "interchange/dif_file.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"

@@ -7,6 +7,10 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "formula/evaluator.h"
+#include "formula/formula_input.h"
+#include "formula/recalc_commands.h"
+#include "formula/recalculation.h"
 #include "formula/ref_text.h"
 #include "macro/macro_state.h"
 #include "sheet/block_move.h"
@@ -71,6 +75,7 @@ void installHooks() {
     storeHooks.takeDefaultFormat = [](int kind, int decimals) { sheet::setDefaultFormat(kind, decimals); };
     store::setHooks(storeHooks);
     dimensions::installElementPick();
+    formula::setCycleHook(formula::showCircularReference);
 }
 
 void resetProgramState(size_t arenaBytes) {
@@ -91,6 +96,9 @@ void resetProgramState(size_t arenaBytes) {
     dictionary::reset();
     paging::reset();
     tables::reset();
+    formula::resetEvaluator();
+    formula::resetRecalculation();
+    formula::resetFormulaInput();
     resetForTurn();
 }
 

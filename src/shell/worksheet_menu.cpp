@@ -10,7 +10,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "formula/formula_input.h"
-#include "formula/recalculation.h"
+#include "formula/recalc_commands.h"
 #include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"

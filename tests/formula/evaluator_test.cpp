@@ -35,7 +35,7 @@ protected:
     Evaluator() : WorksheetTest(size_t(2) << 20) {}
     void SetUp() override {
         WorksheetTest::SetUp();
-        formula::tableWritesEnabled = false;
+        formula::setTableWrites(false);
         backend.setAutoKey({0x01, 0x1B});  // tables that cannot be opened are reported and waited on
     }
     static Result read(int line, int col) {
@@ -172,13 +172,13 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
     // written, and a write that fails gives the error result.
     putNumber(1, 1, 5);
     EXPECT_EQ(number("[1,1]>>db('t','a')"), 5);
-    formula::tableWritesEnabled = true;
+    formula::setTableWrites(true);
     EXPECT_TRUE(values::isUndefined(number("[1,1]>>db('t','a')")));
     EXPECT_TRUE(values::isUndefined(number("undef>>db('t','a')")));
     EXPECT_TRUE(values::isUndefined(number("1+db()")));  // no table name: a failed read
 
     // A typed value goes below the table name only when the cell takes its own value.
-    formula::tableWritesEnabled = false;
+    formula::setTableWrites(false);
     eval(">>db('t','a')", 2, 2);
     sheet::curLine = 2;
     sheet::curCol = 2;

@@ -40,7 +40,7 @@ protected:
     Functions() : WorksheetTest(size_t(16) << 20) {}
     void SetUp() override {
         WorksheetTest::SetUp();
-        formula::tableWritesEnabled = false;
+        formula::setTableWrites(false);
         ASSERT_TRUE(sheet::createWorksheet(60, 20));
         formula::functions::seedRandom(7);
     }

@@ -66,7 +66,7 @@ protected:
         console::initConsole();
         probe.setAutoKey(console::BiosKey{0x1C, 0x0D});
         ASSERT_TRUE(testing_support::startWorksheet());
-        formula::tableWritesEnabled = false;
+        formula::setTableWrites(false);
     }
     void TearDown() override {
         testing_support::endWorksheet();
@@ -94,7 +94,7 @@ protected:
     // The recorded order, at most `limit` cells long.
     static std::vector<Cell> chain(size_t limit = 100000) {
         std::vector<Cell> cells;
-        for (int32_t c = formula::chainHead; c != 0 && cells.size() < limit;) {
+        for (int32_t c = formula::chainHead(); c != 0 && cells.size() < limit;) {
             int line, col;
             sheet::cellPosition(c, line, col);
             cells.push_back({line, col});
@@ -303,13 +303,13 @@ TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
 }
 
 TEST_F(Recalculation, AfterLoadNeverWritesTables) {
-    formula::tableWritesEnabled = true;
+    formula::setTableWrites(true);
     formulaCell(1, 1, "1");
     EXPECT_TRUE(formula::recalculateAfterLoad());
-    EXPECT_FALSE(formula::tableWritesEnabled);
-    formula::tableWritesEnabled = true;
+    EXPECT_FALSE(formula::tableWritesEnabled());
+    formula::setTableWrites(true);
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_TRUE(formula::tableWritesEnabled);
+    EXPECT_TRUE(formula::tableWritesEnabled());
 }
 
 // Random and mutated formula texts: each either compiles and is stored, evaluated and recalculated, or
@@ -361,7 +361,7 @@ TEST_F(Recalculation, FormulaFuzz) {
         if (result.ok && formula::storeCompiledFormula(result)) {
             ++compiled;
             ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & sheet::FORMULA) << text;
-            formula::tableWritesEnabled = pick(2) == 0;
+            formula::setTableWrites(pick(2) == 0);
             sheet::curLine = line;
             sheet::curCol = col;
             formula::evaluateCell(pick(2) == 0);

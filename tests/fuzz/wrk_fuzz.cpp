@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arena::markLow();
     sheet::createNewWorksheet();
     sheet::loadWorksheet("f", sheet::WORKSHEET_EXT);
-    formula::recalculateAfterLoad();
+    (void)formula::recalculateAfterLoad();  // stopped by low memory or not, the cells are read below
     for (int pass = 0; pass < 2; ++pass) {
         sheet::showValues = pass == 0;
         int line = 1, col = 0;

@@ -396,7 +396,7 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         ASSERT_FALSE(loading);
         ASSERT_TRUE(dictionary::checkShape()) << round;
         // Damaged code and references are evaluated too, as the load command and the recalc item do.
-        formula::recalculateAfterLoad();
+        (void)formula::recalculateAfterLoad();  // low memory may stop it; the cells are read either way
         // Show every cell, formulas as values and as text.
         for (int pass = 0; pass < 2; ++pass) {
             showValues = pass == 0;

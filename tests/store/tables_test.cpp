@@ -456,9 +456,9 @@ TEST_F(Tables, FormulasReadAndWriteTableCells) {
     writeFile("NUM.tab", numFile());
     putFormula(1, 1, "db('num','east','jan')");
     putNumber(2, 1, 6);
-    formula::tableWritesEnabled = true;
+    formula::setTableWrites(true);
     putFormula(3, 1, "[2,1]*2>>db('num','west','jan')");
-    formula::tableWritesEnabled = false;
+    formula::setTableWrites(false);
     EXPECT_EQ(num("num", {"west", "jan"}), 12);
     EXPECT_TRUE(tables::tablesModified());
     putFormula(4, 1, "db('num','total','jan')");
