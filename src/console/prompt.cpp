@@ -417,8 +417,16 @@ void setFieldText(PromptFields& fields, int k, std::string_view text) {
 }
 
 bool runPrompt(std::string_view templ, PromptFields& fields, KeySource source) {
-    bool ownedBottom = sheetHooks.claimBottom(true);
-    state.fields = &fields;
+    // The bottom rows go back to their owner and the caller's fields are let go however the prompt ends,
+    // also when the key read unwinds it (as a test harness ends a session).
+    struct Running {
+        bool ownedBottom;
+        explicit Running(PromptFields& f) : ownedBottom(sheetHooks.claimBottom(true)) { state.fields = &f; }
+        ~Running() {
+            state.fields = nullptr;
+            (void)sheetHooks.claimBottom(ownedBottom);  // the mark it gives back is the prompt's own
+        }
+    } running(fields);
     parseTemplate(templ);
     itemCount = -1;
     bool listBuilt = false;
@@ -452,10 +460,7 @@ bool runPrompt(std::string_view templ, PromptFields& fields, KeySource source) {
         result = handleKey();
         if (result == GO_ON) drawPromptLine();
     }
-    bool accepted = result == ACCEPTED;
-    state.fields = nullptr;
-    (void)sheetHooks.claimBottom(ownedBottom);  // gives back the mark the prompt found
-    return accepted;
+    return result == ACCEPTED;
 }
 
 int fieldCount() { return state.fieldCount; }
