@@ -485,7 +485,12 @@ CompiledFormula compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0
 }
 
 CompiledFormula compileFormula() {
-    return compileText(sheet::formulaText, sheet::curLine, sheet::curCol, sheet::curFlags);
+    PString<MAX_FORMULA_TEXT> text = sheet::reg().formulaText;
+    uint16_t flags = sheet::reg().curFlags;
+    CompiledFormula result = compileText(text, sheet::reg().curLine, sheet::reg().curCol, flags);
+    sheet::setFormulaText(text.view());
+    sheet::setCurFlags(flags);
+    return result;
 }
 
 bool storeCompiledFormula(const CompiledFormula& compiled) {

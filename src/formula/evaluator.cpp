@@ -62,7 +62,8 @@ bool takeRef(sheet::CellRef& at, bool& invalid) {
     if (ev.refIndex >= ev.refs.count) return false;
     sheet::CellRef r = ev.refs.refs[ev.refIndex++];
     at = sheet::resolveRef(r, ev.line0, ev.col0);
-    invalid = r.invalid() || at.line < 1 || at.line > sheet::lineCount || at.col < 1 || at.col > sheet::colCount;
+    const sheet::Header& h = sheet::header();
+    invalid = r.invalid() || at.line < 1 || at.line > h.lineCount || at.col < 1 || at.col > h.colCount;
     return true;
 }
 
@@ -76,14 +77,13 @@ bool pushReference(bool asText) {
         s.text = values::ERROR_TEXT;
         return true;
     }
-    sheet::curLine = at.line;
-    sheet::curCol = at.col;
+    sheet::moveTo(at.line, at.col);
     if (asText) {
         sheet::cellText();
-        s.text = sheet::curText;
+        s.text = sheet::reg().curText;
     } else {
         sheet::loadCell();
-        s.number = sheet::curValue;
+        s.number = sheet::reg().curValue;
     }
     return true;
 }
@@ -440,12 +440,11 @@ void evaluateFormula(bool pushOwnValue) {
     }
     ok = run() && storeResult(ev.stack[ev.top]);
     if (!ok) storeError();
-    sheet::curLine = ev.line0;
-    sheet::curCol = ev.col0;
+    sheet::moveTo(ev.line0, ev.col0);
 }
 
 void evaluateCell(bool allowStoreOfOwnValue) {
-    if (!loadFormulaContext(sheet::curLine, sheet::curCol)) return;
+    if (!loadFormulaContext(sheet::reg().curLine, sheet::reg().curCol)) return;
     clearTableMessages();
     evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & sheet::INPUT));
 }

@@ -158,24 +158,21 @@ void insertFunction(std::string_view item) {
 // Compiles, stores and evaluates the edit text. On failure the text comes back for mending: edit mode,
 // the editing cursor where the compiler stopped, and a beep.
 bool accept(uint16_t savedFlags) {
-    sheet::formulaText = console::editBuffer;
-    sheet::curLine = input.line0;
-    sheet::curCol = input.col0;
-    sheet::curFlags = savedFlags;
+    sheet::setFormulaText(console::editBuffer.view());
+    sheet::moveTo(input.line0, input.col0);
+    sheet::setCurFlags(savedFlags);
     const CompiledFormula compiled = compileFormula();
     if (compiled.ok) {
-        sheet::curLine = input.line0;
-        sheet::curCol = input.col0;
+        sheet::moveTo(input.line0, input.col0);
         if (storeCompiledFormula(compiled)) {
             setTableWrites(false);
-            sheet::curLine = input.line0;
-            sheet::curCol = input.col0;
+            sheet::moveTo(input.line0, input.col0);
             evaluateCell(false);
             return true;
         }
     }
     setMode(true);
-    console::editBuffer = sheet::formulaText;
+    console::editBuffer = sheet::reg().formulaText;
     int length = console::editBuffer.length();
     int stop = compiled.readPosition;
     if (stop < 1) stop = 1;
@@ -291,18 +288,16 @@ bool formulaInputMode() {
 
     input.line0 = sheet::cursorLine();
     input.col0 = sheet::cursorCol();
-    sheet::curLine = input.line0;
-    sheet::curCol = input.col0;
+    sheet::moveTo(input.line0, input.col0);
     PString<255> source;
-    if (sheet::formulaSource()) source = sheet::formulaText;
-    sheet::curLine = input.line0;
-    sheet::curCol = input.col0;
+    if (sheet::formulaSource()) source = sheet::reg().formulaText;
+    sheet::moveTo(input.line0, input.col0);
     sheet::loadFlags();
-    const Handle savedWord = sheet::curWord;
-    const uint16_t savedFlags = sheet::curFlags;
-    const bool savedChanged = sheet::changed;
-    const bool savedRecalc = sheet::recalcNeeded;
-    const bool savedOrder = sheet::orderDirty;
+    const Handle savedWord = sheet::reg().curWord;
+    const uint16_t savedFlags = sheet::reg().curFlags;
+    const bool savedChanged = sheet::header().changed;
+    const bool savedRecalc = sheet::header().recalcNeeded;
+    const bool savedOrder = sheet::header().orderDirty;
     const bool savedInsert = console::insertMode;
     // The cell line belongs to the editor until the mode ends, however it ends.
     struct BottomRows {
@@ -314,8 +309,8 @@ bool formulaInputMode() {
     PString<72> placeholder;
     text::fillBlanks(placeholder, sheet::columnWidth(input.col0));
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
-    sheet::curText = placeholder;
-    sheet::curFlags = sheet::EMPTY_FLAGS;
+    sheet::setCurText(placeholder.view());
+    sheet::setCurFlags(sheet::EMPTY_FLAGS);
     sheet::storeString();
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
@@ -358,9 +353,9 @@ bool formulaInputMode() {
                 break;
             case console::K_ESC:
                 sheet::setCellWord(input.line0, input.col0, savedWord);
-                sheet::changed = savedChanged;
-                sheet::recalcNeeded = savedRecalc;
-                sheet::orderDirty = savedOrder;
+                sheet::setChanged(savedChanged);
+                sheet::setRecalcNeeded(savedRecalc);
+                sheet::setOrderDirty(savedOrder);
                 done = true;
                 break;
             case console::K_F1:

@@ -66,14 +66,14 @@ double look(double x, const Block& b) {
     double found = values::UNDEFINED;
     visitBlock(scan, [&](double v, bool) {
         if (!values::compare(v, x, values::Relation::GE)) return true;
-        found = acrossLine ? sheet::curCol : sheet::curLine;
+        found = acrossLine ? sheet::reg().curCol : sheet::reg().curLine;
         return false;
     });
     return found;
 }
 
 bool insideWorksheet(int line, int col) {
-    return line >= 1 && line <= sheet::lineCount && col >= 1 && col <= sheet::colCount;
+    return line >= 1 && line <= sheet::header().lineCount && col >= 1 && col <= sheet::header().colCount;
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r) {
                 break;
             }
             if (!sheet::findName(a[0].text.view())) return Outcome::ERROR;
-            r.number = code == FN_COL ? sheet::curCol : sheet::curLine;
+            r.number = code == FN_COL ? sheet::reg().curCol : sheet::reg().curLine;
             break;
         }
         case FN_NCELL:
@@ -115,14 +115,13 @@ Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r) {
             int line = values::toInt16(a[0].number);
             int col = values::toInt16(a[1].number);
             if (!insideWorksheet(line, col)) return Outcome::ERROR;
-            sheet::curLine = line;
-            sheet::curCol = col;
+            sheet::moveTo(line, col);
             if (code == FN_NCELL) {
                 sheet::loadCell();
-                r.number = sheet::curValue;
+                r.number = sheet::reg().curValue;
             } else {
                 sheet::cellText();
-                r.text = sheet::curText;
+                r.text = sheet::reg().curText;
             }
             break;
         }

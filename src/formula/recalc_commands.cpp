@@ -22,7 +22,7 @@ void showCircularReference(int line, int col) {
 
 void recalcCommand() {
     if (shell::workMode == shell::TABLE_VIEW) {
-        sheet::recalcNeeded = false;
+        sheet::setRecalcNeeded(false);
         sheet::redisplayWorksheet();
         return;
     }

@@ -50,7 +50,7 @@ sheet::FormulaRecord* formulaAt(int32_t number) {
     return formulaAt(line, col);
 }
 
-int64_t cellCount() { return int64_t(sheet::lineCount) * sheet::colCount; }
+int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
 
 // Evaluates the formula cell with the given number as recalculation does: no value of its own pushed.
 void evaluateNumber(int32_t number) {
@@ -74,7 +74,8 @@ struct Area {
 };
 
 bool inside(const sheet::CellRef& r) {
-    return !r.invalid() && r.line >= 1 && r.line <= sheet::lineCount && r.col >= 1 && r.col <= sheet::colCount;
+    const sheet::Header& h = sheet::header();
+    return !r.invalid() && r.line >= 1 && r.line <= h.lineCount && r.col >= 1 && r.col <= h.colCount;
 }
 
 Area areaOf(sheet::CellRef first, sheet::CellRef second, int line0, int col0) {
@@ -179,7 +180,7 @@ bool rebuildOrder() {
         }
     }
     state.reported.clear();
-    sheet::orderDirty = false;
+    sheet::setOrderDirty(false);
     return true;
 }
 
@@ -191,7 +192,7 @@ bool followChain() {
     for (int32_t c = state.chainHead; c != 0;) {
         sheet::FormulaRecord* rec = c >= 1 && c <= cells && ++steps <= cells ? formulaAt(c) : nullptr;
         if (!rec) {
-            sheet::orderDirty = true;
+            sheet::setOrderDirty(true);
             return rebuildOrder();
         }
         evaluateNumber(c);
@@ -206,8 +207,8 @@ bool followChain() {
 bool recalculate() {
     sheet::refreshNamesIndex();
     clearTableMessages();
-    bool done = sheet::orderDirty ? rebuildOrder() : followChain();
-    sheet::recalcNeeded = !done;
+    bool done = sheet::header().orderDirty ? rebuildOrder() : followChain();
+    sheet::setRecalcNeeded(!done);
     return done;
 }
 

@@ -95,7 +95,7 @@ bool parseRef(std::string_view text, int& pos, int baseLine, int baseCol, sheet:
     int line = 0, col = 0, storedLine = 0, storedCol = 0;
     if (!readPart(text, p, ',', baseLine, lineRel, line, storedLine)) return false;
     if (!readPart(text, p, ']', baseCol, colRel, col, storedCol)) return false;
-    if (line < 1 || line > sheet::lineCount || col < 1 || col > sheet::colCount) return false;
+    if (line < 1 || line > sheet::header().lineCount || col < 1 || col > sheet::header().colCount) return false;
     sheet::CellRef r;
     r.refFlags = uint16_t((lineRel ? sheet::REF_LINE_RELATIVE : 0) | (colRel ? sheet::REF_COL_RELATIVE : 0));
     r.line = int16_t(storedLine);
@@ -109,7 +109,7 @@ std::string formatRef(sheet::CellRef stored, int baseLine, int baseCol) {
     if (stored.invalid()) return "[ERR]";
     int line = stored.lineRelative() ? baseLine + stored.line : stored.line;
     int col = stored.colRelative() ? baseCol + stored.col : stored.col;
-    if (line < 1 || line > sheet::lineCount || col < 1 || col > sheet::colCount) return "[ERR]";
+    if (line < 1 || line > sheet::header().lineCount || col < 1 || col > sheet::header().colCount) return "[ERR]";
     std::string out = "[";
     appendPart(out, stored.lineRelative(), stored.line, line);
     out += ',';
