@@ -13,7 +13,7 @@
 #include "sheet/modify_commands.h"
 #include "sheet/worksheet.h"
 #include "base/arena.h"
-#include "store/sort.h"
+#include "sheet/sort.h"
 
 namespace {
 
@@ -119,9 +119,10 @@ void BM_SortTwoKeys(benchmark::State& state) {
     back.keyCol[1] = 0;
     back.ascending[0] = true;
     for (auto _ : state) {
-        sort::sortBlock(byKeys);
+        // Both settings name a block and a key, and the arena has room: the sorts always happen.
+        (void)sort::sortBlock(byKeys);
         state.PauseTiming();
-        sort::sortBlock(back);
+        (void)sort::sortBlock(back);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * LINES);

@@ -7,7 +7,7 @@
 #include "console/screen.h"
 #include "sheet/modify_commands.h"
 #include "base/work_mode.h"
-#include "store/sort.h"
+#include "sheet/sort_commands.h"
 
 namespace shell {
 

@@ -16,6 +16,7 @@
 #include "sheet/block_move.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
+#include "sheet/sort.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
@@ -99,6 +100,7 @@ void resetProgramState(size_t arenaBytes) {
     formula::resetEvaluator();
     formula::resetRecalculation();
     formula::resetFormulaInput();
+    sort::resetSort();
     resetForTurn();
 }
 

@@ -1,26 +1,22 @@
 // Sort (SO): the line comparison, a stable bottom-up merge sort on line indexes taken from the top of the
-// arena, the reordering of the block's cells, and the SORT FUNCTIONS menu.
-#include "store/sort.h"
+// arena, the reordering of the block's cells, and the settings the menu keeps.
+#include "sheet/sort.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "console/menus.h"
-#include "console/messages.h"
-#include "console/prompt.h"
-#include "console/screen.h"
-#include "sheet/cell_store.h"
-#include "sheet/display.h"
-#include "sheet/modify_commands.h"
-#include "sheet/worksheet.h"
 #include "base/arena.h"
+#include "base/check.h"
+#include "sheet/block_move.h"
+#include "sheet/cell_store.h"
+#include "sheet/worksheet.h"
 
 namespace sort {
 
-Settings settings;
-
 namespace {
+
+Settings state;
 
 using sheet::Block;
 
@@ -109,6 +105,23 @@ void reorderCol(int firstLine, int col, const uint16_t* order, uint16_t* done, i
 
 }  // namespace
 
+const Settings& settings() { return state; }
+
+void setBlock(int firstLine, int firstCol, int lastLine, int lastCol) {
+    state.firstLine = firstLine;
+    state.firstCol = firstCol;
+    state.lastLine = lastLine;
+    state.lastCol = lastCol;
+}
+
+void setKey(int k, int col, bool ascending) {
+    PLEXO_ASSERT(k >= 0 && k < MAX_KEYS);
+    state.keyCol[k] = col;
+    state.ascending[k] = ascending;
+}
+
+void resetSort() { state = Settings{}; }
+
 int compareLines(const Settings& s, int x, int y) {
     KeyValue a, b;
     for (int k = 0; k < keyCount(s); ++k) {
@@ -128,79 +141,35 @@ int compareLines(const Settings& s, int x, int y) {
     return 0;
 }
 
-bool sortBlock(const Settings& s) {
-    if (s.keyCol[0] == 0 || s.lastLine < 1) return false;
+SortResult sortBlock(const Settings& s) {
+    if (s.keyCol[0] == 0 || s.lastLine < 1) return SortResult{SortOutcome::NOTHING_TO_SORT};
     Block b{std::max(s.firstLine, 1), std::max(s.firstCol, 1), std::min(s.lastLine, sheet::lineCount),
             std::min(s.lastCol, sheet::colCount)};
-    if (b.line1 > b.line2 || b.col1 > b.col2) return false;
+    if (b.line1 > b.line2 || b.col1 > b.col2) return SortResult{SortOutcome::NOTHING_TO_SORT};
     int n = b.line2 - b.line1 + 1;
     arena::markHigh();
-    arena::Allocation first = arena::allocHigh(size_t(n) * sizeof(uint16_t));
-    arena::Allocation second = arena::allocHigh(size_t(n) * sizeof(uint16_t));
-    bool ok = first.ok && second.ok;
-    if (ok) {
-        uint16_t* order = arena::at<uint16_t>(first.handle);
-        uint16_t* work = arena::at<uint16_t>(second.handle);
+    SortOutcome outcome = SortOutcome::NO_WORK_SPACE;
+    Handle first = arena::tryAllocHigh(size_t(n) * sizeof(uint16_t));
+    Handle second = first != 0 ? arena::tryAllocHigh(size_t(n) * sizeof(uint16_t)) : 0;
+    if (second != 0) {
+        uint16_t* order = arena::at<uint16_t>(first);
+        uint16_t* work = arena::at<uint16_t>(second);
         for (int k = 0; k < n; ++k) order[k] = uint16_t(k);
         mergeSort(s, b.line1, order, work, n);
-        ok = makeRoom(b, order, n);
-        if (ok) {
+        if (makeRoom(b, order, n)) {
             for (int col = b.col1; col <= b.col2; ++col) reorderCol(b.line1, col, order, work, n);
+            outcome = SortOutcome::SORTED;
         } else {
-            console::beep();
+            outcome = SortOutcome::NO_ROOM;
         }
     }
     arena::releaseHigh();
-    if (!ok) return false;
+    if (outcome != SortOutcome::SORTED) return SortResult{outcome};
     sheet::changed = true;
     sheet::namesDirty = true;
     sheet::orderDirty = true;
     sheet::recalcNeeded = true;
-    return true;
-}
-
-void blockCommand() {
-    console::PromptFields f;
-    bool given = settings.lastLine >= 1;
-    console::presetBlock(f, given, 1, sheet::CellRef{0, int16_t(settings.firstLine), int16_t(settings.firstCol)},
-                         sheet::CellRef{0, int16_t(settings.lastLine), int16_t(settings.lastCol)});
-    if (!console::runPrompt("sort block \"c1:\"c2", f)) return;
-    console::orderCorners(f, 1, 2);
-    settings.firstLine = f.ref[1].line;
-    settings.firstCol = f.ref[1].col;
-    settings.lastLine = f.ref[2].line;
-    settings.lastCol = f.ref[2].col;
-}
-
-void keysCommand() {
-    console::PromptFields f;
-    int line = sheet::cursorLine();
-    for (int k = 0; k < MAX_KEYS; ++k) {
-        int col = std::min(settings.keyCol[k], sheet::colCount);
-        f.ref[2 * k + 1] = sheet::CellRef{0, int16_t(line), int16_t(col)};
-        f.ref[2 * k + 2] = sheet::CellRef{0, 0, 0};
-        console::setFieldText(f, 2 * k + 2, "A");
-    }
-    if (!console::runPrompt("key column/order: \"1 /\"FO; \"1 /\"FO; \"1 /\"FO; \"1 /\"FO", f)) return;
-    for (int k = 0; k < MAX_KEYS; ++k) {
-        settings.keyCol[k] = f.ref[2 * k + 1].col;
-        char c = f.text[2 * k + 2].empty() ? ' ' : char(f.text[2 * k + 2].at(1));
-        settings.ascending[k] = c != 'd' && c != 'D';
-    }
-}
-
-void doitCommand() {
-    if (settings.keyCol[0] == 0 || settings.lastLine < 1) return;
-    if (!console::askYesNo("perform sort")) return;
-    console::showPleaseWait();
-    sortBlock(settings);
-    sheet::redisplayWorksheet();
-}
-
-void sortMenu() {
-    console::chooseAndRun(
-        "..block ..keys  ..doit  ", "SORT FUNCTIONS", [](void*) { blockCommand(); },
-        [](void*) { keysCommand(); }, [](void*) { doitCommand(); });
+    return SortResult{};
 }
 
 }  // namespace sort

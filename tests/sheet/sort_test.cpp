@@ -1,7 +1,7 @@
 // The sort: the order of texts, numbers and empty cells under ascending and descending keys, stability,
 // keys outside the block, cells moving whole, the work space on the arena; and the SORT FUNCTIONS menu
 // as a user types it.
-#include "store/sort.h"
+#include "sheet/sort.h"
 
 #include <gtest/gtest.h>
 
