@@ -12,8 +12,8 @@
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "sheet/dimension_compile_commands.h"
 #include "store/dictionary.h"
-#include "store/dimension_compiler.h"
 
 namespace sheet {
 
@@ -317,7 +317,8 @@ void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
 void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
 // The dimension is compiled from the worksheet only once the worksheet itself is safely saved.
 void saveDimensionWorksheetCommand() {
-    if (saveCommand('i', DIMENSION_WORKSHEET_EXT)) dimensions::compileDimension(fileName.view());
+    if (!saveCommand('i', DIMENSION_WORKSHEET_EXT)) return;
+    compileDimensionCommand(header().fileName.view());  // shows its own faults
 }
 
 bool loadStartupWorksheet() {

@@ -1,20 +1,22 @@
 // Dimension compiler (DB): the dimension worksheet checked and compiled into NAME.dix.
-#include "store/dimension_compiler.h"
+#include "sheet/dimension_compiler.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
-#include "console/messages.h"
+#include "base/pstring.h"
 #include "files/file_rec.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
-#include "base/pstring.h"
 
-namespace dimensions {
+namespace sheet {
 namespace {
+
+using dimensions::DimHeader;
+using dimensions::ElementAttributes;
+using dimensions::ElementEntry;
 
 constexpr size_t HEADER_BYTES = offsetof(DimHeader, elements);
 constexpr int NAME_FIELD_BYTES = 10;
@@ -29,8 +31,9 @@ struct ComponentIndex {
 };
 
 // The working data of one compilation; every block lies between the compilation's arena mark and its
-// release.
+// release. The first fault stops it and is kept in fault.
 struct Compilation {
+    CompileOutcome fault{false, 0, {}};
     int elements = 0;
     int components = 0;
     uint8_t* componentTable = nullptr;  // 10 bytes per component: weight, element number
@@ -52,9 +55,10 @@ struct ArenaMark {
     ArenaMark& operator=(const ArenaMark&) = delete;
 };
 
+// Nothing taken when the arena refuses; it has shown its message then.
 uint8_t* allocate(size_t bytes) {
-    arena::Allocation a = arena::allocLow(bytes == 0 ? 1 : bytes);
-    return a.ok ? arena::ptr(a.handle) : nullptr;
+    Handle h = arena::tryAllocLow(bytes == 0 ? 1 : bytes);
+    return h != 0 ? arena::ptr(h) : nullptr;
 }
 
 // The text of a cell of the type or name col: a text as it stands, a number as it is shown, empty for an
@@ -62,21 +66,21 @@ uint8_t* allocate(size_t bytes) {
 void cellName(int line, int col, PString<72>& out) {
     out.clear();
     // Cols deleted from the worksheet read as empty.
-    if (col > sheet::colCount) return;
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::loadCell();
-    if (sheet::curEmpty) return;
-    if (sheet::curFlags & sheet::STRING) {
-        out = sheet::curText;
+    if (col > header().colCount) return;
+    moveTo(line, col);
+    loadCell();
+    const CellRegister& r = reg();
+    if (r.curEmpty) return;
+    if (r.curFlags & STRING) {
+        out = r.curText;
         return;
     }
     // A number names an element by the digits shown, never by a formula's source.
-    bool shown = sheet::showValues;
-    sheet::showValues = true;
-    sheet::cellText();
-    sheet::showValues = shown;
-    std::string_view t = sheet::curText.view();
+    bool shown = header().showValues;
+    setValuesShown(true);
+    cellText();
+    setValuesShown(shown);
+    std::string_view t = r.curText.view();
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     out = t;
@@ -84,12 +88,12 @@ void cellName(int line, int col, PString<72>& out) {
 
 // The number in col 3, when it holds one.
 bool cellNumber(int line, double& value) {
-    if (sheet::colCount < 3) return false;
-    sheet::curLine = line;
-    sheet::curCol = 3;
-    sheet::loadCell();
-    if (sheet::curEmpty || (sheet::curFlags & sheet::STRING)) return false;
-    value = sheet::curValue;
+    if (header().colCount < 3) return false;
+    moveTo(line, 3);
+    loadCell();
+    const CellRegister& r = reg();
+    if (r.curEmpty || (r.curFlags & STRING)) return false;
+    value = r.curValue;
     return true;
 }
 
@@ -102,12 +106,9 @@ char lineType(int line) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// The cursor to col 1 of the line, for the message that follows.
-void pointAtLine(int line) { sheet::goTo(line, 1); }
-
-bool failAt(int line, const std::string& message) {
-    pointAtLine(line);
-    console::showMessage(message);
+// Ends the compilation with the message and the line the cursor is to be put on (0: left where it is).
+bool failAt(Compilation& c, int line, std::string message) {
+    c.fault = CompileOutcome{false, line, std::move(message)};
     return false;
 }
 
@@ -168,10 +169,7 @@ void getComponent(const Compilation& c, int j, double& weight, int& element) {
 }
 
 bool appendEntry(Compilation& c, int storage, double weight) {
-    if (c.consolidationSize + CONSOLIDATION_ENTRY_BYTES > c.consolidationRoom) {
-        console::showMessage(TOO_LARGE);
-        return false;
-    }
+    if (c.consolidationSize + CONSOLIDATION_ENTRY_BYTES > c.consolidationRoom) return failAt(c, 0, TOO_LARGE);
     uint8_t* p = c.consolidation + c.consolidationSize;
     p[0] = uint8_t(storage & 0xFF);
     p[1] = uint8_t((storage >> 8) & 0xFF);
@@ -184,11 +182,7 @@ bool appendEntry(Compilation& c, int storage, double weight) {
 // product of the weights along its path.
 bool flatten(Compilation& c, int a, double w) {
     ComponentIndex& ix = c.index[a - 1];
-    if (ix.count < 0) {
-        pointAtLine(1);
-        console::showMessage("circular definition for: " + std::string(" ") + std::string(nameOf(c, a)));
-        return false;
-    }
+    if (ix.count < 0) return failAt(c, 1, "circular definition for: " + std::string(" ") + std::string(nameOf(c, a)));
     ix.count = -ix.count;
     int first = ix.first, count = -ix.count;
     for (int j = first; j < first + count; ++j) {
@@ -210,28 +204,25 @@ bool flatten(Compilation& c, int a, double w) {
 bool countLines(Compilation& c) {
     int longest = 0;
     long namesBytes = 0;
-    for (int line = 1; line <= sheet::lineCount; ++line) {
+    for (int line = 1; line <= header().lineCount; ++line) {
         PString<72> name;
         cellName(line, 2, name);
         if (lineType(line) == ' ' && !name.empty()) ++c.components;
     }
     c.componentTable = allocate(size_t(CONSOLIDATION_ENTRY_BYTES) * size_t(c.components));
     if (!c.componentTable) return false;
-    for (int line = 1; line <= sheet::lineCount; ++line) {
+    for (int line = 1; line <= header().lineCount; ++line) {
         char type = lineType(line);
         if (type == ' ') continue;
-        if (type != 'n' && type != 'c' && type != 's') return failAt(line, "element type is not \"n\" or \"c\" or \"s\"");
+        if (type != 'n' && type != 'c' && type != 's') return failAt(c, line, "element type is not \"n\" or \"c\" or \"s\"");
         PString<72> name;
         cellName(line, 2, name);
-        if (name.empty()) return failAt(line, "element name is blank");
+        if (name.empty()) return failAt(c, line, "element name is blank");
         ++c.elements;
         if (name.length() > longest) longest = name.length();
         namesBytes += name.length() + 1;
     }
-    if (namesBytes > WORD_LIMIT) {
-        console::showMessage(TOO_LARGE);
-        return false;
-    }
+    if (namesBytes > WORD_LIMIT) return failAt(c, 0, TOO_LARGE);
     int n = c.elements;
     c.index = reinterpret_cast<ComponentIndex*>(allocate(sizeof(ComponentIndex) * size_t(n)));
     if (!c.index) return false;
@@ -253,7 +244,7 @@ bool countLines(Compilation& c) {
 bool namesAndLengths(Compilation& c) {
     int k = 0;
     int longestString = 0;
-    for (int line = 1; line <= sheet::lineCount; ++line) {
+    for (int line = 1; line <= header().lineCount; ++line) {
         char type = lineType(line);
         if (type == ' ') continue;
         ++k;
@@ -266,7 +257,7 @@ bool namesAndLengths(Compilation& c) {
         c.namesSize += name.length() + 1;
         if (type != 's') continue;
         double v = 0;
-        if (!cellNumber(line, v)) return failAt(line, "string length not numeric");
+        if (!cellNumber(line, v)) return failAt(c, line, "string length not numeric");
         // Held to 1..71 before rounding, so that no value is out of an integer's reach.
         if (!(v > 0)) v = 0;
         if (v > 1000) v = 1000;
@@ -287,11 +278,8 @@ bool namesAndLengths(Compilation& c) {
     sortByName(c, order, scratch);
     for (int i = 0; i < n; ++i) c.header->elements[i].nameOrder = order[i];
     for (int i = 1; i < n; ++i) {
-        if (text::compareNames(nameOf(c, order[i]), nameOf(c, order[i - 1])) == 0) {
-            pointAtLine(1);
-            console::showMessage("duplicate element: " + std::string(" ") + std::string(nameOf(c, order[i])));
-            return false;
-        }
+        if (text::compareNames(nameOf(c, order[i]), nameOf(c, order[i - 1])) == 0)
+            return failAt(c, 1, "duplicate element: " + std::string(" ") + std::string(nameOf(c, order[i])));
     }
     return true;
 }
@@ -300,7 +288,7 @@ bool namesAndLengths(Compilation& c) {
 bool gatherComponents(Compilation& c) {
     int k = 0;
     int seen = 0;
-    for (int line = 1; line <= sheet::lineCount; ++line) {
+    for (int line = 1; line <= header().lineCount; ++line) {
         char type = lineType(line);
         if (type != ' ') {
             ++k;
@@ -310,11 +298,11 @@ bool gatherComponents(Compilation& c) {
         PString<72> name;
         cellName(line, 2, name);
         if (name.empty()) continue;
-        if (k == 0 || c.attributes[k - 1].type != 'c') return failAt(line, "calculation component out of place");
+        if (k == 0 || c.attributes[k - 1].type != 'c') return failAt(c, line, "calculation component out of place");
         ++c.index[k - 1].count;
         ++seen;
         int e = findElement(c, name.view());
-        if (e == 0) return failAt(line, "element not defined:" + std::string(" ") + name.str());
+        if (e == 0) return failAt(c, line, "element not defined:" + std::string(" ") + name.str());
         double weight = 1.0;
         if (!cellNumber(line, weight)) weight = 1.0;
         putComponent(c, seen, weight, e);
@@ -330,10 +318,7 @@ bool storageAndConsolidation(Compilation& c) {
         ElementAttributes& a = c.attributes[k - 1];
         if (a.type == 'c') continue;
         int u = a.type == 's' ? (a.stringLength + 8) / 8 : 1;
-        if (units + u > WORD_LIMIT) {
-            console::showMessage(TOO_LARGE);
-            return false;
-        }
+        if (units + u > WORD_LIMIT) return failAt(c, 0, TOO_LARGE);
         c.header->elements[k - 1].storage = uint16_t(units + 1);
         a.units = uint16_t(u);
         units += u;
@@ -349,10 +334,7 @@ bool storageAndConsolidation(Compilation& c) {
     if (!c.consolidation) return false;
     for (int k = 1; k <= n; ++k) {
         if (c.attributes[k - 1].type != 'c') continue;
-        if (c.index[k - 1].count == 0) {
-            console::showMessage("calculated element has no components");
-            return false;
-        }
+        if (c.index[k - 1].count == 0) return failAt(c, 0, "calculated element has no components");
         long start = c.consolidationSize;
         c.header->elements[k - 1].storage = uint16_t(start);
         if (!flatten(c, k, 1.0)) return false;
@@ -367,7 +349,7 @@ bool writeFile(const Compilation& c, std::string_view name) {
     files::FileRec rec;
     if (!files::openWrite(rec, name, ".dix", false)) return false;
     const DimHeader& h = *c.header;
-    files::writeWord(rec, DIX_MAGIC);
+    files::writeWord(rec, dimensions::DIX_MAGIC);
     files::writeWord(rec, h.elementCount);
     files::writeWord(rec, h.storedWidth);
     files::writeWord(rec, h.longestName);
@@ -402,11 +384,14 @@ bool writeFile(const Compilation& c, std::string_view name) {
 
 }  // namespace
 
-bool compileDimension(std::string_view name) {
+CompileOutcome compileDimension(std::string_view name) {
     ArenaMark mark;
     Compilation c;
-    return countLines(c) && namesAndLengths(c) && gatherComponents(c) && storageAndConsolidation(c) &&
-           writeFile(c, name);
+    if (countLines(c) && namesAndLengths(c) && gatherComponents(c) && storageAndConsolidation(c)) {
+        if (writeFile(c, name)) return CompileOutcome{true, 0, {}};
+        return c.fault;  // the file layer has told the user
+    }
+    return c.fault;
 }
 
-}  // namespace dimensions
+}  // namespace sheet

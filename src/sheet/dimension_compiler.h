@@ -8,19 +8,30 @@
 // the nearest "c" element above it, weighted by col 3 (1.0 when col 3 is empty or a text). Other lines
 // are ignored.
 #pragma once
+#include <string>
 #include <string_view>
 
-namespace dimensions {
+namespace sheet {
 
 // Longest stored text of an "s" element.
 constexpr int MAX_STRING_LENGTH = 71;
 // Bytes of one consolidation entry: the storage word and the weight.
 constexpr int CONSOLIDATION_ENTRY_BYTES = 10;
 
-// Compiles the current dimension worksheet and writes name + ".dix" through the safe save, replacing an
-// existing file without asking. The first fault ends the compilation with its message, the cursor on
-// the offending line (line 1 for duplicate and circular names), and nothing written. Everything the
-// compilation takes from the arena is given back whatever the outcome. False on any failure.
-bool compileDimension(std::string_view name);
+// How a compilation ended. On a fault, message is the text to show (empty when the user has been told
+// already: no room in the arena, a file that could not be written) and line the worksheet line to put
+// the cursor on, in col 1, before showing it (0: the cursor stays where it is).
+struct CompileOutcome {
+    bool ok;
+    int line;
+    std::string message;
+};
 
-}  // namespace dimensions
+// Compiles the current dimension worksheet and writes name + ".dix" through the safe save, replacing an
+// existing file without asking. The first fault ends the compilation with nothing written; its message
+// names the offending line (line 1 for duplicate and circular names). Everything the compilation takes
+// from the arena is given back whatever the outcome. Reads the cells through the cell register, which it
+// leaves on the last cell read.
+[[nodiscard]] CompileOutcome compileDimension(std::string_view name);
+
+}  // namespace sheet

@@ -14,9 +14,10 @@
 
 #include "files/file_fixture.h"
 #include "base/work_mode.h"
+#include "sheet/dimension_compile_commands.h"
+#include "sheet/dimension_compiler.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "store/dimension_compiler.h"
 #include "store/dimensions.h"
 #include "support/cells.h"
 #include "support/esc_keyboard.h"
@@ -63,11 +64,12 @@ protected:
             else putText(line, 3, l.third);
         }
     }
-    // Compiles the lines as dimension "D"; the arena must come back to where it was.
+    // Compiles the lines as dimension "D" as the save of the dimension worksheet does, a fault shown with
+    // its cursor line; the arena must come back to where it was.
     bool compile(const std::vector<Line>& lines) {
         fill(lines);
         Handle before = arena::lowEnd();
-        bool ok = dim::compileDimension("D");
+        bool ok = sheet::compileDimensionCommand("D");
         EXPECT_EQ(arena::lowEnd(), before);
         return ok;
     }
@@ -180,6 +182,18 @@ TEST_F(DimensionCompiler, FaultsStopWithTheirMessageAndLine) {
         EXPECT_EQ(sheet::cursorCol(), c.cursorLine ? 1 : 2);
         EXPECT_FALSE(std::filesystem::exists("D.dix"));
     }
+}
+
+TEST_F(DimensionCompiler, TheCompilerItselfOnlyReportsItsFault) {
+    fill({{"n", "a"}, {"X", "b"}});
+    sheet::goTo(7, 2);
+    backend.messages.clear();
+    sheet::CompileOutcome done = sheet::compileDimension("D");
+    EXPECT_FALSE(done.ok);
+    EXPECT_EQ(done.line, 2);
+    EXPECT_EQ(done.message, "element type is not \"n\" or \"c\" or \"s\"");
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(sheet::cursorLine(), 7);
 }
 
 TEST_F(DimensionCompiler, StringLengthsAreRoundedAndHeld) {
