@@ -1,11 +1,13 @@
-// Error words (FI): errno values mapped to the words the user sees.
+// Error words (FI): errno values mapped to the words the user sees, and the hooks that show them.
 #include "files/error_words.h"
 
 #include <cerrno>
 
-#include "console/messages.h"
-
 namespace files {
+
+namespace {
+UserHooks userHooks;
+}
 
 std::string_view errorWord(int errnum) {
     switch (errnum) {
@@ -31,6 +33,16 @@ std::string_view errorWord(int errnum) {
     }
 }
 
-void reportError(int errnum) { console::showMessage(errorWord(errnum)); }
+void setUserHooks(const UserHooks& hooks) { userHooks = hooks; }
+
+void showMessage(std::string_view text) {
+    if (userHooks.showMessage != nullptr) userHooks.showMessage(text);
+}
+
+bool askYesNo(std::string_view question) {
+    return userHooks.askYesNo != nullptr && userHooks.askYesNo(question);
+}
+
+void reportError(int errnum) { showMessage(errorWord(errnum)); }
 
 }  // namespace files

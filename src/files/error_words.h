@@ -1,4 +1,5 @@
-// Error words (FI): the few fixed words in which every operating-system error reaches the message line.
+// Error words (FI): the few fixed words in which every operating-system error reaches the message line,
+// and the hooks through which the file layer shows them and asks its questions.
 #pragma once
 #include <string_view>
 
@@ -15,6 +16,18 @@ inline constexpr std::string_view PRINTER_NOT_READY = "printer not ready";
 // The word for an errno value. A missing file itself is not an error of this layer: callers that can
 // tell it from a missing directory decide before they report ENOENT.
 std::string_view errorWord(int errnum);
+
+// How the file layer reaches the user at the moment a call fails or a file would be replaced. The
+// console's message and yes/no question are installed at start-up (shell::installHooks). Without them
+// messages go unseen and every question is answered no, so that nothing is replaced unasked.
+struct UserHooks {
+    void (*showMessage)(std::string_view text) = nullptr;  // shown until the user presses a key
+    bool (*askYesNo)(std::string_view question) = nullptr;
+};
+void setUserHooks(const UserHooks& hooks);
+
+void showMessage(std::string_view text);
+[[nodiscard]] bool askYesNo(std::string_view question);
 
 // Shows errorWord(errnum) with showMessage, so the user acknowledges it with a key.
 void reportError(int errnum);

@@ -7,25 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/messages.h"
+#include "base/check.h"
+#include "base/options.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
-#include "base/options.h"
 
 namespace files {
-
-bool foundBySearch = false;
 
 namespace {
 
 std::string trimmed(std::string_view name) { return std::string(text::trimRightView(name)); }
-
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -45,6 +36,7 @@ void startReading(FileRec& rec, int fd) {
 // Makes a byte available at bufPos; false at the end of the file or after an error. A read that
 // finds nothing more sets atEnd, one that fails sets failed too.
 bool fill(FileRec& rec) {
+    PLEXO_ASSERT(rec.bufFill <= BUFFER_SIZE && rec.bufPos <= rec.bufFill);
     if (rec.bufPos < rec.bufFill) return true;
     if (rec.atEnd || rec.failed || rec.handle < 0) return false;
     int n = readFile(rec.handle, rec.buffer, BUFFER_SIZE);
@@ -62,7 +54,7 @@ void removeQuietly(const std::string& path) {
 
 }  // namespace
 
-bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report) {
+OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report) {
     rec.fileName = name;
     rec.fileExt = ext;
     rec.handle = -1;
@@ -70,10 +62,10 @@ bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool re
     rec.targetPath.clear();
     std::string full = trimmed(name) + std::string(ext);
     std::string path = hostPath(full);
-    foundBySearch = false;
+    OpenResult result;
     int fd = openFile(path, 0);
     if (fd < 0) {
-        foundBySearch = true;
+        result.foundBySearch = true;
         std::string_view order = options::get().searchOrder.view();
         while (fd < 0 && !order.empty()) {
             size_t semi = order.find(';');
@@ -86,15 +78,17 @@ bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool re
         }
     }
     if (fd < 0) {
-        if (report) console::showMessage("file not found: " + full);
-        return false;
+        if (report) showMessage("file not found: " + full);
+        return OpenResult();
     }
     startReading(rec, fd);
-    return true;
+    result.opened = true;
+    return result;
 }
 
 void closeRead(FileRec& rec) {
-    closeFile(rec.handle);
+    // All that was read is in hand: an error closing a file read from changes nothing (and is shown).
+    (void)closeFile(rec.handle);
     rec.handle = -1;
 }
 
@@ -111,7 +105,7 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     std::string target = hostPath(trimmed(name)) + lowerCase(ext);
     std::string existing;
     bool exists = findFile(target, existing);
-    if (confirm && exists && !console::askYesNo("update file: " + full)) return false;
+    if (confirm && exists && !askYesNo("update file: " + full)) return false;
     rec.targetPath = exists ? existing : target;
     std::string dir = directoryPart(rec.targetPath);
     rec.backupPath = dir + "$backup$" + lowerCase(ext);
@@ -136,8 +130,7 @@ bool commitWrite(FileRec& rec) {
     if (rec.handle < 0) return false;
     flush(rec);
     if (!rec.failed && !syncFile(rec.handle)) rec.failed = true;
-    closeFile(rec.handle);
-    if (callFailed) rec.failed = true;
+    if (!closeFile(rec.handle)) rec.failed = true;
     rec.handle = -1;
     bool ok = !rec.failed && replaceFile(rec.backupPath, rec.targetPath);
     if (!ok) removeQuietly(rec.backupPath);
@@ -173,13 +166,13 @@ bool readBytes(FileRec& rec, void* destination, int n) {
 
 int16_t readWord(FileRec& rec) {
     uint8_t b[2];
-    readBytes(rec, b, 2);
+    (void)readBytes(rec, b, 2);  // a failed read is kept on the record and gives zero bytes
     return int16_t(uint16_t(b[0] | (b[1] << 8)));
 }
 
 double readReal(FileRec& rec) {
     uint8_t b[8];
-    readBytes(rec, b, 8);
+    (void)readBytes(rec, b, 8);  // a failed read is kept on the record and gives zero bytes
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
     double v;
@@ -189,7 +182,8 @@ double readReal(FileRec& rec) {
 
 void readCounted(FileRec& rec, uint8_t* destination, int cap, int len) {
     int keep = len > cap ? cap : len;
-    readBytes(rec, destination, keep);
+    // A failed read is kept on the record; the loop below then stops at once.
+    (void)readBytes(rec, destination, keep);
     for (int i = keep; i < len; ++i) {
         uint8_t dropped;
         if (!readBytes(rec, &dropped, 1)) break;
@@ -245,6 +239,7 @@ bool seekRead(FileRec& rec, long position) {
 void writeBytes(FileRec& rec, const void* source, int n) {
     const uint8_t* in = static_cast<const uint8_t*>(source);
     while (n > 0 && !rec.failed) {
+        PLEXO_ASSERT(rec.bufPos < BUFFER_SIZE);
         int room = BUFFER_SIZE - rec.bufPos;
         int take = n < room ? n : room;
         std::memcpy(rec.buffer + rec.bufPos, in, size_t(take));
@@ -291,6 +286,7 @@ void writeEndOfFile(FileRec& rec) { writeBytes(rec, "\x1A", 1); }
 void writeFormFeed(FileRec& rec) { writeBytes(rec, "\x0C", 1); }
 
 void flush(FileRec& rec) {
+    PLEXO_ASSERT(rec.bufPos <= BUFFER_SIZE);
     if (rec.bufPos > 0 && !rec.failed && rec.handle >= 0 && !writeFile(rec.handle, rec.buffer, rec.bufPos))
         rec.failed = true;
     rec.bufPos = 0;

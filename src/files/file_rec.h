@@ -27,13 +27,18 @@ struct FileRec {
     std::string targetPath;
 };
 
-// The last file opened by openRead was found through the secondary search order.
-extern bool foundBySearch;
+// What openRead found: true when the file is open; foundBySearch when it was not where it was named
+// but under an entry of the secondary search order.
+struct OpenResult {
+    bool opened = false;
+    bool foundBySearch = false;
+    explicit operator bool() const { return opened; }
+};
 
 // Finds name + ext where it is named (its directory searched whatever the letter case), else under
-// each entry of options::get().searchOrder in turn. With report set, a file found nowhere shows
+// each entry of the searchOrder option in turn. With report set, a file found nowhere shows
 // "file not found: " + name + ext. On success the buffer holds the first bytes.
-bool openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report);
+[[nodiscard]] OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report);
 void closeRead(FileRec& rec);
 
 // Opens "$backup$" + ext in the target's directory for writing. With confirm set and the target
@@ -41,16 +46,16 @@ void closeRead(FileRec& rec);
 // after its directories ("i/o error"), or when the backup cannot be made (reported). A new file gets
 // the name as given and the extension in lower case; an existing file whose name differs only in letter
 // case is the one replaced.
-bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);
+[[nodiscard]] bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);
 // Flushes and closes; unless an error happened on the record, the backup is forced onto the medium and
 // renamed over the target in one step. True when the target now holds the new contents; otherwise the
 // old file is untouched and the backup removed.
-bool commitWrite(FileRec& rec);
+[[nodiscard]] bool commitWrite(FileRec& rec);
 // Closes and removes the backup; the target is untouched.
 void abandonWrite(FileRec& rec);
 
 // Reading. A read that finds no more bytes, or fails, sets atEnd and failed; the missing bytes read as 0.
-bool readBytes(FileRec& rec, void* destination, int n);
+[[nodiscard]] bool readBytes(FileRec& rec, void* destination, int n);
 int16_t readWord(FileRec& rec);
 double readReal(FileRec& rec);
 // A length byte, then that many characters (those beyond the string's capacity are read and dropped).
@@ -62,11 +67,11 @@ void readZString(FileRec& rec, PString<C>& s);
 // The next text line, without its line end (CR LF, a lone LF or a lone CR; the last line of a file may
 // have none). False at the end of the text: no more bytes, or a 1A byte where a line would start. A
 // line longer than LONG_LINE yields its first LONG_LINE characters and ends the reading (atEnd).
-bool readTextLine(FileRec& rec, std::string& line);
+[[nodiscard]] bool readTextLine(FileRec& rec, std::string& line);
 // readTextLine cut to 255 characters.
-bool readShortLine(FileRec& rec, PString<255>& line);
+[[nodiscard]] bool readShortLine(FileRec& rec, PString<255>& line);
 // Positions the next read at a byte offset.
-bool seekRead(FileRec& rec, long position);
+[[nodiscard]] bool seekRead(FileRec& rec, long position);
 
 // Writing. After the first error on the record nothing more is written (the error was shown once).
 void writeBytes(FileRec& rec, const void* source, int n);
@@ -86,7 +91,7 @@ void readCounted(FileRec& rec, uint8_t* destination, int cap, int len);
 template <int C>
 void readString(FileRec& rec, PString<C>& s) {
     uint8_t len = 0;
-    readBytes(rec, &len, 1);
+    (void)readBytes(rec, &len, 1);  // a failed read is kept on the record and leaves len 0
     readCounted(rec, s.bytes + 1, C, len);
     s.bytes[0] = uint8_t(len > C ? C : len);
 }

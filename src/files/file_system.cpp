@@ -14,25 +14,38 @@
 
 namespace files {
 
-int lastError = 0;
-bool callFailed = false;
-
 namespace {
 
-int injectedWrites = 0;
-int injectedWriteErrno = 0;
-bool replaceFailurePending = false;
-int injectedReplaceErrno = 0;
+struct FileSystemState {
+    int lastError = 0;        // errno of the last call, 0 after a success
+    bool callFailed = false;  // the last call reported an error
+    // Failure injection: the next injectedWrites writes fail with injectedWriteErrno (0: short writes);
+    // the next replace fails with injectedReplaceErrno while replaceFailurePending.
+    int injectedWrites = 0;
+    int injectedWriteErrno = 0;
+    bool replaceFailurePending = false;
+    int injectedReplaceErrno = 0;
+
+    void reset() { *this = FileSystemState(); }
+};
+
+FileSystemState state;
 
 void succeed() {
-    lastError = 0;
-    callFailed = false;
+    state.lastError = 0;
+    state.callFailed = false;
 }
 
 void fail(int errnum) {
-    lastError = errnum;
-    callFailed = true;
+    state.lastError = errnum;
+    state.callFailed = true;
     reportError(errnum);
+}
+
+// A missing file is silent: remembered, not reported.
+void missSilently() {
+    state.lastError = ENOENT;
+    state.callFailed = false;
 }
 
 // The last part of a path (after its last "/").
@@ -91,6 +104,13 @@ bool namesFile(std::string_view typed) {
     return !path.empty() && path.back() != '/';
 }
 
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 std::string directoryPart(std::string_view path) {
     size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
@@ -127,8 +147,7 @@ int openFile(const std::string& path, int mode, std::string* opened) {
             err = errno;
         }
         if (err == ENOENT && !directoryMissing(path)) {
-            lastError = ENOENT;
-            callFailed = false;
+            missSilently();
             return -1;
         }
     }
@@ -148,11 +167,15 @@ int createFile(const std::string& path) {
     return fd;
 }
 
-void closeFile(int handle) {
-    if (handle < 0) return;
+bool closeFile(int handle) {
+    if (handle < 0) return true;
     // The handle is gone whatever close says; an error here (a late write-back) is still worth telling.
-    if (::close(handle) != 0 && errno != EINTR) fail(errno);
-    else succeed();
+    if (::close(handle) != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
+    succeed();
+    return true;
 }
 
 int readFile(int handle, void* destination, int n) {
@@ -168,10 +191,10 @@ int readFile(int handle, void* destination, int n) {
 
 bool writeFile(int handle, const void* source, int n) {
     const char* p = static_cast<const char*>(source);
-    if (injectedWrites > 0) {
-        --injectedWrites;
-        if (injectedWriteErrno != 0) {
-            fail(injectedWriteErrno);
+    if (state.injectedWrites > 0) {
+        --state.injectedWrites;
+        if (state.injectedWriteErrno != 0) {
+            fail(state.injectedWriteErrno);
             return false;
         }
         // A short write: half of it lands, as on a medium that fills up.
@@ -232,7 +255,7 @@ bool deleteFile(const std::string& path) {
     std::string found;
     if (!findFile(path, found)) {
         if (directoryMissing(path)) fail(ENOENT);
-        else lastError = ENOENT, callFailed = false;  // a missing file is silent
+        else missSilently();
         return false;
     }
     if (::unlink(found.c_str()) != 0) {
@@ -247,7 +270,7 @@ bool renameFile(const std::string& from, const std::string& to) {
     std::string source;
     if (!findFile(from, source)) {
         if (directoryMissing(from)) fail(ENOENT);
-        else lastError = ENOENT, callFailed = false;  // a missing file is silent
+        else missSilently();
         return false;
     }
     std::string existing;
@@ -284,9 +307,9 @@ bool renameFile(const std::string& from, const std::string& to) {
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
-    if (replaceFailurePending) {
-        replaceFailurePending = false;
-        fail(injectedReplaceErrno);
+    if (state.replaceFailurePending) {
+        state.replaceFailurePending = false;
+        fail(state.injectedReplaceErrno);
         return false;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -334,18 +357,20 @@ bool currentDirectory(std::string& path) {
 }
 
 void injectWriteFailures(int count, int errnum) {
-    injectedWrites = count;
-    injectedWriteErrno = errnum;
+    state.injectedWrites = count;
+    state.injectedWriteErrno = errnum;
 }
 
 void injectReplaceFailure(int errnum) {
-    replaceFailurePending = true;
-    injectedReplaceErrno = errnum;
+    state.replaceFailurePending = true;
+    state.injectedReplaceErrno = errnum;
 }
 
 void clearInjectedFailures() {
-    injectedWrites = 0;
-    replaceFailurePending = false;
+    state.injectedWrites = 0;
+    state.replaceFailurePending = false;
 }
+
+void resetFileSystem() { state.reset(); }
 
 }  // namespace files

@@ -6,57 +6,60 @@
 
 namespace files {
 
-// errno of the last call (0 on success) and whether that call reported an error.
-extern int lastError;
-extern bool callFailed;
-
 // A name as the user types it, as a path here: a leading drive ("c:") names nothing and is dropped,
 // and "\" separates directories like "/".
 std::string hostPath(std::string_view typed);
 // The typed name (without its extension) leaves a file name once the drive and the directories are
 // taken off. A name with nothing there would make a file of the bare extension, hidden from every list.
 bool namesFile(std::string_view typed);
+// A-Z as a-z, everything else kept: new files get their extension in lower case.
+std::string lowerCase(std::string_view s);
 // Everything up to and including the last "/" of a path, or nothing.
 std::string directoryPart(std::string_view path);
 
 // The existing file at path: the path itself, or else the file of its directory whose name matches
 // the last part of the path whatever the letter case. False when there is none (nothing is reported).
-bool findFile(const std::string& path, std::string& found);
+[[nodiscard]] bool findFile(const std::string& path, std::string& found);
 
 // Opens an existing file, found as findFile finds it; mode 0 reads, 1 writes. Returns the handle or -1.
 // A missing file in an existing directory is not reported; a missing directory is ("path not found").
 // opened, when given, receives the path that was opened.
-int openFile(const std::string& path, int mode, std::string* opened = nullptr);
+[[nodiscard]] int openFile(const std::string& path, int mode, std::string* opened = nullptr);
 // Creates (or empties) a file for writing. Returns the handle or -1 after the report.
-int createFile(const std::string& path);
-void closeFile(int handle);
+[[nodiscard]] int createFile(const std::string& path);
+// Closes the handle (gone whatever the answer); false after a reported error, such as a late
+// write-back that failed.
+[[nodiscard]] bool closeFile(int handle);
 // Reads up to n bytes; the count read, 0 at the end, -1 after a reported error.
-int readFile(int handle, void* destination, int n);
+[[nodiscard]] int readFile(int handle, void* destination, int n);
 // Writes n bytes; false after a reported error. Writing fewer bytes than asked is "disk full".
-bool writeFile(int handle, const void* source, int n);
+[[nodiscard]] bool writeFile(int handle, const void* source, int n);
 // Forces the written bytes onto the medium; false after a reported error.
-bool syncFile(int handle);
-bool seekFile(int handle, long position);
+[[nodiscard]] bool syncFile(int handle);
+[[nodiscard]] bool seekFile(int handle, long position);
 // The size of an open file (the position after its last byte); -1 after a reported error.
-long fileSize(int handle);
+[[nodiscard]] long fileSize(int handle);
 // Deletes the file found as findFile finds it; false when there was none (silent) or after a report.
-bool deleteFile(const std::string& path);
+[[nodiscard]] bool deleteFile(const std::string& path);
 // Gives the file found at from the name to. An existing file is never replaced: that is refused with
 // "i/o error". Changing only the letter case of a name is allowed.
-bool renameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
 // Puts from in the place of to in one step, whether or not to exists; false after a reported error.
-bool replaceFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool replaceFile(const std::string& from, const std::string& to);
 
 // Changes the current directory (a typed name goes through hostPath first); an empty path, as a bare
 // drive gives, changes nothing. False after a reported error.
-bool changeDirectory(const std::string& path);
+[[nodiscard]] bool changeDirectory(const std::string& path);
 // The absolute path of the current directory; false after a reported error.
-bool currentDirectory(std::string& path);
+[[nodiscard]] bool currentDirectory(std::string& path);
 
 // Failure injection for tests: the next count writes fail with errnum (0: they write only half and
 // so come up short); the next replaceFile fails with errnum. clearInjectedFailures ends both.
 void injectWriteFailures(int count, int errnum);
 void injectReplaceFailure(int errnum);
 void clearInjectedFailures();
+
+// Back to no call made and no failure injected (start-up; tests).
+void resetFileSystem();
 
 }  // namespace files

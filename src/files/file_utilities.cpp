@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/options.h"
+#include "base/work_mode.h"
 #include "console/keys.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -11,26 +13,15 @@
 #include "files/error_words.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
-#include "base/options.h"
-#include "shell/preferences.h"
-#include "base/work_mode.h"
 
 namespace files {
 
 namespace {
-using namespace console;
 
 const char* const UTILITIES_BAR = "..erase ..copy  ..rename";
 const char* const UTILITIES_TITLE = "FILE UTILITIES";
 const char* const DRIVE_BAR = "..deflt ..search..paging";
 const char* const DRIVE_TITLE = "MODIFY DRIVE";
-
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 std::string pathOf(const console::PromptFields& fields, int field, const std::string& ext) {
     return hostPath(text::trimRightView(fields.text[field].view())) + ext;
@@ -41,8 +32,8 @@ bool askFileType(std::string& ext) {
     console::PromptFields fields;
     fields.text[1] = "wrk";
     if (!console::runPrompt("pick file type: \"FQ ", fields)) return false;
-    utilityFileType = text::trimRightView(fields.text[1].view());
-    ext.assign(1, '.').append(utilityFileType.view());
+    console::utilityFileType = text::trimRightView(fields.text[1].view());
+    ext.assign(1, '.').append(console::utilityFileType.view());
     return true;
 }
 
@@ -50,7 +41,8 @@ void eraseFiles(const std::string& ext) {
     for (;;) {
         console::PromptFields fields;
         if (!console::runPrompt("erase file: \"FU ", fields)) return;
-        if (askYesNo("erase file")) deleteFile(pathOf(fields, 1, ext));
+        // A file that is not there, or cannot go, has been reported; the next name is asked all the same.
+        if (console::askYesNo("erase file")) (void)deleteFile(pathOf(fields, 1, ext));
     }
 }
 
@@ -79,7 +71,7 @@ void copyFile(const std::string& ext) {
     closeRead(source);
     // A copy whose source could not be read to its end must not replace anything.
     if (source.failed) abandonWrite(target);
-    else commitWrite(target);
+    else (void)commitWrite(target);  // a failed copy was reported and left the old file as it was
 }
 
 void renameOne(const std::string& ext) {
@@ -89,7 +81,8 @@ void renameOne(const std::string& ext) {
         reportError(EINVAL);
         return;
     }
-    renameFile(pathOf(fields, 1, ext), pathOf(fields, 2, lowerCase(ext)));
+    // A failure was reported and moved nothing.
+    (void)renameFile(pathOf(fields, 1, ext), pathOf(fields, 2, lowerCase(ext)));
 }
 
 // False when the current directory cannot be told (reported): the MODIFY DRIVE menu then ends.
@@ -117,21 +110,22 @@ void setSearchOrder() {
 void setPagingLocation() {
     console::PromptFields fields;
     console::setFieldText(fields, 1, options::get().pagingDrive.view());
-    if (console::runPrompt("set paging drive to: \"s ", fields)) options::setPagingDrive(fields.text[1].view());
+    if (console::runPrompt("set paging drive to: \"s ", fields))
+        options::setPagingDrive(fields.text[1].view());
 }
 
 }  // namespace
 
 void fileUtilitiesMenu() {
     for (;;) {
-        uint8_t key = chooseFromMenu(UTILITIES_BAR, UTILITIES_TITLE);
-        if (key == K_ESC) return;
+        uint8_t key = console::chooseFromMenu(UTILITIES_BAR, UTILITIES_TITLE);
+        if (key == console::K_ESC) return;
         std::string ext;
         if (!askFileType(ext)) continue;
         switch (key) {
-            case K_F1: eraseFiles(ext); break;
-            case K_F2: copyFile(ext); break;
-            case K_F3: renameOne(ext); break;
+            case console::K_F1: eraseFiles(ext); break;
+            case console::K_F2: copyFile(ext); break;
+            case console::K_F3: renameOne(ext); break;
             default: break;
         }
         shell::redisplayScreen();
@@ -140,13 +134,13 @@ void fileUtilitiesMenu() {
 
 void modifyDriveMenu() {
     for (;;) {
-        switch (chooseFromMenu(DRIVE_BAR, DRIVE_TITLE)) {
-            case K_ESC: return;
-            case K_F1:
+        switch (console::chooseFromMenu(DRIVE_BAR, DRIVE_TITLE)) {
+            case console::K_ESC: return;
+            case console::K_F1:
                 if (!setDefaultDirectory()) return;
                 break;
-            case K_F2: setSearchOrder(); break;
-            case K_F3: setPagingLocation(); break;
+            case console::K_F2: setSearchOrder(); break;
+            case console::K_F3: setPagingLocation(); break;
             default: break;
         }
     }

@@ -10,10 +10,9 @@
 
 #include <cerrno>
 
-#include "console/messages.h"
+#include "base/options.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
-#include "base/options.h"
 
 extern char** environ;
 
@@ -21,10 +20,14 @@ namespace files {
 
 namespace {
 
-bool opened = false;
-bool deviceIsQueue = false;
-int deviceHandle = -1;
-pid_t queuePid = -1;  // the lp process reading the pipe, when the device is the queue
+struct PrintDeviceState {
+    bool opened = false;
+    bool deviceIsQueue = false;
+    int deviceHandle = -1;
+    pid_t queuePid = -1;  // the lp process reading the pipe, when the device is the queue
+};
+
+PrintDeviceState state;
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -64,36 +67,36 @@ bool startQueue() {
         ::close(fds[1]);
         return false;
     }
-    queuePid = pid;
-    deviceHandle = fds[1];
+    state.queuePid = pid;
+    state.deviceHandle = fds[1];
     return true;
 }
 
 // The queue process is still there to take output.
 bool queueAlive() {
-    if (queuePid < 0) return false;
+    if (state.queuePid < 0) return false;
     int status;
-    pid_t r = ::waitpid(queuePid, &status, WNOHANG);
+    pid_t r = ::waitpid(state.queuePid, &status, WNOHANG);
     if (r == 0) return true;
-    queuePid = -1;
+    state.queuePid = -1;
     return false;
 }
 
 bool openDevice() {
-    if (opened) return true;
+    if (state.opened) return true;
     std::string_view name = trimBlanks(options::get().printDevice.view());
-    deviceIsQueue = isPrintQueue(name);
-    if (deviceIsQueue) {
+    state.deviceIsQueue = isPrintQueue(name);
+    if (state.deviceIsQueue) {
         if (!startQueue()) {
-            console::showMessage(PRINTER_NOT_READY);
+            showMessage(PRINTER_NOT_READY);
             return false;
         }
     } else {
         int fd = createFile(hostPath(name));
         if (fd < 0) return false;
-        deviceHandle = fd;
+        state.deviceHandle = fd;
     }
-    opened = true;
+    state.opened = true;
     return true;
 }
 
@@ -106,7 +109,7 @@ bool isPrintQueue(std::string_view device) {
 
 bool openPrintDevice(FileRec& rec) {
     if (!openDevice()) return false;
-    rec.handle = deviceHandle;
+    rec.handle = state.deviceHandle;
     rec.bufPos = 0;
     rec.bufFill = BUFFER_SIZE;
     rec.atEnd = false;
@@ -120,31 +123,29 @@ void flushPrintDevice(FileRec& rec) { flush(rec); }
 
 bool printerReady() {
     if (!openDevice()) return false;
-    if (!deviceIsQueue || queueAlive()) return true;
+    if (!state.deviceIsQueue || queueAlive()) return true;
     // The queue process has gone (it refused the job): the next print starts a new one.
-    ::close(deviceHandle);
-    deviceHandle = -1;
-    opened = false;
-    console::showMessage(PRINTER_NOT_READY);
+    ::close(state.deviceHandle);
+    state.deviceHandle = -1;
+    state.opened = false;
+    showMessage(PRINTER_NOT_READY);
     return false;
 }
 
 void closePrintDevice() {
-    if (!opened) return;
-    if (deviceHandle >= 0) ::close(deviceHandle);
-    deviceHandle = -1;
-    if (queuePid >= 0) {
+    if (!state.opened) return;
+    if (state.deviceHandle >= 0) ::close(state.deviceHandle);
+    if (state.queuePid >= 0) {
         // The job is queued once lp has read to the end; give it a few seconds, never hang the exit.
         for (int i = 0; i < 500; ++i) {
             int status;
-            pid_t r = ::waitpid(queuePid, &status, WNOHANG);
+            pid_t r = ::waitpid(state.queuePid, &status, WNOHANG);
             if (r != 0) break;
             struct timespec pause = {0, 10 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
-        queuePid = -1;
     }
-    opened = false;
+    state = PrintDeviceState();
 }
 
 }  // namespace files

@@ -12,13 +12,13 @@ bool isPrintQueue(std::string_view device);
 // Attaches the print device to rec with an empty write buffer, opening it first if this is the first
 // print of the run. Write with the record's write operations and end with flushPrintDevice; never
 // commit or abandon it. False after a report ("printer not ready" for a queue that cannot be reached).
-bool openPrintDevice(FileRec& rec);
+[[nodiscard]] bool openPrintDevice(FileRec& rec);
 void flushPrintDevice(FileRec& rec);
 // Opens the device if needed and tells whether it can take output; shows "printer not ready" and
 // returns false when it cannot.
-bool printerReady();
+[[nodiscard]] bool printerReady();
 // At shutdown: closes the device if it was opened (the queue then receives the job). Afterwards the
-// next print opens it anew.
+// next print opens it anew. It is also the device's reset: nothing is left open for the next run.
 void closePrintDevice();
 
 }  // namespace files

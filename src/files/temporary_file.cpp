@@ -2,14 +2,20 @@
 #include "files/temporary_file.h"
 
 namespace files {
-namespace {
-TemporaryFileHook temporaryFileHook = nullptr;
-}
 
-void setTemporaryFileHook(TemporaryFileHook hook) { temporaryFileHook = hook; }
+namespace {
+struct TemporaryFileState {
+    TemporaryFileHook temporaryFileHook = nullptr;
+};
+
+TemporaryFileState state;
+}  // namespace
+
+void setTemporaryFileHook(TemporaryFileHook hook) { state.temporaryFileHook = hook; }
 
 void registerTemporaryFile(const char* path) {
-    if (temporaryFileHook != nullptr) temporaryFileHook(path);
+    // A path too long for the handler only loses the removal on a signal; the normal exit removes it.
+    if (state.temporaryFileHook != nullptr) (void)state.temporaryFileHook(path);
 }
 
 }  // namespace files

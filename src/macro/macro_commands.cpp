@@ -468,7 +468,8 @@ bool openOutput(bool extend) {
     std::string old;
     if (extend) {
         files::FileRec reader;
-        if (files::openRead(reader, name, ext, false) && !files::foundBySearch) {
+        files::OpenResult found = files::openRead(reader, name, ext, false);
+        if (found && !found.foundBySearch) {
             uint8_t b = 0;
             while (files::readBytes(reader, &b, 1)) old.push_back(char(b));
             // The end-of-file mark is written again when the file is closed.

@@ -17,7 +17,7 @@ uint16_t readUnsignedWord(files::FileRec& rec) { return uint16_t(files::readWord
 
 uint32_t readLong(files::FileRec& rec) {
     uint8_t b[4] = {};
-    files::readBytes(rec, b, 4);
+    (void)files::readBytes(rec, b, 4);  // a short read is kept in rec.failed and reads as 0
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
@@ -27,14 +27,14 @@ bool openDbase(files::FileRec& rec, DbaseFile& db) {
     uint8_t version = 0;
     uint8_t date[3] = {};
     long start = 0;
-    files::readBytes(rec, &version, 1);
+    (void)files::readBytes(rec, &version, 1);  // kept in rec.failed, checked below
     if (version == 2) {
         db.recordCount = readUnsignedWord(rec);
-        files::readBytes(rec, date, 3);
+        (void)files::readBytes(rec, date, 3);  // kept in rec.failed, checked below
         db.recordLength = readUnsignedWord(rec);
         start = DBASE2_RECORDS_START;
     } else {
-        files::readBytes(rec, date, 3);
+        (void)files::readBytes(rec, date, 3);  // kept in rec.failed, checked below
         db.recordCount = readLong(rec);
         start = readUnsignedWord(rec);
         db.recordLength = readUnsignedWord(rec);

@@ -164,7 +164,7 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags) {
     uint16_t dataLength = readU16(rec);
     if (rec.failed || dataLength > MAX_FORMULA_CODE) return false;
     uint8_t data[MAX_FORMULA_CODE + 1];
-    files::readBytes(rec, data, dataLength + dataLength % 2);
+    (void)files::readBytes(rec, data, dataLength + dataLength % 2);  // kept in rec.failed, checked below
     if (rec.failed) return false;
     bool isFormula = entryFlags & FORMULA;
     if (!isFormula && key.length() > MAX_STRING_KEY) return false;

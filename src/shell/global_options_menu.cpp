@@ -13,7 +13,6 @@
 namespace options {
 
 namespace {
-using namespace console;
 
 const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf";
 const char* const OPTIONS_TITLE = "SET/SAVE GLOBAL DEFAULT OPTIONS";
@@ -21,23 +20,23 @@ const char* const VIDEO_BAR = "..b&w   ..color ..herc  ";
 const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
 
 void videoMenu() {
-    switch (chooseFromMenu(VIDEO_BAR, VIDEO_TITLE)) {
-        case K_F1:
+    switch (console::chooseFromMenu(VIDEO_BAR, VIDEO_TITLE)) {
+        case console::K_F1:
             setColourPreference(false);
             setHerculesPreference(false);
-            selectAttributes();
+            console::selectAttributes();
             shell::redisplayScreen();
             break;
-        case K_F2:
+        case console::K_F2:
             setColourPreference(true);
             setHerculesPreference(false);
-            selectAttributes();
+            console::selectAttributes();
             shell::redisplayScreen();
             break;
-        case K_F3:
+        case console::K_F3:
             // Text stays monochrome; the new attributes show with the next redraw.
             setColourPreference(false);
-            selectAttributes();
+            console::selectAttributes();
             setHerculesPreference(true);
             break;
         default:
@@ -57,28 +56,29 @@ void showAsOffsets(void*) { setRelRefAsPosition(false); }
 }  // namespace
 
 void relRefMenu() {
-    chooseAndRun("..absol ..reltv ", "SHOW RELATIVE REFERENCES AS:", showAsPositions, showAsOffsets, nullptr);
+    console::chooseAndRun("..absol ..reltv ", "SHOW RELATIVE REFERENCES AS:", showAsPositions, showAsOffsets,
+                          nullptr);
     shell::redisplayScreen();
 }
 
 void globalOptionsMenu() {
     for (;;) {
-        switch (chooseFromMenu(OPTIONS_BAR, OPTIONS_TITLE)) {
-            case K_ESC:
+        switch (console::chooseFromMenu(OPTIONS_BAR, OPTIONS_TITLE)) {
+            case console::K_ESC:
                 return;
-            case K_F1:
+            case console::K_F1:
                 savePreferences();
                 return;
-            case K_F2:
+            case console::K_F2:
                 videoMenu();
                 break;
-            case K_F3:
+            case console::K_F3:
                 files::modifyDriveMenu();
                 break;
-            case K_F4:
+            case console::K_F4:
                 relRefMenu();
                 break;
-            case K_F5:
+            case console::K_F5:
                 printDeviceItem();
                 break;
             default:

@@ -19,7 +19,6 @@
 namespace shell {
 
 namespace {
-using namespace console;
 
 const char* const IO_BAR = "..load  ..save  ..print ..dbsave..drives..proc  ..files ";
 const char* const TABLE_VIEW_IO_BAR = "..      ..      ..print ..dbsave..      ";
@@ -30,7 +29,7 @@ const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ";
 
 // The load of the worksheet, or of the dimension worksheet, after the changes were given up.
 void loadSheet() {
-    if (sheet::changed && !askYesNo("ignore changes to worksheet")) return;
+    if (sheet::changed && !console::askYesNo("ignore changes to worksheet")) return;
     if (workMode == DIMENSION) sheet::loadDimensionWorksheetCommand();
     else sheet::loadWorksheetCommand();
 }
@@ -41,47 +40,50 @@ void saveSheet(void*) {
 }
 
 void loadWksMenu() {
-    chooseAndRun("..block ..reform", "LOAD .WKS FILE", [](void*) { interchange::loadWksBlockCommand(); },
-                 [](void*) { interchange::loadWksReformCommand(); }, beepOperation);
+    console::chooseAndRun("..block ..reform", "LOAD .WKS FILE",
+                          [](void*) { interchange::loadWksBlockCommand(); },
+                          [](void*) { interchange::loadWksReformCommand(); }, console::beepOperation);
 }
 
 void loadMenu() {
-    switch (chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
-        case K_F1: loadSheet(); break;
-        case K_F2: sheet::loadTextCommand(); break;
-        case K_F3: interchange::loadDifCommand(); break;
-        case K_F4: loadWksMenu(); break;
-        case K_ESC: break;
-        default: beep(); break;
+    switch (console::chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
+        case console::K_F1: loadSheet(); break;
+        case console::K_F2: sheet::loadTextCommand(); break;
+        case console::K_F3: interchange::loadDifCommand(); break;
+        case console::K_F4: loadWksMenu(); break;
+        case console::K_ESC: break;
+        default: console::beep(); break;
     }
 }
 
 void saveMenu() {
-    chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
-                 [](void*) { sheet::saveTextCommand(); },
-                 [](void*) { interchange::saveDifCommand(); });
+    console::chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
+                          [](void*) { sheet::saveTextCommand(); },
+                          [](void*) { interchange::saveDifCommand(); });
 }
 
 void printCommand() {
     if (sheet::recalcNeeded && !macro::learnMode && !macro::macroRunning &&
-        askYesNo("recalculate before printing"))
+        console::askYesNo("recalculate before printing"))
         formula::recalcCommand();
     // Printing is not part of the program yet.
-    beep();
+    console::beep();
 }
 }  // namespace
 
 void inputOutputMenu() {
-    switch (chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_IO_BAR : IO_BAR, "INPUT OUTPUT")) {
-        case K_F1: loadMenu(); break;
-        case K_F2: saveMenu(); break;
-        case K_F3: printCommand(); break;
-        case K_F4: tables::saveTables({sheet::header().defaultFormatKind, sheet::header().defaultDecimals}); break;
-        case K_F5: files::modifyDriveMenu(); break;
-        case K_F6: sheet::processCommand(); break;
-        case K_F7: files::fileUtilitiesMenu(); break;
-        case K_ESC: break;
-        default: beep(); break;
+    switch (console::chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_IO_BAR : IO_BAR, "INPUT OUTPUT")) {
+        case console::K_F1: loadMenu(); break;
+        case console::K_F2: saveMenu(); break;
+        case console::K_F3: printCommand(); break;
+        case console::K_F4:
+            tables::saveTables({sheet::header().defaultFormatKind, sheet::header().defaultDecimals});
+            break;
+        case console::K_F5: files::modifyDriveMenu(); break;
+        case console::K_F6: sheet::processCommand(); break;
+        case console::K_F7: files::fileUtilitiesMenu(); break;
+        case console::K_ESC: break;
+        default: console::beep(); break;
     }
 }
 

@@ -115,7 +115,7 @@ void shutdown() {
     flushScreen();
     paging::close();
     files::closePrintDevice();
-    options::returnToStartDirectory();
+    (void)options::returnToStartDirectory();  // the program ends either way; a failure was shown
 }
 }  // namespace
 

@@ -15,9 +15,13 @@ namespace {
 const char* const PREFS_NAME = "plx";
 const char* const PREFS_EXT = ".prf";
 
-// The start-up directory in full: startDirectory holds at most 80 characters, and a deeper directory
-// must still be found again at the end.
-std::string startPath;
+struct PreferencesState {
+    // The start-up directory in full: startDirectory holds at most 80 characters, and a deeper
+    // directory must still be found again at the end.
+    std::string startPath;
+};
+
+PreferencesState state;
 
 std::string_view rest(std::string_view line, size_t keyLength) {
     return line.size() > keyLength ? line.substr(keyLength) : std::string_view();
@@ -42,7 +46,8 @@ void applyLine(std::string_view line) {
                 setPagingDrive(rest(line, 2));
             } else if (second == 'd') {
                 setDefaultDirectory(rest(line, 2));
-                changeToDefaultDirectory();
+                // A directory that cannot be entered was reported; the program goes on where it is.
+                (void)changeToDefaultDirectory();
             }
             return;
         case 'p':
@@ -58,12 +63,12 @@ void applyLine(std::string_view line) {
 void readPreferences() {
     resetOptions();
     std::string cwd;
-    startPath.clear();
-    if (files::currentDirectory(cwd)) startPath = cwd;
-    setStartDirectory(startPath);
+    resetPreferences();
+    if (files::currentDirectory(cwd)) state.startPath = cwd;
+    setStartDirectory(state.startPath);
     setDefaultDirectory(get().startDirectory.view());
     files::FileRec rec;
-    if (files::openRead(rec, PREFS_NAME, PREFS_EXT, false)) {
+    if (files::openRead(rec, PREFS_NAME, PREFS_EXT, false).opened) {
         PString<255> line;
         while (files::readShortLine(rec, line)) applyLine(line.view());
         files::closeRead(rec);
@@ -71,9 +76,12 @@ void readPreferences() {
     console::selectAttributes();
 }
 
+void resetPreferences() { state = PreferencesState(); }
+
 void savePreferences() {
     const Options& o = get();
-    returnToStartDirectory();
+    // Where it cannot go back (reported), the file is saved in the directory the program is in.
+    (void)returnToStartDirectory();
     files::FileRec rec;
     if (files::openWrite(rec, PREFS_NAME, PREFS_EXT, true)) {
         files::writeChars(rec, "c");
@@ -88,16 +96,16 @@ void savePreferences() {
         files::writeTextLine(rec, o.defaultDirectory.view());
         files::writeChars(rec, "pf");
         files::writeTextLine(rec, o.printDevice.view());
-        files::commitWrite(rec);
+        (void)files::commitWrite(rec);  // a failed save was reported and kept the old file
     }
-    changeToDefaultDirectory();
+    (void)changeToDefaultDirectory();  // reported; the program goes on where it is
 }
 
-bool returnToStartDirectory() { return files::changeDirectory(startPath); }
+bool returnToStartDirectory() { return files::changeDirectory(state.startPath); }
 
 bool changeToDefaultDirectory() {
     // Unchanged since start-up: the full start-up path, which may be longer than the setting holds.
-    if (!startPath.empty() && get().defaultDirectory.view() == get().startDirectory.view())
+    if (!state.startPath.empty() && get().defaultDirectory.view() == get().startDirectory.view())
         return returnToStartDirectory();
     return files::changeDirectory(files::hostPath(get().defaultDirectory.view()));
 }

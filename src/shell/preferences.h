@@ -8,12 +8,14 @@ namespace options {
 // default directory), then the preferences file read if there is one (a missing file is no error; an
 // "od" line changes the directory), then the display attributes selected.
 void readPreferences();
+// Forgets the start-up directory recorded by readPreferences (start-up; tests).
+void resetPreferences();
 // Writes the six lines of the preferences file into the start-up directory through the safe save
 // (asking before it replaces the file), then goes back to the default directory, whatever happened.
 void savePreferences();
 // Changes back to the directory that was current at start-up; false after a reported error.
-bool returnToStartDirectory();
+[[nodiscard]] bool returnToStartDirectory();
 // Changes to defaultDirectory; false after a reported error.
-bool changeToDefaultDirectory();
+[[nodiscard]] bool changeToDefaultDirectory();
 
 }  // namespace options

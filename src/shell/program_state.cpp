@@ -7,12 +7,16 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "files/error_words.h"
+#include "files/file_system.h"
+#include "files/print_device.h"
 #include "formula/evaluator.h"
 #include "formula/formula_input.h"
 #include "formula/recalc_commands.h"
 #include "formula/recalculation.h"
 #include "formula/ref_text.h"
 #include "macro/macro_state.h"
+#include "shell/preferences.h"
 #include "sheet/block_move.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
@@ -77,11 +81,16 @@ void installHooks() {
     store::setHooks(storeHooks);
     dimensions::installElementPick();
     formula::setCycleHook(formula::showCircularReference);
+    files::setUserHooks({[](std::string_view text) { console::showMessage(text); },
+                         [](std::string_view question) { return console::askYesNo(question); }});
 }
 
 void resetProgramState(size_t arenaBytes) {
     installHooks();
     options::resetOptions();
+    options::resetPreferences();
+    files::resetFileSystem();
+    files::closePrintDevice();
     console::initConsole();
     console::resetPrompt();
     console::resetFilePrompt();

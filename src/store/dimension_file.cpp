@@ -100,7 +100,7 @@ bool loadDimension(std::string_view name, Dimension& d) {
     h->reserved[0] = readU16(rec);
     h->reserved[1] = readU16(rec);
     uint8_t nameField[10];
-    files::readBytes(rec, nameField, sizeof nameField);
+    (void)files::readBytes(rec, nameField, sizeof nameField);  // kept in rec.failed, checked below
     for (int i = 0; i < n; ++i) {
         ElementEntry& e = h->elements[i];
         e.nameOrder = readU16(rec);
@@ -109,7 +109,7 @@ bool loadDimension(std::string_view name, Dimension& d) {
         a[i].units = readU16(rec);
         a[i].stringLength = readU16(rec);
         uint8_t tail[2] = {0, 0};
-        files::readBytes(rec, tail, 2);
+        (void)files::readBytes(rec, tail, 2);  // kept in rec.failed, checked below
         a[i].type = tail[0];
     }
     h->name = registered;
@@ -119,14 +119,14 @@ bool loadDimension(std::string_view name, Dimension& d) {
         return false;
     }
     h->namesHandle = names;
-    files::readBytes(rec, arena::ptr(names), h->namesSize);
+    (void)files::readBytes(rec, arena::ptr(names), h->namesSize);  // kept in rec.failed, checked below
     Handle sums = arena::tryAllocLow(size_t(h->consolidationSize) + 1);
     if (sums == 0) {
         files::closeRead(rec);
         return false;
     }
     h->consolidationHandle = sums;
-    files::readBytes(rec, arena::ptr(sums), h->consolidationSize);
+    (void)files::readBytes(rec, arena::ptr(sums), h->consolidationSize);  // kept in rec.failed, checked below
     // A file shorter than its header says, or whose offsets point outside its blocks, is refused.
     if (rec.failed || !consistent(*h, a)) return badFile(rec);
     files::closeRead(rec);

@@ -80,8 +80,9 @@ namespace table_file {
 
 bool readHeader(std::string_view name, TableRecord& t) {
     files::FileRec f;
-    if (!files::openRead(f, name, EXT, true)) return false;
-    t.foreign = files::foundBySearch;
+    files::OpenResult found = files::openRead(f, name, EXT, true);
+    if (!found) return false;
+    t.foreign = found.foundBySearch;
     int magic = uint16_t(files::readWord(f));
     t.minColumnWidth = NEW_COLUMN_WIDTH;
     if (magic == TAB_MAGIC) {
@@ -176,7 +177,7 @@ bool readCells(std::string_view name, TableRecord& t) {
             else position[d] = map[d][size_t(q)];
         }
         uint8_t cell[8];
-        files::readBytes(f, cell, 8);
+        (void)files::readBytes(f, cell, 8);  // kept in f.failed, checked below
         if (bad || f.failed) {
             files::closeRead(f);
             store::showMessage("bad table");

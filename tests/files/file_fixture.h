@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "console/screen.h"
 #include "files/file_system.h"
 #include "platform/headless_backend.h"
-#include "base/options.h"
+#include "shell/program_state.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/worksheet_fixture.h"
 
 namespace files_test {
 
@@ -60,16 +62,14 @@ inline std::vector<std::string> listDir(const std::string& dir) {
 }
 
 // A scratch directory made the current one for the test, removed afterwards; the recording backend on
-// a fresh console, answering 'y'; the options as before the preferences file is read.
+// a fresh program state, answering 'y'.
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         console::setBackend(&backend);
-        console::initConsole();
+        shell::resetProgramState(testing_support::TEST_ARENA_BYTES);
         backend.answer('y');
-        options::resetOptions();
-        files::clearInjectedFailures();
     }
     void TearDown() override {
         files::clearInjectedFailures();

@@ -51,7 +51,7 @@ TEST_F(FileRecTest, TypedWritesGiveExactBytesAndReadBack) {
     EXPECT_EQ(cut.view(), "ab");
     PString<72> z;
     uint8_t two[2];
-    readBytes(r, two, 2);
+    ASSERT_TRUE(readBytes(r, two, 2));
     EXPECT_EQ(std::string((char*)two, 2), "xy");
     readZString(r, z);
     EXPECT_EQ(z.view(), "line\r\n\x1a\x0c");
@@ -146,15 +146,17 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     writeAll("lib/BUDGET.WRK", "lib");
     FileRec r;
     options::setSearchOrder("a:;c:" + dir + "\\lib");  // a bare drive names no directory and is skipped
-    ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
-    EXPECT_TRUE(foundBySearch);
+    OpenResult found = openRead(r, "budget", ".wrk", true);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found.foundBySearch);
     EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "lib");
     closeRead(r);
 
     // Where it is named comes first, whatever the letter case.
     writeAll("Budget.Wrk", "here");
-    ASSERT_TRUE(openRead(r, "BUDGET", ".wrk", true));
-    EXPECT_FALSE(foundBySearch);
+    found = openRead(r, "BUDGET", ".wrk", true);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found.foundBySearch);
     EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "here");
     closeRead(r);
 
@@ -162,8 +164,9 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     options::setSearchOrder(" c:\\nowhere ; other;lib/");
     backend.messages.clear();
     std::filesystem::remove("Budget.Wrk");
-    ASSERT_TRUE(openRead(r, "budget", ".wrk", true));
-    EXPECT_TRUE(foundBySearch);
+    found = openRead(r, "budget", ".wrk", true);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found.foundBySearch);
     closeRead(r);
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
 
