@@ -17,7 +17,7 @@
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file.h"
+#include "sheet/worksheet_file_commands.h"
 #include "base/pstring.h"
 
 namespace macro {
@@ -206,7 +206,9 @@ bool cmdErr() {
     return true;
 }
 bool cmdInca() {
-    switchFlag(sheet::loadRecalc);
+    bool on = sheet::loadRecalc();
+    switchFlag(on);
+    sheet::setLoadRecalc(on);
     moveNext();
     return true;
 }

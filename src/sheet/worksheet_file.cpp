@@ -1,29 +1,17 @@
-// Worksheet file (IO): the .wrk writer with its chain pass, the reader with its checks, and the load and
-// save commands.
+// Worksheet file (IO): the .wrk writer with its chain pass and the reader with its checks.
 #include "sheet/worksheet_file.h"
 
 #include <cstdint>
 
-#include "console/messages.h"
-#include "console/pick_list.h"
-#include "console/prompt.h"
 #include "files/file_rec.h"
-#include "formula/recalculation.h"
-#include "macro/macro_state.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "sheet/dimension_compile_commands.h"
 #include "store/dictionary.h"
 
 namespace sheet {
 
-bool loadRecalc = true;
-
 namespace {
 
 constexpr uint16_t END_MARK = 0xFFFF;
-constexpr std::string_view ERROR_LOADING = "error loading";
-constexpr std::string_view AUTO_MACRO = "ALT-@";
 constexpr int MAX_STRING_KEY = 72;
 constexpr int MAX_SIZE = 9999;
 // Cell numbers are words, and FFFF is the end mark.
@@ -131,9 +119,9 @@ bool placeCell(uint16_t number) {
     return true;
 }
 
-bool readCols(files::FileRec& rec) {
+bool readCols(files::FileRec& rec, GoOnCheck goOn) {
     for (int c = 1; c <= colCount; ++c) {
-        if (!console::checkInterrupt()) return false;
+        if (goOn != nullptr && !goOn()) return false;
         int width = files::readWord(rec);
         uint16_t format = readU16(rec);
         if (rec.failed || width < 1 || width > MAX_WIDTH) return false;
@@ -142,9 +130,9 @@ bool readCols(files::FileRec& rec) {
     return true;
 }
 
-bool readNumbers(files::FileRec& rec) {
+bool readNumbers(files::FileRec& rec, GoOnCheck goOn) {
     for (;;) {
-        if (!console::checkInterrupt()) return false;
+        if (goOn != nullptr && !goOn()) return false;
         uint16_t number = readU16(rec);
         if (rec.failed) return false;
         if (number == END_MARK) return true;
@@ -158,7 +146,7 @@ bool readNumbers(files::FileRec& rec) {
 }
 
 // One dictionary record and its cells; false when the file ended, failed or holds what no save writes.
-bool readEntry(files::FileRec& rec, uint16_t entryFlags) {
+bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
     PString<255> key;
     files::readString(rec, key);
     uint16_t dataLength = readU16(rec);
@@ -170,7 +158,7 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags) {
     if (!isFormula && key.length() > MAX_STRING_KEY) return false;
     bool stored = false;
     for (;;) {
-        if (!console::checkInterrupt()) return false;
+        if (goOn != nullptr && !goOn()) return false;
         uint16_t number = readU16(rec);
         if (rec.failed) return false;
         if (number == END_MARK) break;
@@ -194,63 +182,13 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags) {
     return true;
 }
 
-bool readDictionary(files::FileRec& rec) {
+bool readDictionary(files::FileRec& rec, GoOnCheck goOn) {
     for (;;) {
         uint16_t entryFlags = readU16(rec);
         if (rec.failed) return false;
         if (entryFlags == END_MARK) return true;
-        if (!readEntry(rec, entryFlags)) return false;
+        if (!readEntry(rec, entryFlags, goOn)) return false;
     }
-}
-
-// ---- Commands.
-
-// The load and save prompts offer the worksheet's own name.
-void offerFileName(char typeLetter) {
-    if (fileName.empty()) return;
-    console::rememberFileName(fileName.view(), typeLetter);
-}
-
-enum Recalculation {
-    NO_RECALCULATION,
-    AFTER_LOAD,     // table writes off
-    AS_THEY_STAND,  // table writes left as they are (the dimension worksheet)
-};
-
-// What follows every load that was given a name, successful or not: one window, cursor on line 1, col 1.
-void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) {
-    if (loaded) {
-        rebuildNamesIndex();
-        if (recalculation != NO_RECALCULATION) {
-            resultsStored = false;
-            // A recalculation that memory stopped leaves RECALC on; the arena has said why.
-            if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad();
-            else (void)formula::recalculate();
-        }
-        fileName = name;
-    }
-    resetWindows(1, 1);
-    redisplayWorksheet();
-}
-
-void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculation) {
-    offerFileName(typeLetter);
-    std::optional<console::FileAnswer> answer = console::askFileName("load", "", typeLetter);
-    if (!answer) return;
-    const PString<72>& name = answer->name;
-    bool loaded = loadWorksheet(name.view(), ext);
-    afterLoad(loaded, name.view(), recalculation);
-}
-
-bool saveCommand(char typeLetter, std::string_view ext) {
-    offerFileName(typeLetter);
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "", typeLetter);
-    if (!answer) return false;
-    const PString<72>& name = answer->name;
-    if (!saveWorksheet(name.view(), ext)) return false;
-    fileName = name;
-    redisplayWorksheet();
-    return true;
 }
 
 }  // namespace
@@ -274,17 +212,16 @@ bool saveWorksheet(std::string_view name, std::string_view ext) {
     return true;
 }
 
-bool loadWorksheet(std::string_view name, std::string_view ext) {
+LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn) {
     files::FileRec rec;
-    if (!files::openRead(rec, name, ext, true)) return false;
+    if (!files::openRead(rec, name, ext, true)) return LoadResult{LoadOutcome::NOT_OPENED};
     int lines = files::readWord(rec);
     int cols = files::readWord(rec);
     int formatKind = files::readWord(rec);
     int decimals = files::readWord(rec);
     if (rec.failed || !sizesPossible(lines, cols)) {
         files::closeRead(rec);
-        console::showMessage(ERROR_LOADING);
-        return false;
+        return LoadResult{LoadOutcome::DAMAGED};
     }
     // The new worksheet keeps the old one's name until the command names it.
     PString<72> keptName = fileName;
@@ -293,39 +230,19 @@ bool loadWorksheet(std::string_view name, std::string_view ext) {
     defaultFormatKind = formatKind;
     defaultDecimals = decimals;
     if (ok) {
-        ok = readCols(rec);
+        ok = readCols(rec, goOn);
         recomputeColumnStarts();
     }
-    if (ok) ok = readNumbers(rec);
+    if (ok) ok = readNumbers(rec, goOn);
     if (ok) {
         loading = true;
-        ok = readDictionary(rec);
+        ok = readDictionary(rec, goOn);
         loading = false;
     }
     files::closeRead(rec);
-    if (!ok) {
-        console::showMessage(ERROR_LOADING);
-        return false;
-    }
+    if (!ok) return LoadResult{LoadOutcome::DAMAGED};
     changed = false;
-    if (!macro::macroRunning && nameExists(AUTO_MACRO)) macro::startAltMacro('@');
-    return true;
-}
-
-void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
-void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
-void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
-// The dimension is compiled from the worksheet only once the worksheet itself is safely saved.
-void saveDimensionWorksheetCommand() {
-    if (!saveCommand('i', DIMENSION_WORKSHEET_EXT)) return;
-    compileDimensionCommand(header().fileName.view());  // shows its own faults
-}
-
-bool loadStartupWorksheet() {
-    console::rememberFileName(STARTUP_WORKSHEET, 'W');
-    bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
-    afterLoad(loaded, STARTUP_WORKSHEET, AFTER_LOAD);
-    return loaded;
+    return LoadResult{};
 }
 
 }  // namespace sheet

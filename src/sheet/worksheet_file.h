@@ -1,5 +1,5 @@
-// Worksheet file (IO): saving and loading the worksheet as NAME.wrk (the dimension worksheet as NAME.diw),
-// and the load and save commands.
+// Worksheet file (IO): saving and reading the worksheet as NAME.wrk (the dimension worksheet as NAME.diw).
+// The commands that load and save it are in worksheet_file_commands.h.
 //
 // The file is a run of little-endian words, reals and counted texts: the header (lines, cols, default
 // format kind and decimals), two words per col (width, format word), the number cells (cell number,
@@ -15,35 +15,31 @@ inline constexpr std::string_view WORKSHEET_EXT = ".wrk";
 inline constexpr std::string_view DIMENSION_WORKSHEET_EXT = ".diw";
 inline constexpr std::string_view STARTUP_WORKSHEET = "autoexec";
 
-// Loading a worksheet through the load command recalculates it. On at program start; the macro
-// command that switches it sets it.
-extern bool loadRecalc;
+// Asked between the records of a load: false when the user broke off.
+using GoOnCheck = bool (*)();
 
 // Writes the worksheet to name + ext through the safe save: asks "update file: " when the file exists,
 // and replaces it only when everything was written. True on success: changed is cleared. On failure
 // (reported by the file layer, or "no" to the question) the old file is untouched, no backup file is
 // left and the cells are as before. Once writing began the names index is rebuilt and orderDirty set
 // whatever the outcome: the save borrows the words both of them keep.
-bool saveWorksheet(std::string_view name, std::string_view ext);
+[[nodiscard]] bool saveWorksheet(std::string_view name, std::string_view ext);
+
+enum class LoadOutcome {
+    LOADED,
+    NOT_OPENED,  // the file layer has reported why; nothing changed
+    DAMAGED,     // "error loading" is the caller's to show
+};
+struct [[nodiscard]] LoadResult {
+    LoadOutcome outcome = LoadOutcome::LOADED;
+    explicit operator bool() const { return outcome == LoadOutcome::LOADED; }
+};
 
 // Reads name + ext into a new worksheet of the file's size. A missing file is reported by the file
-// layer and changes nothing; so does a header of impossible sizes (shown as "error loading"). Any later
-// failure (a read error, a user break, a damaged record, memory running out) shows "error loading",
-// keeps what was read so far in the new worksheet and returns false. The worksheet's fileName is kept;
-// setting it is the command's. On success changed is cleared and, unless a macro is running, a cell
-// named "ALT-@" starts its macro.
-bool loadWorksheet(std::string_view name, std::string_view ext);
-
-// The commands of the LOAD and SAVE menus: the file prompt offering the worksheet's name, then the load
-// or save. After a load the names index is rebuilt, the worksheet recalculated (the worksheet only while
-// loadRecalc is on; the dimension worksheet always), the name becomes fileName, and the display returns
-// to one window with the cursor on line 1, col 1. After a save the name becomes fileName.
-void loadWorksheetCommand();
-void saveWorksheetCommand();
-void loadDimensionWorksheetCommand();
-void saveDimensionWorksheetCommand();
-
-// Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
-bool loadStartupWorksheet();
+// layer and changes nothing; so does a header of impossible sizes (DAMAGED). Any later failure (a read
+// error, goOn saying false, a damaged record, memory running out) keeps what was read so far in the new
+// worksheet and gives DAMAGED. The worksheet's fileName is kept; setting it is the command's. On success
+// changed is cleared. Without goOn the load is never broken off.
+LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn = nullptr);
 
 }  // namespace sheet

@@ -12,7 +12,7 @@
 #include "macro/macro_state.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file.h"
+#include "sheet/worksheet_file_commands.h"
 #include "base/work_mode.h"
 #include "store/tables.h"
 

@@ -25,7 +25,7 @@
 #include "store/tables.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file.h"
+#include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet_state.h"
 #include "shell/worksheet_menu.h"
 

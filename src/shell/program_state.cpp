@@ -22,6 +22,7 @@
 #include "sheet/display.h"
 #include "sheet/sort.h"
 #include "sheet/text_files.h"
+#include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 #include "store/dimension_commands.h"
@@ -110,6 +111,7 @@ void resetProgramState(size_t arenaBytes) {
     formula::resetRecalculation();
     formula::resetFormulaInput();
     sort::resetSort();
+    sheet::resetWorksheetFileCommands();
     resetForTurn();
 }
 

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     arena::markLow();
     sheet::createNewWorksheet();
-    sheet::loadWorksheet("f", sheet::WORKSHEET_EXT);
+    // Loaded whole, in part or not at all, what was read is recalculated and shown below.
+    (void)sheet::readWorksheet("f", sheet::WORKSHEET_EXT);
     (void)formula::recalculateAfterLoad();  // stopped by low memory or not, the cells are read below
     for (int pass = 0; pass < 2; ++pass) {
         sheet::showValues = pass == 0;

@@ -18,7 +18,7 @@
 #include "console/prompt.h"
 #include "base/arena.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file.h"
+#include "sheet/worksheet_file_commands.h"
 #include "store/dictionary.h"
 #include "support/cells.h"
 #include "support/worksheet_fixture.h"
@@ -72,7 +72,7 @@ struct WorksheetFileTest : files_test::ScratchDir {
     void SetUp() override {
         ScratchDir::SetUp();
         ASSERT_TRUE(startWorksheet());
-        loadRecalc = true;
+        setLoadRecalc(true);
     }
     void TearDown() override {
         endWorksheet();
@@ -337,7 +337,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     fileName = "calc";
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
-        loadRecalc = on;
+        setLoadRecalc(on);
         backend.pushKey(console::BiosKey{0x1C, 0x0D});  // Enter takes the name offered
         loadWorksheetCommand();
         EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "calc");
@@ -348,7 +348,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
         EXPECT_EQ(recalcNeeded, !on);
     }
     // The start-up worksheet is recalculated whatever the switch says.
-    loadRecalc = false;
+    setLoadRecalc(false);
     files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
     ASSERT_TRUE(loadStartupWorksheet());
     EXPECT_EQ(fileName.str(), "autoexec");

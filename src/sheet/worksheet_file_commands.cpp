@@ -1,0 +1,107 @@
+// Worksheet file (IO): the load and save commands with their file prompts and messages, the start-up
+// worksheet, recalculation after a load and the start macro of a loaded worksheet.
+#include "sheet/worksheet_file_commands.h"
+
+#include <optional>
+
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "formula/recalculation.h"
+#include "macro/macro_state.h"
+#include "sheet/dimension_compile_commands.h"
+#include "sheet/display.h"
+#include "sheet/worksheet.h"
+
+namespace sheet {
+
+namespace {
+
+constexpr std::string_view ERROR_LOADING = "error loading";
+constexpr std::string_view AUTO_MACRO = "ALT-@";
+
+struct WorksheetFileCommands {
+    bool loadRecalc = true;
+};
+WorksheetFileCommands state;
+
+// The load and save prompts offer the worksheet's own name.
+void offerFileName(char typeLetter) {
+    if (fileName.empty()) return;
+    console::rememberFileName(fileName.view(), typeLetter);
+}
+
+enum Recalculation {
+    NO_RECALCULATION,
+    AFTER_LOAD,     // table writes off
+    AS_THEY_STAND,  // table writes left as they are (the dimension worksheet)
+};
+
+// What follows every load that was given a name, successful or not: one window, cursor on line 1, col 1.
+void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) {
+    if (loaded) {
+        rebuildNamesIndex();
+        if (recalculation != NO_RECALCULATION) {
+            resultsStored = false;
+            // A recalculation that memory stopped leaves RECALC on; the arena has said why.
+            if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad();
+            else (void)formula::recalculate();
+        }
+        fileName = name;
+    }
+    resetWindows(1, 1);
+    redisplayWorksheet();
+}
+
+void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculation) {
+    offerFileName(typeLetter);
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "", typeLetter);
+    if (!answer) return;
+    const PString<72>& name = answer->name;
+    bool loaded = loadWorksheet(name.view(), ext);
+    afterLoad(loaded, name.view(), recalculation);
+}
+
+bool saveCommand(char typeLetter, std::string_view ext) {
+    offerFileName(typeLetter);
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "", typeLetter);
+    if (!answer) return false;
+    const PString<72>& name = answer->name;
+    if (!saveWorksheet(name.view(), ext)) return false;
+    fileName = name;
+    redisplayWorksheet();
+    return true;
+}
+
+}  // namespace
+
+bool loadRecalc() { return state.loadRecalc; }
+
+void setLoadRecalc(bool on) { state.loadRecalc = on; }
+
+void resetWorksheetFileCommands() { state = WorksheetFileCommands{}; }
+
+bool loadWorksheet(std::string_view name, std::string_view ext) {
+    LoadResult result = readWorksheet(name, ext, console::checkInterrupt);
+    if (result.outcome == LoadOutcome::DAMAGED) console::showMessage(ERROR_LOADING);
+    if (!result) return false;
+    if (!macro::macroRunning && nameExists(AUTO_MACRO)) macro::startAltMacro('@');
+    return true;
+}
+
+void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, state.loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
+void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
+void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
+// The dimension is compiled from the worksheet only once the worksheet itself is safely saved.
+void saveDimensionWorksheetCommand() {
+    if (!saveCommand('i', DIMENSION_WORKSHEET_EXT)) return;
+    compileDimensionCommand(header().fileName.view());  // shows its own faults
+}
+
+bool loadStartupWorksheet() {
+    console::rememberFileName(STARTUP_WORKSHEET, 'W');
+    bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
+    afterLoad(loaded, STARTUP_WORKSHEET, AFTER_LOAD);
+    return loaded;
+}
+
+}  // namespace sheet
