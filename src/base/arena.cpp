@@ -114,6 +114,7 @@ Handle tryAllocHigh(size_t bytes) {
 }
 
 void setMessageHook(MessageHook hook) { messageHook = hook; }
+void reportOutOfMemory() { showOutOfMemory(); }
 
 // Callers never nest deeper than the stack (the memory rules): a deeper mark or a release without a
 // mark is a fault of the caller.

@@ -39,6 +39,9 @@ bool checkMemory();
 // the arena stays silent (tools, benchmarks).
 using MessageHook = void (*)(std::string_view text);
 void setMessageHook(MessageHook hook);
+// Shows "out of memory, save and reload" through the hook: for callers whose work was refused quietly
+// for want of memory (the worksheet's stores) and that must tell the user.
+void reportOutOfMemory();
 int32_t freeKB();
 int32_t percentFree();
 bool memoryLow();

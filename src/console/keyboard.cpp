@@ -121,7 +121,7 @@ void readKeyboard() {
         if (isDroppedMovement(lastKey) && backend().keyAvailable()) continue;
         break;
     }
-    if (macro::learnMode) macro::recordKey();
+    if (macro::state().learnMode) macro::recordKey();
     if (lastKey == K_ALT_F1) {
         macro::switchLearnMode();
         lastKey = K_REFRESH;
@@ -131,7 +131,7 @@ void readKeyboard() {
 
 void getKey() {
     for (;;) {
-        if (macro::macroRunning) {
+        if (macro::state().macroRunning) {
             if (!macro::nextMacroKey()) {
                 lastKey = K_REFRESH;
                 lastChar = 0;

@@ -28,7 +28,7 @@ void drawTitle(std::string_view title) {
     writeLine(title, A_NORMAL, 24);
     writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
     if (sheet::header().recalcNeeded) writeText("RECALC", A_BRIGHT, 6, 24, 70);
-    if (macro::learnMode) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
+    if (macro::state().learnMode) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
 }
 
 void drawBar(std::string_view bar) {
@@ -36,7 +36,7 @@ void drawBar(std::string_view bar) {
     waitRetrace();
     fill(' ', A_NORMAL, COLS, 25, 1);
     writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), 25, 1);
-    if (numLockOn() && !macro::learnMode && !macro::macroRunning) {
+    if (numLockOn() && !macro::state().learnMode && !macro::state().macroRunning) {
         writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
         n = 10;
     }

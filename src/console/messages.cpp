@@ -32,7 +32,7 @@ void showPleaseWait() {
 }
 
 bool askYesNo(std::string_view question) {
-    if (macro::learnMode || macro::macroRunning) return true;
+    if (macro::state().learnMode || macro::state().macroRunning) return true;
     std::string text = "Do you want to ";
     text.append(question);
     text.append("? - Press Y/N.");
@@ -58,10 +58,10 @@ bool checkInterrupt() {
         if (lastKey != K_ESC) continue;
         if (graphOnScreen) return false;
         flushKeys();
-        bool wasRunning = macro::macroRunning;
-        macro::macroRunning = false;
+        bool wasRunning = macro::state().macroRunning;
+        macro::setMacroRunning(false);
         result = askYesNo("continue");
-        macro::macroRunning = wasRunning;
+        macro::setMacroRunning(wasRunning);
         waitRetrace();
         writeLine("", A_BRIGHT, 24);
         break;

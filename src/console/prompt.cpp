@@ -76,8 +76,8 @@ bool isCorner(int k) { return isPositional(k) && (state.fieldSub[k] == '1' || st
 
 // The worksheet is on the screen: only then do pointing and the block highlight apply.
 bool worksheetShown() {
-    return shell::workMode == shell::WORKSHEET || shell::workMode == shell::DIMENSION ||
-           shell::workMode == shell::TABLE_VIEW;
+    return shell::workMode() == shell::WORKSHEET || shell::workMode() == shell::DIMENSION ||
+           shell::workMode() == shell::TABLE_VIEW;
 }
 
 int capacityOf(int k) { return k == 1 ? FIELD1_LENGTH : FIELD_LENGTH; }

@@ -278,7 +278,7 @@ bool referToTable() {
 void resetFormulaInput() { input.reset(); }
 
 bool formulaInputMode() {
-    if (shell::workMode == shell::TABLE_VIEW) {
+    if (shell::workMode() == shell::TABLE_VIEW) {
         console::beep();
         return false;
     }

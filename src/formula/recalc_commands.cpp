@@ -21,7 +21,7 @@ void showCircularReference(int line, int col) {
 }
 
 void recalcCommand() {
-    if (shell::workMode == shell::TABLE_VIEW) {
+    if (shell::workMode() == shell::TABLE_VIEW) {
         sheet::setRecalcNeeded(false);
         sheet::redisplayWorksheet();
         return;

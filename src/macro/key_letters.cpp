@@ -6,7 +6,6 @@
 
 namespace macro {
 namespace {
-using namespace console;
 
 struct KeyLetter {
     char letter;
@@ -14,12 +13,13 @@ struct KeyLetter {
 };
 
 constexpr KeyLetter LETTERS[26] = {
-    {'-', K_DEL},   {'/', K_ENTER}, {'0', K_F10},        {'1', K_F1},          {'2', K_F2},
-    {'3', K_F3},    {'4', K_F4},    {'5', K_F5},         {'6', K_F6},          {'7', K_F7},
-    {'8', K_F8},    {'9', K_F9},    {'B', K_BACKSPACE},  {'D', K_DOWN},        {'E', K_ESC},
-    {'H', K_HOME},  {'I', K_INS},   {'L', K_LEFT},       {'N', K_END},         {'R', K_RIGHT},
-    {'T', K_TAB},   {'U', K_UP},    {'d', K_PGDN},       {'l', K_CTRL_LEFT},   {'r', K_CTRL_RIGHT},
-    {'u', K_PGUP},
+    {'-', console::K_DEL},       {'/', console::K_ENTER},      {'0', console::K_F10},       {'1', console::K_F1},
+    {'2', console::K_F2},        {'3', console::K_F3},         {'4', console::K_F4},        {'5', console::K_F5},
+    {'6', console::K_F6},        {'7', console::K_F7},         {'8', console::K_F8},        {'9', console::K_F9},
+    {'B', console::K_BACKSPACE}, {'D', console::K_DOWN},       {'E', console::K_ESC},       {'H', console::K_HOME},
+    {'I', console::K_INS},       {'L', console::K_LEFT},       {'N', console::K_END},       {'R', console::K_RIGHT},
+    {'T', console::K_TAB},       {'U', console::K_UP},         {'d', console::K_PGDN},      {'l', console::K_CTRL_LEFT},
+    {'r', console::K_CTRL_RIGHT}, {'u', console::K_PGUP},
 };
 
 constexpr bool sortedByLetter() {

@@ -5,8 +5,9 @@
 #include "console/keyboard.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "base/arena.h"
 #include "macro/key_letters.h"
-#include "macro/macro_state.h"
+#include "macro/macro_internal.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
@@ -16,63 +17,65 @@
 namespace macro {
 namespace {
 
-PString<72> learnBuffer;
-bool learnInQuote = false;
-int learnLine = 1;
-int learnCol = 1;
+struct LearnState {
+    PString<72> learnBuffer;
+    bool learnInQuote = false;
+    int learnLine = 1;
+    int learnCol = 1;
 
-// The window state when recording started, put back when it stops.
-sheet::Layout savedLayout;
+    // The window state when recording started, put back when it stops.
+    sheet::Layout savedLayout;
+};
+LearnState learn;
 
 // Appends one character; a full buffer refuses it with a beep.
 bool appendChar(char c) {
-    if (learnBuffer.length() >= 72) {
+    if (learn.learnBuffer.length() >= 72) {
         console::beep();
         return false;
     }
-    learnBuffer.append(c);
+    learn.learnBuffer.append(c);
     return true;
 }
 
 bool worksheetShown() {
-    return shell::workMode == shell::WORKSHEET || shell::workMode == shell::DIMENSION;
+    return shell::workMode() == shell::WORKSHEET || shell::workMode() == shell::DIMENSION;
 }
 }  // namespace
 
 void startLearning() {
-    if (macroRunning) return;
-    learnLine = sheet::cursorLine();
-    learnCol = sheet::cursorCol();
-    savedLayout = sheet::currentLayout();
-    learnBuffer.clear();
-    learnInQuote = false;
-    learnMode = true;
+    if (writableState().macroRunning) return;
+    learn.learnLine = sheet::cursorLine();
+    learn.learnCol = sheet::cursorCol();
+    learn.savedLayout = sheet::currentLayout();
+    learn.learnBuffer.clear();
+    learn.learnInQuote = false;
+    writableState().learnMode = true;
 }
 
 void recordKey() {
-    using namespace console;
-    if (lastKey == K_CHAR || lastKey == K_DIGIT) {
-        if (!learnInQuote) {
+    if (console::lastKey == console::K_CHAR || console::lastKey == console::K_DIGIT) {
+        if (!learn.learnInQuote) {
             if (!appendChar('\'')) return;
-            learnInQuote = true;
+            learn.learnInQuote = true;
         }
         // A quote inside typed text is written twice, so that replaying it types the quote.
-        if (lastChar == '\'') {
-            if (learnBuffer.length() > 70) {
-                beep();
+        if (console::lastChar == '\'') {
+            if (learn.learnBuffer.length() > 70) {
+                console::beep();
                 return;
             }
-            learnBuffer.append("''");
+            learn.learnBuffer.append("''");
             return;
         }
-        appendChar(char(lastChar));
+        appendChar(char(console::lastChar));
         return;
     }
     char letter = 0;
-    if (!letterOfKey(lastKey, letter)) return;
-    if (learnInQuote) {
+    if (!letterOfKey(console::lastKey, letter)) return;
+    if (learn.learnInQuote) {
         if (!appendChar('\'')) return;
-        learnInQuote = false;
+        learn.learnInQuote = false;
     }
     appendChar(letter);
 }
@@ -82,25 +85,31 @@ bool stopLearning() {
         console::beep();
         return false;
     }
-    learnMode = false;
-    if (learnInQuote) appendChar('\'');
-    learnInQuote = false;
+    writableState().learnMode = false;
+    // A full buffer refuses the closing characters with a beep, as it refuses every key.
+    if (learn.learnInQuote) appendChar('\'');
+    learn.learnInQuote = false;
     appendChar(';');
     // Only a worksheet on the screen has cells to store into: the worksheet recording started in is
     // gone once its work left the worksheet.
     if (!worksheetShown()) return true;
-    int line = learnLine > sheet::lineCount ? sheet::lineCount : learnLine;
-    int col = learnCol > sheet::colCount ? sheet::colCount : learnCol;
+    int line = learn.learnLine > sheet::lineCount ? sheet::lineCount : learn.learnLine;
+    int col = learn.learnCol > sheet::colCount ? sheet::colCount : learn.learnCol;
     sheet::goTo(line, col);
     sheet::curLine = line;
     sheet::curCol = col;
     sheet::curFlags = sheet::STRING | sheet::INPUT;
-    sheet::curText = learnBuffer;
-    sheet::storeString();
-    sheet::setLayout(savedLayout);
+    sheet::curText = learn.learnBuffer;
+    bool stored = sheet::storeString();
+    sheet::setLayout(learn.savedLayout);
     sheet::forgetEdit();
     sheet::redisplayWorksheet();
+    // The worksheet refuses a store quietly when memory ran out; the recording is lost, and the user is
+    // told so.
+    if (!stored) arena::reportOutOfMemory();
     return true;
 }
+
+void resetLearning() { learn = LearnState{}; }
 
 }  // namespace macro

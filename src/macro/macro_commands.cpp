@@ -13,8 +13,7 @@
 #include "files/file_rec.h"
 #include "formula/evaluator.h"
 #include "base/values.h"
-#include "macro/macro_interpreter.h"
-#include "macro/macro_state.h"
+#include "macro/macro_internal.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file_commands.h"
@@ -22,14 +21,17 @@
 
 namespace macro {
 namespace {
-using namespace console;
 
 struct CallPosition {
     int line;
     int col;
 };
-CallPosition callStack[MAX_CALL_DEPTH];
-int callDepth = 0;
+// EXEC's returns: where each END goes back to.
+struct CallStack {
+    CallPosition callStack[MAX_CALL_DEPTH];
+    int callDepth = 0;
+};
+CallStack calls;
 
 bool insideWorksheet(int line, int col) {
     return line >= 1 && line <= sheet::lineCount && col >= 1 && col <= sheet::colCount;
@@ -141,19 +143,19 @@ bool cmdGoto() {
 bool cmdExec() {
     int line = 0, col = 0;
     if (!readLabel(2, line, col)) return false;
-    if (callDepth >= MAX_CALL_DEPTH) return macroError("nesting exceeds 20");
-    callStack[callDepth++] = CallPosition{macroLine + 1, macroCol};
+    if (calls.callDepth >= MAX_CALL_DEPTH) return macroError("nesting exceeds 20");
+    calls.callStack[calls.callDepth++] = CallPosition{interpreter().macroLine + 1, interpreter().macroCol};
     jumpTo(line, col);
     return true;
 }
 
 bool cmdEnd() {
-    if (callDepth == 0) {
+    if (calls.callDepth == 0) {
         endMacro();
         return false;
     }
-    --callDepth;
-    jumpTo(callStack[callDepth].line, callStack[callDepth].col);
+    --calls.callDepth;
+    jumpTo(calls.callStack[calls.callDepth].line, calls.callStack[calls.callDepth].col);
     return true;
 }
 
@@ -196,12 +198,12 @@ bool cmdIfge() { return compareOperands(values::Relation::GE); }
 bool cmdIfle() { return compareOperands(values::Relation::LE); }
 
 bool cmdBord() {
-    switchFlag(displayOn);
+    switchFlag(writableState().displayOn);
     moveNext();
     return true;
 }
 bool cmdErr() {
-    switchFlag(messagesOn);
+    switchFlag(console::messagesOn);
     moveNext();
     return true;
 }
@@ -213,22 +215,22 @@ bool cmdInca() {
     return true;
 }
 bool cmdIntr() {
-    switchFlag(interruptOn);
+    switchFlag(interpreter().interruptOn);
     moveNext();
     return true;
 }
 bool cmdStep() {
-    switchFlag(stepOn);
+    switchFlag(interpreter().stepOn);
     moveNext();
     return true;
 }
 
 bool cmdEmsg() {
     std::string text = trailingText(2);
-    bool wasOn = messagesOn;
-    messagesOn = true;
-    showMessage(text);
-    messagesOn = wasOn;
+    bool wasOn = console::messagesOn;
+    console::messagesOn = true;
+    console::showMessage(text);
+    console::messagesOn = wasOn;
     moveNext();
     return true;
 }
@@ -295,7 +297,7 @@ bool cmdCalc() {
             }
         }
     }
-    redisplayNeeded = true;
+    interpreter().redisplayNeeded = true;
     moveNext();
     return true;
 }
@@ -307,45 +309,45 @@ bool cmdInput(bool number) {
     if (!destinationOperand(2, destination)) return false;
     if (destination.isText == number) return macroError("mixed types ");
     std::string prompt = trailingText(3);
-    menuRedraw = true;
-    videoOff();
-    writeLine(prompt, A_BRIGHT, 24);
-    writeLine("", A_NORMAL, 25);
-    videoOn();
-    editBuffer.clear();
-    resetEditor();
-    editPreview.clear();
-    showEditLine();
+    writableState().menuRedraw = true;
+    console::videoOff();
+    console::writeLine(prompt, console::A_BRIGHT, 24);
+    console::writeLine("", console::A_NORMAL, 25);
+    console::videoOn();
+    console::editBuffer.clear();
+    console::resetEditor();
+    console::editPreview.clear();
+    console::showEditLine();
     for (;;) {
-        readRawKey();
-        if (lastKey == K_ENTER) {
+        console::readRawKey();
+        if (console::lastKey == console::K_ENTER) {
             Operand value;
             if (number) {
                 double v = 0;
-                if (!sheet::readNumber(editBuffer.view(), v)) {
-                    beep();
+                if (!sheet::readNumber(console::editBuffer.view(), v)) {
+                    console::beep();
                     continue;
                 }
                 value.isText = false;
                 value.number = v;
             } else {
                 value.isText = true;
-                value.text = editBuffer.str();
+                value.text = console::editBuffer.str();
             }
             if (!storeValue(destination, value)) return false;
             clearBottom();
             break;
         }
-        if (lastKey == K_ESC) {
-            if (interruptOn && !pauseQuestion()) return false;
-            showEditLine();
+        if (console::lastKey == console::K_ESC) {
+            if (interpreter().interruptOn && !pauseQuestion()) return false;
+            console::showEditLine();
             continue;
         }
-        if (editKey()) {
-            showEditLine();
+        if (console::editKey()) {
+            console::showEditLine();
             continue;
         }
-        beep();
+        console::beep();
     }
     moveNext();
     return true;
@@ -361,12 +363,12 @@ bool cmdMenu() {
     int count = 0;
     int mendLine = 0;
     for (int k = 1;; ++k) {
-        int line = macroLine + k;
+        int line = interpreter().macroLine + k;
         if (k > 11 || line > sheet::lineCount) return macroError("no MEND for MENU macro ");
         std::string command;
-        if (insideWorksheet(line, macroCol + 1)) {
+        if (insideWorksheet(line, interpreter().macroCol + 1)) {
             sheet::curLine = line;
-            sheet::curCol = macroCol + 1;
+            sheet::curCol = interpreter().macroCol + 1;
             sheet::loadCell();
             if (sheet::curFlags & sheet::STRING) command = sheet::curText.str();
         }
@@ -376,9 +378,9 @@ bool cmdMenu() {
         }
         if (k > 10) return macroError("no MEND for MENU macro ");
         std::string label;
-        if (insideWorksheet(line, macroCol)) {
+        if (insideWorksheet(line, interpreter().macroCol)) {
             sheet::curLine = line;
-            sheet::curCol = macroCol;
+            sheet::curCol = interpreter().macroCol;
             sheet::loadCell();
             if (sheet::curFlags & sheet::STRING) label = sheet::curText.str();
         }
@@ -388,26 +390,26 @@ bool cmdMenu() {
         itemLines[k] = line;
         count = k;
     }
-    menuRedraw = true;
-    videoOff();
-    writeLine(title, A_BRIGHT, 24);
-    drawBar(bar);
-    videoOn();
+    writableState().menuRedraw = true;
+    console::videoOff();
+    console::writeLine(title, console::A_BRIGHT, 24);
+    console::drawBar(bar);
+    console::videoOn();
     for (;;) {
-        readRawKey();
-        if (lastKey >= K_F1 && lastKey <= K_F10) {
-            int k = lastKey - K_F1 + 1;
+        console::readRawKey();
+        if (console::lastKey >= console::K_F1 && console::lastKey <= console::K_F10) {
+            int k = console::lastKey - console::K_F1 + 1;
             if (k <= count && bar.compare(size_t(k - 1) * 8 + 2, 6, "      ") != 0) {
-                jumpTo(itemLines[k], macroCol);
+                jumpTo(itemLines[k], interpreter().macroCol);
                 setPendingLine(mendLine + 1);
                 clearBottom();
                 return true;
             }
-        } else if (lastKey == K_ESC) {
-            if (interruptOn && !pauseQuestion()) return false;
+        } else if (console::lastKey == console::K_ESC) {
+            if (interpreter().interruptOn && !pauseQuestion()) return false;
             continue;
         }
-        beep();
+        console::beep();
     }
 }
 
@@ -416,7 +418,7 @@ bool cmdPick() {
     if (!destinationOperand(2, destination) || !readOperand(3, dimension)) return false;
     if (!destination.isText || !dimension.isText) return macroError("string expected");
     // Dimensions cannot be loaded into a worksheet session yet: nothing to pick from.
-    beep();
+    console::beep();
     endMacro();
     return false;
 }
@@ -444,7 +446,7 @@ bool nameAndExtension(std::string& name, std::string& ext) {
 bool cmdOrea() {
     int f = 0;
     if (!fileOperand(f)) return false;
-    MacroFile& file = macroFiles[f];
+    MacroFile& file = interpreter().macroFiles[f];
     if (file.state != FileState::CLOSED) return macroError("file already open");
     std::string name, ext;
     if (!nameAndExtension(name, ext)) return false;
@@ -463,7 +465,7 @@ bool cmdOrea() {
 bool openOutput(bool extend) {
     int f = 0;
     if (!fileOperand(f)) return false;
-    MacroFile& file = macroFiles[f];
+    MacroFile& file = interpreter().macroFiles[f];
     if (file.state != FileState::CLOSED) return macroError("file already open");
     std::string name, ext;
     if (!nameAndExtension(name, ext)) return false;
@@ -507,7 +509,7 @@ bool cmdOext() { return openOutput(true); }
 bool cmdClos() {
     int f = 0;
     if (!fileOperand(f)) return false;
-    MacroFile& file = macroFiles[f];
+    MacroFile& file = interpreter().macroFiles[f];
     FileState state = file.state;
     file.state = FileState::CLOSED;
     if (state == FileState::INPUT) files::closeRead(file.rec);
@@ -522,7 +524,7 @@ bool cmdClos() {
 // The file of operand 2, which must be open in the given way.
 bool openFile(int& f, FileState wanted, const char* refusal) {
     if (!fileOperand(f)) return false;
-    if (macroFiles[f].state != wanted) return macroError(refusal);
+    if (interpreter().macroFiles[f].state != wanted) return macroError(refusal);
     return true;
 }
 bool outputFile(int& f) { return openFile(f, FileState::OUTPUT, "not open for output"); }
@@ -530,8 +532,8 @@ bool outputFile(int& f) { return openFile(f, FileState::OUTPUT, "not open for ou
 bool cmdPage() {
     int f = 0;
     if (!outputFile(f)) return false;
-    files::writeFormFeed(macroFiles[f].rec);
-    if (macroFiles[f].rec.failed) return macroError(" ");
+    files::writeFormFeed(interpreter().macroFiles[f].rec);
+    if (interpreter().macroFiles[f].rec.failed) return macroError(" ");
     moveNext();
     return true;
 }
@@ -539,8 +541,8 @@ bool cmdPage() {
 bool writeLineFrom(int f, int line, int col) {
     std::string text;
     sheet::lineText(line, col, sheet::colCount, files::LONG_LINE, text);
-    files::writeLongLine(macroFiles[f].rec, text);
-    if (macroFiles[f].rec.failed) return macroError(" ");
+    files::writeLongLine(interpreter().macroFiles[f].rec, text);
+    if (interpreter().macroFiles[f].rec.failed) return macroError(" ");
     moveNext();
     return true;
 }
@@ -562,7 +564,7 @@ bool cmdWrtx() {
 // of the file continues at the label of operand eofOperand.
 bool readLineInto(int f, int line, int col, int eofOperand) {
     std::string text;
-    if (!files::readTextLine(macroFiles[f].rec, text)) {
+    if (!files::readTextLine(interpreter().macroFiles[f].rec, text)) {
         int l = 0, c = 0;
         if (!readLabel(eofOperand, l, c)) return false;
         jumpTo(l, c);
@@ -581,7 +583,7 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
         sheet::curText = piece;
         sheet::acceptText(true);
     }
-    redisplayNeeded = true;
+    interpreter().redisplayNeeded = true;
     moveNext();
     return true;
 }
@@ -648,10 +650,12 @@ const Command* findCommand(const char* word) {
 }
 }  // namespace
 
-void callDepthReset() { callDepth = 0; }
+void callDepthReset() { calls = CallStack{}; }
 
 bool runCommand() {
-    if (!insideWorksheet(macroLine, macroCol + 1) || macroCol < 1) return macroError("reference outside worksheet");
+    const InterpreterState& in = interpreter();
+    if (!insideWorksheet(in.macroLine, in.macroCol + 1) || in.macroCol < 1)
+        return macroError("reference outside worksheet");
     std::string text = operandText(1);
     if (text.size() > 4) return macroError("invalid operation in macro");
     char word[5] = "    ";

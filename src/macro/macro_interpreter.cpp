@@ -1,6 +1,6 @@
 // Macro interpreter (MA): starting a macro, handing out its keys, reading operands, errors and the end
 // of a macro.
-#include "macro/macro_interpreter.h"
+#include "macro/macro_internal.h"
 
 #include <cstdio>
 
@@ -9,7 +9,6 @@
 #include "console/messages.h"
 #include "console/screen.h"
 #include "macro/key_letters.h"
-#include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "base/work_mode.h"
@@ -17,64 +16,55 @@
 
 namespace macro {
 
-double numVar[VARIABLE_COUNT + 1] = {};
-PString<72> textVar[TEXT_VARIABLE_COUNT + 1];
-int macroLine = 1;
-int macroCol = 1;
-bool interruptOn = true;
-bool stepOn = false;
-bool redisplayNeeded = false;
-MacroFile macroFiles[MACRO_FILES + 1];
-
 namespace {
-using namespace console;
 
-PString<72> keyText;
-int keyPos = 1;
-bool keyMode = false;
-bool keyLiteral = false;  // every character of keyText is typed as it stands
-bool inQuote = false;
-bool jumpAfterKeys = false;
-PString<72> jumpLabel;
-bool pendingLineSet = false;
-int pendingLine = 0;
+InterpreterState st;
+
+void closeFiles() {
+    for (MacroFile& file : st.macroFiles) {
+        // A file a macro left open for output was never committed: its old contents stay as they were.
+        if (file.state == FileState::INPUT) files::closeRead(file.rec);
+        if (file.state == FileState::OUTPUT) files::abandonWrite(file.rec);
+        file.state = FileState::CLOSED;
+    }
+}
 
 // Produces a typed character as the keyboard would: digits as K_DIGIT.
 void produceChar(uint8_t c) {
-    lastKey = (c >= '0' && c <= '9') ? K_DIGIT : K_CHAR;
-    lastChar = c;
+    console::lastKey = (c >= '0' && c <= '9') ? console::K_DIGIT : console::K_CHAR;
+    console::lastChar = c;
 }
 
 // Takes characters of keyText until one makes a key (true, in lastKey/lastChar) or the text is used up
 // (false, the macro moved on) or the macro stopped (false, macroRunning cleared).
 bool nextKeyOfText() {
-    while (keyPos <= keyText.length()) {
-        uint8_t c = keyText.at(keyPos);
-        if (keyLiteral) {
-            ++keyPos;
+    while (st.keyPos <= st.keyText.length()) {
+        uint8_t c = st.keyText.at(st.keyPos);
+        if (st.keyLiteral) {
+            ++st.keyPos;
             produceChar(c);
             return true;
         }
-        if (inQuote) {
+        if (st.inQuote) {
             if (c == '\'') {
-                if (keyPos < keyText.length() && keyText.at(keyPos + 1) == '\'') {
-                    keyPos += 2;
+                if (st.keyPos < st.keyText.length() && st.keyText.at(st.keyPos + 1) == '\'') {
+                    st.keyPos += 2;
                     produceChar(c);
                     return true;
                 }
-                ++keyPos;
-                inQuote = false;
+                ++st.keyPos;
+                st.inQuote = false;
                 clearBottom();
                 continue;
             }
-            ++keyPos;
+            ++st.keyPos;
             produceChar(c);
             return true;
         }
-        ++keyPos;
+        ++st.keyPos;
         if (c == ' ') continue;
         if (c == '\'') {
-            inQuote = true;
+            st.inQuote = true;
             continue;
         }
         if (c == 'P') {
@@ -88,15 +78,15 @@ bool nextKeyOfText() {
             macroError(text);
             return false;
         }
-        lastKey = key;
-        lastChar = 0;
+        console::lastKey = key;
+        console::lastChar = 0;
         return true;
     }
-    keyMode = false;
-    inQuote = false;
-    if (jumpAfterKeys) {
-        jumpAfterKeys = false;
-        if (!sheet::findName(jumpLabel.view())) {
+    st.keyMode = false;
+    st.inQuote = false;
+    if (st.jumpAfterKeys) {
+        st.jumpAfterKeys = false;
+        if (!sheet::findName(st.jumpLabel.view())) {
             macroError(" ");
             return false;
         }
@@ -129,46 +119,53 @@ void cellValue(int line, int col, Operand& op) {
 }
 }  // namespace
 
+InterpreterState& interpreter() { return st; }
+
+void resetInterpreter() {
+    closeFiles();
+    st = InterpreterState{};
+}
+
 void clearBottom() {
-    videoOff();
-    writeLine("", A_NORMAL, 23);
-    writeLine("", A_NORMAL, 25);
-    videoOn();
-    showPleaseWait();
+    console::videoOff();
+    console::writeLine("", console::A_NORMAL, 23);
+    console::writeLine("", console::A_NORMAL, 25);
+    console::videoOn();
+    console::showPleaseWait();
 }
 
 bool macroError(std::string_view text) {
     char number[8];
-    std::snprintf(number, sizeof number, "%4d", macroLine);
+    std::snprintf(number, sizeof number, "%4d", st.macroLine);
     std::string message(text);
     message.append(" at line:");
     message.append(number);
-    showMessage(message);
+    console::showMessage(message);
     endMacro();
     return false;
 }
 
 void endMacro() {
-    if (!displayOn) {
-        displayOn = true;
-        redisplayNeeded = true;
+    if (!writableState().displayOn) {
+        writableState().displayOn = true;
+        st.redisplayNeeded = true;
     }
-    keyMode = false;
-    inQuote = false;
-    jumpAfterKeys = false;
-    pendingLineSet = false;
-    if (redisplayNeeded) sheet::redisplayWorksheet();
-    redisplayNeeded = false;
+    st.keyMode = false;
+    st.inQuote = false;
+    st.jumpAfterKeys = false;
+    st.pendingLineSet = false;
+    if (st.redisplayNeeded) sheet::redisplayWorksheet();
+    st.redisplayNeeded = false;
     // Messages switched off by ERR belong to the macro: the user sees them again once it has ended.
-    messagesOn = true;
-    macroRunning = false;
-    flushKeys();
+    console::messagesOn = true;
+    writableState().macroRunning = false;
+    console::flushKeys();
 }
 
 std::string operandText(int k) {
-    int col = macroCol + k;
-    if (!insideWorksheet(macroLine, col)) return {};
-    sheet::curLine = macroLine;
+    int col = st.macroCol + k;
+    if (!insideWorksheet(st.macroLine, col)) return {};
+    sheet::curLine = st.macroLine;
     sheet::curCol = col;
     sheet::loadCell();
     if (!(sheet::curFlags & sheet::STRING)) return {};
@@ -186,7 +183,7 @@ bool readLabel(int k, int& line, int& col) {
 
 bool readOperand(int k, Operand& op) {
     op = Operand{};
-    int col = macroCol + k;
+    int col = st.macroCol + k;
     std::string text = operandText(k);
     if (!text.empty() && text[0] == '.') {
         int line = 0, labelCol = 0;
@@ -211,25 +208,25 @@ bool readOperand(int k, Operand& op) {
             op.kind = OperandKind::NUMBER_VAR;
             op.index = c - '0';
             op.isText = false;
-            op.number = numVar[op.index];
+            op.number = st.numVar[op.index];
             return true;
         }
         if (c >= 'A' && c <= 'C') {
             op.kind = OperandKind::TEXT_VAR;
             op.index = c - 'A' + 1;
-            op.text = textVar[op.index].str();
+            op.text = st.textVar[op.index].str();
             return true;
         }
     }
-    cellValue(macroLine, col, op);
+    cellValue(st.macroLine, col, op);
     return true;
 }
 
 std::string trailingText(int k) {
     std::string line;
-    int col = macroCol + k;
-    if (!insideWorksheet(macroLine, col)) return {};
-    sheet::lineText(macroLine, col, sheet::colCount, 72, line);
+    int col = st.macroCol + k;
+    if (!insideWorksheet(st.macroLine, col)) return {};
+    sheet::lineText(st.macroLine, col, sheet::colCount, 72, line);
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\'') quoted = !quoted;
@@ -242,11 +239,11 @@ bool storeValue(const Operand& destination, const Operand& value) {
     switch (destination.kind) {
         case OperandKind::NUMBER_VAR:
             if (value.isText) return macroError("mixed types ");
-            numVar[destination.index] = value.number;
+            st.numVar[destination.index] = value.number;
             return true;
         case OperandKind::TEXT_VAR:
             if (!value.isText) return macroError("mixed types ");
-            textVar[destination.index] = value.text;
+            st.textVar[destination.index] = value.text;
             return true;
         case OperandKind::CELL:
             break;
@@ -262,96 +259,97 @@ bool storeValue(const Operand& destination, const Operand& value) {
     if (value.isText) sheet::curText = value.text;
     else sheet::curValue = value.number;
     if (!sheet::storeCell()) return macroError(" ");
-    redisplayNeeded = true;
+    st.redisplayNeeded = true;
     return true;
 }
 
 void jumpTo(int line, int col) {
-    macroLine = line;
-    macroCol = col;
-    pendingLineSet = false;
+    st.macroLine = line;
+    st.macroCol = col;
+    st.pendingLineSet = false;
 }
 
 void moveNext() {
-    if (pendingLineSet) {
-        macroLine = pendingLine;
-        pendingLineSet = false;
+    if (st.pendingLineSet) {
+        st.macroLine = st.pendingLine;
+        st.pendingLineSet = false;
     } else {
-        ++macroLine;
+        ++st.macroLine;
     }
 }
 
 void setPendingLine(int line) {
-    pendingLineSet = true;
-    pendingLine = line;
+    st.pendingLineSet = true;
+    st.pendingLine = line;
 }
 
 bool pauseQuestion() {
-    if (!interruptOn) return true;
-    macroRunning = false;
-    bool goOn = askYesNo("continue");
-    macroRunning = true;
-    writeLine("", A_NORMAL, 24);
+    if (!st.interruptOn) return true;
+    writableState().macroRunning = false;
+    bool goOn = console::askYesNo("continue");
+    writableState().macroRunning = true;
+    console::writeLine("", console::A_NORMAL, 24);
     if (!goOn) endMacro();
     return goOn;
 }
 
 void startKeys(std::string_view keys, bool literal, std::string_view label) {
-    keyText = keys;
-    keyPos = 1;
-    keyMode = true;
-    keyLiteral = literal;
-    inQuote = false;
-    jumpAfterKeys = !label.empty();
-    jumpLabel = label;
+    st.keyText = keys;
+    st.keyPos = 1;
+    st.keyMode = true;
+    st.keyLiteral = literal;
+    st.inQuote = false;
+    st.jumpAfterKeys = !label.empty();
+    st.jumpLabel = label;
 }
 
 bool startAltMacro(char letter) {
-    if ((shell::workMode != shell::WORKSHEET && shell::workMode != shell::DIMENSION) || learnMode) {
-        beep();
+    if ((shell::workMode() != shell::WORKSHEET && shell::workMode() != shell::DIMENSION) || writableState().learnMode) {
+        console::beep();
         return false;
     }
     sheet::redisplayWorksheet();
-    videoOff();
-    writeLine("", A_NORMAL, 23);
-    writeLine("", A_NORMAL, 25);
-    videoOn();
-    showPleaseWait();
+    console::videoOff();
+    console::writeLine("", console::A_NORMAL, 23);
+    console::writeLine("", console::A_NORMAL, 25);
+    console::videoOn();
+    console::showPleaseWait();
     std::string name = "ALT-";
     name.push_back(letter);
     if (!sheet::findName(name)) {
         sheet::redisplayWorksheet();
         return false;
     }
-    interruptOn = true;
-    stepOn = false;
-    macroLine = sheet::curLine;
-    macroCol = sheet::curCol;
+    st.interruptOn = true;
+    st.stepOn = false;
+    st.macroLine = sheet::curLine;
+    st.macroCol = sheet::curCol;
     sheet::refreshNamesIndex();
-    macroRunning = true;
-    keyMode = false;
-    inQuote = false;
-    redisplayNeeded = false;
-    pendingLineSet = false;
-    jumpAfterKeys = false;
+    writableState().macroRunning = true;
+    st.keyMode = false;
+    st.inQuote = false;
+    st.redisplayNeeded = false;
+    st.pendingLineSet = false;
+    st.jumpAfterKeys = false;
     callDepthReset();
     return true;
 }
 
 bool nextMacroKey() {
-    while (macroRunning) {
-        if (interruptOn && !checkInterrupt()) {
+    while (writableState().macroRunning) {
+        if (st.interruptOn && !console::checkInterrupt()) {
             endMacro();
             break;
         }
-        if (keyMode) {
+        if (st.keyMode) {
             if (nextKeyOfText()) {
-                if (stepOn && !pauseQuestion()) break;
+                if (st.stepOn && !pauseQuestion()) break;
                 return true;
             }
             continue;
         }
-        runCommand();
+        // A stopped macro has cleared macroRunning, which ends the loop.
+        (void)runCommand();
     }
     return false;
 }

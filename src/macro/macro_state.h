@@ -1,30 +1,53 @@
-// Macro hooks of the key reader (MA): whether a macro supplies the keys and whether learn mode records them.
+// Macros as the rest of the program sees them (MA): whether a macro supplies the keys, learn mode, the
+// display switch, and the operations the key reader and the menus call.
 #pragma once
+#include <string>
 
 namespace macro {
 
-// A macro is running and supplies the keys of getKey.
-extern bool macroRunning;
-// Learn mode is on: every key read is recorded.
-extern bool learnMode;
-// BORD: the worksheet display is updated while a macro runs; forced on when the macro ends.
-extern bool displayOn;
-// A macro prompt or menu wrote over the bottom rows: the worksheet menu draws its title and bar again.
-extern bool menuRedraw;
+constexpr int VARIABLE_COUNT = 9;
+constexpr int TEXT_VARIABLE_COUNT = 3;
+
+struct MacroState {
+    bool macroRunning = false;  // a macro supplies the keys of getKey
+    bool learnMode = false;     // every key read is recorded
+    bool displayOn = true;      // BORD: the worksheet display is updated while a macro runs
+    bool menuRedraw = false;    // a macro prompt or menu wrote over the bottom rows
+};
+
+// Read access to the flags.
+const MacroState& state();
+
+// Back to the start of the program: no macro running, learn mode off, display on, variables zero, no
+// call pending and every macro file closed (an unfinished output file is abandoned, its old contents kept).
+void resetMacros();
+
+// A question asked in the middle of a macro (Esc, "continue") is answered by the user: the caller takes
+// the running flag away for that time and gives it back.
+void setMacroRunning(bool running);
+
+// True once after a macro prompt or menu wrote over the bottom rows: the worksheet menu draws its title
+// and bar again.
+[[nodiscard]] bool takeMenuRedraw();
+
+// Number variable %1..%9 and text variable %A..%C (index 1..); kept from one macro run to the next.
+double numberVariable(int index);
+std::string textVariable(int index);
 
 // Supplies the next key of the running macro into console::lastKey/lastChar; false when the macro
 // stopped instead.
-bool nextMacroKey();
-// Starts the ALT macro of the letter; false when there is none.
-bool startAltMacro(char letter);
+[[nodiscard]] bool nextMacroKey();
+// Starts the ALT macro of the letter; false when there is none (or it may not start here).
+[[nodiscard]] bool startAltMacro(char letter);
 // Alt-F1: starts or stops learn mode.
 void switchLearnMode();
 // Learn mode records the key just read.
 void recordKey();
 
-// Learn mode (learn_mode.cpp).
+// Learn mode (learn_mode.cpp): starts recording at the cursor cell; nothing while a macro runs.
 void startLearning();
-// False (after a beep) when a typed entry is still pending: learn mode stays on.
-bool stopLearning();
+// Stops recording and stores the key string in the cell where it started. False (after a beep) when a
+// typed entry is still pending: learn mode stays on.
+[[nodiscard]] bool stopLearning();
 
 }  // namespace macro

@@ -128,7 +128,7 @@ void pageCols(int dir) {
 
 bool cellEmpty(int line, int col) {
     // Every cell of a table counts as filled.
-    if (shell::workMode == shell::TABLE_VIEW) return false;
+    if (shell::workMode() == shell::TABLE_VIEW) return false;
     curLine = line;
     curCol = col;
     loadCell();

@@ -296,7 +296,7 @@ void showCursor() {
 
 void drawCellLine() {
     if (state.shared.promptOwnsBottom) return;
-    if (shell::workMode == shell::TABLE_VIEW) {
+    if (shell::workMode() == shell::TABLE_VIEW) {
         console::writeLine("", console::A_NORMAL, 23);
         return;
     }

@@ -28,7 +28,7 @@ void rebuildNamesIndex() {
 }
 
 void refreshNamesIndex() {
-    if (namesDirty && !macro::macroRunning) rebuildNamesIndex();
+    if (namesDirty && !macro::state().macroRunning) rebuildNamesIndex();
 }
 
 bool findName(std::string_view name) {

@@ -37,7 +37,7 @@ bool createWorksheet(int lines, int cols) {
 }
 
 bool createNewWorksheet() {
-    if (shell::workMode != shell::DIMENSION) return createWorksheet(DEFAULT_LINES, DEFAULT_COLS);
+    if (shell::workMode() != shell::DIMENSION) return createWorksheet(DEFAULT_LINES, DEFAULT_COLS);
     // The dimension worksheet: element kind, element name, weight or length.
     bool ok = createWorksheet(DEFAULT_LINES, 3);
     ok = setColumnWidth(1, 2) && ok;

@@ -84,7 +84,8 @@ bool loadWorksheet(std::string_view name, std::string_view ext) {
     LoadResult result = readWorksheet(name, ext, console::checkInterrupt);
     if (result.outcome == LoadOutcome::DAMAGED) console::showMessage(ERROR_LOADING);
     if (!result) return false;
-    if (!macro::macroRunning && nameExists(AUTO_MACRO)) macro::startAltMacro('@');
+    // A start macro that may not run here has beeped already: the load itself succeeded.
+    if (!macro::state().macroRunning && nameExists(AUTO_MACRO)) (void)macro::startAltMacro('@');
     return true;
 }
 

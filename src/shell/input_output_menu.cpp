@@ -30,12 +30,12 @@ const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ";
 // The load of the worksheet, or of the dimension worksheet, after the changes were given up.
 void loadSheet() {
     if (sheet::changed && !console::askYesNo("ignore changes to worksheet")) return;
-    if (workMode == DIMENSION) sheet::loadDimensionWorksheetCommand();
+    if (workMode() == DIMENSION) sheet::loadDimensionWorksheetCommand();
     else sheet::loadWorksheetCommand();
 }
 
 void saveSheet(void*) {
-    if (workMode == DIMENSION) sheet::saveDimensionWorksheetCommand();
+    if (workMode() == DIMENSION) sheet::saveDimensionWorksheetCommand();
     else sheet::saveWorksheetCommand();
 }
 
@@ -46,7 +46,7 @@ void loadWksMenu() {
 }
 
 void loadMenu() {
-    switch (console::chooseFromMenu(workMode == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
+    switch (console::chooseFromMenu(workMode() == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
         case console::K_F1: loadSheet(); break;
         case console::K_F2: sheet::loadTextCommand(); break;
         case console::K_F3: interchange::loadDifCommand(); break;
@@ -57,13 +57,13 @@ void loadMenu() {
 }
 
 void saveMenu() {
-    console::chooseAndRun(workMode == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
+    console::chooseAndRun(workMode() == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
                           [](void*) { sheet::saveTextCommand(); },
                           [](void*) { interchange::saveDifCommand(); });
 }
 
 void printCommand() {
-    if (sheet::recalcNeeded && !macro::learnMode && !macro::macroRunning &&
+    if (sheet::recalcNeeded && !macro::state().learnMode && !macro::state().macroRunning &&
         console::askYesNo("recalculate before printing"))
         formula::recalcCommand();
     // Printing is not part of the program yet.
@@ -72,7 +72,7 @@ void printCommand() {
 }  // namespace
 
 void inputOutputMenu() {
-    switch (console::chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_IO_BAR : IO_BAR, "INPUT OUTPUT")) {
+    switch (console::chooseFromMenu(workMode() == TABLE_VIEW ? TABLE_VIEW_IO_BAR : IO_BAR, "INPUT OUTPUT")) {
         case console::K_F1: loadMenu(); break;
         case console::K_F2: saveMenu(); break;
         case console::K_F3: printCommand(); break;

@@ -31,52 +31,52 @@
 
 namespace shell {
 
-uint8_t workMode = MAIN_MENU;
-
 namespace {
-using namespace console;
 
 const char* const MAIN_BAR = "..wrksht..tables..dimens..      ..      ..      ..files ..      ..global..help  ";
 const char* const MAIN_TITLE = "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS";
 const char* const TABLES_BAR = "..view  ..create";
 const char* const SELF_TEST_MESSAGE = "issue command \"set no87=8087 not used\" from DOS before running Plexo";
 
-bool autoexecPending = false;
-bool tableAgain = false;
+struct MainLoopState {
+    bool autoexecPending = false;  // the start-up worksheet was found: the first turn loads it
+    bool tableAgain = false;
+};
+MainLoopState loop;
 
 // The floating point must add exactly and keep the undefined number unequal to itself.
 bool arithmeticSelfTest() {
-    clearScreen();
-    writeText(SELF_TEST_MESSAGE, A_REVERSE, 12, 1);
-    flushScreen();
+    console::clearScreen();
+    console::writeText(SELF_TEST_MESSAGE, console::A_REVERSE, 12, 1);
+    console::flushScreen();
     volatile int one = 1, two = 2;
     volatile double a = double(one);
     volatile double u = values::UNDEFINED;
     volatile double uu = u + u;
     bool ok = (a + a == double(two)) && !(uu == u);
-    if (ok) clearScreen();
+    if (ok) console::clearScreen();
     return ok;
 }
 
 void tablesMenu() {
-    workMode = TABLES_MENU;
+    setWorkMode(TABLES_MENU);
     redisplayScreen();
-    uint8_t key = chooseFromMenu(TABLES_BAR, " ");
-    if (key == K_F1) beep();
-    if (key == K_F2) tables::createTable();
+    uint8_t key = console::chooseFromMenu(TABLES_BAR, " ");
+    if (key == console::K_F1) console::beep();
+    if (key == console::K_F2) tables::createTable();
 }
 
 // F1 and F3: a new worksheet, or the dimension worksheet, with the cursor on line 1, col 1.
 void runWorksheet(WorkMode mode) {
-    workMode = mode;
+    setWorkMode(mode);
     if (!sheet::createNewWorksheet()) {
-        beep();
+        console::beep();
         return;
     }
     sheet::resetWindows(1, 1);
     sheet::changed = false;
-    if (autoexecPending && mode == WORKSHEET) {
-        autoexecPending = false;
+    if (loop.autoexecPending && mode == WORKSHEET) {
+        loop.autoexecPending = false;
         sheet::loadStartupWorksheet();
     }
     worksheetMenu();
@@ -85,42 +85,44 @@ void runWorksheet(WorkMode mode) {
 // Runs the chosen top-level command; false when the user confirmed the exit.
 bool runChoice(uint8_t key) {
     switch (key) {
-        case K_ESC:
-            return !askYesNo("exit Plexo");
-        case K_F1:
+        case console::K_ESC:
+            return !console::askYesNo("exit Plexo");
+        case console::K_F1:
             runWorksheet(WORKSHEET);
             return true;
-        case K_F3:
+        case console::K_F3:
             runWorksheet(DIMENSION);
             return true;
-        case K_F2:
+        case console::K_F2:
             tablesMenu();
             return true;
-        case K_F7:
+        case console::K_F7:
             files::fileUtilitiesMenu();
             return true;
-        case K_F9:
+        case console::K_F9:
             options::globalOptionsMenu();
             return true;
         default:
             // Help (F10) is not here yet.
-            beep();
+            console::beep();
             return true;
     }
 }
 
 void shutdown() {
-    setCursor(1, 1);
-    clearScreen();
-    flushScreen();
+    console::setCursor(1, 1);
+    console::clearScreen();
+    console::flushScreen();
     paging::close();
     files::closePrintDevice();
     (void)options::returnToStartDirectory();  // the program ends either way; a failure was shown
 }
 }  // namespace
 
-void redisplayScreen() {
-    switch (workMode) {
+void resetMainLoop() { loop = MainLoopState{}; }
+
+void showWorkModeScreen() {
+    switch (workMode()) {
         case MAIN_MENU: drawMainMenuPicture(); break;
         case TABLES_MENU: drawTablesPicture(); break;
         case WORKSHEET:
@@ -131,36 +133,34 @@ void redisplayScreen() {
 }
 
 bool runMainLoop(const StartOptions& start) {
-    initConsole();
+    // Hooks, options, console, arena and every module's state as at a fresh start.
+    resetProgramState(start.arenaBytes);
     if (!arithmeticSelfTest()) return false;
     options::readPreferences();
-    selectAttributes();
-    setCursorShape(false);
-    installHooks();
-    arena::initArena(start.arenaBytes);
-    clearScreen();
-    autoexecPending = false;
-    tableAgain = false;
+    console::selectAttributes();
+    console::setCursorShape(false);
+    console::clearScreen();
     // A run that ended inside a prompt or while pointing never gave the bottom rows back; this one
     // starts with them free and no reference preview pending.
     sheet::setPromptOwnsBottom(false);
-    editPreview.clear();
+    console::editPreview.clear();
     {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;
         if (files::openRead(rec, sheet::STARTUP_WORKSHEET, sheet::WORKSHEET_EXT, false)) {
             files::closeRead(rec);
-            autoexecPending = true;
+            loop.autoexecPending = true;
         }
     }
 
     for (;;) {
         arena::markLow();
-        workMode = MAIN_MENU;
+        setWorkMode(MAIN_MENU);
         redisplayScreen();
-        setCursor(1, 1);
+        console::setCursor(1, 1);
         resetForTurn();
-        uint8_t choice = autoexecPending ? uint8_t(K_F1) : chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        uint8_t choice =
+            loop.autoexecPending ? uint8_t(console::K_F1) : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         sheet::recalcNeeded = false;
         arena::releaseLow();

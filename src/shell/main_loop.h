@@ -12,4 +12,11 @@ struct StartOptions {
 // the arithmetic self-test failed (false then).
 bool runMainLoop(const StartOptions& start);
 
+// Draws what the current work mode shows: the main menu or tables picture, or the worksheet. Installed as
+// the work mode's redisplay hook.
+void showWorkModeScreen();
+
+// The main loop's own state (the start-up worksheet still to load) back to the start.
+void resetMainLoop();
+
 }  // namespace shell

@@ -27,7 +27,7 @@ void moveBlock(void*) { sheet::moveBlockCommand(); }
 
 void widthsMenu() {
     // A table view sets its cols' widths its own way, which is not part of the program yet.
-    if (workMode == TABLE_VIEW) {
+    if (workMode() == TABLE_VIEW) {
         console::beep();
         return;
     }
@@ -42,7 +42,7 @@ void widthsMenu() {
 }  // namespace
 
 void modifyMenu() {
-    uint8_t key = console::chooseFromMenu(workMode == TABLE_VIEW ? TABLE_VIEW_MODIFY_BAR : MODIFY_BAR, "MODIFY");
+    uint8_t key = console::chooseFromMenu(workMode() == TABLE_VIEW ? TABLE_VIEW_MODIFY_BAR : MODIFY_BAR, "MODIFY");
     switch (key) {
         case console::K_F1:
             console::chooseAndRun("..lines ..colmns", "INSERT ", insertLines, insertCols, nullptr);

@@ -24,6 +24,8 @@
 #include "sheet/text_files.h"
 #include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet.h"
+#include "shell/main_loop.h"
+#include "shell/worksheet_menu.h"
 #include "store/dictionary.h"
 #include "store/dimension_commands.h"
 #include "store/dimensions.h"
@@ -73,17 +75,18 @@ console::CellFieldHooks cellFieldHooks() {
 void installHooks() {
     arena::setMessageHook([](std::string_view text) { console::showMessage(text); });
     console::setCellFieldHooks(cellFieldHooks());
-    console::setMacroActiveHook([] { return macro::macroRunning || macro::learnMode; });
+    console::setMacroActiveHook([] { return macro::state().macroRunning || macro::state().learnMode; });
     store::Hooks storeHooks;
     storeHooks.showMessage = [](std::string_view text) { console::showMessage(text); };
     storeHooks.showPleaseWait = [] { console::showPleaseWait(); };
-    storeHooks.macroActive = [] { return macro::macroRunning || macro::learnMode; };
+    storeHooks.macroActive = [] { return macro::state().macroRunning || macro::state().learnMode; };
     storeHooks.takeDefaultFormat = [](int kind, int decimals) { sheet::setDefaultFormat(kind, decimals); };
     store::setHooks(storeHooks);
     dimensions::installElementPick();
     formula::setCycleHook(formula::showCircularReference);
     files::setUserHooks({[](std::string_view text) { console::showMessage(text); },
                          [](std::string_view question) { return console::askYesNo(question); }});
+    setRedisplayHook(showWorkModeScreen);
 }
 
 void resetProgramState(size_t arenaBytes) {
@@ -97,9 +100,6 @@ void resetProgramState(size_t arenaBytes) {
     console::resetFilePrompt();
     arena::initArena(arenaBytes);
     sheet::resetWorksheet();
-    workMode = MAIN_MENU;
-    macro::macroRunning = false;
-    macro::learnMode = false;
     sheet::resetDisplay();
     sheet::resetCellEntry();
     sheet::resetTextFiles();
@@ -112,6 +112,10 @@ void resetProgramState(size_t arenaBytes) {
     formula::resetFormulaInput();
     sort::resetSort();
     sheet::resetWorksheetFileCommands();
+    resetWorkMode();
+    resetMainLoop();
+    resetWorksheetMenu();
+    macro::resetMacros();
     resetForTurn();
 }
 

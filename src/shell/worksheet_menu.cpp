@@ -2,7 +2,6 @@
 #include "shell/worksheet_menu.h"
 
 #include <string>
-#include <utility>
 
 #include "console/keyboard.h"
 #include "console/menus.h"
@@ -24,10 +23,7 @@
 
 namespace shell {
 
-PString<80> tableViewTitle;
-
 namespace {
-using namespace console;
 
 const char* const WORKSHEET_BAR = "..formul..in/out..modify..disply..graph ..jmp w ..recalc..goto  ..edit  ..help  ";
 const char* const TABLE_VIEW_BAR = "..      ..in/out..modify..disply..graph ..jmp w ..recalc..goto  ..edit  ..help  ";
@@ -35,27 +31,31 @@ const char* const DISPLAY_BAR = "..window..synch ..titles..val/fm..format..relre
 const char* const TABLE_VIEW_DISPLAY_BAR = "..window..synch ..      ..      ..format..      ";
 const char* const THREE_WAY_BAR = "..horiz ..vert  ..clear ";
 
-bool recalcShown = false;
+struct WorksheetMenuState {
+    PString<80> tableViewTitle;  // the table view's title in place of "WORKSHEET: "
+    bool recalcShown = false;    // the title line was drawn with RECALC
+};
+WorksheetMenuState menu;
 
 void drawWorksheetMenu() {
     std::string title;
-    if (workMode == TABLE_VIEW) {
-        title = tableViewTitle.str();
+    if (workMode() == TABLE_VIEW) {
+        title = menu.tableViewTitle.str();
     } else {
-        title = workMode == DIMENSION ? "DIMENSION: " : "WORKSHEET: ";
+        title = workMode() == DIMENSION ? "DIMENSION: " : "WORKSHEET: ";
         title.append(sheet::fileName.view());
     }
-    drawMenu(workMode == TABLE_VIEW ? TABLE_VIEW_BAR : WORKSHEET_BAR, title);
-    drawArrowLabels();
-    recalcShown = sheet::recalcNeeded;
+    console::drawMenu(workMode() == TABLE_VIEW ? TABLE_VIEW_BAR : WORKSHEET_BAR, title);
+    console::drawArrowLabels();
+    menu.recalcShown = sheet::recalcNeeded;
 }
 
 // Esc: true when the user confirms leaving the worksheet.
 bool confirmLeave() {
-    if (workMode == TABLE_VIEW) return true;
-    if (tables::tablesModified() && !askYesNo("ignore data base changes")) return false;
-    if (sheet::changed) return askYesNo("ignore changes to worksheet");
-    return askYesNo("exit worksheet");
+    if (workMode() == TABLE_VIEW) return true;
+    if (tables::tablesModified() && !console::askYesNo("ignore data base changes")) return false;
+    if (sheet::changed) return console::askYesNo("ignore changes to worksheet");
+    return console::askYesNo("exit worksheet");
 }
 
 void gotoCommand() {
@@ -78,11 +78,11 @@ void titlesSet(void*) { sheet::setTitleFrame(); }
 void titlesClear(void*) { sheet::clearTitleFrame(); }
 
 void showFormulas(void*) {
-    if (!sheet::showValues) beep();
+    if (!sheet::showValues) console::beep();
     sheet::setShowValues(false);
 }
 void showValues(void*) {
-    if (sheet::showValues) beep();
+    if (sheet::showValues) console::beep();
     sheet::setShowValues(true);
 }
 
@@ -94,28 +94,34 @@ void relRefAbsolute(void*) { options::setRelRefAsPosition(true); }
 void relRefRelative(void*) { options::setRelRefAsPosition(false); }
 }  // namespace
 
+void setTableViewTitle(std::string_view title) { menu.tableViewTitle = title; }
+
+void resetWorksheetMenu() { menu = WorksheetMenuState{}; }
+
 void displayMenu() {
-    bool view = workMode == TABLE_VIEW;
-    uint8_t key = chooseFromMenu(view ? TABLE_VIEW_DISPLAY_BAR : DISPLAY_BAR, "CHANGE DISPLAY");
+    bool view = workMode() == TABLE_VIEW;
+    uint8_t key = console::chooseFromMenu(view ? TABLE_VIEW_DISPLAY_BAR : DISPLAY_BAR, "CHANGE DISPLAY");
     switch (key) {
-        case K_F1:
-            chooseAndRun(THREE_WAY_BAR, "SPLIT WINDOWS", splitHorizontal, splitVertical, clearSplit);
+        case console::K_F1:
+            console::chooseAndRun(THREE_WAY_BAR, "SPLIT WINDOWS", splitHorizontal, splitVertical, clearSplit);
             break;
-        case K_F2:
-            chooseAndRun(THREE_WAY_BAR, "SYNCHRONIZE WINDOWS", syncHorizontal, syncVertical, syncClear);
+        case console::K_F2:
+            console::chooseAndRun(THREE_WAY_BAR, "SYNCHRONIZE WINDOWS", syncHorizontal, syncVertical, syncClear);
             break;
-        case K_F3:
-            chooseAndRun("..set   ..clear ", "TITLE FRAME ", titlesSet, titlesClear, nullptr);
+        case console::K_F3:
+            console::chooseAndRun("..set   ..clear ", "TITLE FRAME ", titlesSet, titlesClear, nullptr);
             break;
-        case K_F4:
-            chooseAndRun("..formul..values", "SWITCH SHOWING FORMULAS/VALUES", showFormulas, showValues, nullptr);
+        case console::K_F4:
+            console::chooseAndRun("..formul..values", "SWITCH SHOWING FORMULAS/VALUES", showFormulas, showValues,
+                                  nullptr);
             break;
-        case K_F5:
-            chooseAndRun(view ? "..      ..      ..global" : "..colmns..block ..global", "SET FORMAT", formatColumns,
-                         formatBlock, formatGlobal);
+        case console::K_F5:
+            console::chooseAndRun(view ? "..      ..      ..global" : "..colmns..block ..global", "SET FORMAT",
+                                  formatColumns, formatBlock, formatGlobal);
             break;
-        case K_F6:
-            chooseAndRun("..absol ..reltv ", "SHOW RELATIVE REFERENCES AS:", relRefAbsolute, relRefRelative, nullptr);
+        case console::K_F6:
+            console::chooseAndRun("..absol ..reltv ", "SHOW RELATIVE REFERENCES AS:", relRefAbsolute, relRefRelative,
+                                  nullptr);
             sheet::redisplayWorksheet();
             break;
         default:
@@ -127,8 +133,8 @@ void worksheetMenu() {
     sheet::redisplayWorksheet();
     drawWorksheetMenu();
     for (;;) {
-        if (sheet::recalcNeeded != recalcShown || std::exchange(macro::menuRedraw, false)) drawWorksheetMenu();
-        getKey();
+        if (sheet::recalcNeeded != menu.recalcShown || macro::takeMenuRedraw()) drawWorksheetMenu();
+        console::getKey();
         if (sheet::cursorKey()) continue;
         if (sheet::entryKey()) {
             if (sheet::takeMenuOverwritten()) drawWorksheetMenu();
@@ -136,46 +142,47 @@ void worksheetMenu() {
         }
         // A command works on the cells as they stand on the screen: a pending entry is stored first, and
         // a refused one (it beeped) keeps the command from running. EDIT CELL goes on with the entry.
-        if (lastKey >= K_F1 && lastKey <= K_F10 && lastKey != K_F9 && !sheet::commitEdit()) {
+        uint8_t key = console::lastKey;
+        if (key >= console::K_F1 && key <= console::K_F10 && key != console::K_F9 && !sheet::commitEdit()) {
             drawWorksheetMenu();
             continue;
         }
-        switch (lastKey) {
-            case K_ESC:
+        switch (console::lastKey) {
+            case console::K_ESC:
                 if (confirmLeave()) return;
                 break;
-            case K_F1:
+            case console::K_F1:
                 // Table views have no formulas.
-                if (workMode == TABLE_VIEW) beep();
+                if (workMode() == TABLE_VIEW) console::beep();
                 else formula::formulaInputMode();
                 break;
-            case K_F2:
+            case console::K_F2:
                 inputOutputMenu();
                 break;
-            case K_F3:
+            case console::K_F3:
                 modifyMenu();
                 break;
-            case K_F4:
+            case console::K_F4:
                 displayMenu();
                 break;
-            case K_F6:
+            case console::K_F6:
                 sheet::otherWindow();
                 break;
-            case K_F7:
+            case console::K_F7:
                 formula::recalcCommand();
                 break;
-            case K_F8:
+            case console::K_F8:
                 gotoCommand();
                 break;
-            case K_F9:
+            case console::K_F9:
                 sheet::editCell();
                 sheet::takeMenuOverwritten();
                 break;
-            case K_REFRESH:
+            case console::K_REFRESH:
                 break;
             default:
                 // Graphs and help are not here yet; anything else is no command.
-                beep();
+                console::beep();
                 break;
         }
         // A command may have left a prompt or a question on the bottom rows, the cursor there and a block

@@ -24,13 +24,11 @@ struct ConsoleTest : ::testing::Test {
         arena::initArena(size_t(1) << 20);
         numLockShown = false;
         messagesOn = true;
-        macro::macroRunning = false;
-        macro::learnMode = false;
+        macro::resetMacros();
         sheet::setRecalcNeeded(false);
     }
     void TearDown() override {
-        macro::macroRunning = false;
-        macro::learnMode = false;
+        macro::resetMacros();
     }
     static std::string textAt(int row, int col, int n) { return rowText(row, col, col + n - 1); }
     void keys(std::initializer_list<BiosKey> ks) {
@@ -87,10 +85,10 @@ TEST_F(ConsoleTest, YesNoQuestion) {
     EXPECT_EQ(textAt(24, 66, 15), std::string(15, 'q'));
     // A macro or learn mode answers yes without showing anything.
     writeLine("", 0, 24);
-    macro::macroRunning = true;
+    macro::setMacroRunning(true);
     EXPECT_TRUE(askYesNo("continue"));
-    macro::macroRunning = false;
-    macro::learnMode = true;
+    macro::setMacroRunning(false);
+    macro::startLearning();
     EXPECT_TRUE(askYesNo("continue"));
     EXPECT_EQ(rowText(24), std::string(80, ' '));
 }
@@ -101,13 +99,13 @@ TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
     EXPECT_TRUE(checkInterrupt());
     EXPECT_EQ(backend.queued(), 0u);
     // Esc asks "continue" even while a macro runs; the macro mark comes back afterwards.
-    macro::macroRunning = true;
+    macro::setMacroRunning(true);
     keys({ESC});
     backend.setAutoKey(ch('n'));
     EXPECT_FALSE(checkInterrupt());
-    EXPECT_TRUE(macro::macroRunning);
+    EXPECT_TRUE(macro::state().macroRunning);
     EXPECT_EQ(backend.questionBells(), 1);
-    macro::macroRunning = false;
+    macro::setMacroRunning(false);
     // With a graph shown, Esc stops without a question.
     graphOnScreen = true;
     keys({ESC});
@@ -134,7 +132,7 @@ TEST_F(ConsoleTest, TitleLineIndicators) {
     EXPECT_EQ(textAt(24, 77, 4), "  5k");
     EXPECT_EQ(textAt(24, 70, 6), "RECALC");
     EXPECT_EQ(cellAt(24, 70).attr, 0x0F);
-    macro::learnMode = true;
+    macro::startLearning();
     drawTitle("WORKSHEET: ");
     EXPECT_EQ(textAt(24, 70, 6), "LEARN ");
 }
@@ -151,7 +149,7 @@ TEST_F(ConsoleTest, ArrowLabelsWithNumLock) {
     EXPECT_EQ(chooseFromMenu("..b&w   ..color ..herc  ", "PICK VIDEO TYPE"), K_ESC);
     EXPECT_EQ(backend.bells(), 1);
     // Learn mode hides the labels; drawArrowLabels shows them whatever the mode.
-    macro::learnMode = true;
+    macro::startLearning();
     drawBar("..b&w   ");
     EXPECT_EQ(textAt(25, 49, 32), std::string(32, ' '));
     drawArrowLabels();

@@ -68,7 +68,7 @@ struct PromptTest : testing_support::WorksheetTest<HandTyping> {
     void TearDown() override {
         WorksheetTest::TearDown();
         // The mode the program starts in.
-        shell::workMode = shell::MAIN_MENU;
+        shell::setWorkMode(shell::MAIN_MENU);
     }
 
     void keys(const std::string& k) {
@@ -132,10 +132,10 @@ TEST_F(PromptTest, EscOnCorners) {
     EXPECT_EQ(f.ref[2], (CellRef{0, 2, 2}));
 
     // In macros and learn mode the remembered block is not offered.
-    macro::learnMode = true;
+    macro::startLearning();
     sheet::moveCursorTo(7, 8);
     console::presetBlock(f, true, 3, CellRef{0, 2, 2}, CellRef{0, 4, 4});
-    macro::learnMode = false;
+    macro::resetMacros();
     EXPECT_EQ(f.ref[3], (CellRef{0, 7, 8}));
     EXPECT_EQ(f.ref[4].line, -1);
 }
@@ -258,9 +258,9 @@ TEST_F(PromptTest, OrderListAndTypeList) {
 }
 
 TEST_F(PromptTest, PickCommandReadsTheKeyboardDuringAMacro) {
-    macro::macroRunning = true;
+    macro::setMacroRunning(true);
     bool accepted = run("answer: \"s ", "'yes' /", console::KeySource::KEYBOARD);
-    macro::macroRunning = false;
+    macro::setMacroRunning(false);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(f.text[1].str(), "yes");
 }

@@ -37,7 +37,7 @@ bool prepare() {
     console::initConsole();
     backend.setAutoKey(console::BiosKey{0x15, 'y'});
     arena::initArena(size_t(8) << 20);
-    shell::workMode = shell::WORKSHEET;
+    shell::setWorkMode(shell::WORKSHEET);
     return true;
 }
 

@@ -11,21 +11,15 @@ using testing_support::cellAt;
 using testing_support::Session;
 using testing_support::typeChars;
 
-// Learn mode outlives a session in the same process: every test starts with it off.
-struct LearnOff {
-    LearnOff() {
-        macro::learnMode = false;
-        macro::macroRunning = false;
-    }
-};
-struct LearnSession : LearnOff, Session {};
+// Every session starts from the program's start state: learn mode off.
+using LearnSession = Session;
 
 TEST(LearnMode, RecordsFunctionKeysTypedTextAndEnterInTheStartingCell) {
     LearnSession s;
     s.type("1 D R {A-F1}");
     EXPECT_EQ(s.text(24, 70, 6), "LEARN ");
     s.type("1 'abc' / {A-F1}");
-    EXPECT_FALSE(macro::learnMode);
+    EXPECT_FALSE(macro::state().learnMode);
     EXPECT_EQ(cellAt(2, 2), "1'abc'/;");
 }
 
@@ -45,7 +39,7 @@ TEST(LearnMode, RecordingsOfTypicalKeys) {
         s.type("1 D D {A-F1}");
         s.type(c.keys);
         s.type("{A-F1}");
-        EXPECT_FALSE(macro::learnMode) << c.keys;
+        EXPECT_FALSE(macro::state().learnMode) << c.keys;
         EXPECT_EQ(cellAt(3, 1), c.recorded) << c.keys;
     }
 }
@@ -63,10 +57,10 @@ TEST(LearnMode, APendingEntryKeepsLearnModeOn) {
     s.type("1 {A-F1} '7'");
     s.resetBells();
     s.type("{A-F1}");
-    EXPECT_TRUE(macro::learnMode);
+    EXPECT_TRUE(macro::state().learnMode);
     EXPECT_EQ(s.bells(), 1);
     s.type("D {A-F1}");
-    EXPECT_FALSE(macro::learnMode);
+    EXPECT_FALSE(macro::state().learnMode);
     EXPECT_EQ(cellAt(1, 1), "'7'D;");
 }
 

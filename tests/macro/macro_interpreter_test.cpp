@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/messages.h"
-#include "macro/macro_interpreter.h"
 #include "macro/macro_session.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet_file.h"
@@ -24,19 +23,9 @@ using testing_support::typeChars;
 
 using Lines = std::vector<std::vector<std::string>>;
 
-// Macro state outlives a session in the same process: each test starts from the program's start state.
-struct MacroReset {
-    MacroReset() {
-        macro::learnMode = false;
-        macro::macroRunning = false;
-        console::messagesOn = true;
-        for (double& v : macro::numVar) v = 0;
-        for (auto& t : macro::textVar) t.clear();
-    }
-};
-
-// A session in the worksheet with the macro lines written from line 10, col 1 down.
-struct MacroSession : MacroReset, Session {
+// A session in the worksheet with the macro lines written from line 10, col 1 down. Every session starts
+// from the program's start state: no macro, variables zero, messages on.
+struct MacroSession : Session {
     explicit MacroSession(const Lines& lines) {
         type("1");
         for (size_t i = 0; i < lines.size(); ++i) putLine(10 + int(i), 1, lines[i]);
@@ -57,7 +46,7 @@ TEST(MacroInterpreter, AMacroTypedIntoCellsFeedsItsKeysToTheWorksheet) {
     typeChars(s, "END");
     s.type("H U U U U U");  // back to [1,1]
     s.type("{A-Q}");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "7.000000");
     // The x is typed into line 2 and waits there, as typed entries do, for a key that stores it.
     EXPECT_EQ(s.text(3, 4, 1), "x");
@@ -69,14 +58,14 @@ TEST(MacroInterpreter, AltWithoutAMacroShowsNotFoundAndStartsNothing) {
     s.type("{A-Z}");
     EXPECT_EQ(message(s).substr(0, 23), "name: \"ALT-Z\" not found") << s.screenDump();
     s.type("E");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
 }
 
 TEST(MacroInterpreter, KeysDriveMenusAndPrompts) {
     // F8 goto: line 5, Tab, col 3, Enter.
     MacroSession s({{"ALT-G", "KEYS", "8'5'T'3'/"}, {"", "END"}});
     s.type("{A-G}");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(trimRight(s.row(23)).substr(0, 5), "[5,3]");
 }
 
@@ -101,12 +90,12 @@ TEST(MacroInterpreter, VariablesLoopsConditionsAndCells) {
     });
     putNumber(1, 1, 0);
     s.type("{A-A}");
-    EXPECT_FALSE(macro::macroRunning) << s.screenDump();
+    EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
     EXPECT_EQ(cellAt(1, 1), "5.000000");
     EXPECT_EQ(cellAt(24, 2), "abc");
     EXPECT_EQ(cellAt(25, 2), "15.000000");
-    EXPECT_EQ(macro::numVar[1], 7.5);
-    EXPECT_EQ(macro::textVar[1].str(), "abc");
+    EXPECT_EQ(macro::numberVariable(1), 7.5);
+    EXPECT_EQ(macro::textVariable(1), "abc");
 }
 
 TEST(MacroInterpreter, TextComparisonsIgnoreTrailingBlanksAndPutPrefixesFirst) {
@@ -160,7 +149,7 @@ TEST(MacroInterpreter, ErrorsStopTheMacroWithTheirMessageAndLine) {
         s.type("{A-E}");
         EXPECT_EQ(message(s).substr(0, std::string(c.shown).size()), c.shown);
         s.type("E");
-        EXPECT_FALSE(macro::macroRunning);
+        EXPECT_FALSE(macro::state().macroRunning);
         EXPECT_EQ(message(s).substr(0, 5), "WORKS") << c.shown;
     }
 }
@@ -172,7 +161,7 @@ TEST(MacroInterpreter, ALabelThatIsNoNameShowsNotFoundThenStops) {
     s.type("E");
     EXPECT_EQ(message(s).substr(0, 14), "  at line:  10");
     s.type("E");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
 }
 
 TEST(MacroInterpreter, EscInALoopAsksWhetherToContinue) {
@@ -186,7 +175,7 @@ TEST(MacroInterpreter, EscInALoopAsksWhetherToContinue) {
     ASSERT_TRUE(s.idle());
     EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
     s.type("'n'");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(message(s).substr(0, 10), "WORKSHEET:");
 }
 
@@ -196,7 +185,7 @@ TEST(MacroInterpreter, QuestionsAnswerYesByThemselves) {
     s.resetBells();
     s.type("{A-X}");
     EXPECT_EQ(s.questionBells(), 0);
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_NE(message(s).substr(0, 10), "WORKSHEET:");
 }
 
@@ -207,7 +196,7 @@ TEST(MacroInterpreter, MessagesWaitForARealKeyUnlessSwitchedOff) {
     EXPECT_EQ(message(s).substr(0, 5), "hello");
     EXPECT_EQ(cellAt(1, 1), "0.000000");
     s.type("E");  // the message takes it; the macro goes on, types 7 and stops silently at the bad label
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_NE(message(s).substr(0, 5), "name:");
     EXPECT_TRUE(console::messagesOn);
 }
@@ -226,7 +215,7 @@ TEST(MacroInterpreter, MenuItemsRunTheirCommandThenGoOnAfterMend) {
     s.type("3");
     EXPECT_EQ(s.bells(), 1);
     s.type("2");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "2.000000");
     EXPECT_EQ(cellAt(2, 1), "9.000000");
 }
@@ -247,7 +236,7 @@ TEST(MacroInterpreter, InputPromptsAreAnsweredFromTheKeyboard) {
     s.type("B '2' /");
     EXPECT_EQ(message(s), "name?");
     s.type("'Ann' /");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "42.000000");
     EXPECT_EQ(cellAt(2, 1), "Ann");
 }
@@ -273,7 +262,7 @@ TEST(MacroInterpreter, TextFilesAreWrittenAndReadBackLineByLine) {
     putLine(1, 1, {"alpha", "12"});
     putLine(2, 1, {"beta"});
     s.type("{A-W}");
-    EXPECT_FALSE(macro::macroRunning) << s.screenDump();
+    EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
     std::ifstream in("data.txt", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "alpha          12\r\nbeta\r\n\x1A");
@@ -292,7 +281,7 @@ TEST(MacroInterpreter, CalcRecalculatesOnlyTheLabelledBlock) {
     testing_support::putFormula(3, 2, "[1,1]*3");
     testing_support::putFormula(4, 2, "[1,1]*4");
     s.type("{A-C}");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(2, 2), "10.000000");
     EXPECT_EQ(cellAt(3, 2), "15.000000");
     EXPECT_EQ(cellAt(4, 2), "4.000000");
@@ -304,7 +293,7 @@ TEST(MacroInterpreter, CalcIsRefusedWhileAPromptWaitsForTheMacrosKeys) {
     s.type("{A-C}");
     EXPECT_EQ(message(s).substr(0, 31), "no calc in command at line:  11");
     s.type("E E");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
 }
 
 TEST(MacroInterpreter, PausesAndStepsAskWhetherToGoOn) {
@@ -318,14 +307,14 @@ TEST(MacroInterpreter, PausesAndStepsAskWhetherToGoOn) {
     s.type("'y'");
     EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");  // before the Down
     s.type("'n'");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(3, 1), "<empty>");
 }
 
 TEST(MacroInterpreter, KeysOfATextVariableAreTypedAsTheyStand) {
     MacroSession s({{"ALT-K", "SET", "%C", "a'b D"}, {"", "KEYS", "%C"}, {"", "KEYS", "D"}, {"", "END"}});
     s.type("{A-K}");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "a'b D");
 }
 
@@ -335,7 +324,7 @@ TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroStartsItAfterLoading) {
     MacroSession s({{"ALT-@", "KEYS", "'hi'D"}, {"", "END"}});
     ASSERT_TRUE(sheet::saveWorksheet("auto", ".wrk"));
     s.type("2 1 1 'auto' /");
-    EXPECT_FALSE(macro::macroRunning);
+    EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
 }
 

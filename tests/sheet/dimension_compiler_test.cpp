@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
-        shell::workMode = shell::DIMENSION;
+        shell::setWorkMode(shell::DIMENSION);
         ASSERT_TRUE(sheet::createNewWorksheet());
         sheet::resetWindows(1, 1);
         dim::initialiseRegistries();

@@ -92,9 +92,9 @@ TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) 
 }
 
 TEST_F(WorksheetModelTest, DimensionWorksheetLayout) {
-    shell::workMode = shell::DIMENSION;
+    shell::setWorkMode(shell::DIMENSION);
     ASSERT_TRUE(createNewWorksheet());
-    shell::workMode = shell::WORKSHEET;
+    shell::setWorkMode(shell::WORKSHEET);
     EXPECT_EQ(lineCount, 40);
     EXPECT_EQ(colCount, 3);
     EXPECT_EQ(columnWidth(1), 2);
@@ -516,9 +516,9 @@ TEST_F(WorksheetModelTest, FindingNames) {
 
     // While a macro replays keys the index stays as it was.
     ASSERT_TRUE(storeTextAt(6, 6, "later"));
-    macro::macroRunning = true;
+    macro::setMacroRunning(true);
     EXPECT_FALSE(findName("later"));
-    macro::macroRunning = false;
+    macro::setMacroRunning(false);
     EXPECT_TRUE(findName("later"));
     EXPECT_EQ(curLine, 6);
 }

@@ -63,8 +63,7 @@ protected:
         console::setBackend(&backend);
         console::initConsole();
         options::resetOptions();
-        macro::macroRunning = false;
-        macro::learnMode = false;
+        macro::resetMacros();
         options::setPagingDrive(scratch.path());
         arena::initArena(size_t(1) << 20);
         paging::initialise();
@@ -72,7 +71,7 @@ protected:
     void TearDown() override {
         paging::close();
         options::resetOptions();
-        macro::macroRunning = false;
+        macro::setMacroRunning(false);
     }
     // Leaves less than 20 % of the arena free, so that the store keeps to its two frames.
     static void crowdArena() { (void)arena::allocLow((size_t(1) << 20) * 85 / 100); }
@@ -189,7 +188,7 @@ TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
 
 TEST_F(PagingStore, NoWarningWhileAMacroRuns) {
     crowdArena();
-    macro::macroRunning = true;
+    macro::setMacroRunning(true);
     put(0, 1);
     put(64, 2);
     put(128, 3);

@@ -22,9 +22,8 @@ constexpr size_t TEST_ARENA_BYTES = size_t(4) << 20;
 // The worksheet menu's mode, no macro running or being learnt, the options as before the preferences
 // file is read.
 inline void resetWorksheetGlobals() {
-    shell::workMode = shell::WORKSHEET;
-    macro::macroRunning = false;
-    macro::learnMode = false;
+    shell::setWorkMode(shell::WORKSHEET);
+    macro::resetMacros();
     options::resetOptions();
 }
 

@@ -1,37 +1,62 @@
-// Macro interpreter (MA): the state of the running macro, operand reading and the commands.
-// The interpreter runs commands of the worksheet's macro lines until one of them yields keys.
+// The macro interpreter's state and the operations its commands share (MA). Only the files of macro/
+// include this header: they run macros and may change their state.
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "files/file_rec.h"
 #include "base/pstring.h"
+#include "files/file_rec.h"
+#include "macro/macro_state.h"
 
 namespace macro {
 
-constexpr int VARIABLE_COUNT = 9;
-constexpr int TEXT_VARIABLE_COUNT = 3;
 constexpr int MAX_CALL_DEPTH = 20;
 constexpr int MACRO_FILES = 3;
-
-// Number variables %1..%9 and text variables %A..%C (index 1..); kept from one run to the next.
-extern double numVar[VARIABLE_COUNT + 1];
-extern PString<72> textVar[TEXT_VARIABLE_COUNT + 1];
-
-// The current position: the label column of the line being executed.
-extern int macroLine;
-extern int macroCol;
-
-extern bool interruptOn;  // INTR: Esc interrupts the macro, "P" pauses
-extern bool stepOn;       // STEP: every key handed out asks whether to go on
-extern bool redisplayNeeded;
 
 enum class FileState { CLOSED, INPUT, OUTPUT };
 struct MacroFile {
     files::FileRec rec;
     FileState state = FileState::CLOSED;
 };
-extern MacroFile macroFiles[MACRO_FILES + 1];
+
+// The running macro: its position, switches and files, and the key string it is handing out.
+struct InterpreterState {
+    double numVar[VARIABLE_COUNT + 1] = {};
+    PString<72> textVar[TEXT_VARIABLE_COUNT + 1];
+
+    // The current position: the label column of the line being executed.
+    int macroLine = 1;
+    int macroCol = 1;
+
+    bool interruptOn = true;  // INTR: Esc interrupts the macro, "P" pauses
+    bool stepOn = false;      // STEP: every key handed out asks whether to go on
+    bool redisplayNeeded = false;
+
+    MacroFile macroFiles[MACRO_FILES + 1];
+
+    // The key string being handed out (KEYS, JUMP).
+    PString<72> keyText;
+    int keyPos = 1;
+    bool keyMode = false;
+    bool keyLiteral = false;  // every character of keyText is typed as it stands
+    bool inQuote = false;
+    bool jumpAfterKeys = false;
+    PString<72> jumpLabel;
+
+    // After a menu choice the line after MEND comes next.
+    bool pendingLineSet = false;
+    int pendingLine = 0;
+};
+
+// Write access for the files of macro/.
+MacroState& writableState();
+InterpreterState& interpreter();
+
+// The parts' resets, called by resetMacros.
+void resetInterpreter();
+void resetLearning();
+// A new macro starts with no calls pending.
+void callDepthReset();
 
 // ---- What the commands use (macro_interpreter.cpp).
 
@@ -53,21 +78,21 @@ bool macroError(std::string_view text);
 void endMacro();
 // Operand k (2 = the first operand right of the command word) of the current line. False when the
 // macro was stopped (a label that is no cell name).
-bool readOperand(int k, Operand& op);
+[[nodiscard]] bool readOperand(int k, Operand& op);
 // The text of operand k's cell as it stands (empty for an empty cell or one outside the worksheet).
 std::string operandText(int k);
 // The line rendered from operand k's column, up to the first ";" outside single quotes.
 std::string trailingText(int k);
 // Operand k must be a label: the label cell's position. False when stopped ("bad label", not found).
-bool readLabel(int k, int& line, int& col);
-// Stores a value into a destination operand; types must agree.
-bool storeValue(const Operand& destination, const Operand& value);
+[[nodiscard]] bool readLabel(int k, int& line, int& col);
+// Stores a value into a destination operand; types must agree. False when the macro was stopped.
+[[nodiscard]] bool storeValue(const Operand& destination, const Operand& value);
 // Moves the position to the label cell (as GOTO).
 void jumpTo(int line, int col);
 // Moves on to the following line (or the pending line after a menu choice).
 void moveNext();
 // The "P" pause: asks "continue" when interrupts are on; false when the macro was ended.
-bool pauseQuestion();
+[[nodiscard]] bool pauseQuestion();
 // Hands out a key string (typed characters only with literal set); jumps to the label when it is used up
 // if jumpLabel is not empty.
 void startKeys(std::string_view keys, bool literal, std::string_view jumpLabel);
@@ -78,7 +103,5 @@ void clearBottom();
 
 // Runs the command of the current line (macro_commands.cpp). False when the macro stopped.
 bool runCommand();
-// A new macro starts with no calls pending.
-void callDepthReset();
 
 }  // namespace macro
