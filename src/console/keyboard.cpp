@@ -5,13 +5,8 @@
 
 #include "console/backend.h"
 #include "console/screen.h"
-#include "macro/macro_state.h"
 
 namespace console {
-
-uint8_t lastKey = K_NONE;
-uint8_t lastChar = 0;
-bool numLockShown = false;
 
 // clang-format off
 const uint8_t ScanTable[128] = {
@@ -35,6 +30,9 @@ const uint8_t ScanTable[128] = {
 // clang-format on
 
 namespace {
+KeyboardState state;
+MacroHooks hooks;
+
 const char ALT_LETTERS[] = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
 
 bool isDroppedMovement(uint8_t k) {
@@ -48,31 +46,47 @@ bool isDroppedMovement(uint8_t k) {
 }
 }  // namespace
 
+const KeyboardState& keyboard() { return state; }
+void resetKeyboardState() { state.reset(); }
+
+void setKey(uint8_t key, uint8_t ch) {
+    state.lastKey = key;
+    state.lastChar = ch;
+}
+
+void setMacroHooks(const MacroHooks& h) { hooks = h; }
+bool macroRunning() { return hooks.macroRunning && hooks.macroRunning(); }
+bool learnMode() { return hooks.learnMode && hooks.learnMode(); }
+void setMacroRunning(bool running) {
+    if (hooks.setMacroRunning) hooks.setMacroRunning(running);
+}
+
 void translateKey(BiosKey key) {
     uint8_t s = key.scan, a = key.ch;
-    lastKey = s < 128 ? ScanTable[s] : 0;
-    lastChar = a;
-    if (a > 127) lastKey = K_CHAR;
+    uint8_t code = s < 128 ? ScanTable[s] : 0;
+    uint8_t ch = a;
+    if (a > 127) code = K_CHAR;
     if (a == 0) {
         if (s >= 0x10 && s <= 0x32) {
-            lastKey = K_ALT_LETTER;
-            lastChar = uint8_t(ALT_LETTERS[s - 0x10]);
+            code = K_ALT_LETTER;
+            ch = uint8_t(ALT_LETTERS[s - 0x10]);
         } else if (s == 0x73) {
-            lastKey = K_CTRL_LEFT;
+            code = K_CTRL_LEFT;
         } else if (s == 0x74) {
-            lastKey = K_CTRL_RIGHT;
+            code = K_CTRL_RIGHT;
         } else if (s == 0x76) {
-            lastKey = K_CTRL_PGDN;
+            code = K_CTRL_PGDN;
         } else if (s == 0x84) {
-            lastKey = K_CTRL_PGUP;
+            code = K_CTRL_PGUP;
         } else if (s == 0x0F) {
-            lastKey = K_BACKTAB;
+            code = K_BACKTAB;
         } else if (s == 0x75) {
-            lastKey = K_CTRL_END;
+            code = K_CTRL_END;
         }
     } else if (s >= 0x47 && s <= 0x53) {
-        lastKey = K_CHAR;
+        code = K_CHAR;
     }
+    setKey(code, ch);
 }
 
 bool keyAvailable() {
@@ -101,54 +115,48 @@ void readKeyboard() {
             if (flags & CAPS_LOCK) text[0] = 'C';
             if (flags & NUM_LOCK) text[1] = 'N';
             if (flags & SCROLL_LOCK) text[2] = 'S';
-            if (endModeShown) text[3] = 'E';
+            if (screen().endModeShown) text[3] = 'E';
             if (std::memcmp(text, remembered, 4) != 0) {
                 setIndicatorText(text);
                 drawIndicators();
                 std::memcpy(remembered, text, 4);
             }
             bool numLock = (flags & NUM_LOCK) != 0;
-            if (numLock != numLockShown) {
-                numLockShown = numLock;
-                lastKey = K_REFRESH;
-                lastChar = 0;
+            if (numLock != state.numLockShown) {
+                state.numLockShown = numLock;
+                setKey(K_REFRESH, 0);
                 return;
             }
             flushScreen();
             backend().waitInput();
         }
         readRawKey();
-        if (isDroppedMovement(lastKey) && backend().keyAvailable()) continue;
+        if (isDroppedMovement(state.lastKey) && backend().keyAvailable()) continue;
         break;
     }
-    if (macro::state().learnMode) macro::recordKey();
-    if (lastKey == K_ALT_F1) {
-        macro::switchLearnMode();
-        lastKey = K_REFRESH;
-        lastChar = 0;
+    if (learnMode() && hooks.recordKey) hooks.recordKey();
+    if (state.lastKey == K_ALT_F1) {
+        if (hooks.switchLearnMode) hooks.switchLearnMode();
+        setKey(K_REFRESH, 0);
     }
 }
 
 void getKey() {
     for (;;) {
-        if (macro::state().macroRunning) {
-            if (!macro::nextMacroKey()) {
-                lastKey = K_REFRESH;
-                lastChar = 0;
-            }
+        if (macroRunning() && hooks.nextMacroKey) {
+            if (!hooks.nextMacroKey()) setKey(K_REFRESH, 0);
             break;
         }
         readKeyboard();
-        if (lastKey == K_CHAR && lastChar >= '0' && lastChar <= '9') lastKey = K_DIGIT;
-        if (lastKey == K_ALT_LETTER) {
-            if (macro::startAltMacro(char(lastChar))) continue;
+        if (state.lastKey == K_CHAR && state.lastChar >= '0' && state.lastChar <= '9') state.lastKey = K_DIGIT;
+        if (state.lastKey == K_ALT_LETTER) {
+            if (hooks.startAltMacro && hooks.startAltMacro(char(state.lastChar))) continue;
             // A redraw request carries no character: Alt-Y must not answer a question.
-            lastKey = K_REFRESH;
-            lastChar = 0;
+            setKey(K_REFRESH, 0);
         }
         break;
     }
-    endModeShown = false;
+    setEndModeShown(false);
     drawIndicators();
 }
 

@@ -6,9 +6,43 @@
 
 namespace console {
 
-extern uint8_t lastKey;
-extern uint8_t lastChar;
-extern bool numLockShown;
+struct KeyboardState {
+    uint8_t lastKey = K_NONE;  // the key code of the last key read (keys.h)
+    uint8_t lastChar = 0;      // its character, 0 for keys without one
+    bool numLockShown = false; // the NumLock state the screen was last drawn for
+
+    void reset() { *this = KeyboardState{}; }
+};
+
+const KeyboardState& keyboard();
+inline uint8_t lastKey() { return keyboard().lastKey; }
+inline uint8_t lastChar() { return keyboard().lastChar; }
+// The keyboard's part of initConsole.
+void resetKeyboardState();
+
+// Makes a key the last one read, as if it came from the keyboard: the keys a running macro supplies.
+void setKey(uint8_t key, uint8_t ch);
+
+// How a running macro and learn mode reach the key reader. The macro layer installs them at start-up;
+// while a hook is missing the keyboard is read as when no macro runs and nothing is learnt.
+struct MacroHooks {
+    bool (*macroRunning)() = nullptr;  // a macro supplies the keys of getKey
+    bool (*learnMode)() = nullptr;     // every key read is recorded
+    // Supplies the running macro's next key through setKey; false when the macro stopped instead.
+    bool (*nextMacroKey)() = nullptr;
+    // Starts the ALT macro of the letter; false when there is none.
+    bool (*startAltMacro)(char letter) = nullptr;
+    void (*switchLearnMode)() = nullptr;  // Alt-F1
+    void (*recordKey)() = nullptr;        // learn mode records the key just read
+    // Marks the macro as running or not: the Esc check asks the user itself, even while a macro runs.
+    void (*setMacroRunning)(bool running) = nullptr;
+};
+void setMacroHooks(const MacroHooks& hooks);
+// What the hooks report; false without them.
+bool macroRunning();
+bool learnMode();
+// Through the hook; does nothing without it.
+void setMacroRunning(bool running);
 
 // The translation of BIOS scan codes to key codes.
 extern const uint8_t ScanTable[128];

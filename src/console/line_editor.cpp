@@ -3,156 +3,173 @@
 
 #include <string>
 
+#include "base/check.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
 namespace console {
 
-PString<255> editBuffer;
-int editMax = 72;
-int editCursor = 1;
-int editScroll = 1;
-bool insertMode = false;
-PString<80> editPreview;
-
 namespace {
+
+LineEditorState state;
 
 // The cursor may stand at most 79 characters right of the first one shown, so it stays on screen.
 constexpr int MAX_CURSOR_OFFSET = 79;
 
-bool cursorLeft(int n) {
-    if (editCursor - n < 1) {
+[[nodiscard]] bool cursorLeft(int n) {
+    if (state.editCursor - n < 1) {
         beep();
         return false;
     }
-    editCursor -= n;
-    if (editCursor < editScroll) editScroll = editCursor;
+    state.editCursor -= n;
+    if (state.editCursor < state.editScroll) state.editScroll = state.editCursor;
     return true;
 }
 
-bool cursorRight(int n) {
-    if (editCursor + n > editBuffer.length() + 1) {
+[[nodiscard]] bool cursorRight(int n) {
+    if (state.editCursor + n > state.editBuffer.length() + 1) {
         beep();
         return false;
     }
-    editCursor += n;
-    if (editCursor - editScroll > MAX_CURSOR_OFFSET) editScroll = editCursor - MAX_CURSOR_OFFSET;
+    state.editCursor += n;
+    if (state.editCursor - state.editScroll > MAX_CURSOR_OFFSET)
+        state.editScroll = state.editCursor - MAX_CURSOR_OFFSET;
     return true;
 }
 
-bool deleteChars(int n) {
-    int len = editBuffer.length();
-    if (editCursor > len) {
+[[nodiscard]] bool deleteChars(int n) {
+    int len = state.editBuffer.length();
+    if (state.editCursor > len) {
         beep();
         return false;
     }
-    if (n > len - editCursor + 1) n = len - editCursor + 1;
-    std::string s(editBuffer.view());
-    s.erase(size_t(editCursor - 1), size_t(n));
-    editBuffer = s;
+    if (n > len - state.editCursor + 1) n = len - state.editCursor + 1;
+    std::string s(state.editBuffer.view());
+    s.erase(size_t(state.editCursor - 1), size_t(n));
+    state.editBuffer = s;
     return true;
 }
 
 }  // namespace
 
+const LineEditorState& lineEditor() { return state; }
+void resetLineEditorState() { state.reset(); }
+
+void setEditText(std::string_view text) { state.editBuffer = text; }
+
+void setEditCursor(int position) {
+    PLEXO_ASSERT(position >= 1 && position <= state.editBuffer.length() + 1);
+    state.editCursor = position;
+}
+
+void setEditScroll(int position) {
+    PLEXO_ASSERT(position >= 1);
+    state.editScroll = position;
+}
+
+void setEditPreview(std::string_view text) { state.editPreview = text; }
+
 void resetEditor() {
-    editScroll = 1;
-    editCursor = 1;
-    editMax = 72;
+    state.editScroll = 1;
+    state.editCursor = 1;
+    state.editMax = 72;
 }
 
 void resetLongEditor() {
     resetEditor();
-    editMax = 255;
-    if (editBuffer.length() > 0) cursorRight(editBuffer.length());
+    state.editMax = 255;
+    // Always within the buffer: the cursor stands at 1.
+    if (state.editBuffer.length() > 0) (void)cursorRight(state.editBuffer.length());
     showEditLine();
 }
 
 void setInsertMode(bool on) {
-    insertMode = on;
+    state.insertMode = on;
     setCursorShape(on);
 }
 
 void showEditLine(std::string_view leading) {
-    int previewLength = editPreview.length();
-    if (editCursor + previewLength - editScroll > MAX_CURSOR_OFFSET)
-        editScroll = editCursor + previewLength - MAX_CURSOR_OFFSET;
+    int previewLength = state.editPreview.length();
+    if (state.editCursor + previewLength - state.editScroll > MAX_CURSOR_OFFSET)
+        state.editScroll = state.editCursor + previewLength - MAX_CURSOR_OFFSET;
     std::string line;
-    int from = editScroll;
-    if (from >= 1 && from <= editBuffer.length()) {
-        std::string_view rest = editBuffer.view().substr(size_t(from - 1));
+    int from = state.editScroll;
+    if (from >= 1 && from <= state.editBuffer.length()) {
+        std::string_view rest = state.editBuffer.view().substr(size_t(from - 1));
         line.assign(rest.substr(0, COLS));
     }
     line.resize(COLS, ' ');
     line.insert(0, leading);
-    size_t at = size_t(editCursor - editScroll);
+    size_t at = size_t(state.editCursor - state.editScroll);
     if (at > line.size()) at = line.size();
-    line.insert(at, editPreview.view());
+    line.insert(at, state.editPreview.view());
     line.resize(COLS, ' ');
     waitRetrace();
     writeText(line, A_NORMAL, COLS, 23, 1);
-    setCursor(23, editCursor - editScroll + 1);
+    setCursor(23, state.editCursor - state.editScroll + 1);
 }
 
 bool editInsert(std::string_view text) {
-    if (editBuffer.length() + int(text.size()) > editMax) {
+    if (state.editBuffer.length() + int(text.size()) > state.editMax) {
         beep();
         return false;
     }
-    std::string s(editBuffer.view());
-    s.insert(size_t(editCursor - 1), text);
-    editBuffer = s;
-    if (!text.empty()) cursorRight(int(text.size()));
+    std::string s(state.editBuffer.view());
+    s.insert(size_t(state.editCursor - 1), text);
+    state.editBuffer = s;
+    // Room was checked above: the cursor may move past the text inserted.
+    if (!text.empty()) (void)cursorRight(int(text.size()));
     return true;
 }
 
 bool editKey() {
-    int len = editBuffer.length();
-    switch (lastKey) {
+    int len = state.editBuffer.length();
+    // A refused key has beeped; the key counts as used all the same, so the failures below are dropped.
+    switch (lastKey()) {
         case K_CHAR:
         case K_DIGIT:
-            if (editCursor > len || insertMode) {
-                char c = char(lastChar);
-                editInsert(std::string_view(&c, 1));
+            if (state.editCursor > len || state.insertMode) {
+                char c = char(lastChar());
+                (void)editInsert(std::string_view(&c, 1));
             } else {
-                editBuffer.set(editCursor, lastChar);
-                cursorRight(1);
+                state.editBuffer.set(state.editCursor, lastChar());
+                (void)cursorRight(1);
             }
             return true;
         case K_BACKSPACE:
-            if (cursorLeft(1) && insertMode) deleteChars(1);
+            if (cursorLeft(1) && state.insertMode) (void)deleteChars(1);
             return true;
         case K_TAB:
-            if (editCursor > len) editInsert(" ");
-            else cursorRight(1);
+            if (state.editCursor > len) (void)editInsert(" ");
+            else (void)cursorRight(1);
             return true;
         case K_BACKTAB:
         case K_LEFT:
-            cursorLeft(1);
+            (void)cursorLeft(1);
             return true;
         case K_RIGHT:
-            cursorRight(1);
+            (void)cursorRight(1);
             return true;
         case K_HOME:
-            cursorLeft(editCursor - 1);
+            (void)cursorLeft(state.editCursor - 1);
             return true;
         case K_END:
-            cursorRight(len + 1 - editCursor);
+            (void)cursorRight(len + 1 - state.editCursor);
             return true;
         case K_PGUP:
-            cursorLeft(editCursor - 1 < 5 ? editCursor - 1 : 5);
+            (void)cursorLeft(state.editCursor - 1 < 5 ? state.editCursor - 1 : 5);
             return true;
         case K_PGDN:
-            cursorRight(len + 1 - editCursor < 5 ? len + 1 - editCursor : 5);
+            (void)cursorRight(len + 1 - state.editCursor < 5 ? len + 1 - state.editCursor : 5);
             return true;
         case K_INS:
-            setInsertMode(!insertMode);
+            setInsertMode(!state.insertMode);
             return true;
         case K_DEL:
-            deleteChars(1);
+            (void)deleteChars(1);
             return true;
         case K_CTRL_END:
-            deleteChars(len - editCursor + 1);
+            (void)deleteChars(len - state.editCursor + 1);
             return true;
         default:
             return false;

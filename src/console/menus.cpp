@@ -3,15 +3,15 @@
 
 #include <string>
 
+#include "base/arena.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "macro/macro_state.h"
-#include "base/arena.h"
-#include "sheet/worksheet_state.h"
 
 namespace console {
 
 namespace {
+bool (*recalcHook)() = nullptr;
+
 // Up arrow, down arrow, left triangle, right triangle (code page 437: 24, 25, 17, 16).
 const char ARROW_LABELS[33] = "..  \x18   ..  \x19   ..  \x11-  ..  -\x10  ";
 
@@ -21,14 +21,16 @@ void writeKeyNumber(int k) {
 }
 }  // namespace
 
+void setRecalcHook(bool (*recalcNeeded)()) { recalcHook = recalcNeeded; }
+
 void drawTitle(std::string_view title) {
     char mem[5];
     arena::freeMemoryText(mem);
     waitRetrace();
     writeLine(title, A_NORMAL, 24);
     writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
-    if (sheet::header().recalcNeeded) writeText("RECALC", A_BRIGHT, 6, 24, 70);
-    if (macro::state().learnMode) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
+    if (recalcHook && recalcHook()) writeText("RECALC", A_BRIGHT, 6, 24, 70);
+    if (learnMode()) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
 }
 
 void drawBar(std::string_view bar) {
@@ -36,7 +38,7 @@ void drawBar(std::string_view bar) {
     waitRetrace();
     fill(' ', A_NORMAL, COLS, 25, 1);
     writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), 25, 1);
-    if (numLockOn() && !macro::state().learnMode && !macro::state().macroRunning) {
+    if (numLockOn() && !learnMode() && !macroRunning()) {
         writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
         n = 10;
     }
@@ -58,10 +60,11 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
     drawMenu(bar, title);
     for (;;) {
         getKey();
-        if (lastKey == K_REFRESH) continue;
-        if (lastKey == K_ESC) return K_ESC;
+        const uint8_t key = lastKey();
+        if (key == K_REFRESH) continue;
+        if (key == K_ESC) return K_ESC;
         for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
-            if (lastKey == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return lastKey;
+            if (key == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return key;
         }
         beep();
     }

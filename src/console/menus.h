@@ -5,6 +5,11 @@
 
 namespace console {
 
+// Whether the worksheet waits for a recalculation (RECALC on the title line). The worksheet installs it at
+// start-up; without it the title line shows no RECALC.
+void setRecalcHook(bool (*recalcNeeded)());
+
+// The title on row 24 with free memory at its right and RECALC or LEARN before that.
 void drawTitle(std::string_view title);
 void drawBar(std::string_view bar);
 void drawMenu(std::string_view bar, std::string_view title);

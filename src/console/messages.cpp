@@ -5,14 +5,19 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "macro/macro_state.h"
 
 namespace console {
 
-bool messagesOn = true;
+namespace {
+MessagesState state;
+}  // namespace
+
+bool messagesOn() { return state.messagesOn; }
+void setMessagesOn(bool on) { state.messagesOn = on; }
+void resetMessagesState() { state.reset(); }
 
 void showMessage(std::string_view text) {
-    if (!messagesOn || graphOnScreen) return;
+    if (!state.messagesOn || screen().graphOnScreen) return;
     videoOff();
     writeLine(text, A_REVERSE, 24);
     writeText("press any key to go on", A_REVERSE, 22, 24, 59);
@@ -32,7 +37,7 @@ void showPleaseWait() {
 }
 
 bool askYesNo(std::string_view question) {
-    if (macro::state().learnMode || macro::state().macroRunning) return true;
+    if (learnMode() || macroRunning()) return true;
     std::string text = "Do you want to ";
     text.append(question);
     text.append("? - Press Y/N.");
@@ -44,7 +49,7 @@ bool askYesNo(std::string_view question) {
     for (;;) {
         flushKeys();
         getKey();
-        char c = char(lastChar);
+        char c = char(lastChar());
         if (c == 'y' || c == 'Y') return true;
         if (c == 'n' || c == 'N') return false;
         beep();
@@ -55,13 +60,14 @@ bool checkInterrupt() {
     bool result = true;
     while (keyAvailable()) {
         readRawKey();
-        if (lastKey != K_ESC) continue;
-        if (graphOnScreen) return false;
+        if (lastKey() != K_ESC) continue;
+        if (screen().graphOnScreen) return false;
         flushKeys();
-        bool wasRunning = macro::state().macroRunning;
-        macro::setMacroRunning(false);
+        // The question is the user's even while a macro runs: its keys come from the keyboard.
+        bool wasRunning = macroRunning();
+        setMacroRunning(false);
         result = askYesNo("continue");
-        macro::setMacroRunning(wasRunning);
+        setMacroRunning(wasRunning);
         waitRetrace();
         writeLine("", A_BRIGHT, 24);
         break;

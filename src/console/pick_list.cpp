@@ -6,39 +6,32 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/check.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace console {
 
-PString<8> itemNames[MAX_ITEMS + 1];
-int itemOrder[MAX_ITEMS + 1];
-int itemCount = -1;
-int selected = 0;
-int firstShown = 1;
-PString<3> utilityFileType;
-int (*elementCount)() = nullptr;
-std::string (*elementName)(int position) = nullptr;
-
 namespace {
 
-// Whether the list holds elements (names fetched on demand) rather than names of its own.
-bool elementList = false;
+PickListState state;
+ElementHooks hooks;
 
 const char* const FILE_TYPES[] = {"WRK", "TAB", "TXT", "CMA", "DBF", "DIF", "PRC", "GRC", "DIX", "DIW", "WKS"};
 
 void addItem(std::string_view name) {
-    if (itemCount >= MAX_ITEMS) return;
-    ++itemCount;
-    itemNames[itemCount] = name;
-    text::setLength(itemNames[itemCount], 8);
-    itemOrder[itemCount] = itemCount;
+    if (state.itemCount >= MAX_ITEMS) return;
+    ++state.itemCount;
+    state.itemNames[state.itemCount] = name;
+    text::setLength(state.itemNames[state.itemCount], 8);
+    state.itemOrder[state.itemCount] = state.itemCount;
 }
 
 void startList() {
-    itemCount = 0;
-    elementList = false;
-    selected = 0;
-    firstShown = 1;
+    state.itemCount = 0;
+    state.elementList = false;
+    state.selected = 0;
+    state.firstShown = 1;
 }
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -53,6 +46,61 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+const PickListState& pickList() { return state; }
+void resetPickListState() { state.reset(); }
+
+void setElementHooks(const ElementHooks& h) { hooks = h; }
+const ElementHooks& elementHooks() { return hooks; }
+
+void setUtilityFileType(std::string_view type) { state.utilityFileType = type; }
+
+void clearPickList() { state.itemCount = -1; }
+
+void resetPickSelection() {
+    state.selected = 0;
+    state.firstShown = 1;
+}
+
+void selectPickItem(int position) {
+    PLEXO_ASSERT(position >= 0 && position <= (state.itemCount < 0 ? 0 : state.itemCount));
+    state.selected = position;
+}
+
+bool movePickSelection(uint8_t key) {
+    int& selected = state.selected;
+    int& firstShown = state.firstShown;
+    const int itemCount = state.itemCount;
+    switch (key) {
+        case K_RIGHT:
+            if (selected >= itemCount) return false;
+            ++selected;
+            return true;
+        case K_LEFT:
+            if (selected <= 1) return false;
+            --selected;
+            return true;
+        case K_DOWN:
+            if (itemCount <= 0) return false;
+            selected += 9;
+            if (selected > itemCount) selected = itemCount;
+            if (selected >= firstShown + 18) firstShown += 9;
+            return true;
+        case K_UP:
+            if (itemCount <= 0) return false;
+            selected -= 9;
+            if (selected < 1) selected = 1;
+            if (firstShown > selected) firstShown -= 9;
+            if (firstShown < 1) firstShown = 1;
+            return true;
+        case K_HOME:
+            if (itemCount <= 0) return false;
+            selected = 1;
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::string_view fileTypeForLetter(char letter) {
     switch (letter) {
@@ -75,7 +123,7 @@ void listDirectory(std::string_view ext) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::directory_iterator it(fs::current_path(ec), ec), end;
-    while (!ec && it != end && itemCount < MAX_ITEMS) {
+    while (!ec && it != end && state.itemCount < MAX_ITEMS) {
         std::error_code fileEc;
         if (it->is_regular_file(fileEc)) {
             std::string name = it->path().filename().string();
@@ -88,8 +136,8 @@ void listDirectory(std::string_view ext) {
         it.increment(ec);
     }
     // Stable: equal names keep the order in which the directory gave them.
-    std::stable_sort(itemOrder + 1, itemOrder + 1 + itemCount, [](int a, int b) {
-        return std::memcmp(itemNames[a].data(), itemNames[b].data(), 8) < 0;
+    std::stable_sort(state.itemOrder + 1, state.itemOrder + 1 + state.itemCount, [](int a, int b) {
+        return std::memcmp(state.itemNames[a].data(), state.itemNames[b].data(), 8) < 0;
     });
 }
 
@@ -104,13 +152,13 @@ void buildPickList(char subtype) {
             addItem("D");
             break;
         case 'x': {
-            elementList = true;
-            int n = elementCount ? elementCount() : 0;
-            itemCount = n < 0 ? 0 : n;
+            state.elementList = true;
+            int n = hooks.elementCount ? hooks.elementCount() : 0;
+            state.itemCount = n < 0 ? 0 : n;
             break;
         }
         case 'U':
-            listDirectory(utilityFileType.view());
+            listDirectory(state.utilityFileType.view());
             break;
         default:
             listDirectory(fileTypeForLetter(subtype));
@@ -119,17 +167,17 @@ void buildPickList(char subtype) {
 }
 
 std::string pickItemName(int position) {
-    if (position < 1 || position > itemCount) return {};
-    if (elementList) {
-        std::string name = elementName ? elementName(position) : std::string();
+    if (position < 1 || position > state.itemCount) return {};
+    if (state.elementList) {
+        std::string name = hooks.elementName ? hooks.elementName(position) : std::string();
         if (name.size() > 40) name.resize(40);
         return name;
     }
-    return std::string(text::trimRightView(itemNames[itemOrder[position]].view()));
+    return std::string(text::trimRightView(state.itemNames[state.itemOrder[position]].view()));
 }
 
 int findPickItem(std::string_view text) {
-    for (int p = 1; p <= itemCount; ++p) {
+    for (int p = 1; p <= state.itemCount; ++p) {
         if (text::sameName(pickItemName(p), text)) return p;
     }
     return 0;
@@ -139,22 +187,22 @@ void drawPickList(bool show) {
     videoOff();
     fill(' ', A_NORMAL, COLS, 23, 1);
     fill(' ', A_NORMAL, COLS, 24, 1);
-    if (show && itemCount > 0) {
-        if (selected > firstShown + 17) firstShown = selected - 17;
-        if (firstShown > selected) firstShown = selected;
-        if (firstShown < 1) firstShown = 1;
-        for (int i = 0; i < 18 && firstShown + i <= itemCount; ++i) {
-            int p = firstShown + i;
+    if (show && state.itemCount > 0) {
+        if (state.selected > state.firstShown + 17) state.firstShown = state.selected - 17;
+        if (state.firstShown > state.selected) state.firstShown = state.selected;
+        if (state.firstShown < 1) state.firstShown = 1;
+        for (int i = 0; i < 18 && state.firstShown + i <= state.itemCount; ++i) {
+            int p = state.firstShown + i;
             std::string name;
-            if (elementList) {
-                name = elementName ? elementName(p) : std::string();
+            if (state.elementList) {
+                name = hooks.elementName ? hooks.elementName(p) : std::string();
                 name.resize(8, ' ');
             } else {
-                name = std::string(itemNames[itemOrder[p]].view());
+                name = std::string(state.itemNames[state.itemOrder[p]].view());
             }
             int row = i < 9 ? 23 : 24;
             int col = 9 * (i < 9 ? i : i - 9) + 1;
-            writeText(name, p == selected ? A_REVERSE : A_NORMAL, 8, row, col);
+            writeText(name, p == state.selected ? A_REVERSE : A_NORMAL, 8, row, col);
         }
     }
     videoOn();

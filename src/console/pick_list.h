@@ -1,5 +1,6 @@
 // Pick lists of the prompts (CM): file names of one type, the file types, the sort orders, the elements.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,19 +11,34 @@ namespace console {
 constexpr int MAX_ITEMS = 512;
 
 // The list of the running prompt, built for its first "F field. Positions count from 1.
-extern PString<8> itemNames[MAX_ITEMS + 1];  // 8 characters, blank-padded
-extern int itemOrder[MAX_ITEMS + 1];         // display position -> index into itemNames
-extern int itemCount;                        // -1: the prompt has no list
-extern int selected;                         // display position of the selection, 0 = none
-extern int firstShown;                       // first display position on the screen
+struct PickListState {
+    PString<8> itemNames[MAX_ITEMS + 1];  // 8 characters, blank-padded
+    int itemOrder[MAX_ITEMS + 1] = {};    // display position -> index into itemNames
+    int itemCount = -1;                   // -1: the prompt has no list
+    int selected = 0;                     // display position of the selection, 0 = none
+    int firstShown = 1;                   // first display position on the screen
+    bool elementList = false;             // the list holds elements, their names fetched on demand
+    // The file type of the "FU lists, set by the file utilities (3 letters as the user chose them).
+    PString<3> utilityFileType;
 
-// The file type of the "FU lists, set by the file utilities (3 letters as the user chose them).
-extern PString<3> utilityFileType;
+    void reset() { *this = PickListState{}; }
+};
+
+const PickListState& pickList();
+// The pick list's part of initConsole: no list, no selection, no utility file type.
+void resetPickListState();
 
 // The elements of the current dimension for "Fx lists: how many there are, and the name of the one at
-// a position from 1. The dimension registry installs these; without them an element list is empty.
-extern int (*elementCount)();
-extern std::string (*elementName)(int position);
+// a position from 1. The dimension registry's are installed at start-up; without them an element list is
+// empty.
+struct ElementHooks {
+    int (*elementCount)() = nullptr;
+    std::string (*elementName)(int position) = nullptr;
+};
+void setElementHooks(const ElementHooks& hooks);
+const ElementHooks& elementHooks();
+
+void setUtilityFileType(std::string_view type);
 
 // The extension (3 capitals, no ".") of a file-type letter; empty for a letter that names no type.
 std::string_view fileTypeForLetter(char letter);
@@ -40,6 +56,17 @@ void listDirectory(std::string_view ext);
 std::string pickItemName(int position);
 // The first display position whose name equals the text under the name comparison; 0 when none does.
 int findPickItem(std::string_view text);
+
+// The running prompt has no list (itemCount -1).
+void clearPickList();
+// No item selected, the list shown from its first item.
+void resetPickSelection();
+// Selects the item at a display position (0 = none).
+void selectPickItem(int position);
+// Moves the selection by a key: Right and Left one item, Down and Up one row of 9 (the items shown
+// following), Home to the first. False, with nothing changed, for any other key and where the selection
+// cannot move (past either end, an empty list).
+[[nodiscard]] bool movePickSelection(uint8_t key);
 
 // Clears rows 23 and 24; with show set and a non-empty list, draws up to 18 items around the selection.
 void drawPickList(bool show);

@@ -137,10 +137,10 @@ void enterField(int k) {
         if (r.col > sheetHooks.colCount()) r.col = int16_t(sheetHooks.colCount());
         if (r.line >= 1 && r.col >= 1 && worksheetShown()) sheetHooks.moveCursorTo(r.line, r.col);
     } else if (state.fieldType[k] == 'F') {
-        if (itemCount > 0 && selected == 0 && fieldText(k).empty()) selected = 1;
-        if (selected > 0 && fieldText(k).empty()) setText(k, pickItemName(selected));
+        if (pickList().itemCount > 0 && pickList().selected == 0 && fieldText(k).empty()) selectPickItem(1);
+        if (pickList().selected > 0 && fieldText(k).empty()) setText(k, pickItemName(pickList().selected));
         int p = findPickItem(fieldText(k).view());
-        if (p > 0) selected = p;
+        if (p > 0) selectPickItem(p);
     }
 }
 
@@ -252,37 +252,11 @@ void cancelPrompt() {
 
 // The keys of a pick-list field that move the selection.
 void pickKey(int k) {
-    switch (lastKey) {
-        case K_RIGHT:
-            if (selected >= itemCount) { beep(); return; }
-            ++selected;
-            break;
-        case K_LEFT:
-            if (selected <= 1) { beep(); return; }
-            --selected;
-            break;
-        case K_DOWN:
-            if (itemCount <= 0) { beep(); return; }
-            selected += 9;
-            if (selected > itemCount) selected = itemCount;
-            if (selected >= firstShown + 18) firstShown += 9;
-            break;
-        case K_UP:
-            if (itemCount <= 0) { beep(); return; }
-            selected -= 9;
-            if (selected < 1) selected = 1;
-            if (firstShown > selected) firstShown -= 9;
-            if (firstShown < 1) firstShown = 1;
-            break;
-        case K_HOME:
-            if (itemCount <= 0) { beep(); return; }
-            selected = 1;
-            break;
-        default:
-            beep();
-            return;
+    if (!movePickSelection(lastKey())) {
+        beep();
+        return;
     }
-    setText(k, pickItemName(selected));
+    setText(k, pickItemName(pickList().selected));
 }
 
 void typeKey(int k) {
@@ -295,7 +269,7 @@ void typeKey(int k) {
         return;
     }
     fieldText(k).truncate(state.cursorPos - 1);
-    fieldText(k).append(char(lastChar));
+    fieldText(k).append(char(lastChar()));
     ++state.cursorPos;
 }
 
@@ -361,23 +335,23 @@ KeyResult otherKey(int k) {
         beep();
         return GO_ON;
     }
-    uint8_t key = lastKey;
+    uint8_t key = lastKey();
     if (sheetHooks.cursorKey()) {
         pointField(k);
         validateField(k);
         return GO_ON;
     }
     // End reads the key after it; one that moves nothing is the prompt's to handle.
-    if (key == K_END && lastKey != K_END) return handleKey();
+    if (key == K_END && lastKey() != K_END) return handleKey();
     beep();
     return GO_ON;
 }
 
 KeyResult handleKey() {
     int k = state.currentField;
-    if (lastKey == K_REFRESH) return GO_ON;  // nothing to do but draw again
-    if (lastKey == K_ENTER) return enterKey(k) ? ACCEPTED : GO_ON;
-    if (lastKey == K_ESC) {
+    if (lastKey() == K_REFRESH) return GO_ON;  // nothing to do but draw again
+    if (lastKey() == K_ENTER) return enterKey(k) ? ACCEPTED : GO_ON;
+    if (lastKey() == K_ESC) {
         if (state.fieldCount == 0) {
             cancelPrompt();
             return CANCELLED;
@@ -388,7 +362,7 @@ KeyResult handleKey() {
         beep();
         return GO_ON;
     }
-    switch (lastKey) {
+    switch (lastKey()) {
         case K_CHAR:
         case K_DIGIT:
             typeKey(k);
@@ -428,7 +402,7 @@ bool runPrompt(std::string_view templ, PromptFields& fields, KeySource source) {
         }
     } running(fields);
     parseTemplate(templ);
-    itemCount = -1;
+    clearPickList();
     bool listBuilt = false;
     for (int k = 1; k <= state.fieldCount; ++k) {
         if (isCell(k)) {
@@ -445,8 +419,7 @@ bool runPrompt(std::string_view templ, PromptFields& fields, KeySource source) {
             setText(k, fieldText(k).view());
         }
     }
-    selected = 0;
-    firstShown = 1;
+    resetPickSelection();
     state.currentField = 1;
     state.cursorPos = 1;
     if (state.fieldCount > 0) enterField(1);

@@ -4,100 +4,96 @@
 #include <cstring>
 #include <string>
 
+#include "base/check.h"
 #include "base/options.h"
+#include "console/keyboard.h"
+#include "console/line_editor.h"
+#include "console/messages.h"
+#include "console/pick_list.h"
 
 namespace console {
 
-bool colourAdapter = true;
-int indicatorRow = 1;
-int lastWorkRow = 22;
-bool endModeShown = false;
-bool graphOnScreen = false;
-GraphicsGeometry graphics{200, 640, 8, 8};
-
 namespace {
-Cell screenCells[ROWS * COLS];
-uint8_t attributeTable[6];
-const uint8_t MONOCHROME_SET[6] = {0x07, 0x70, 0x0F, 0xF0, 0x0F, 0x78};
-const uint8_t COLOUR_SET[6] = {0x02, 0x13, 0x0C, 0x97, 0x0F, 0x0F};
-CursorState cursorState;
-int videoOffDepth = 0;
-bool dirty = true;
-char indicators[4] = {' ', ' ', ' ', ' '};
+ScreenState state;
 Backend* current = nullptr;
 
-void changed() { dirty = true; }
+const uint8_t MONOCHROME_SET[6] = {0x07, 0x70, 0x0F, 0xF0, 0x0F, 0x78};
+const uint8_t COLOUR_SET[6] = {0x02, 0x13, 0x0C, 0x97, 0x0F, 0x0F};
+
+void changed() { state.dirty = true; }
 int clampAttr(int a) { return a < 0 || a > 5 ? 0 : a; }
+
+// The buffer index of a position on the screen.
+int positionOf(int row, int col) {
+    PLEXO_ASSERT(row >= 1 && row <= ROWS && col >= 1 && col <= COLS);
+    return (row - 1) * COLS + (col - 1);
+}
 }  // namespace
+
+void ScreenState::reset() { *this = ScreenState{}; }
+
+const ScreenState& screen() { return state; }
 
 void setBackend(Backend* b) {
     current = b;
-    dirty = true;
+    state.dirty = true;
 }
 Backend& backend() { return *current; }
 
+void resetScreenState() { state.reset(); }
+
 void initConsole() {
-    colourAdapter = true;
+    resetScreenState();
+    resetKeyboardState();
+    resetLineEditorState();
+    resetPickListState();
+    resetMessagesState();
     selectAttributes();
-    indicatorRow = 1;
-    lastWorkRow = 22;
-    graphics = {200, 640, 8, 8};
-    videoOffDepth = 0;
-    std::memset(indicators, ' ', 4);
 }
 
 void selectAttributes() {
     const uint8_t* set = options::get().colourPreference ? COLOUR_SET : MONOCHROME_SET;
-    std::memcpy(attributeTable, set, 6);
+    std::memcpy(state.attributes, set, 6);
     if (current) current->setColourSet(options::get().colourPreference);
     changed();
 }
 
-uint8_t attributeByte(int index) { return attributeTable[clampAttr(index)]; }
+uint8_t attributeByte(int index) { return state.attributes[clampAttr(index)]; }
 
 void setCursor(int row, int col) {
-    cursorState.row = row;
-    cursorState.col = col;
+    state.cursor.row = row;
+    state.cursor.col = col;
     changed();
 }
 void setCursorShape(bool big) {
-    cursorState.big = big;
+    state.cursor.big = big;
     changed();
 }
-CursorState cursor() { return cursorState; }
+CursorState cursor() { return state.cursor; }
+
+void setEndModeShown(bool shown) { state.endModeShown = shown; }
+void setGraphOnScreen(bool shown) { state.graphOnScreen = shown; }
 
 void writeText(std::string_view text, int attr, int n, int row, int col) {
     if (n > COLS || n <= 0) return;
     if (n > int(text.size())) n = int(text.size());
-    int pos = (row - 1) * COLS + (col - 1);
+    int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < n; ++i, ++pos) {
-        if (pos < 0) continue;
-        if (pos >= ROWS * COLS) break;
-        screenCells[pos] = {uint8_t(text[size_t(i)]), a};
-    }
+    for (int i = 0; i < n && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos] = {uint8_t(text[size_t(i)]), a};
     changed();
 }
 
 void setAttributes(int attr, int count, int row, int col) {
-    int pos = (row - 1) * COLS + (col - 1);
+    int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count; ++i, ++pos) {
-        if (pos < 0) continue;
-        if (pos >= ROWS * COLS) break;
-        screenCells[pos].attr = a;
-    }
+    for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos].attr = a;
     changed();
 }
 
 void fill(uint8_t ch, int attr, int count, int row, int col) {
-    int pos = (row - 1) * COLS + (col - 1);
+    int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count; ++i, ++pos) {
-        if (pos < 0) continue;
-        if (pos >= ROWS * COLS) break;
-        screenCells[pos] = {ch, a};
-    }
+    for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos] = {ch, a};
     changed();
 }
 
@@ -112,19 +108,21 @@ void clearScreen() {
     videoOn();
 }
 
-void videoOff() { ++videoOffDepth; }
+void videoOff() { ++state.videoOffDepth; }
 void videoOn() {
-    if (videoOffDepth > 0) --videoOffDepth;
-    if (videoOffDepth == 0) flushScreen();
+    // Every videoOn closes a videoOff: one more would leave the depth short for the next bracket.
+    PLEXO_ASSERT(state.videoOffDepth > 0);
+    if (state.videoOffDepth > 0) --state.videoOffDepth;
+    if (state.videoOffDepth == 0) flushScreen();
 }
 void waitRetrace() {}
 
-void setIndicatorText(const char text[4]) { std::memcpy(indicators, text, 4); }
-std::string_view indicatorText() { return std::string_view(indicators, 4); }
+void setIndicatorText(const char text[4]) { std::memcpy(state.indicators, text, 4); }
+std::string_view indicatorText() { return std::string_view(state.indicators, 4); }
 
 void drawIndicators() {
-    if (graphOnScreen) return;
-    writeText(std::string_view(indicators, 4), A_NORMAL, 4, indicatorRow, 1);
+    if (state.graphOnScreen) return;
+    writeText(std::string_view(state.indicators, 4), A_NORMAL, 4, state.indicatorRow, 1);
 }
 
 void beep() {
@@ -135,14 +133,14 @@ void questionBeep() {
 }
 
 void flushScreen() {
-    if (!dirty || videoOffDepth > 0 || current == nullptr) return;
-    dirty = false;
-    current->present(screenCells, cursorState);
+    if (!state.dirty || state.videoOffDepth > 0 || current == nullptr) return;
+    state.dirty = false;
+    current->present(state.screenCells, state.cursor);
 }
-void touchScreen() { dirty = true; }
+void touchScreen() { state.dirty = true; }
 
-const Cell* cells() { return screenCells; }
-Cell cellAt(int row, int col) { return screenCells[(row - 1) * COLS + (col - 1)]; }
+const Cell* cells() { return state.screenCells; }
+Cell cellAt(int row, int col) { return state.screenCells[positionOf(row, col)]; }
 std::string rowText(int row, int from, int to) {
     std::string s;
     for (int c = from; c <= to; ++c) s.push_back(char(cellAt(row, c).ch));

@@ -32,8 +32,8 @@ bool askFileType(std::string& ext) {
     console::PromptFields fields;
     fields.text[1] = "wrk";
     if (!console::runPrompt("pick file type: \"FQ ", fields)) return false;
-    console::utilityFileType = text::trimRightView(fields.text[1].view());
-    ext.assign(1, '.').append(console::utilityFileType.view());
+    console::setUtilityFileType(text::trimRightView(fields.text[1].view()));
+    ext.assign(1, '.').append(console::pickList().utilityFileType.view());
     return true;
 }
 

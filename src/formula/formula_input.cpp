@@ -116,8 +116,8 @@ std::string cursorReference(uint16_t relativeBits) {
 
 // Control characters arrive as characters but have no place in a formula.
 bool controlCharacter() {
-    return (console::lastKey == console::K_CHAR || console::lastKey == console::K_DIGIT) &&
-           (console::lastChar < ' ' || console::lastChar == 127);
+    return (console::lastKey() == console::K_CHAR || console::lastKey() == console::K_DIGIT) &&
+           (console::lastChar() < ' ' || console::lastChar() == 127);
 }
 
 // The function of a family item goes in by name, then what its marker asks for. Esc or a text that
@@ -158,7 +158,7 @@ void insertFunction(std::string_view item) {
 // Compiles, stores and evaluates the edit text. On failure the text comes back for mending: edit mode,
 // the editing cursor where the compiler stopped, and a beep.
 bool accept(uint16_t savedFlags) {
-    sheet::setFormulaText(console::editBuffer.view());
+    sheet::setFormulaText(console::lineEditor().editBuffer.view());
     sheet::moveTo(input.line0, input.col0);
     sheet::setCurFlags(savedFlags);
     const CompiledFormula compiled = compileFormula();
@@ -172,13 +172,13 @@ bool accept(uint16_t savedFlags) {
         }
     }
     setMode(true);
-    console::editBuffer = sheet::reg().formulaText;
-    int length = console::editBuffer.length();
+    console::setEditText(sheet::reg().formulaText.view());
+    int length = console::lineEditor().editBuffer.length();
     int stop = compiled.readPosition;
     if (stop < 1) stop = 1;
     if (stop > length + 1) stop = length + 1;
-    console::editCursor = stop;
-    console::editScroll = stop - STOP_MARGIN < 1 ? 1 : stop - STOP_MARGIN;
+    console::setEditCursor(stop);
+    console::setEditScroll(stop - STOP_MARGIN < 1 ? 1 : stop - STOP_MARGIN);
     console::beep();
     return false;
 }
@@ -187,13 +187,13 @@ bool accept(uint16_t savedFlags) {
 
 bool pointReference(bool fromTyping) {
     uint16_t shownBits = 0;  // the preview shows both parts absolute
-    console::editPreview = cursorReference(shownBits);
+    console::setEditPreview(cursorReference(shownBits));
     console::drawMenu(POINT_BAR, POINT_TITLE);
     bool inserted = false;
     for (;;) {
         console::showEditLine();
         console::getKey();
-        uint8_t key = console::lastKey;
+        uint8_t key = console::lastKey();
         int chosen = -1;
         switch (key) {
             case console::K_ENTER:
@@ -211,7 +211,7 @@ bool pointReference(bool fromTyping) {
                 break;
             case console::K_F6:
                 sheet::otherWindow();
-                console::editPreview = cursorReference(shownBits);
+                console::setEditPreview(cursorReference(shownBits));
                 continue;
             case console::K_ESC:
                 break;
@@ -221,7 +221,7 @@ bool pointReference(bool fromTyping) {
                     console::beep();
                     continue;
                 }
-                console::editPreview.clear();
+                console::setEditPreview({});
                 inserted = insert(cursorReference(BOTH_RELATIVE));
                 if (inserted) console::editKey();
                 break;
@@ -237,16 +237,16 @@ bool pointReference(bool fromTyping) {
                 continue;
             default:
                 if (!sheet::cursorKey()) console::beep();
-                console::editPreview = cursorReference(shownBits);
+                console::setEditPreview(cursorReference(shownBits));
                 continue;
         }
         if (chosen >= 0) {
-            console::editPreview.clear();
+            console::setEditPreview({});
             inserted = insert(cursorReference(uint16_t(chosen)));
         }
         break;
     }
-    console::editPreview.clear();
+    console::setEditPreview({});
     console::showEditLine();
     return inserted;
 }
@@ -298,7 +298,7 @@ bool formulaInputMode() {
     const bool savedChanged = sheet::header().changed;
     const bool savedRecalc = sheet::header().recalcNeeded;
     const bool savedOrder = sheet::header().orderDirty;
-    const bool savedInsert = console::insertMode;
+    const bool savedInsert = console::lineEditor().insertMode;
     // The cell line belongs to the editor until the mode ends, however it ends.
     struct BottomRows {
         bool saved = sheet::display().promptOwnsBottom;
@@ -315,9 +315,9 @@ bool formulaInputMode() {
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 
-    console::editBuffer = source;
+    console::setEditText(source.view());
     console::resetLongEditor();
-    console::editPreview.clear();
+    console::setEditPreview({});
     setMode(!source.empty());
 
     bool stored = false;
@@ -328,7 +328,7 @@ bool formulaInputMode() {
         console::showEditLine();
         if (!keyPending) console::getKey();
         keyPending = false;
-        uint8_t key = arrowOf(console::lastKey);
+        uint8_t key = arrowOf(console::lastKey());
         if (startsPointing(key)) {
             if (sheet::cursorKey()) {
                 // Esc or a reference that did not fit leaves the text as it was.
@@ -375,10 +375,10 @@ bool formulaInputMode() {
         if (done) break;
     }
 
-    console::editPreview.clear();
-    console::editBuffer.clear();
+    console::setEditPreview({});
+    console::setEditText({});
     console::resetEditor();
-    console::insertMode = savedInsert;
+    console::setInsertMode(savedInsert);
     console::setCursorShape(false);
     sheet::forgetEdit();
     sheet::setPromptOwnsBottom(bottomRows.saved);

@@ -54,13 +54,13 @@ void startLearning() {
 }
 
 void recordKey() {
-    if (console::lastKey == console::K_CHAR || console::lastKey == console::K_DIGIT) {
+    if (console::lastKey() == console::K_CHAR || console::lastKey() == console::K_DIGIT) {
         if (!learn.learnInQuote) {
             if (!appendChar('\'')) return;
             learn.learnInQuote = true;
         }
         // A quote inside typed text is written twice, so that replaying it types the quote.
-        if (console::lastChar == '\'') {
+        if (console::lastChar() == '\'') {
             if (learn.learnBuffer.length() > 70) {
                 console::beep();
                 return;
@@ -68,11 +68,11 @@ void recordKey() {
             learn.learnBuffer.append("''");
             return;
         }
-        appendChar(char(console::lastChar));
+        appendChar(char(console::lastChar()));
         return;
     }
     char letter = 0;
-    if (!letterOfKey(console::lastKey, letter)) return;
+    if (!letterOfKey(console::lastKey(), letter)) return;
     if (learn.learnInQuote) {
         if (!appendChar('\'')) return;
         learn.learnInQuote = false;

@@ -203,7 +203,9 @@ bool cmdBord() {
     return true;
 }
 bool cmdErr() {
-    switchFlag(console::messagesOn);
+    bool on = console::messagesOn();
+    switchFlag(on);
+    console::setMessagesOn(on);
     moveNext();
     return true;
 }
@@ -227,10 +229,10 @@ bool cmdStep() {
 
 bool cmdEmsg() {
     std::string text = trailingText(2);
-    bool wasOn = console::messagesOn;
-    console::messagesOn = true;
+    bool wasOn = console::messagesOn();
+    console::setMessagesOn(true);
     console::showMessage(text);
-    console::messagesOn = wasOn;
+    console::setMessagesOn(wasOn);
     moveNext();
     return true;
 }
@@ -314,17 +316,17 @@ bool cmdInput(bool number) {
     console::writeLine(prompt, console::A_BRIGHT, 24);
     console::writeLine("", console::A_NORMAL, 25);
     console::videoOn();
-    console::editBuffer.clear();
+    console::setEditText({});
     console::resetEditor();
-    console::editPreview.clear();
+    console::setEditPreview({});
     console::showEditLine();
     for (;;) {
         console::readRawKey();
-        if (console::lastKey == console::K_ENTER) {
+        if (console::lastKey() == console::K_ENTER) {
             Operand value;
             if (number) {
                 double v = 0;
-                if (!sheet::readNumber(console::editBuffer.view(), v)) {
+                if (!sheet::readNumber(console::lineEditor().editBuffer.view(), v)) {
                     console::beep();
                     continue;
                 }
@@ -332,13 +334,13 @@ bool cmdInput(bool number) {
                 value.number = v;
             } else {
                 value.isText = true;
-                value.text = console::editBuffer.str();
+                value.text = console::lineEditor().editBuffer.str();
             }
             if (!storeValue(destination, value)) return false;
             clearBottom();
             break;
         }
-        if (console::lastKey == console::K_ESC) {
+        if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
             console::showEditLine();
             continue;
@@ -397,15 +399,15 @@ bool cmdMenu() {
     console::videoOn();
     for (;;) {
         console::readRawKey();
-        if (console::lastKey >= console::K_F1 && console::lastKey <= console::K_F10) {
-            int k = console::lastKey - console::K_F1 + 1;
+        if (console::lastKey() >= console::K_F1 && console::lastKey() <= console::K_F10) {
+            int k = console::lastKey() - console::K_F1 + 1;
             if (k <= count && bar.compare(size_t(k - 1) * 8 + 2, 6, "      ") != 0) {
                 jumpTo(itemLines[k], interpreter().macroCol);
                 setPendingLine(mendLine + 1);
                 clearBottom();
                 return true;
             }
-        } else if (console::lastKey == console::K_ESC) {
+        } else if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
             continue;
         }

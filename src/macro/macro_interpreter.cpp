@@ -31,8 +31,7 @@ void closeFiles() {
 
 // Produces a typed character as the keyboard would: digits as K_DIGIT.
 void produceChar(uint8_t c) {
-    console::lastKey = (c >= '0' && c <= '9') ? console::K_DIGIT : console::K_CHAR;
-    console::lastChar = c;
+    console::setKey((c >= '0' && c <= '9') ? console::K_DIGIT : console::K_CHAR, c);
 }
 
 // Takes characters of keyText until one makes a key (true, in lastKey/lastChar) or the text is used up
@@ -78,8 +77,7 @@ bool nextKeyOfText() {
             macroError(text);
             return false;
         }
-        console::lastKey = key;
-        console::lastChar = 0;
+        console::setKey(key, 0);
         return true;
     }
     st.keyMode = false;
@@ -157,7 +155,7 @@ void endMacro() {
     if (st.redisplayNeeded) sheet::redisplayWorksheet();
     st.redisplayNeeded = false;
     // Messages switched off by ERR belong to the macro: the user sees them again once it has ended.
-    console::messagesOn = true;
+    console::setMessagesOn(true);
     writableState().macroRunning = false;
     console::flushKeys();
 }

@@ -45,21 +45,21 @@ void loadEdit(int line, int col) {
     curLine = line;
     curCol = col;
     cellText();
-    console::editBuffer = curText;
+    console::setEditText(curText.view());
     loadFlags();
     editLine = line;
     editCol = col;
     editWasEmpty = curWord == 0;
     editFlags = curFlags;
     if (editWasEmpty) editFlags = uint16_t(editFlags & ~STRING);
-    editTooLong = console::editBuffer.length() > columnWidth(col);
-    loadedText = console::editBuffer;
+    editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
+    loadedText = console::lineEditor().editBuffer;
     loadedFlags = editFlags;
     console::resetEditor();
     int c = writableCurWindow().cursorChar;
     if (c < 1) c = 1;
-    if (c > console::editBuffer.length() + 1) c = console::editBuffer.length() + 1;
-    console::editCursor = c;
+    if (c > console::lineEditor().editBuffer.length() + 1) c = console::lineEditor().editBuffer.length() + 1;
+    console::setEditCursor(c);
     editing = false;
     editLoaded = true;
 }
@@ -67,18 +67,19 @@ void loadEdit(int line, int col) {
 bool numberChar(uint8_t c) { return c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e'; }
 
 void showBufferInCell() {
-    drawCellText(editLine, editCol, console::editBuffer.data(), console::editBuffer.length());
+    const PString<255>& buffer = console::lineEditor().editBuffer;
+    drawCellText(editLine, editCol, buffer.data(), buffer.length());
 }
 
 // Stores the buffer (Enter, savstr, savnum). Inside EDIT CELL a refused text stays in the buffer so
 // that the user can mend it or store it another way.
 bool storeFromEditCell() {
-    PString<255> typed = console::editBuffer;
+    PString<255> typed = console::lineEditor().editBuffer;
     uint16_t flags = editFlags;
     if (commitEdit()) return true;
-    console::editBuffer = typed;
+    console::setEditText(typed.view());
     editFlags = flags;
-    console::editCursor = console::editBuffer.length() + 1;
+    console::setEditCursor(console::lineEditor().editBuffer.length() + 1);
     editing = true;
     return false;
 }
@@ -87,18 +88,18 @@ bool storeFromEditCell() {
 // False, with the buffer as it was, when the prompt was left with Esc or gave no name, or the store was
 // refused.
 bool storeTableName() {
-    PString<255> typed = console::editBuffer;
-    int typedCursor = console::editCursor;
+    PString<255> typed = console::lineEditor().editBuffer;
+    int typedCursor = console::lineEditor().editCursor;
     console::PromptFields fields;
     bool answered = console::runPrompt("pick table name: \"FD", fields);
     std::string name = answered ? text::normaliseName(fields.text[1].view()) : std::string();
     if (name.empty()) {
         if (answered) console::beep();
-        console::editBuffer = typed;
-        console::editCursor = typedCursor;
+        console::setEditText(typed.view());
+        console::setEditCursor(typedCursor);
         return false;
     }
-    console::editBuffer = name;
+    console::setEditText(name);
     editFlags = uint16_t(editFlags | STRING);
     editing = true;
     return storeFromEditCell();
@@ -111,13 +112,13 @@ void runEditCell() {
         console::drawMenu(EDIT_CELL_BAR, EDIT_CELL_TITLE);
         console::showEditLine();
         console::getKey();
-        if (console::lastKey == console::K_REFRESH) continue;
+        if (console::lastKey() == console::K_REFRESH) continue;
         if (console::editKey()) {
             editing = true;
             continue;
         }
         bool done = false;
-        switch (console::lastKey) {
+        switch (console::lastKey()) {
             case console::K_ENTER:
                 done = storeFromEditCell();
                 break;
@@ -168,14 +169,14 @@ bool typeChar() {
         return true;
     }
     bool number = !(editFlags & STRING) && !editWasEmpty;
-    if (number && !numberChar(console::lastChar)) {
+    if (number && !numberChar(console::lastChar())) {
         console::beep();
         return true;
     }
     // Typing into a number replaces it; typing into a string edits it at the text cursor.
     if (number && !editing) {
-        console::editBuffer.clear();
-        console::editCursor = 1;
+        console::setEditText({});
+        console::setEditCursor(1);
     }
     console::editKey();
     editing = true;
@@ -208,7 +209,7 @@ bool editingKey() {
     ensureLoaded();
     console::editKey();
     editing = true;
-    writableCurWindow().cursorChar = console::editCursor;
+    writableCurWindow().cursorChar = console::lineEditor().editCursor;
     showBufferInCell();
     return true;
 }
@@ -230,15 +231,15 @@ void resetCellEntry() { state = CellEntryState{}; }
 
 std::optional<std::string_view> pendingEditAt(int line, int col) {
     if (!editing || line != editLine || col != editCol) return std::nullopt;
-    return console::editBuffer.view();
+    return console::lineEditor().editBuffer.view();
 }
 
 bool commitEdit() {
     if (!editing) return true;
     bool ok = true;
     bool stored = false;
-    if (!(console::editBuffer == loadedText) || editFlags != loadedFlags) {
-        curText = console::editBuffer;
+    if (!(console::lineEditor().editBuffer == loadedText) || editFlags != loadedFlags) {
+        curText = console::lineEditor().editBuffer;
         curLine = editLine;
         curCol = editCol;
         curFlags = editFlags;
@@ -249,7 +250,8 @@ bool commitEdit() {
     int keepChar = writableCurWindow().cursorChar;
     loadEdit(editLine, editCol);
     writableCurWindow().cursorChar = keepChar;
-    if (stored && (wasTooLong || console::editBuffer.length() > columnWidth(editCol))) redisplayWorksheet();
+    const int storedLength = console::lineEditor().editBuffer.length();
+    if (stored && (wasTooLong || storedLength > columnWidth(editCol))) redisplayWorksheet();
     else drawCell(editLine, editCol);
     if (!ok) {
         console::beep();
@@ -261,10 +263,10 @@ bool commitEdit() {
 }
 
 bool entryKey() {
-    switch (console::lastKey) {
+    switch (console::lastKey()) {
         case console::K_CHAR:
         case console::K_DIGIT:
-            if (console::lastChar < ' ' || console::lastChar == 127) return false;
+            if (console::lastChar() < ' ' || console::lastChar() == 127) return false;
             return typeChar();
         case console::K_TAB:
             return typeTab();

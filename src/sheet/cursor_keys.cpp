@@ -218,14 +218,14 @@ void moveCursorTo(int line, int col) {
 }
 
 bool cursorKey() {
-    uint8_t key = console::lastKey;
+    uint8_t key = console::lastKey();
     bool end = false;
     if (key == console::K_END) {
         // The next key is read in End mode; End again switches it off.
-        console::endModeShown = true;
+        console::setEndModeShown(true);
         console::getKey();
-        if (console::lastKey == console::K_END) return true;
-        key = console::lastKey;
+        if (console::lastKey() == console::K_END) return true;
+        key = console::lastKey();
         end = true;
     }
     key = numLockArrow(key);

@@ -143,7 +143,7 @@ bool runMainLoop(const StartOptions& start) {
     // A run that ended inside a prompt or while pointing never gave the bottom rows back; this one
     // starts with them free and no reference preview pending.
     sheet::setPromptOwnsBottom(false);
-    console::editPreview.clear();
+    console::setEditPreview({});
     {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;

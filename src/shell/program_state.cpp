@@ -4,6 +4,8 @@
 #include "base/arena.h"
 #include "base/options.h"
 #include "base/work_mode.h"
+#include "console/keyboard.h"
+#include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
@@ -24,6 +26,7 @@
 #include "sheet/text_files.h"
 #include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_state.h"
 #include "shell/main_loop.h"
 #include "shell/worksheet_menu.h"
 #include "store/dictionary.h"
@@ -87,6 +90,16 @@ void installHooks() {
     files::setUserHooks({[](std::string_view text) { console::showMessage(text); },
                          [](std::string_view question) { return console::askYesNo(question); }});
     setRedisplayHook(showWorkModeScreen);
+    console::MacroHooks macroHooks;
+    macroHooks.macroRunning = [] { return macro::state().macroRunning; };
+    macroHooks.learnMode = [] { return macro::state().learnMode; };
+    macroHooks.nextMacroKey = macro::nextMacroKey;
+    macroHooks.startAltMacro = macro::startAltMacro;
+    macroHooks.switchLearnMode = macro::switchLearnMode;
+    macroHooks.recordKey = macro::recordKey;
+    macroHooks.setMacroRunning = macro::setMacroRunning;
+    console::setMacroHooks(macroHooks);
+    console::setRecalcHook([] { return sheet::header().recalcNeeded; });
 }
 
 void resetProgramState(size_t arenaBytes) {

@@ -142,12 +142,12 @@ void worksheetMenu() {
         }
         // A command works on the cells as they stand on the screen: a pending entry is stored first, and
         // a refused one (it beeped) keeps the command from running. EDIT CELL goes on with the entry.
-        uint8_t key = console::lastKey;
+        uint8_t key = console::lastKey();
         if (key >= console::K_F1 && key <= console::K_F10 && key != console::K_F9 && !sheet::commitEdit()) {
             drawWorksheetMenu();
             continue;
         }
-        switch (console::lastKey) {
+        switch (console::lastKey()) {
             case console::K_ESC:
                 if (confirmLeave()) return;
                 break;

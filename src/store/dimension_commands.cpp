@@ -19,8 +19,10 @@ std::string pickName(int position) { return elementNameOf(currentDimension(), po
 }  // namespace
 
 void installElementPick() {
-    console::elementCount = pickCount;
-    console::elementName = pickName;
+    console::ElementHooks hooks;
+    hooks.elementCount = pickCount;
+    hooks.elementName = pickName;
+    console::setElementHooks(hooks);
 }
 
 }  // namespace dimensions

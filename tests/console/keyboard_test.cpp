@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/headless_backend.h"
+#include "shell/program_state.h"
 
 using namespace console;
 
@@ -12,9 +13,9 @@ struct KeyboardTest : ::testing::Test {
     platform::HeadlessBackend backend;
     void SetUp() override {
         setBackend(&backend);
-        initConsole();
-        numLockShown = false;
+        shell::resetProgramState(size_t(1) << 20);
     }
+    void TearDown() override { setBackend(nullptr); }
 };
 }  // namespace
 
@@ -37,8 +38,8 @@ TEST(KeyTranslation, BiosPairsToKeyCodes) {
     };
     for (const Case& c : cases) {
         translateKey({c.scan, c.ch});
-        EXPECT_EQ(lastKey, c.key) << std::hex << int(c.scan) << "/" << int(c.ch);
-        EXPECT_EQ(lastChar, c.outChar) << std::hex << int(c.scan) << "/" << int(c.ch);
+        EXPECT_EQ(lastKey(), c.key) << std::hex << int(c.scan) << "/" << int(c.ch);
+        EXPECT_EQ(lastChar(), c.outChar) << std::hex << int(c.scan) << "/" << int(c.ch);
     }
 }
 
@@ -50,7 +51,7 @@ TEST_F(KeyboardTest, GetKeyDigitsAltLettersAndAltF1) {
     for (const Case& c : cases) {
         backend.pushKey(c.key);
         getKey();
-        EXPECT_EQ(lastKey, c.code) << int(c.key.scan);
+        EXPECT_EQ(lastKey(), c.code) << int(c.key.scan);
     }
 }
 
@@ -58,7 +59,7 @@ TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
     // Three Downs typed ahead move once.
     for (int i = 0; i < 3; ++i) backend.pushKey({0x50, 0});
     getKey();
-    EXPECT_EQ(lastKey, K_DOWN);
+    EXPECT_EQ(lastKey(), K_DOWN);
     EXPECT_EQ(backend.queued(), 0u);
     // A movement key is dropped whatever waits behind it; Home and characters never are.
     backend.pushKey({0x49, 0});
@@ -68,7 +69,7 @@ TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
     uint8_t seen[3];
     for (auto& k : seen) {
         getKey();
-        k = lastKey;
+        k = lastKey();
     }
     EXPECT_EQ(seen[0], K_HOME);
     EXPECT_EQ(seen[1], K_HOME);
@@ -78,15 +79,15 @@ TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
 TEST_F(KeyboardTest, NumLockChangeIsARefreshAndIndicatorsFollow) {
     backend.setShiftState(NUM_LOCK);
     getKey();
-    EXPECT_EQ(lastKey, K_REFRESH);
+    EXPECT_EQ(lastKey(), K_REFRESH);
     EXPECT_EQ(rowText(1, 1, 4), " N  ");
     // A key already waiting is read first; the change is reported while waiting.
     backend.setShiftState(0);
     backend.pushKey({0x1E, 'a'});
     getKey();
-    EXPECT_EQ(lastKey, K_CHAR);
+    EXPECT_EQ(lastKey(), K_CHAR);
     getKey();
-    EXPECT_EQ(lastKey, K_REFRESH);
+    EXPECT_EQ(lastKey(), K_REFRESH);
     // Caps and ScrollLock only redraw the indicators.
     backend.setShiftState(CAPS_LOCK | SCROLL_LOCK);
     EXPECT_THROW(getKey(), platform::HeadlessBackend::Stopped);

@@ -18,24 +18,23 @@ struct LineEditorTest : ::testing::Test {
     void SetUp() override {
         setBackend(&backend);
         initConsole();
-        editPreview.clear();
+        setEditPreview({});
         start("");
     }
     void start(const std::string& text, bool insert = true) {
-        editBuffer = text;
+        setEditText(text);
         resetEditor();
         setInsertMode(insert);
     }
     // Applies one key; returns what editKey returned.
     static bool key(uint8_t code, uint8_t ch = 0) {
-        lastKey = code;
-        lastChar = ch;
+        setKey(code, ch);
         return editKey();
     }
     static void type(const std::string& s) {
         for (char c : s) key(c >= '0' && c <= '9' ? K_DIGIT : K_CHAR, uint8_t(c));
     }
-    std::string text() const { return editBuffer.str(); }
+    std::string text() const { return lineEditor().editBuffer.str(); }
 };
 
 TEST_F(LineEditorTest, TypingInsertsOrOverwrites) {
@@ -43,7 +42,7 @@ TEST_F(LineEditorTest, TypingInsertsOrOverwrites) {
     key(K_RIGHT);
     type("X1");
     EXPECT_EQ(text(), "aX1bcd");
-    EXPECT_EQ(editCursor, 4);
+    EXPECT_EQ(lineEditor().editCursor, 4);
 
     start("abcd", false);
     key(K_RIGHT);
@@ -60,7 +59,7 @@ TEST_F(LineEditorTest, FullBufferRefusesMore) {
     EXPECT_TRUE(key(K_CHAR, 'b'));
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(text(), std::string(72, 'a'));
-    EXPECT_EQ(editCursor, 73);
+    EXPECT_EQ(lineEditor().editCursor, 73);
     // Overwriting inside a full buffer is fine; inserting is not.
     key(K_HOME);
     setInsertMode(false);
@@ -69,7 +68,7 @@ TEST_F(LineEditorTest, FullBufferRefusesMore) {
     setInsertMode(true);
     EXPECT_FALSE(editInsert("q"));
     EXPECT_EQ(backend.bells(), 2);
-    EXPECT_EQ(editBuffer.length(), 72);
+    EXPECT_EQ(lineEditor().editBuffer.length(), 72);
 }
 
 TEST_F(LineEditorTest, BackspaceByMode) {
@@ -81,12 +80,12 @@ TEST_F(LineEditorTest, BackspaceByMode) {
     key(K_END);
     key(K_BACKSPACE);
     EXPECT_EQ(text(), "ab");
-    EXPECT_EQ(editCursor, 3);
+    EXPECT_EQ(lineEditor().editCursor, 3);
 
     setInsertMode(false);
     key(K_BACKSPACE);
     EXPECT_EQ(text(), "ab");  // overwrite mode only moves left
-    EXPECT_EQ(editCursor, 2);
+    EXPECT_EQ(lineEditor().editCursor, 2);
     EXPECT_EQ(backend.bells(), 1);
 }
 
@@ -119,7 +118,7 @@ TEST_F(LineEditorTest, CursorKeys) {
     };
     for (const Step& s : steps) {
         key(s.key);
-        EXPECT_EQ(editCursor, s.cursor) << int(s.key);
+        EXPECT_EQ(lineEditor().editCursor, s.cursor) << int(s.key);
         EXPECT_EQ(backend.bells(), s.bells) << int(s.key);
     }
     EXPECT_EQ(text(), "0123456789 ");
@@ -128,54 +127,54 @@ TEST_F(LineEditorTest, CursorKeys) {
 TEST_F(LineEditorTest, InsToggleAndUnusedKeys) {
     start("abc", false);
     key(K_INS);
-    EXPECT_TRUE(insertMode);
+    EXPECT_TRUE(lineEditor().insertMode);
     EXPECT_TRUE(cursor().big);
     key(K_INS);
-    EXPECT_FALSE(insertMode);
+    EXPECT_FALSE(lineEditor().insertMode);
     EXPECT_FALSE(cursor().big);
     for (uint8_t k : {K_ENTER, K_ESC, K_F1, K_UP, K_DOWN, K_CTRL_LEFT, K_CTRL_PGUP, K_CTRL_PGDN}) {
         EXPECT_FALSE(key(k)) << int(k);
     }
     EXPECT_EQ(text(), "abc");
-    EXPECT_EQ(editCursor, 1);
+    EXPECT_EQ(lineEditor().editCursor, 1);
     EXPECT_EQ(backend.bells(), 0);
 }
 
 TEST_F(LineEditorTest, LongTextScrollsToKeepTheCursorOnScreen) {
     std::string t;
     for (int i = 0; i < 100; ++i) t += char('a' + i % 26);
-    editBuffer = t;
+    setEditText(t);
     resetLongEditor();
-    EXPECT_EQ(editMax, 255);
-    EXPECT_EQ(editCursor, 101);
-    EXPECT_EQ(editScroll, 22);
+    EXPECT_EQ(lineEditor().editMax, 255);
+    EXPECT_EQ(lineEditor().editCursor, 101);
+    EXPECT_EQ(lineEditor().editScroll, 22);
     EXPECT_EQ(cursor().row, 23);
     EXPECT_EQ(cursor().col, 80);
     EXPECT_EQ(rowText(23), t.substr(21) + " ");
 
     key(K_HOME);
     showEditLine();
-    EXPECT_EQ(editScroll, 1);
+    EXPECT_EQ(lineEditor().editScroll, 1);
     EXPECT_EQ(rowText(23), t.substr(0, 80));
     for (int i = 0; i < 100; ++i) {
         key(K_RIGHT);
         showEditLine();
         ASSERT_LE(cursor().col, 80);
-        ASSERT_EQ(cursor().col, editCursor - editScroll + 1);
+        ASSERT_EQ(cursor().col, lineEditor().editCursor - lineEditor().editScroll + 1);
     }
-    EXPECT_EQ(editScroll, 22);
+    EXPECT_EQ(lineEditor().editScroll, 22);
 }
 
 TEST_F(LineEditorTest, PreviewAndLeadingTextAreShownNotKept) {
     start("a+b");
     key(K_RIGHT);
     key(K_RIGHT);
-    editPreview = "[1,1]";
+    setEditPreview("[1,1]");
     showEditLine();
     EXPECT_EQ(rowText(23, 1, 8), "a+[1,1]b");
     EXPECT_EQ(cursor().col, 3);
     EXPECT_EQ(text(), "a+b");
-    editPreview.clear();
+    setEditPreview({});
     showEditLine(">");
     EXPECT_EQ(rowText(23, 1, 4), ">a+b");
 }

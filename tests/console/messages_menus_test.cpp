@@ -9,6 +9,7 @@
 #include "platform/headless_backend.h"
 #include "base/arena.h"
 #include "sheet/worksheet_state.h"
+#include "shell/program_state.h"
 
 using namespace console;
 
@@ -20,15 +21,12 @@ struct ConsoleTest : ::testing::Test {
     platform::HeadlessBackend backend;
     void SetUp() override {
         setBackend(&backend);
-        initConsole();
-        arena::initArena(size_t(1) << 20);
-        numLockShown = false;
-        messagesOn = true;
-        macro::resetMacros();
+        shell::resetProgramState(size_t(1) << 20);
         sheet::setRecalcNeeded(false);
     }
     void TearDown() override {
         macro::resetMacros();
+        setBackend(nullptr);
     }
     static std::string textAt(int row, int col, int n) { return rowText(row, col, col + n - 1); }
     void keys(std::initializer_list<BiosKey> ks) {
@@ -54,12 +52,12 @@ TEST_F(ConsoleTest, MessageCoversLongTextAndFlushesTypeAhead) {
 }
 
 TEST_F(ConsoleTest, MessagesOffOrGraphShownReturnAtOnce) {
-    messagesOn = false;
+    setMessagesOn(false);
     showMessage("quiet");  // no key is queued: waiting would throw
-    messagesOn = true;
-    graphOnScreen = true;
+    setMessagesOn(true);
+    setGraphOnScreen(true);
     showMessage("quiet");
-    graphOnScreen = false;
+    setGraphOnScreen(false);
     EXPECT_EQ(backend.bells(), 0);
 }
 
@@ -81,7 +79,7 @@ TEST_F(ConsoleTest, YesNoQuestion) {
     backend.setAutoKey(ch('N'));
     EXPECT_FALSE(askYesNo("x"));
     // A question too long for the line is cut to 80 characters.
-    askYesNo(std::string(100, 'q'));
+    (void)askYesNo(std::string(100, 'q'));  // only the question line is looked at
     EXPECT_EQ(textAt(24, 66, 15), std::string(15, 'q'));
     // A macro or learn mode answers yes without showing anything.
     writeLine("", 0, 24);
@@ -107,10 +105,10 @@ TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
     EXPECT_EQ(backend.questionBells(), 1);
     macro::setMacroRunning(false);
     // With a graph shown, Esc stops without a question.
-    graphOnScreen = true;
+    setGraphOnScreen(true);
     keys({ESC});
     EXPECT_FALSE(checkInterrupt());
-    graphOnScreen = false;
+    setGraphOnScreen(false);
     EXPECT_EQ(backend.questionBells(), 1);
 }
 

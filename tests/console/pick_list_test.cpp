@@ -26,7 +26,7 @@ struct TempDirectory : testing_support::ScratchDir {
 
 std::vector<std::string> listed() {
     std::vector<std::string> names;
-    for (int p = 1; p <= itemCount; ++p) names.push_back(pickItemName(p));
+    for (int p = 1; p <= pickList().itemCount; ++p) names.push_back(pickItemName(p));
     return names;
 }
 
@@ -34,14 +34,14 @@ TEST(PickList, FixedListsAndLetters) {
     buildPickList('Q');
     EXPECT_EQ(listed(), (std::vector<std::string>{"WRK", "TAB", "TXT", "CMA", "DBF", "DIF", "PRC", "GRC", "DIX",
                                                   "DIW", "WKS"}));
-    EXPECT_EQ(itemNames[itemOrder[1]].str(), "WRK     ");
+    EXPECT_EQ(pickList().itemNames[pickList().itemOrder[1]].str(), "WRK     ");
     EXPECT_EQ(findPickItem("w rk"), 1);
     EXPECT_EQ(findPickItem("wks"), 11);
     EXPECT_EQ(findPickItem("xyz"), 0);
     buildPickList('O');
     EXPECT_EQ(listed(), (std::vector<std::string>{"A", "D"}));
-    EXPECT_EQ(selected, 0);
-    EXPECT_EQ(firstShown, 1);
+    EXPECT_EQ(pickList().selected, 0);
+    EXPECT_EQ(pickList().firstShown, 1);
 
     // The letters name the file types in the same order as the type list.
     buildPickList('Q');
@@ -51,16 +51,18 @@ TEST(PickList, FixedListsAndLetters) {
 }
 
 TEST(PickList, ElementListWithoutDimensionIsEmpty) {
-    elementCount = nullptr;
+    const ElementHooks installed = elementHooks();
+    setElementHooks({});
     buildPickList('x');
-    EXPECT_EQ(itemCount, 0);
+    EXPECT_EQ(pickList().itemCount, 0);
     // With a dimension: names come from it, cut to 40 characters.
-    elementCount = [] { return 2; };
-    elementName = [](int p) { return p == 1 ? std::string("jan") : std::string(50, 'z'); };
+    ElementHooks twoElements;
+    twoElements.elementCount = [] { return 2; };
+    twoElements.elementName = [](int p) { return p == 1 ? std::string("jan") : std::string(50, 'z'); };
+    setElementHooks(twoElements);
     buildPickList('x');
     EXPECT_EQ(listed(), (std::vector<std::string>{"jan", std::string(40, 'z')}));
-    elementCount = nullptr;
-    elementName = nullptr;
+    setElementHooks(installed);
 }
 
 TEST(PickList, DirectorySearch) {
@@ -73,7 +75,7 @@ TEST(PickList, DirectorySearch) {
     // Sorted bytewise: capitals before small letters.
     EXPECT_EQ(listed(), (std::vector<std::string>{"Beta", "alpha", "exactly8", "two.dots", "zeta"}));
 
-    utilityFileType = "txt";
+    setUtilityFileType("txt");
     buildPickList('U');
     EXPECT_EQ(listed(), (std::vector<std::string>{"other"}));
 }
@@ -86,8 +88,8 @@ TEST(PickList, DirectorySearchStopsAt512) {
         tmp.touch(name);
     }
     buildPickList('d');
-    ASSERT_EQ(itemCount, MAX_ITEMS);
-    for (int p = 2; p <= itemCount; ++p) ASSERT_LT(pickItemName(p - 1), pickItemName(p));
+    ASSERT_EQ(pickList().itemCount, MAX_ITEMS);
+    for (int p = 2; p <= pickList().itemCount; ++p) ASSERT_LT(pickItemName(p - 1), pickItemName(p));
 }
 
 TEST(PickList, DrawsEighteenItemsAroundTheSelection) {
@@ -97,10 +99,10 @@ TEST(PickList, DrawsEighteenItemsAroundTheSelection) {
     TempDirectory tmp;
     for (int i = 1; i <= 30; ++i) tmp.touch("n" + std::to_string(100 + i) + ".tab");
     buildPickList('D');
-    selected = 25;
-    firstShown = 1;
+    resetPickSelection();
+    selectPickItem(25);
     drawPickList(true);
-    EXPECT_EQ(firstShown, 8);
+    EXPECT_EQ(pickList().firstShown, 8);
     EXPECT_EQ(rowText(23, 1, 9), "n108     ");
     EXPECT_EQ(rowText(24, 73, 80), "n125    ");
     EXPECT_EQ(cellAt(24, 73).attr, attributeByte(A_REVERSE));

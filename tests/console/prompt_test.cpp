@@ -243,7 +243,7 @@ TEST_F(PromptTest, OrderListAndTypeList) {
     ASSERT_TRUE(run("order \"FO", "R L L R R /"));
     EXPECT_EQ(backend.bells(), 2);
     EXPECT_EQ(f.text[1].str(), "D");
-    EXPECT_EQ(console::selected, 2);
+    EXPECT_EQ(console::pickList().selected, 2);
     EXPECT_EQ(console::rowText(23), std::string(80, ' '));  // the list goes when the prompt is accepted
 
     // The typed default selects its item whatever its case; at most 3 characters can be typed.
@@ -282,8 +282,8 @@ TEST_F(PromptTest, PickListOfFilesPagesByNine) {
     // Down three times: selection 28; the list has moved on by 18.
     ASSERT_TRUE(run("load .WRK file: \"FW", "D D D /"));
     EXPECT_EQ(f.text[1].str(), "f128");
-    EXPECT_EQ(console::selected, 28);
-    EXPECT_EQ(console::firstShown, 19);
+    EXPECT_EQ(console::pickList().selected, 28);
+    EXPECT_EQ(console::pickList().firstShown, 19);
     ASSERT_TRUE(run("load .WRK file: \"FW", "U H R /"));  // entering selects the field's name again
     EXPECT_EQ(f.text[1].str(), "f102");
     ASSERT_TRUE(run("load .WRK file: \"FW", "d /"));  // any other key beeps

@@ -198,7 +198,7 @@ TEST(MacroInterpreter, MessagesWaitForARealKeyUnlessSwitchedOff) {
     s.type("E");  // the message takes it; the macro goes on, types 7 and stops silently at the bad label
     EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_NE(message(s).substr(0, 5), "name:");
-    EXPECT_TRUE(console::messagesOn);
+    EXPECT_TRUE(console::messagesOn());
 }
 
 TEST(MacroInterpreter, MenuItemsRunTheirCommandThenGoOnAfterMend) {

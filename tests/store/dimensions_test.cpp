@@ -166,9 +166,9 @@ TEST_F(Dimensions, LooksUpElementsByNameAndNumber) {
     EXPECT_EQ(dim::elementNumberInNamed("months", "Q1"), 3);
 
     // The element pick list shows the current dimension.
-    ASSERT_NE(console::elementCount, nullptr);
-    EXPECT_EQ(console::elementCount(), 4);
-    EXPECT_EQ(console::elementName(2), "feb");
+    ASSERT_NE(console::elementHooks().elementCount, nullptr);
+    EXPECT_EQ(console::elementHooks().elementCount(), 4);
+    EXPECT_EQ(console::elementHooks().elementName(2), "feb");
 }
 
 TEST_F(Dimensions, EmptyDimensionFindsNothing) {
@@ -180,7 +180,7 @@ TEST_F(Dimensions, EmptyDimensionFindsNothing) {
     ASSERT_TRUE(dim::loadDimension("none", d));
     EXPECT_EQ(dim::elementNumber(d, "x"), 0);
     EXPECT_EQ(dim::elementNameInNamed("none", 1), "");
-    EXPECT_EQ(console::elementCount(), 0);
+    EXPECT_EQ(console::elementHooks().elementCount(), 0);
 }
 
 TEST_F(Dimensions, MissingAndDamagedFilesAreRefusedOnce) {
