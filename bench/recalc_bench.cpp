@@ -26,10 +26,9 @@ bool buildSheet() {
         if (!bench_support::storeNumberAt(1, c, c)) return false;
     for (int l = 2; l <= FORMULA_LINES + 1; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::curLine = l;
-            sheet::curCol = c;
-            sheet::curFlags = sheet::EMPTY_FLAGS;
-            sheet::formulaText = "[-1,+0]+1";
+            sheet::moveTo(l, c);
+            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setFormulaText("[-1,+0]+1");
             const formula::CompiledFormula compiled = formula::compileFormula();
             if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
         }
@@ -40,10 +39,9 @@ bool buildSheet() {
 // The bottom line must come out as the first line plus 3,000.
 bool bottomLineRight() {
     for (int c = 1; c <= COLS; ++c) {
-        sheet::curLine = FORMULA_LINES + 1;
-        sheet::curCol = c;
+        sheet::moveTo(FORMULA_LINES + 1, c);
         sheet::loadCell();
-        if (sheet::curValue != c + FORMULA_LINES) return false;
+        if (sheet::reg().curValue != c + FORMULA_LINES) return false;
     }
     return true;
 }
@@ -64,7 +62,7 @@ void BM_RecalcFollowChain(benchmark::State& state) {
     static Setup setup;
     if (!prepare(state)) return;
     for (auto _ : state) {
-        sheet::recalcNeeded = true;
+        sheet::setRecalcNeeded(true);
         benchmark::DoNotOptimize(formula::recalculate());
     }
     arena::releaseLow();
@@ -78,7 +76,7 @@ void BM_RecalcRebuildOrder(benchmark::State& state) {
     static Setup setup;
     if (!prepare(state)) return;
     for (auto _ : state) {
-        sheet::orderDirty = true;
+        sheet::setOrderDirty(true);
         benchmark::DoNotOptimize(formula::recalculate());
     }
     arena::releaseLow();

@@ -162,7 +162,7 @@ TEST_F(Compiler, ReferencesKeepTheirFormAndOrder) {
     // Not references: a blank inside, a line outside the worksheet.
     EXPECT_FALSE(compile("[ 1,1]"));
     EXPECT_FALSE(compile("[41,1]"));
-    sheet::lineCount = 41;
+    sheet::setLineCount(41);
     EXPECT_TRUE(compile("[41,1]"));
 }
 
@@ -339,31 +339,29 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     arena::initArena(size_t(1) << 20);
     ASSERT_TRUE(sheet::createWorksheet(40, 20));
     options::setRelRefAsPosition(false);
-    sheet::curLine = 3;
-    sheet::curCol = 2;
-    sheet::curFlags = 0;
-    sheet::formulaText = "[1,1]+[+0,-1]";
+    sheet::moveTo(3, 2);
+    sheet::setCurFlags(0);
+    sheet::setFormulaText("[1,1]+[+0,-1]");
     formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
 
-    sheet::curLine = 3;
-    sheet::curCol = 2;
+    sheet::moveTo(3, 2);
     sheet::loadFlags();
-    EXPECT_EQ(sheet::curFlags, sheet::FORMULA);
-    sheet::formulaText.clear();
+    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    sheet::setFormulaText("");
     ASSERT_TRUE(sheet::formulaSource());
-    EXPECT_EQ(sheet::formulaText.str(), "[1,1]+[+0,-1]");
+    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[+0,-1]");
     options::setRelRefAsPosition(true);
     ASSERT_TRUE(sheet::formulaSource());
-    EXPECT_EQ(sheet::formulaText.str(), "[1,1]+[r3,r1]");
+    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[r3,r1]");
     options::setRelRefAsPosition(false);
 
-    sheet::formulaText = "'abc'";
+    sheet::setFormulaText("'abc'");
     EXPECT_FALSE(formula::compileFormula().ok);
-    EXPECT_EQ(sheet::formulaText.str(), "@'abc'");
+    EXPECT_EQ(sheet::reg().formulaText.str(), "@'abc'");
     ASSERT_TRUE(formula::compileFormula().ok);
-    EXPECT_TRUE(sheet::curFlags & sheet::STRING);
+    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING);
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ protected:
         Result r;
         testing_support::loadAt(line, col);
         r.compiled = true;
-        r.number = sheet::curValue;
-        r.text = sheet::curText.str();
-        r.flags = sheet::curFlags;
+        r.number = sheet::reg().curValue;
+        r.text = sheet::reg().curText.str();
+        r.flags = sheet::reg().curFlags;
         return r;
     }
     // Compiles the text into the cell (a text without "@" that reads as text is compiled as text, as
@@ -54,8 +54,8 @@ protected:
         if (!compiled.ok) return Result{};
         if (!formula::storeCompiledFormula(compiled)) return Result{};
         testing_support::evaluateAt(line, col);
-        EXPECT_EQ(sheet::curLine, line);
-        EXPECT_EQ(sheet::curCol, col);
+        EXPECT_EQ(sheet::reg().curLine, line);
+        EXPECT_EQ(sheet::reg().curCol, col);
         return read(line, col);
     }
     static double number(const std::string& source) {
@@ -103,16 +103,14 @@ TEST_F(Evaluator, ReferencesReadCellsByContext) {
 
 TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
     auto storeWithInvalidRef = [](const char* source, int line, int col) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = 0;
-        sheet::formulaText = source;
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(0);
+        sheet::setFormulaText(source);
         formula::CompiledFormula compiled = formula::compileFormula();
         ASSERT_TRUE(compiled.ok);
         compiled.refs.refs[0].refFlags |= sheet::REF_INVALID;
         ASSERT_TRUE(formula::storeCompiledFormula(compiled));
-        sheet::curLine = line;
-        sheet::curCol = col;
+        sheet::moveTo(line, col);
         formula::evaluateCell(false);
     };
     storeWithInvalidRef("[1,1]+1", 5, 5);
@@ -124,11 +122,10 @@ TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
     // A reference that the worksheet no longer contains reads as invalid too.
     putNumber(40, 1, 3);
     EXPECT_EQ(eval("[40,1]+1", 1, 1).number, 4);
-    sheet::lineCount = 39;
-    sheet::curLine = 1;
-    sheet::curCol = 1;
+    sheet::setLineCount(39);
+    sheet::moveTo(1, 1);
     formula::evaluateCell(false);
-    sheet::lineCount = 40;
+    sheet::setLineCount(40);
     EXPECT_TRUE(values::isUndefined(read(1, 1).number));
 }
 
@@ -180,10 +177,9 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
     // A typed value goes below the table name only when the cell takes its own value.
     formula::setTableWrites(false);
     eval(">>db('t','a')", 2, 2);
-    sheet::curLine = 2;
-    sheet::curCol = 2;
+    sheet::moveTo(2, 2);
     sheet::loadFlags();
-    sheet::formulaRecord(sheet::curWord)->result.value = 8;
+    sheet::formulaRecord(sheet::reg().curWord)->result.value = 8;
     formula::evaluateCell(true);
     EXPECT_EQ(read(2, 2).number, 8);
 }
@@ -198,9 +194,8 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
     auto key = [&serial](const char* stem) { return stem + std::to_string(serial++); };
     for (const std::string& c : codes) {
         SCOPED_TRACE(c);
-        sheet::curLine = 4;
-        sheet::curCol = 4;
-        sheet::curFlags = sheet::FORMULA;
+        sheet::moveTo(4, 4);
+        sheet::setCurFlags(sheet::FORMULA);
         ASSERT_TRUE(sheet::storeFormula(key("x"), nullptr, 0, reinterpret_cast<const uint8_t*>(c.data()),
                                         int(c.size())));
         formula::evaluateCell(false);
@@ -214,9 +209,8 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
         std::string c;
         int n = 1 + int(rng() % 40);
         for (int k = 0; k < n; ++k) c += (rng() % 3) ? ops[rng() % (sizeof ops - 1)] : char(rng() % 256);
-        sheet::curLine = 4;
-        sheet::curCol = 4;
-        sheet::curFlags = uint16_t(sheet::FORMULA | ((i % 2) ? sheet::STRING : 0));
+        sheet::moveTo(4, 4);
+        sheet::setCurFlags(uint16_t(sheet::FORMULA | ((i % 2) ? sheet::STRING : 0)));
         ASSERT_TRUE(sheet::storeFormula(key("#"), &ref, 1, reinterpret_cast<const uint8_t*>(c.data()),
                                         int(c.size())));
         formula::evaluateCell(i % 3 == 0);

@@ -167,10 +167,9 @@ TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
                               "irr(1,[1,1]:[1,2])"};
     for (int corner = 0; corner < 2; ++corner)
         for (const char* f : formulas) {
-            sheet::curLine = F_LINE;
-            sheet::curCol = F_COL;
-            sheet::curFlags = 0;
-            sheet::formulaText = f;
+            sheet::moveTo(F_LINE, F_COL);
+            sheet::setCurFlags(0);
+            sheet::setFormulaText(f);
             formula::CompiledFormula compiled = formula::compileFormula();
             ASSERT_TRUE(compiled.ok) << f;
             compiled.refs.refs[corner].refFlags |= sheet::REF_INVALID;

@@ -78,17 +78,15 @@ protected:
     }
     // Stores a formula without evaluating it; its result starts as `previous`.
     static void formulaCell(int line, int col, const std::string& source, double previous = 0) {
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::EMPTY_FLAGS;
-        sheet::formulaText = source;
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(sheet::EMPTY_FLAGS);
+        sheet::setFormulaText(source);
         const formula::CompiledFormula compiled = formula::compileFormula();
         ASSERT_TRUE(compiled.ok) << source;
         ASSERT_TRUE(formula::storeCompiledFormula(compiled)) << source;
-        sheet::curLine = line;
-        sheet::curCol = col;
-        sheet::curFlags = sheet::FORMULA;
-        sheet::curValue = previous;
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(sheet::FORMULA);
+        sheet::setCurValue(previous);
         ASSERT_TRUE(sheet::storeCell());
     }
     // The recorded order, at most `limit` cells long.
@@ -127,19 +125,19 @@ TEST_F(Recalculation, RebuildOrdersByReferencesThenFollowsTheChain) {
     formulaCell(1, 2, "10");
     formulaCell(2, 1, "[3,1]+1");
     putNumber(3, 1, 1);
-    ASSERT_TRUE(sheet::orderDirty);
+    ASSERT_TRUE(sheet::header().orderDirty);
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(2, 1), 2);
     EXPECT_EQ(valueAt(1, 1), 3);
     EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
-    EXPECT_FALSE(sheet::orderDirty);
-    EXPECT_FALSE(sheet::recalcNeeded);
+    EXPECT_FALSE(sheet::header().orderDirty);
+    EXPECT_FALSE(sheet::header().recalcNeeded);
     expectCompleteOrder();
 
     // A new constant: the recorded order is followed as it stands.
     putNumber(3, 1, 5);
-    ASSERT_FALSE(sheet::orderDirty);
-    EXPECT_TRUE(sheet::recalcNeeded);
+    ASSERT_FALSE(sheet::header().orderDirty);
+    EXPECT_TRUE(sheet::header().recalcNeeded);
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(1, 1), 7);
     EXPECT_EQ(chain(), (std::vector<Cell>{{2, 1}, {1, 1}, {1, 2}}));
@@ -160,7 +158,7 @@ TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
     EXPECT_EQ(valueAt(2, 3), 7);
     EXPECT_EQ(probe.shown.size(), 1u);
 
-    sheet::orderDirty = true;
+    sheet::setOrderDirty(true);
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(2, 3), 8);
     EXPECT_EQ(probe.count("circular reference"), 2);
@@ -237,9 +235,9 @@ TEST_F(Recalculation, SaveMakesTheNextRecalculationRebuild) {
     formulaCell(1, 3, "[1,1]*2");
     putNumber(3, 1, 1);
     EXPECT_TRUE(formula::recalculate());
-    ASSERT_FALSE(sheet::orderDirty);
+    ASSERT_FALSE(sheet::header().orderDirty);
     ASSERT_TRUE(sheet::saveWorksheet("order", sheet::WORKSHEET_EXT));
-    EXPECT_TRUE(sheet::orderDirty);
+    EXPECT_TRUE(sheet::header().orderDirty);
 
     putNumber(3, 1, 10);
     EXPECT_TRUE(formula::recalculate());
@@ -269,14 +267,14 @@ TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
     EXPECT_FALSE(formula::recalculate());
     EXPECT_EQ(valueAt(1, 1), 2);
     EXPECT_EQ(valueAt(1, 2), 0);
-    EXPECT_TRUE(sheet::recalcNeeded);
-    EXPECT_TRUE(sheet::orderDirty);
+    EXPECT_TRUE(sheet::header().recalcNeeded);
+    EXPECT_TRUE(sheet::header().orderDirty);
     console::drawTitle("WORKSHEET: ");
     EXPECT_EQ(console::rowText(24, 70, 75), "RECALC");
     restoreMemory();
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(1, 2), 4);
-    EXPECT_FALSE(sheet::recalcNeeded);
+    EXPECT_FALSE(sheet::header().recalcNeeded);
 
     // While following the order: the order stays valid, the indicator stays on.
     formulaCell(1, 1, "5", 0);
@@ -284,11 +282,11 @@ TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
     putNumber(2, 1, 1);
     lowerMemory();
     EXPECT_FALSE(formula::recalculate());
-    EXPECT_TRUE(sheet::recalcNeeded);
-    EXPECT_FALSE(sheet::orderDirty);
+    EXPECT_TRUE(sheet::header().recalcNeeded);
+    EXPECT_FALSE(sheet::header().orderDirty);
     restoreMemory();
     EXPECT_TRUE(formula::recalculate());
-    EXPECT_FALSE(sheet::recalcNeeded);
+    EXPECT_FALSE(sheet::header().recalcNeeded);
 }
 
 TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
@@ -356,14 +354,12 @@ TEST_F(Recalculation, FormulaFuzz) {
         Handle before = sheet::cellWord(line, col);
         // A text that only reads as text compiles the second time, with the "@" the first try added.
         const formula::CompiledFormula result = testing_support::compileAt(line, col, text, sheet::EMPTY_FLAGS);
-        sheet::curLine = line;
-        sheet::curCol = col;
+        sheet::moveTo(line, col);
         if (result.ok && formula::storeCompiledFormula(result)) {
             ++compiled;
             ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & sheet::FORMULA) << text;
             formula::setTableWrites(pick(2) == 0);
-            sheet::curLine = line;
-            sheet::curCol = col;
+            sheet::moveTo(line, col);
             formula::evaluateCell(pick(2) == 0);
         } else {
             ++refused;

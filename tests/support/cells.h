@@ -15,23 +15,22 @@ namespace testing_support {
 
 // Points the register at the cell.
 inline void pointAt(int line, int col) {
-    sheet::curLine = line;
-    sheet::curCol = col;
+    sheet::moveTo(line, col);
 }
 
 // Stores a number with its flags; false when the store is refused (memory ran out).
 inline bool storeNumberAt(int line, int col, double value, uint16_t flags = sheet::NUMBER_FLAGS) {
     pointAt(line, col);
-    sheet::curValue = value;
-    sheet::curFlags = flags;
+    sheet::setCurValue(value);
+    sheet::setCurFlags(flags);
     return sheet::storeNumber();
 }
 
 // Stores a text as a string cell (trailing blanks go, an empty text erases the cell); false when refused.
 inline bool storeTextAt(int line, int col, std::string_view text, uint16_t flags = sheet::EMPTY_FLAGS) {
     pointAt(line, col);
-    sheet::curText = text;
-    sheet::curFlags = flags;
+    sheet::setCurText(text);
+    sheet::setCurFlags(flags);
     return sheet::storeString();
 }
 
@@ -48,8 +47,8 @@ inline void putText(int line, int col, std::string_view text, uint16_t flags = s
 // not compile.
 inline formula::CompiledFormula compileAt(int line, int col, const std::string& source, uint16_t flags = 0) {
     pointAt(line, col);
-    sheet::curFlags = flags;
-    sheet::formulaText = source;
+    sheet::setCurFlags(flags);
+    sheet::setFormulaText(source);
     formula::CompiledFormula compiled = formula::compileFormula();
     if (!compiled.ok) compiled = formula::compileFormula();
     return compiled;
@@ -85,18 +84,18 @@ inline void loadAt(int line, int col) {
 
 inline double valueAt(int line, int col) {
     loadAt(line, col);
-    return sheet::curValue;
+    return sheet::reg().curValue;
 }
 
 inline std::string textAt(int line, int col) {
     loadAt(line, col);
-    return sheet::curText.str();
+    return sheet::reg().curText.str();
 }
 
 inline uint16_t flagsAt(int line, int col) {
     pointAt(line, col);
     sheet::loadFlags();
-    return sheet::curFlags;
+    return sheet::reg().curFlags;
 }
 
 // The cell as the display shows it (cellText): a number formatted, a formula as its source while formulas
@@ -104,14 +103,14 @@ inline uint16_t flagsAt(int line, int col) {
 inline std::string shownAt(int line, int col) {
     pointAt(line, col);
     sheet::cellText();
-    return sheet::curText.str();
+    return sheet::reg().curText.str();
 }
 
 // The source of the formula cell, or "(no formula)".
 inline std::string sourceAt(int line, int col) {
     pointAt(line, col);
     if (!sheet::formulaSource()) return "(no formula)";
-    return sheet::formulaText.str();
+    return sheet::reg().formulaText.str();
 }
 
 }  // namespace testing_support
