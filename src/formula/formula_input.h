@@ -9,7 +9,7 @@ namespace formula {
 // as it was. A text that does not compile puts the editing cursor where the compiler stopped, with a beep.
 // True when a formula was stored; false when the mode was cancelled or could not start (a table view,
 // or a pending cell entry the cell refused).
-bool formulaInputMode();
+[[nodiscard]] bool formulaInputMode();
 
 // Forgets the formula cell and the edit mode of the last run.
 void resetFormulaInput();

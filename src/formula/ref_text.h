@@ -12,7 +12,7 @@ namespace formula {
 // On success pos moves past the closing "]" and out holds the stored form: relative bits set, offsets
 // for relative parts, positions for absolute ones. The resolved position must lie inside the worksheet
 // (sheet::lineCount, sheet::colCount). On failure pos and out are unchanged.
-bool parseRef(std::string_view text, int& pos, int baseLine, int baseCol, sheet::CellRef& out);
+[[nodiscard]] bool parseRef(std::string_view text, int& pos, int baseLine, int baseCol, sheet::CellRef& out);
 
 // The printed form of a stored reference owned by the cell at (baseLine, baseCol): "[ERR]" when it is
 // marked invalid or resolves outside the worksheet; relative parts print as "+n"/"-n", or as "r" and the

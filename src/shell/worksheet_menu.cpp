@@ -154,7 +154,7 @@ void worksheetMenu() {
             case console::K_F1:
                 // Table views have no formulas.
                 if (workMode() == TABLE_VIEW) console::beep();
-                else formula::formulaInputMode();
+                else (void)formula::formulaInputMode();  // the mode shows its own outcome
                 break;
             case console::K_F2:
                 inputOutputMenu();
