@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "files/file_rec.h"
-#include "store/dimensions.h"
+#include "store/dimensions_internal.h"
 #include "store/store_hooks.h"
 
 namespace dimensions {
@@ -56,7 +56,7 @@ bool badFile(files::FileRec& rec) {
 }  // namespace
 
 bool loadDimension(std::string_view name, Dimension& d) {
-    Registry& r = dimensionRegistry();
+    Registry& r = mutableDimensionRegistry();
     int entry = registerName(name, r);
     if (entry == 0) return false;
     if (r.first[entry] == LOADING) return false;

@@ -1,5 +1,5 @@
 // Dimension registry (DB): the registries, the current dimension and the element look-ups.
-#include "store/dimensions.h"
+#include "store/dimensions_internal.h"
 
 #include <cstring>
 
@@ -26,8 +26,10 @@ void clearRegistry(Registry& r) {
 }
 }  // namespace
 
-Registry& dimensionRegistry() { return state.dims; }
-Registry& tableRegistry() { return state.tables; }
+const Registry& dimensionRegistry() { return state.dims; }
+const Registry& tableRegistry() { return state.tables; }
+Registry& mutableDimensionRegistry() { return state.dims; }
+Registry& mutableTableRegistry() { return state.tables; }
 
 int elementPosition(int slot) {
     PLEXO_ASSERT(slot >= 0 && slot < SLOTS);

@@ -22,16 +22,17 @@ constexpr Handle LOADING = 0xFFFFFFFFu;
 
 using RegistryName = PString<NAME_CAPACITY>;
 
-// Entries 1..count, in ascending plain order; entry count is the sentinel (the one character 255).
+// Entries 1..count of a name registry, in ascending plain order; entry count is the sentinel (the one
+// character 255).
 struct Registry {
     uint16_t count = 0;
     RegistryName name[REGISTRY_SLOTS + 1];
     Handle first[REGISTRY_SLOTS + 1] = {};
     Handle second[REGISTRY_SLOTS + 1] = {};
 };
+const Registry& dimensionRegistry();
+const Registry& tableRegistry();
 
-Registry& dimensionRegistry();
-Registry& tableRegistry();
 
 // The current element position of each dimension slot (0..7) of a table look-up (probe positions, from 1).
 int elementPosition(int slot);
@@ -40,10 +41,6 @@ void setElementPosition(int slot, int position);
 // Both registries back to their sentinels, the element positions to 1, no current dimension, and the
 // paging store emptied. Called at the start of every turn of the main loop.
 void initialiseRegistries();
-
-// The entry of the name (normalised, cut to 8 characters), inserted when absent; 0 after
-// "more than 60 active dims or table files".
-[[nodiscard]] int registerName(std::string_view name, Registry& registry);
 
 // The header and element table of a loaded dimension, as it stands in the arena.
 struct ElementEntry {
@@ -83,7 +80,6 @@ struct Dimension {
 
 // The dimension made current by the last successful load (the element pick lists show it).
 Dimension currentDimension();
-void setCurrentDimension(const Dimension& d);
 
 const DimHeader& header(const Dimension& d);
 int elementCount(const Dimension& d);

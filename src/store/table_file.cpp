@@ -195,7 +195,7 @@ bool readCells(std::string_view name, TableRecord& t) {
 
 void saveTables(DefaultFormat format) {
     table_file::forgetCurrent();
-    dimensions::Registry& r = dimensions::tableRegistry();
+    const dimensions::Registry& r = dimensions::tableRegistry();
     for (int entry = 1; entry < r.count; ++entry) {
         Handle h = r.first[entry];
         if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) continue;

@@ -36,6 +36,12 @@ TablesState state;
 
 ReadCache& cache = state.cache;
 
+TableRecord* currentRecord() {
+    if (state.currentHandle == 0) return nullptr;
+    PLEXO_ASSERT(state.currentHandle < arena::lowEnd());
+    return arena::at<TableRecord>(state.currentHandle);
+}
+
 // A consolidation level of the address: a calculated element along one dimension.
 struct Level {
     int dim;
@@ -123,7 +129,7 @@ bool resolve(std::string_view table, const PString<72> keys[], int keyCount) {
         cache.cachedTable = name;
         cache.cacheStale = true;
     }
-    TableRecord& t = *currentTable();
+    TableRecord& t = *currentRecord();
     if (keyCount != t.dimCount) {
         onceMessage("number of keys wrong for file:" + name.str());
         return false;
@@ -183,11 +189,7 @@ void setCurrentElement(int d, int element) {
     state.currentElement[d] = element;
 }
 
-TableRecord* currentTable() {
-    if (state.currentHandle == 0) return nullptr;
-    PLEXO_ASSERT(state.currentHandle < arena::lowEnd());
-    return arena::at<TableRecord>(state.currentHandle);
-}
+const TableRecord* currentTable() { return currentRecord(); }
 
 bool byElementNumber(const TableRecord& t, int d) { return t.stringTable && d < t.dimCount - 1; }
 
@@ -198,7 +200,7 @@ uint32_t cellNumber(const TableRecord& t, const int position[]) {
 }
 
 bool openTable(std::string_view name) {
-    dimensions::Registry& r = dimensions::tableRegistry();
+    dimensions::Registry& r = dimensions::mutableTableRegistry();
     int entry = dimensions::registerName(name, r);
     if (entry == 0) return false;
     Handle h = r.first[entry];
@@ -288,7 +290,7 @@ ReadResult readCurrent() {
 
 void writeCurrent(double number, const PString<72>& textValue) {
     if (arena::memoryLow() || state.currentHandle == 0) return;
-    TableRecord& t = *currentTable();
+    TableRecord& t = *currentRecord();
     t.modified = true;
     state.changedFlag = true;
     Address a;
@@ -308,7 +310,7 @@ void writeCurrent(double number, const PString<72>& textValue) {
 
 std::string elementNameOf(int d, int k, uint16_t* kind) {
     if (kind) *kind = 0;
-    TableRecord* t = currentTable();
+    const TableRecord* t = currentTable();
     if (!t || d < 0 || d >= t->dimCount) return "";
     return dimensions::elementNameOf(t->dims[d], k, kind);
 }

@@ -56,7 +56,7 @@ void reset();
 // why; a table that failed once stays unopenable until the next turn.
 [[nodiscard]] bool openTable(std::string_view name);
 // The current table (after openTable or a resolved reference), or nullptr.
-TableRecord* currentTable();
+const TableRecord* currentTable();
 // Dimension d (from 0) of a table is stored by element number.
 bool byElementNumber(const TableRecord& t, int d);
 // The cell number of a position vector (positions from 1).

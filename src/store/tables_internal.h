@@ -2,6 +2,7 @@
 #pragma once
 #include <string_view>
 
+#include "store/dimensions_internal.h"
 #include "store/tables.h"
 
 namespace tables::table_file {

@@ -10,7 +10,7 @@
 
 #include "console/pick_list.h"
 #include "sheet/worksheet.h"
-#include "store/dimensions.h"
+#include "store/dimensions_internal.h"
 #include "support/cells.h"
 #include "support/esc_keyboard.h"
 #include "support/scratch_dir.h"
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(Dimensions, NamesAreNormalisedCutAndKeptInOrder) {
-    dim::Registry& r = dim::dimensionRegistry();
+    dim::Registry& r = dim::mutableDimensionRegistry();
     EXPECT_EQ(r.count, 1);
     int a = dim::registerName("Sa les", r);
     EXPECT_EQ(dim::registerName("SALES", r), a);
@@ -102,7 +102,7 @@ TEST_F(Dimensions, NamesAreNormalisedCutAndKeptInOrder) {
 }
 
 TEST_F(Dimensions, RegistryHoldsFiftyNineNames) {
-    dim::Registry& r = dim::dimensionRegistry();
+    dim::Registry& r = dim::mutableDimensionRegistry();
     for (int i = 0; i < 59; ++i) ASSERT_NE(dim::registerName("D" + std::to_string(i), r), 0);
     EXPECT_EQ(r.count, 60);
     EXPECT_EQ(dim::registerName("EXTRA", r), 0);

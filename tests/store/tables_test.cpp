@@ -198,7 +198,7 @@ TEST_F(Tables, OpeningPlacesTheTableInTheCellSpace) {
     writeFile("NUM.tab", numFile());
     writeFile("STR.tab", numFile());  // placed after NUM
     ASSERT_TRUE(tables::openTable("num"));
-    tables::TableRecord* t = tables::currentTable();
+    const tables::TableRecord* t = tables::currentTable();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->dimCount, 2);
     EXPECT_EQ(t->extent[0], 2);
@@ -245,7 +245,7 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     w16(b, -1);
     writeFile("STR.tab", b);
     ASSERT_TRUE(tables::openTable("STR"));
-    tables::TableRecord& t = *tables::currentTable();
+    const tables::TableRecord& t = *tables::currentTable();
     EXPECT_TRUE(t.stringTable);
     EXPECT_EQ(t.extent[0], 4);  // by element number, calculated elements included
     EXPECT_EQ(t.extent[1], 4);
