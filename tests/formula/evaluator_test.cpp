@@ -253,6 +253,16 @@ TEST_F(Evaluator, MathematicsAndFinance) {
     EXPECT_NEAR(number("rand"), 0.29678755, 1e-8);
 }
 
+// What one run leaves in the evaluator (table writes on, rand moved on) is gone after the program reset.
+TEST_F(Evaluator, ProgramResetTurnsTableWritesOffAndRestartsRand) {
+    formula::setTableWrites(true);
+    const double first = number("rand");
+    (void)number("rand");
+    ASSERT_TRUE(testing_support::startWorksheet(size_t(2) << 20));
+    EXPECT_FALSE(formula::tableWritesEnabled());
+    EXPECT_EQ(number("rand"), first);
+}
+
 TEST_F(Evaluator, BlocksAndLookups) {
     putNumber(1, 1, 1);
     putText(2, 1, "x");  // (3,1) stays empty

@@ -24,6 +24,7 @@
 #include "sheet/worksheet_file.h"
 #include "support/cells.h"
 #include "support/worksheet_fixture.h"
+#include "shell/program_state.h"
 
 namespace {
 
@@ -162,6 +163,17 @@ TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(2, 3), 8);
     EXPECT_EQ(probe.count("circular reference"), 2);
+}
+
+TEST_F(Recalculation, WithoutTheCycleHookACycleIsBrokenSilently) {
+    formula::setCycleHook(nullptr);
+    formulaCell(1, 1, "[2,1]+1");
+    formulaCell(2, 1, "[1,1]+1");
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(valueAt(2, 1), 1);
+    EXPECT_EQ(valueAt(1, 1), 2);
+    EXPECT_TRUE(probe.shown.empty());
+    shell::installHooks();
 }
 
 TEST_F(Recalculation, CyclesBetweenCells) {
