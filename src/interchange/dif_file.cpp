@@ -4,20 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/pstring.h"
+#include "base/values.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
-#include "base/values.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/pstring.h"
 
 namespace interchange {
 
 namespace {
 
 constexpr std::string_view ERROR_READING = "error reading dif file";
-constexpr int MAX_CELL_TEXT = 72;
 // Line and col counters stop here, far beyond any worksheet, so that a huge file cannot wrap them.
 constexpr int COUNTER_LIMIT = 1 << 30;
 
@@ -36,14 +35,14 @@ void writeQuoted(files::FileRec& rec, std::string_view text) {
 }
 
 void writeCellItem(files::FileRec& rec, int line, int col) {
-    sheet::curLine = line;
-    sheet::curCol = col;
+    sheet::moveTo(line, col);
     sheet::loadCell();
+    const sheet::CellRegister& cell = sheet::reg();
     std::string number;
-    if (!(sheet::curFlags & sheet::STRING)) {
+    if (!(cell.curFlags & sheet::STRING)) {
         // A number whose value is undefined has no number text; it goes out as an empty text, which the
         // reader takes back as an empty cell, rather than as a line no reader can convert.
-        if (difNumberText(sheet::curValue, number)) {
+        if (difNumberText(cell.curValue, number)) {
             writeItem(rec, "0," + number, "V");
             return;
         }
@@ -52,7 +51,7 @@ void writeCellItem(files::FileRec& rec, int line, int col) {
         return;
     }
     files::writeTextLine(rec, "1,0");
-    writeQuoted(rec, sheet::curText.view());
+    writeQuoted(rec, cell.curText.view());
 }
 
 void writeHeader(files::FileRec& rec, int vectors, int tuples) {
@@ -119,20 +118,20 @@ struct Reader {
     }
 };
 
+// A store that found no room leaves the cell as it was; the arena has told the user, and the cells
+// read so far stay.
 void storeNumberItem(int line, int col, double value) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::curFlags = sheet::INPUT;
-    sheet::curValue = value;
-    sheet::storeNumber();
+    sheet::moveTo(line, col);
+    sheet::setCurFlags(sheet::INPUT);
+    sheet::setCurValue(value);
+    (void)sheet::storeNumber();
 }
 
 void storeStringItem(int line, int col, std::string_view text) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::curFlags = sheet::STRING | sheet::INPUT;
-    sheet::curText = text.substr(0, text.size() > size_t(MAX_CELL_TEXT) ? size_t(MAX_CELL_TEXT) : text.size());
-    sheet::storeString();
+    sheet::moveTo(line, col);
+    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurText(text);  // cut to the cell text's 72 characters
+    (void)sheet::storeString();
 }
 
 // The tuples after the header, up to "EOD". False at the first departure from the layout.
@@ -146,7 +145,8 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
             if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, v)) return false;
             if (t < -0.5) break;
             if (!r.next()) return false;
-            bool inside = line <= l2 && col <= c2 && line <= sheet::lineCount && col <= sheet::colCount;
+            bool inside = line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
+                          col <= sheet::header().colCount;
             switch (kindOf(r.line)) {
                 case WORD_LINE:
                     if (!(r.line == std::string_view("V"))) return false;
@@ -215,7 +215,7 @@ void saveDifCommand() {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
-    saveDif(answer->name.view(), a.line, a.col, b.line, b.col);
+    (void)saveDif(answer->name.view(), a.line, a.col, b.line, b.col);  // a failure was reported
     sheet::redisplayWorksheet();
 }
 
@@ -224,7 +224,7 @@ void loadDifCommand() {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
-    loadDif(answer->name.view(), a.line, a.col, b.line, b.col);
+    (void)loadDif(answer->name.view(), a.line, a.col, b.line, b.col);  // a failure was reported
     sheet::redisplayWorksheet();
 }
 

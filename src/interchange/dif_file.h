@@ -10,17 +10,17 @@ inline constexpr std::string_view DIF_EXT = ".dif";
 // The text of a number item's value: one digit, a point, 14 decimals, "E", the exponent's sign and its
 // digits (two, three when it needs them), e.g. 1.23450000000000E+03; a leading "-" for negatives. False
 // for a value that is no number (the undefined value, any not-a-number, an infinity).
-bool difNumberText(double value, std::string& out);
+[[nodiscard]] bool difNumberText(double value, std::string& out);
 
 // Writes lines l1..l2, cols c1..c2 to name.dif, one tuple per line and one vector per col, through the
 // safe save (asking "update file" when it exists). True when the file now holds the block; failures
 // were reported by the file layer and leave any old file as it was.
-bool saveDif(std::string_view name, int l1, int c1, int l2, int c2);
+[[nodiscard]] bool saveDif(std::string_view name, int l1, int c1, int l2, int c2);
 
 // Reads name.dif into the worksheet with its first item at (l1, c1); items beyond line l2 or col c2 are
 // read and dropped. A file that departs from the layout the writer produces shows
 // "error reading dif file" and ends the load; the cells stored before that stay. False on any failure.
-bool loadDif(std::string_view name, int l1, int c1, int l2, int c2);
+[[nodiscard]] bool loadDif(std::string_view name, int l1, int c1, int l2, int c2);
 
 // The SAVE and LOAD menus' dif items: the file prompt with its block, the busy notice, the work, and the
 // worksheet redrawn.

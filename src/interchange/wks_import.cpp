@@ -2,14 +2,16 @@
 #include "interchange/wks_import.h"
 
 #include <cstring>
+#include <memory>
 
+#include "base/arena.h"
+#include "base/check.h"
+#include "base/pstring.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/arena.h"
-#include "base/pstring.h"
 
 namespace interchange {
 
@@ -34,7 +36,7 @@ constexpr int32_t MAX_CELLS = 65535;
 
 enum Mode { BLOCK, REFORM };
 
-// The reader's state: the file, the record just read, and where its cells go.
+// A load's working state: the file, the record just read, and where its cells go. Each load has its own.
 struct Reader {
     files::FileRec rec;
     int opcode = 0;
@@ -46,146 +48,150 @@ struct Reader {
     int lastLine = 0;
     int lastCol = 0;
     bool stop = false;
+
+    int word(int at) const {
+        PLEXO_ASSERT(at >= 0 && at + 1 < int(sizeof data));
+        return data[at] | (data[at + 1] << 8);
+    }
+    int signedWord(int at) const { return int16_t(uint16_t(word(at))); }
+    double real(int at) const {
+        PLEXO_ASSERT(at >= 0 && at + 8 <= int(sizeof data));
+        double v;
+        std::memcpy(&v, data + at, sizeof v);
+        return v;
+    }
+
+    // The next record; false at the end of the file, also in the middle of a record.
+    bool nextRecord() {
+        uint8_t head[4];
+        if (!files::readBytes(rec, head, 4)) return false;
+        opcode = head[0];
+        length = head[2] | (head[3] << 8);
+        return length == 0 || files::readBytes(rec, data, length);
+    }
+
+    // The cell's place in the worksheet when it lies inside the target area.
+    bool cellPlace(int& line, int& col) const {
+        line = word(3) + lineOffset;
+        col = word(1) + colOffset;
+        return line <= lastLine && col <= lastCol && line <= sheet::header().lineCount &&
+               col <= sheet::header().colCount;
+    }
+
+    // The text of a label or string record: up to its zero byte, or the record's end when it has none,
+    // without its first character; cut to the cell text's capacity.
+    PString<MAX_CELL_TEXT> labelText(bool hasPrefix) const {
+        int start = CELL_HEADER + (hasPrefix ? 1 : 0);
+        int end = CELL_HEADER;
+        while (end < length && data[end] != 0) ++end;
+        PString<MAX_CELL_TEXT> text;
+        for (int k = start; k < end && text.length() < MAX_CELL_TEXT; ++k) text.append(char(data[k]));
+        return text;
+    }
+
+    bool storeNumberCell(int line, int col, double value) {
+        sheet::moveTo(line, col);
+        if (mode == REFORM) {
+            sheet::setCurFlags(uint16_t(sheet::INPUT | wksFormat(data[0])));
+            sheet::setCurValue(value);
+            return sheet::storeNumber();
+        }
+        sheet::loadCell();
+        sheet::setCurFlags(uint16_t(sheet::reg().curFlags & ~sheet::STRING));
+        sheet::setCurValue(value);
+        if (!(sheet::reg().curFlags & sheet::INPUT)) return true;
+        return sheet::storeCell();
+    }
+
+    bool storeTextCell(int line, int col, const PString<MAX_CELL_TEXT>& text) {
+        sheet::moveTo(line, col);
+        if (mode == REFORM) {
+            sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+            sheet::setCurText(text.view());
+            return sheet::storeString();
+        }
+        // Entered as typed, with the flags the cell has: an empty cell takes it as a string (even "12"),
+        // a number cell only a text that reads as a number, a formula without input nothing. A refusal
+        // is the cell's answer to that text, not the end of the file.
+        sheet::loadCell();
+        sheet::setCurText(text.view());
+        if (sheet::reg().curFlags & sheet::INPUT) (void)sheet::acceptText(true);
+        return true;
+    }
+
+    // The active range: a new worksheet of its size, which is also the target area.
+    void rangeRecord() {
+        if (length < 8) return;
+        int lines = signedWord(6) + 1;
+        int cols = signedWord(4) + 1;
+        if (lines < 1) lines = 1;
+        if (cols < 1) cols = 1;
+        if (lines > MAX_SIZE || cols > MAX_SIZE || int32_t(lines) * cols > MAX_CELLS ||
+            !sheet::createWorksheet(lines, cols)) {
+            stop = true;
+            return;
+        }
+        lastLine = lines;
+        lastCol = cols;
+    }
+
+    void columnWidthRecord() {
+        if (length < 3) return;
+        int col = word(0) + colOffset;
+        if (col > lastCol || col > sheet::header().colCount) return;
+        // The worksheet's cols are 1 to 72 characters wide; the file's may be wider or zero.
+        int width = data[2];
+        if (width < 1) width = 1;
+        if (width > sheet::MAX_WIDTH) width = sheet::MAX_WIDTH;
+        // The col lies inside the worksheet just made and the width in range: nothing can refuse it.
+        (void)sheet::setColumnWidth(col, width);
+    }
+
+    // One record; records too short for their fields are passed over like the unknown ones.
+    void record() {
+        int line = 0, col = 0;
+        switch (opcode) {
+            case OP_END: stop = true; return;
+            case OP_RANGE:
+                if (mode == REFORM) rangeRecord();
+                return;
+            case OP_COLUMN_WIDTH:
+                if (mode == REFORM) columnWidthRecord();
+                return;
+            case OP_INTEGER:
+                if (length < CELL_HEADER + 2 || !cellPlace(line, col)) return;
+                if (!storeNumberCell(line, col, double(signedWord(CELL_HEADER)))) stop = true;
+                return;
+            case OP_NUMBER:
+            case OP_FORMULA:
+                if (length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
+                if (!storeNumberCell(line, col, real(CELL_HEADER))) stop = true;
+                return;
+            case OP_LABEL:
+            case OP_STRING:
+                if (length < CELL_HEADER || !cellPlace(line, col)) return;
+                // A string record holds the text a string formula gave, without an alignment prefix.
+                if (!storeTextCell(line, col, labelText(opcode == OP_LABEL))) stop = true;
+                return;
+            default: return;
+        }
+    }
+
+    void readRecords() {
+        stop = false;
+        while (!stop && !arena::memoryLow() && nextRecord()) record();
+        files::closeRead(rec);
+    }
 };
 
-Reader reader;
-
-int word(int at) { return reader.data[at] | (reader.data[at + 1] << 8); }
-int signedWord(int at) { return int16_t(uint16_t(word(at))); }
-double real(int at) {
-    double v;
-    std::memcpy(&v, reader.data + at, sizeof v);
-    return v;
-}
-
-// The next record into the reader; false at the end of the file, also in the middle of a record.
-bool nextRecord() {
-    uint8_t head[4];
-    if (!files::readBytes(reader.rec, head, 4)) return false;
-    reader.opcode = head[0];
-    reader.length = head[2] | (head[3] << 8);
-    return reader.length == 0 || files::readBytes(reader.rec, reader.data, reader.length);
-}
-
-// The cell's place in the worksheet when it lies inside the target area.
-bool cellPlace(int& line, int& col) {
-    line = word(3) + reader.lineOffset;
-    col = word(1) + reader.colOffset;
-    return line <= reader.lastLine && col <= reader.lastCol && line <= sheet::lineCount &&
-           col <= sheet::colCount;
-}
-
-// The text of a label or string record: up to its zero byte, or the record's end when it has none,
-// without its first character; cut to the cell text's capacity.
-PString<MAX_CELL_TEXT> labelText(bool hasPrefix) {
-    int start = CELL_HEADER + (hasPrefix ? 1 : 0);
-    int end = CELL_HEADER;
-    while (end < reader.length && reader.data[end] != 0) ++end;
-    PString<MAX_CELL_TEXT> text;
-    for (int k = start; k < end && text.length() < MAX_CELL_TEXT; ++k) text.append(char(reader.data[k]));
-    return text;
-}
-
-bool storeNumberCell(int line, int col, double value) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    if (reader.mode == REFORM) {
-        sheet::curFlags = uint16_t(sheet::INPUT | wksFormat(reader.data[0]));
-        sheet::curValue = value;
-        return sheet::storeNumber();
-    }
-    sheet::loadCell();
-    sheet::curFlags = uint16_t(sheet::curFlags & ~sheet::STRING);
-    sheet::curValue = value;
-    if (!(sheet::curFlags & sheet::INPUT)) return true;
-    return sheet::storeCell();
-}
-
-bool storeTextCell(int line, int col, const PString<MAX_CELL_TEXT>& text) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    if (reader.mode == REFORM) {
-        sheet::curFlags = sheet::STRING | sheet::INPUT;
-        sheet::curText = text;
-        return sheet::storeString();
-    }
-    // Entered as typed, with the flags the cell has: an empty cell takes it as a string (even "12"),
-    // a number cell only a text that reads as a number, a formula without input nothing.
-    sheet::loadCell();
-    sheet::curText = text;
-    if (sheet::curFlags & sheet::INPUT) sheet::acceptText(true);
-    return true;
-}
-
-// The active range: a new worksheet of its size, which is also the target area.
-void rangeRecord() {
-    if (reader.length < 8) return;
-    int lines = signedWord(6) + 1;
-    int cols = signedWord(4) + 1;
-    if (lines < 1) lines = 1;
-    if (cols < 1) cols = 1;
-    if (lines > MAX_SIZE || cols > MAX_SIZE || int32_t(lines) * cols > MAX_CELLS ||
-        !sheet::createWorksheet(lines, cols)) {
-        reader.stop = true;
-        return;
-    }
-    reader.lastLine = lines;
-    reader.lastCol = cols;
-}
-
-void columnWidthRecord() {
-    if (reader.length < 3) return;
-    int col = word(0) + reader.colOffset;
-    if (col > reader.lastCol || col > sheet::colCount) return;
-    // The worksheet's cols are 1 to 72 characters wide; the file's may be wider or zero.
-    int width = reader.data[2];
-    if (width < 1) width = 1;
-    if (width > sheet::MAX_WIDTH) width = sheet::MAX_WIDTH;
-    sheet::setColumnWidth(col, width);
-}
-
-// One record; records too short for their fields are passed over like the unknown ones.
-void record() {
-    int line = 0, col = 0;
-    switch (reader.opcode) {
-        case OP_END: reader.stop = true; return;
-        case OP_RANGE:
-            if (reader.mode == REFORM) rangeRecord();
-            return;
-        case OP_COLUMN_WIDTH:
-            if (reader.mode == REFORM) columnWidthRecord();
-            return;
-        case OP_INTEGER:
-            if (reader.length < CELL_HEADER + 2 || !cellPlace(line, col)) return;
-            if (!storeNumberCell(line, col, double(signedWord(CELL_HEADER)))) reader.stop = true;
-            return;
-        case OP_NUMBER:
-        case OP_FORMULA:
-            if (reader.length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
-            if (!storeNumberCell(line, col, real(CELL_HEADER))) reader.stop = true;
-            return;
-        case OP_LABEL:
-        case OP_STRING:
-            if (reader.length < CELL_HEADER || !cellPlace(line, col)) return;
-            // A string record holds the text a string formula gave, without an alignment prefix.
-            if (!storeTextCell(line, col, labelText(reader.opcode == OP_LABEL))) reader.stop = true;
-            return;
-        default: return;
-    }
-}
-
-void readRecords() {
-    reader.stop = false;
-    while (!reader.stop && !arena::memoryLow() && nextRecord()) record();
-    files::closeRead(reader.rec);
-}
-
-bool openFile(std::string_view name, Mode mode) {
-    reader.rec = files::FileRec();
-    if (!files::openRead(reader.rec, name, WKS_EXT, true)) return false;
-    reader.mode = mode;
+// A reader with the file open, or none (reported by the file layer). The record buffer is too large
+// for the stack of every thread the program may run on.
+std::unique_ptr<Reader> openFile(std::string_view name, Mode mode) {
+    auto reader = std::make_unique<Reader>();
+    if (!files::openRead(reader->rec, name, WKS_EXT, true)) return nullptr;
+    reader->mode = mode;
     console::showPleaseWait();
-    return true;
+    return reader;
 }
 
 }  // namespace
@@ -201,23 +207,25 @@ uint16_t wksFormat(uint8_t formatByte) {
 }
 
 bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2) {
-    if (!openFile(name, BLOCK)) return false;
-    reader.lineOffset = l1;
-    reader.colOffset = c1;
-    reader.lastLine = l2;
-    reader.lastCol = c2;
-    readRecords();
+    std::unique_ptr<Reader> reader = openFile(name, BLOCK);
+    if (!reader) return false;
+    reader->lineOffset = l1;
+    reader->colOffset = c1;
+    reader->lastLine = l2;
+    reader->lastCol = c2;
+    reader->readRecords();
     return true;
 }
 
 bool loadWksReform(std::string_view name) {
-    if (!openFile(name, REFORM)) return false;
-    reader.lineOffset = 1;
-    reader.colOffset = 1;
+    std::unique_ptr<Reader> reader = openFile(name, REFORM);
+    if (!reader) return false;
+    reader->lineOffset = 1;
+    reader->colOffset = 1;
     // Until the range record has made the new worksheet there is no place for cells.
-    reader.lastLine = 0;
-    reader.lastCol = 0;
-    readRecords();
+    reader->lastLine = 0;
+    reader->lastCol = 0;
+    reader->readRecords();
     sheet::recomputeColumnStarts();
     sheet::rebuildNamesIndex();
     return true;
@@ -228,12 +236,12 @@ void loadWksBlockCommand() {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
-    loadWksBlock(answer->name.view(), a.line, a.col, b.line, b.col);
+    (void)loadWksBlock(answer->name.view(), a.line, a.col, b.line, b.col);  // a failure was reported
     sheet::redisplayWorksheet();
 }
 
 void loadWksReformCommand() {
-    if (sheet::changed && !console::askYesNo("ignore changes to worksheet")) return;
+    if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
     std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", 'w');
     if (!answer) return;
     if (loadWksReform(answer->name.view())) sheet::resetWindows(1, 1);

@@ -18,14 +18,14 @@ uint16_t wksFormat(uint8_t formatByte);
 // input (constants and empty cells), labels are entered as if typed, so the worksheet's formulas stay.
 // The reading stops quietly at an end-of-file record, the end of the file, or low memory. False only
 // when the file could not be opened (reported by the file layer).
-bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2);
+[[nodiscard]] bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2);
 
 // Replaces the worksheet by one of the file's range (its lines and cols, at least 1 each) and loads the
 // file's column widths, numbers with their formats and labels from line 1, col 1; afterwards the col
 // starts and the names index are rebuilt. Stops quietly as loadWksBlock does, and when the range is
 // larger than a worksheet may be or the worksheet cannot be made (cells before the range record, or in a
 // file without one, are dropped). False only when the file could not be opened.
-bool loadWksReform(std::string_view name);
+[[nodiscard]] bool loadWksReform(std::string_view name);
 
 // The LOAD .WKS FILE menu's items: block asks the file and the block, reform asks to give up the changes
 // (when there are any) and the file; both put the busy notice up and redraw the worksheet afterwards,

@@ -29,7 +29,7 @@ const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ";
 
 // The load of the worksheet, or of the dimension worksheet, after the changes were given up.
 void loadSheet() {
-    if (sheet::changed && !console::askYesNo("ignore changes to worksheet")) return;
+    if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
     if (workMode() == DIMENSION) sheet::loadDimensionWorksheetCommand();
     else sheet::loadWorksheetCommand();
 }
@@ -63,7 +63,7 @@ void saveMenu() {
 }
 
 void printCommand() {
-    if (sheet::recalcNeeded && !macro::state().learnMode && !macro::state().macroRunning &&
+    if (sheet::header().recalcNeeded && !macro::state().learnMode && !macro::state().macroRunning &&
         console::askYesNo("recalculate before printing"))
         formula::recalcCommand();
     // Printing is not part of the program yet.

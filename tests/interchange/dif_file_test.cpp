@@ -56,17 +56,17 @@ protected:
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
     bool isEmpty(int line, int col) {
         loadAt(line, col);
-        return sheet::curWord == 0;
+        return sheet::reg().curWord == 0;
     }
     double numberAt(int line, int col, uint16_t expectedFlags = sheet::INPUT) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::curFlags, expectedFlags) << "[" << line << "," << col << "]";
-        return sheet::curValue;
+        EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
+        return sheet::reg().curValue;
     }
     std::string textAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
-        return sheet::curText.str();
+        EXPECT_EQ(sheet::reg().curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
+        return sheet::reg().curText.str();
     }
     testing_support::ScratchDir scratch;
 };
@@ -159,7 +159,7 @@ TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
     EXPECT_EQ(numberAt(6, 4), -1e-7);
     EXPECT_TRUE(isEmpty(6, 5));
     EXPECT_TRUE(isEmpty(7, 3));
-    EXPECT_TRUE(sheet::changed);
+    EXPECT_TRUE(sheet::header().changed);
 }
 
 TEST_F(DifFileTest, ItemsOutsideTheBlockAreDroppedAndTextsCut) {

@@ -65,17 +65,17 @@ protected:
     void write(const std::string& name, const std::string& bytes) { files_test::writeAll(path(name + ".wks"), bytes); }
     bool isEmpty(int line, int col) {
         loadAt(line, col);
-        return sheet::curWord == 0;
+        return sheet::reg().curWord == 0;
     }
     double numberAt(int line, int col, uint16_t expectedFlags = sheet::INPUT) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::curFlags, expectedFlags) << "[" << line << "," << col << "]";
-        return sheet::curValue;
+        EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
+        return sheet::reg().curValue;
     }
     std::string textAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
-        return sheet::curText.str();
+        EXPECT_EQ(sheet::reg().curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
+        return sheet::reg().curText.str();
     }
     int cellCount() {
         int count = 0, line = 1, col = 0;
@@ -106,7 +106,7 @@ TEST(WksFormat, TypesBecomeFormatKinds) {
 
 TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     putNumber(1, 1, 99);
-    sheet::fileName = "old";
+    sheet::setFileName("old");
     write("t", BOF + range(0, 0, 2, 3) + width(0, 15) + width(1, 200) + width(7, 3) +
                    integer(0, 0, -5, 0x22) + number(0, 1, 1.5) + label(1, 0, "'hello") +
                    label(2, 0, "^" + std::string(100, 'x')) + formula(1, 1, 42, 0x32) + stringValue(2, 2, "abc") +
@@ -114,8 +114,8 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
                    integer(2, 3, 8));
     ASSERT_TRUE(interchange::loadWksReform("t"));
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(sheet::lineCount, 4);
-    EXPECT_EQ(sheet::colCount, 3);
+    EXPECT_EQ(sheet::header().lineCount, 4);
+    EXPECT_EQ(sheet::header().colCount, 3);
     EXPECT_EQ(sheet::columnWidth(1), 15);
     EXPECT_EQ(sheet::columnWidth(2), sheet::MAX_WIDTH);
     EXPECT_EQ(sheet::columnWidth(3), sheet::DEFAULT_WIDTH);
@@ -129,8 +129,8 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     EXPECT_EQ(numberAt(2, 2, sheet::INPUT | 0x52), 42.0);  // the formula's value only
     EXPECT_EQ(textAt(3, 3), "abc");                         // a string value has no prefix to drop
     EXPECT_EQ(cellCount(), 6);
-    EXPECT_TRUE(sheet::fileName.empty());
-    EXPECT_TRUE(sheet::changed);
+    EXPECT_TRUE(sheet::header().fileName.empty());
+    EXPECT_TRUE(sheet::header().changed);
     EXPECT_TRUE(sheet::nameExists("hello"));
 }
 
@@ -154,12 +154,12 @@ TEST_F(WksImportTest, ReformSizesTheWorksheetToTheRange) {
         ASSERT_TRUE(interchange::loadWksReform("r"));
         EXPECT_TRUE(backend.messages.empty());
         if (c.lines == 0) {
-            EXPECT_EQ(sheet::lineCount, 40);
-            EXPECT_EQ(sheet::colCount, 20);
+            EXPECT_EQ(sheet::header().lineCount, 40);
+            EXPECT_EQ(sheet::header().colCount, 20);
             EXPECT_EQ(numberAt(1, 1), 99.0);
         } else {
-            EXPECT_EQ(sheet::lineCount, c.lines);
-            EXPECT_EQ(sheet::colCount, c.cols);
+            EXPECT_EQ(sheet::header().lineCount, c.lines);
+            EXPECT_EQ(sheet::header().colCount, c.cols);
             EXPECT_EQ(numberAt(1, 1), 1.0);
         }
     }
@@ -168,7 +168,7 @@ TEST_F(WksImportTest, ReformSizesTheWorksheetToTheRange) {
     ASSERT_TRUE(sheet::createNewWorksheet());
     write("norange", BOF + integer(0, 0, 1) + label(1, 1, "'a") + END);
     ASSERT_TRUE(interchange::loadWksReform("norange"));
-    EXPECT_EQ(sheet::lineCount, 40);
+    EXPECT_EQ(sheet::header().lineCount, 40);
     EXPECT_EQ(cellCount(), 0);
 }
 
@@ -183,11 +183,11 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     // Row 0, col 0 lands on [2,2]; the block ends at [6,3].
     ASSERT_TRUE(interchange::loadWksBlock("b", 2, 2, 6, 3));
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(sheet::lineCount, 40);
+    EXPECT_EQ(sheet::header().lineCount, 40);
     EXPECT_EQ(sheet::columnWidth(2), sheet::DEFAULT_WIDTH);
     EXPECT_EQ(numberAt(2, 2), 11.0);
     loadAt(2, 3);
-    EXPECT_TRUE(sheet::curFlags & sheet::FORMULA);
+    EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
     EXPECT_EQ(numberAt(3, 2), 77.0);  // a formula cell's value
     EXPECT_EQ(numberAt(3, 3), 3.25);  // the word went in, then the number over it
     EXPECT_EQ(textAt(4, 2), "abc");
@@ -195,7 +195,7 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     EXPECT_EQ(textAt(6, 2), "12");                         // a label stays a text
     EXPECT_TRUE(isEmpty(2, 4));
     EXPECT_TRUE(isEmpty(8, 2));
-    EXPECT_TRUE(sheet::changed);
+    EXPECT_TRUE(sheet::header().changed);
 }
 
 TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
@@ -239,7 +239,7 @@ TEST_F(WksImportTest, AMissingFileChangesNothing) {
     EXPECT_FALSE(interchange::loadWksBlock("none", 1, 1, 40, 20));
     EXPECT_EQ(backend.messages, (std::vector<std::string>{"file not found: none.wks", "file not found: none.wks"}));
     EXPECT_EQ(numberAt(1, 1), 3.0);
-    EXPECT_EQ(sheet::lineCount, 40);
+    EXPECT_EQ(sheet::header().lineCount, 40);
 }
 
 class WksLowMemoryTest : public WorksheetTest<files_test::RecordingBackend> {
@@ -256,15 +256,14 @@ TEST_F(WksLowMemoryTest, TheImportStopsWhenMemoryRunsLow) {
     ASSERT_TRUE(interchange::loadWksReform(scratch.path() + "/many"));
     EXPECT_TRUE(arena::memoryLow());
     EXPECT_EQ(backend.messages, std::vector<std::string>{"out of memory, save and reload"});
-    EXPECT_EQ(sheet::lineCount, 9999);
+    EXPECT_EQ(sheet::header().lineCount, 9999);
     int line = 1, col = 0, count = 0;
     while (sheet::nextNonEmptyCell(line, col)) ++count;
     EXPECT_GT(count, 100);
     EXPECT_LT(count, 9999);
-    sheet::curLine = 1;
-    sheet::curCol = 1;
+    sheet::moveTo(1, 1);
     sheet::loadCell();
-    EXPECT_EQ(sheet::curText.str(), "0" + std::string(60, '-'));
+    EXPECT_EQ(sheet::reg().curText.str(), "0" + std::string(60, '-'));
 }
 
 // Damage of every kind: each load reads what it can, never lands a cell outside its area, and never
@@ -293,20 +292,20 @@ TEST_F(WksImportTest, MutatedFilesNeverLeaveTheirArea) {
         bool reform = round % 2 == 0;
         if (reform) {
             ASSERT_TRUE(interchange::loadWksReform("m")) << round;
-            ASSERT_LE(int32_t(sheet::lineCount) * sheet::colCount, 65535) << round;
+            ASSERT_LE(int32_t(sheet::header().lineCount) * sheet::header().colCount, 65535) << round;
         } else {
             ASSERT_TRUE(interchange::loadWksBlock("m", 3, 3, 5, 6)) << round;
-            ASSERT_EQ(sheet::lineCount, 40) << round;
+            ASSERT_EQ(sheet::header().lineCount, 40) << round;
         }
         EXPECT_TRUE(backend.messages.empty()) << round;
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
-            ASSERT_TRUE(line <= sheet::lineCount && col <= sheet::colCount) << round;
+            ASSERT_TRUE(line <= sheet::header().lineCount && col <= sheet::header().colCount) << round;
             if (!reform) {
                 ASSERT_TRUE(line >= 3 && line <= 5 && col >= 3 && col <= 6) << round;
             }
         }
-        for (int c = 1; c <= sheet::colCount; ++c) {
+        for (int c = 1; c <= sheet::header().colCount; ++c) {
             ASSERT_TRUE(sheet::columnWidth(c) >= 1 && sheet::columnWidth(c) <= sheet::MAX_WIDTH) << round;
         }
         arena::releaseLow();
@@ -321,8 +320,8 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
     // Labels, integers and formulas with their values.
     ASSERT_TRUE(interchange::loadWksReform(samples + "testLotus123"));
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_EQ(sheet::lineCount, 11);
-    EXPECT_EQ(sheet::colCount, 3);
+    EXPECT_EQ(sheet::header().lineCount, 11);
+    EXPECT_EQ(sheet::header().colCount, 3);
     EXPECT_EQ(cellCount(), 33);
     EXPECT_EQ(textAt(1, 1), "X");
     EXPECT_EQ(textAt(1, 3), "Z");
@@ -332,8 +331,8 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
 
     // A range record longer than its four words; a number of the special format 0xF9.
     ASSERT_TRUE(interchange::loadWksReform(samples + "write_L1"));
-    EXPECT_EQ(sheet::lineCount, 4);
-    EXPECT_EQ(sheet::colCount, 4);
+    EXPECT_EQ(sheet::header().lineCount, 4);
+    EXPECT_EQ(sheet::header().colCount, 4);
     EXPECT_EQ(numberAt(3, 3, sheet::INPUT | 0x09), 41689.0);
     EXPECT_DOUBLE_EQ(numberAt(3, 4), 0.3);
     EXPECT_EQ(textAt(2, 4), "sheetjs");
@@ -342,7 +341,7 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
 
     // Blank cells are skipped; a label keeps its line end.
     ASSERT_TRUE(interchange::loadWksReform(samples + "crlfq9"));
-    EXPECT_EQ(sheet::lineCount, 32);
+    EXPECT_EQ(sheet::header().lineCount, 32);
     EXPECT_EQ(textAt(2, 2), "abc\r\ndef");
     EXPECT_EQ(cellCount(), 5);
 
@@ -353,8 +352,8 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
         putNumber(1, 1, 5);
         ASSERT_TRUE(interchange::loadWksReform(samples + other));
         EXPECT_TRUE(backend.messages.empty());
-        EXPECT_EQ(sheet::lineCount, 2);
-        EXPECT_EQ(sheet::colCount, 2);
+        EXPECT_EQ(sheet::header().lineCount, 2);
+        EXPECT_EQ(sheet::header().colCount, 2);
         EXPECT_EQ(cellCount(), 0);
     }
 
@@ -369,8 +368,8 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
     EXPECT_EQ(textAt(2, 2), "abcdef");  // the string record after the formula: all of its text
     std::filesystem::copy_file(samples + "testLotus123.wk1", path("big.wks"));
     ASSERT_TRUE(interchange::loadWksReform("big"));
-    EXPECT_EQ(sheet::lineCount, 85);
-    EXPECT_EQ(sheet::colCount, 15);
+    EXPECT_EQ(sheet::header().lineCount, 85);
+    EXPECT_EQ(sheet::header().colCount, 15);
     EXPECT_EQ(sheet::columnWidth(2), 12);
     EXPECT_EQ(textAt(1, 15), "KSAV");
     EXPECT_EQ(numberAt(3, 1, sheet::INPUT | 0x10), 4001.0);
