@@ -36,7 +36,7 @@ struct PromptState {
 };
 PromptState state;
 
-// ---- The worksheet and macro hooks, and what stands in for them until they are installed.
+// ---- The worksheet hooks, and what stands in for them until they are installed.
 
 std::string noFormat(sheet::CellRef r) {
     return "[" + std::to_string(r.line) + "," + std::to_string(r.col) + "]";
@@ -50,12 +50,10 @@ bool noKey() { return false; }
 void noBlock(sheet::CellRef, sheet::CellRef) {}
 void nothing() {}
 bool noClaim(bool) { return false; }
-bool never() { return false; }
 
 const CellFieldHooks NO_WORKSHEET = {noFormat, noRef,   noName,  none,    none,    one,    one,
                                      noMove,   noKey,   noBlock, nothing, nothing, noClaim};
 CellFieldHooks sheetHooks = NO_WORKSHEET;
-bool (*macroActive)() = never;
 
 PString<72>& fieldText(int k) {
     PLEXO_ASSERT(state.fields != nullptr && k >= 1 && k <= MAX_FIELDS);
@@ -446,7 +444,7 @@ void presetFromCursor(PromptFields& fields, int k) {
 
 void presetBlock(PromptFields& fields, bool remembered, int k, sheet::CellRef corner1, sheet::CellRef corner2) {
     if (k < 1 || k + 1 > MAX_FIELDS) return;
-    if (!remembered || macroActive()) {
+    if (!remembered || macroRunning() || learnMode()) {
         presetFromCursor(fields, k);
         fields.ref[k + 1].line = -1;
         return;
@@ -490,7 +488,5 @@ void setCellFieldHooks(const CellFieldHooks& hooks) {
     if (!sheetHooks.redisplayWorksheet) sheetHooks.redisplayWorksheet = NO_WORKSHEET.redisplayWorksheet;
     if (!sheetHooks.claimBottom) sheetHooks.claimBottom = NO_WORKSHEET.claimBottom;
 }
-
-void setMacroActiveHook(bool (*hook)()) { macroActive = hook ? hook : never; }
 
 }  // namespace console

@@ -60,10 +60,10 @@ void orderCorners(PromptFields& fields, int i, int j);
 // Puts the engine's working state back to its start (no prompt, nothing typed).
 void resetPrompt();
 
-// ---- What cell, line and col fields need of the worksheet, and of the macro interpreter.
+// ---- What cell, line and col fields need of the worksheet.
 
 // The shell installs these at start-up. Without them the engine acts as if no worksheet were open (size
-// 0 x 0, cursor at line 1, col 1, no reference or name understood) and no macro ran.
+// 0 x 0, cursor at line 1, col 1, no reference or name understood).
 struct CellFieldHooks {
     // The printed form of an absolute position ("[line,col]").
     std::string (*formatRef)(sheet::CellRef position) = nullptr;
@@ -88,9 +88,6 @@ struct CellFieldHooks {
     bool (*claimBottom)(bool owned) = nullptr;
 };
 void setCellFieldHooks(const CellFieldHooks& hooks);
-
-// True while a macro runs or learn mode is on: block prompts then do not offer the remembered block.
-void setMacroActiveHook(bool (*macroActive)());
 
 // ---- The standard file-name prompt.
 

@@ -78,7 +78,6 @@ console::CellFieldHooks cellFieldHooks() {
 void installHooks() {
     arena::setMessageHook([](std::string_view text) { console::showMessage(text); });
     console::setCellFieldHooks(cellFieldHooks());
-    console::setMacroActiveHook([] { return macro::state().macroRunning || macro::state().learnMode; });
     store::Hooks storeHooks;
     storeHooks.showMessage = [](std::string_view text) { console::showMessage(text); };
     storeHooks.showPleaseWait = [] { console::showPleaseWait(); };
