@@ -210,7 +210,7 @@ bool pointReference(bool fromTyping) {
                 chosen = sheet::REF_COL_RELATIVE;
                 break;
             case console::K_F6:
-                sheet::otherWindow();
+                (void)sheet::otherWindow();  // with one window it beeps and the formula goes on
                 console::setEditPreview(cursorReference(shownBits));
                 continue;
             case console::K_ESC:

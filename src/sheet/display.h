@@ -85,7 +85,7 @@ void redisplayWorksheet();
 void goTo(int line, int col);
 // The goto command: the target becomes the top-left cell of the scrolling area. False (with a beep) when
 // the target is in the title frame or the pending edit could not be stored.
-bool goToAndPlace(int line, int col);
+[[nodiscard]] bool goToAndPlace(int line, int col);
 // Paints the cursor of the current window and writes the cell line.
 void showCursor();
 void drawCellLine();
@@ -102,15 +102,15 @@ bool cellVisible(int line, int col);
 // One window of 22 rows and 80 cols whose cursor is on (line, col); the lines above line and the cols
 // left of col are frozen as titles.
 void resetWindows(int line, int col);
-bool splitHorizontal();
-bool splitVertical();
-bool clearSplit();
+[[nodiscard]] bool splitHorizontal();
+[[nodiscard]] bool splitVertical();
+[[nodiscard]] bool clearSplit();
 // Commits the pending edit and makes the other window current.
-bool otherWindow();
-bool synchronise(bool horiz, bool vert);
-bool clearSynchronisation();
-bool setTitleFrame();
-bool clearTitleFrame();
+[[nodiscard]] bool otherWindow();
+[[nodiscard]] bool synchronise(bool horiz, bool vert);
+[[nodiscard]] bool clearSynchronisation();
+[[nodiscard]] bool setTitleFrame();
+[[nodiscard]] bool clearTitleFrame();
 void setShowValues(bool values);
 // The two-slot stack of layouts (both windows and the counters), used around table views.
 void saveLayout();

@@ -20,43 +20,41 @@ constexpr const char* DEFAULT_FORMAT_BAR = "..      ..fixed ..scient..dollar..co
 constexpr const char* DECIMALS_PROMPT = "enter number of decimal places (0:15)  \"n ";
 constexpr int OFFERED_DECIMALS = 2;
 
-// The decimals of a format that has them; false on Esc or an answer outside 0..15.
-bool askDecimals(int& decimals) {
+// The decimals of a format that has them; none on Esc or an answer outside 0..15.
+std::optional<int> askDecimals() {
     console::PromptFields f;
     f.ref[1] = CellRef{0, OFFERED_DECIMALS, 0};
-    if (!console::runPrompt(DECIMALS_PROMPT, f)) return false;
+    if (!console::runPrompt(DECIMALS_PROMPT, f)) return std::nullopt;
     int d = f.ref[1].line;
-    if (d < 0 || d > MAX_DECIMALS) return false;
-    decimals = d;
-    return true;
+    if (d < 0 || d > MAX_DECIMALS) return std::nullopt;
+    return d;
 }
 
 // The format word for the kind chosen with a function key of either menu (F1 is kind 0, F2 fixed, ...).
-bool formatForKind(int kind, uint16_t& formatWord) {
-    int decimals = 0;
-    if (kind != FORMAT_SCIENT && !askDecimals(decimals)) return false;
-    formatWord = makeFormat(kind, decimals);
-    return true;
+std::optional<uint16_t> formatForKind(int kind) {
+    if (kind == FORMAT_SCIENT) return makeFormat(kind, 0);
+    std::optional<int> decimals = askDecimals();
+    if (!decimals) return std::nullopt;
+    return makeFormat(kind, *decimals);
 }
 
 }  // namespace
 
-bool pickFormat(uint16_t& formatWord) {
+std::optional<uint16_t> pickFormat() {
     uint8_t key = console::chooseFromMenu(FORMAT_BAR, "PICK FORMAT");
-    if (key < console::K_F1 || key > console::K_F6) return false;
+    if (key < console::K_F1 || key > console::K_F6) return std::nullopt;
     int kind = key - console::K_F1;
     if (kind == FORMAT_DEFAULT) {
-        if (!console::askYesNo("reset format to default")) return false;
-        formatWord = makeFormat(FORMAT_DEFAULT, 0);
-        return true;
+        if (!console::askYesNo("reset format to default")) return std::nullopt;
+        return makeFormat(FORMAT_DEFAULT, 0);
     }
-    return formatForKind(kind, formatWord);
+    return formatForKind(kind);
 }
 
-bool pickDefaultFormat(uint16_t& formatWord) {
+std::optional<uint16_t> pickDefaultFormat() {
     uint8_t key = console::chooseFromMenu(DEFAULT_FORMAT_BAR, "PICK DEFAULT FORMAT");
-    if (key < console::K_F2 || key > console::K_F5) return false;
-    return formatForKind(key - console::K_F1, formatWord);
+    if (key < console::K_F2 || key > console::K_F5) return std::nullopt;
+    return formatForKind(key - console::K_F1);
 }
 
 bool formatColumnsCommand() {
@@ -67,9 +65,9 @@ bool formatColumnsCommand() {
     int c1 = f.ref[1].col;
     int c2 = f.ref[2].col;
     if (c1 > c2) std::swap(c1, c2);
-    uint16_t formatWord;
-    if (!pickFormat(formatWord)) return false;
-    for (int c = c1; c <= c2; ++c) setColumnFormat(c, formatWord);
+    std::optional<uint16_t> formatWord = pickFormat();
+    if (!formatWord) return false;
+    for (int c = c1; c <= c2; ++c) setColumnFormat(c, *formatWord);
     changed = true;
     redisplayWorksheet();
     return true;
@@ -82,8 +80,9 @@ bool formatBlockCommand() {
     console::orderCorners(f, 1, 2);
     CellRef a = f.ref[1];
     CellRef b = f.ref[2];
-    uint16_t formatWord;
-    if (!pickFormat(formatWord)) return false;
+    std::optional<uint16_t> picked = pickFormat();
+    if (!picked) return false;
+    uint16_t formatWord = *picked;
     for (int line = a.line; line <= b.line; ++line) {
         for (int col = a.col; col <= b.col; ++col) {
             curLine = line;
@@ -100,10 +99,10 @@ bool formatBlockCommand() {
 }
 
 bool formatGlobalCommand() {
-    uint16_t formatWord;
-    if (!pickDefaultFormat(formatWord)) return false;
-    defaultFormatKind = formatKind(formatWord);
-    defaultDecimals = formatDecimals(formatWord);
+    std::optional<uint16_t> formatWord = pickDefaultFormat();
+    if (!formatWord) return false;
+    defaultFormatKind = formatKind(*formatWord);
+    defaultDecimals = formatDecimals(*formatWord);
     changed = true;
     redisplayWorksheet();
     return true;

@@ -27,6 +27,6 @@ void resetRecordPreview();
 // For loadCell while the preview is on and curLine is 1: when the record reaches the right edge of
 // curCol, the slice under the col goes into curText with the flags 8000 and true is returned; otherwise
 // false and the cell reads as it stands.
-bool loadPreviewCell();
+[[nodiscard]] bool loadPreviewCell();
 
 }  // namespace sheet

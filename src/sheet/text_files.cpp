@@ -206,7 +206,8 @@ void loadTextCommand() {
     if (!answer) return;
     const CellRef& a = answer->first;
     const CellRef& b = answer->last;
-    loadText(answer->name.view(), a.line, a.col, b.line, b.col);
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)loadText(answer->name.view(), a.line, a.col, b.line, b.col);
     redisplayWorksheet();
 }
 
@@ -216,7 +217,8 @@ void saveTextCommand() {
     if (!answer) return;
     const CellRef& a = answer->first;
     const CellRef& b = answer->last;
-    saveText(answer->name.view(), a.line, a.col, b.line, b.col);
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)saveText(answer->name.view(), a.line, a.col, b.line, b.col);
     redisplayWorksheet();
 }
 
@@ -224,7 +226,8 @@ void processCommand() {
     if (!chooseReadKind()) return;
     std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.fileKind);
     if (!answer) return;
-    processRecords(answer->name.view());
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)processRecords(answer->name.view());
     redisplayWorksheet();
 }
 

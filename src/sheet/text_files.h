@@ -33,18 +33,18 @@ struct DbaseFile {
 };
 // Reads the header of the file just opened and positions the file at the first record. A record length
 // above RECORD_SIZE shows "record size too big" and gives false.
-bool openDbase(files::FileRec& rec, DbaseFile& db);
+[[nodiscard]] bool openDbase(files::FileRec& rec, DbaseFile& db);
 // The next record that is not marked deleted, as it stands in the file (deletion byte first). False
 // past the last record or when the file ends early.
-bool readDbaseRecord(files::FileRec& rec, DbaseFile& db, std::string& record);
+[[nodiscard]] bool readDbaseRecord(files::FileRec& rec, DbaseFile& db, std::string& record);
 
 // ---- Records of the file of fileKind.
 
 // Opens name with the extension of fileKind (reporting a missing file) and, for dBase, reads its header.
-bool openRecords(std::string_view name);
+[[nodiscard]] bool openRecords(std::string_view name);
 // The next record into currentRecord(); false at the end of the file (a text line longer than
 // RECORD_SIZE, a read error and the end of the dBase records count as the end).
-bool readRecord();
+[[nodiscard]] bool readRecord();
 void closeRecords();
 
 // ---- Commands on the worksheet.
@@ -52,13 +52,13 @@ void closeRecords();
 // Loads records of name (format fileKind) into lines l1..l2, cols c1..c2: each col takes the characters
 // under its width (acceptText without the auto flag) while the record reaches the col; formula cells
 // and cells that take no input stay as they are. False when the file could not be opened.
-bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
+[[nodiscard]] bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
 // Writes lines l1..l2, cols c1..c2 as text lines of fileKind ('T' or 'C') through the safe save, each
 // ended by CR LF, with one 1A at the end. True when the file now holds the block.
-bool saveText(std::string_view name, int l1, int c1, int l2, int c2);
+[[nodiscard]] bool saveText(std::string_view name, int l1, int c1, int l2, int c2);
 // Shows each record of name in line 1 and recalculates the worksheet, record after record, until the
 // file ends or the user stops with Esc. False when the file could not be opened.
-bool processRecords(std::string_view name);
+[[nodiscard]] bool processRecords(std::string_view name);
 
 // The menu items: the format menus, the file prompt, the work, and the worksheet redrawn.
 void loadTextCommand();

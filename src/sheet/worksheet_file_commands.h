@@ -29,6 +29,6 @@ void loadDimensionWorksheetCommand();
 void saveDimensionWorksheetCommand();
 
 // Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
-bool loadStartupWorksheet();
+[[nodiscard]] bool loadStartupWorksheet();
 
 }  // namespace sheet

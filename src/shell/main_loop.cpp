@@ -77,7 +77,8 @@ void runWorksheet(WorkMode mode) {
     sheet::changed = false;
     if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
-        sheet::loadStartupWorksheet();
+        // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
+        (void)sheet::loadStartupWorksheet();
     }
     worksheetMenu();
 }

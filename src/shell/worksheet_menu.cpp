@@ -63,19 +63,20 @@ void gotoCommand() {
     console::presetFromCursor(fields, 1);
     console::presetFromCursor(fields, 2);
     if (!console::runPrompt("go to cell in line \"L , column \"C ", fields)) return;
-    sheet::goToAndPlace(fields.ref[1].line, fields.ref[2].col);
+    (void)sheet::goToAndPlace(fields.ref[1].line, fields.ref[2].col);  // a refusal has beeped
 }
 
 // ---- CHANGE DISPLAY.
 
-void splitHorizontal(void*) { sheet::splitHorizontal(); }
-void splitVertical(void*) { sheet::splitVertical(); }
-void clearSplit(void*) { sheet::clearSplit(); }
-void syncHorizontal(void*) { sheet::synchronise(true, false); }
-void syncVertical(void*) { sheet::synchronise(false, true); }
-void syncClear(void*) { sheet::clearSynchronisation(); }
-void titlesSet(void*) { sheet::setTitleFrame(); }
-void titlesClear(void*) { sheet::clearTitleFrame(); }
+// Each item's refusal has beeped (or the entry it could not store has); the menu goes back either way.
+void splitHorizontal(void*) { (void)sheet::splitHorizontal(); }
+void splitVertical(void*) { (void)sheet::splitVertical(); }
+void clearSplit(void*) { (void)sheet::clearSplit(); }
+void syncHorizontal(void*) { (void)sheet::synchronise(true, false); }
+void syncVertical(void*) { (void)sheet::synchronise(false, true); }
+void syncClear(void*) { (void)sheet::clearSynchronisation(); }
+void titlesSet(void*) { (void)sheet::setTitleFrame(); }
+void titlesClear(void*) { (void)sheet::clearTitleFrame(); }
 
 void showFormulas(void*) {
     if (!sheet::showValues) console::beep();
@@ -86,9 +87,10 @@ void showValues(void*) {
     sheet::setShowValues(true);
 }
 
-void formatColumns(void*) { sheet::formatColumnsCommand(); }
-void formatBlock(void*) { sheet::formatBlockCommand(); }
-void formatGlobal(void*) { sheet::formatGlobalCommand(); }
+// Cancelled or done, the format commands have redrawn what they changed.
+void formatColumns(void*) { (void)sheet::formatColumnsCommand(); }
+void formatBlock(void*) { (void)sheet::formatBlockCommand(); }
+void formatGlobal(void*) { (void)sheet::formatGlobalCommand(); }
 
 void relRefAbsolute(void*) { options::setRelRefAsPosition(true); }
 void relRefRelative(void*) { options::setRelRefAsPosition(false); }
@@ -166,7 +168,7 @@ void worksheetMenu() {
                 displayMenu();
                 break;
             case console::K_F6:
-                sheet::otherWindow();
+                (void)sheet::otherWindow();  // with one window it beeps
                 break;
             case console::K_F7:
                 formula::recalcCommand();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -74,9 +75,10 @@ TEST_F(FormatMenusTest, PickFormatKindsAndDecimals) {
     for (const Pick& p : picks) {
         backend.resetBells();
         keys(p.keys);
-        uint16_t word = 0x77;
         if (p.answer) backend.answer = p.answer;
-        EXPECT_EQ(pickFormat(word), p.ok) << p.keys;
+        std::optional<uint16_t> picked = pickFormat();
+        uint16_t word = picked.value_or(0x77);
+        EXPECT_EQ(picked.has_value(), p.ok) << p.keys;
         EXPECT_EQ(word, p.word) << p.keys;
         EXPECT_EQ(backend.queued(), 0u) << p.keys;
     }
