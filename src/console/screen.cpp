@@ -61,6 +61,7 @@ void selectAttributes() {
 uint8_t attributeByte(int index) { return state.attributes[clampAttr(index)]; }
 
 void setCursor(int row, int col) {
+    PLEXO_ASSERT(row >= 1 && row <= ROWS && col >= 1 && col <= COLS);
     state.cursor.row = row;
     state.cursor.col = col;
     changed();

@@ -44,6 +44,7 @@ void resetScreenState();
 void selectAttributes();
 uint8_t attributeByte(int index);
 
+// The cursor stands on the screen: row 1..25, col 1..80.
 void setCursor(int row, int col);
 void setCursorShape(bool big);
 CursorState cursor();

@@ -2,24 +2,27 @@
 #include <gtest/gtest.h>
 
 #include "console/keyboard.h"
+#include "console/messages.h"
 #include "console/screen.h"
 #include "platform/headless_backend.h"
 #include "shell/program_state.h"
-
-using namespace console;
 
 namespace {
 struct KeyboardTest : ::testing::Test {
     platform::HeadlessBackend backend;
     void SetUp() override {
-        setBackend(&backend);
+        console::setBackend(&backend);
         shell::resetProgramState(size_t(1) << 20);
     }
-    void TearDown() override { setBackend(nullptr); }
+    void TearDown() override {
+        shell::installHooks();  // a test may have taken the macro hooks away
+        console::setBackend(nullptr);
+    }
 };
 }  // namespace
 
 TEST(KeyTranslation, BiosPairsToKeyCodes) {
+    using enum console::KeyCode;
     struct Case { uint8_t scan, ch, key, outChar; } cases[] = {
         {0x1E, 'a', K_CHAR, 'a'},        {0x02, '1', K_CHAR, '1'},          {0x1C, 0x0D, K_ENTER, 0x0D},
         {0x01, 0x1B, K_ESC, 0x1B},       {0x0E, 0x08, K_BACKSPACE, 0x08},   {0x0F, 0x09, K_TAB, 0x09},
@@ -37,29 +40,29 @@ TEST(KeyTranslation, BiosPairsToKeyCodes) {
         {0x78, 0, K_NONE, 0},            {0x90, 0, K_NONE, 0},              {0x2E, 0x03, K_CHAR, 0x03},
     };
     for (const Case& c : cases) {
-        translateKey({c.scan, c.ch});
-        EXPECT_EQ(lastKey(), c.key) << std::hex << int(c.scan) << "/" << int(c.ch);
-        EXPECT_EQ(lastChar(), c.outChar) << std::hex << int(c.scan) << "/" << int(c.ch);
+        console::translateKey({c.scan, c.ch});
+        EXPECT_EQ(console::lastKey(), c.key) << std::hex << int(c.scan) << "/" << int(c.ch);
+        EXPECT_EQ(console::lastChar(), c.outChar) << std::hex << int(c.scan) << "/" << int(c.ch);
     }
 }
 
 TEST_F(KeyboardTest, GetKeyDigitsAltLettersAndAltF1) {
-    struct Case { BiosKey key; uint8_t code; } cases[] = {
-        {{0x02, '1'}, K_DIGIT}, {{0x1E, 'a'}, K_CHAR}, {{0x48, '8'}, K_DIGIT},
-        {{0x48, 0}, K_UP},      {{0x10, 0}, K_REFRESH}, {{0x68, 0}, K_REFRESH},
+    struct Case { console::BiosKey key; uint8_t code; } cases[] = {
+        {{0x02, '1'}, console::K_DIGIT}, {{0x1E, 'a'}, console::K_CHAR}, {{0x48, '8'}, console::K_DIGIT},
+        {{0x48, 0}, console::K_UP},      {{0x10, 0}, console::K_REFRESH}, {{0x68, 0}, console::K_REFRESH},
     };
     for (const Case& c : cases) {
         backend.pushKey(c.key);
-        getKey();
-        EXPECT_EQ(lastKey(), c.code) << int(c.key.scan);
+        console::getKey();
+        EXPECT_EQ(console::lastKey(), c.code) << int(c.key.scan);
     }
 }
 
 TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
     // Three Downs typed ahead move once.
     for (int i = 0; i < 3; ++i) backend.pushKey({0x50, 0});
-    getKey();
-    EXPECT_EQ(lastKey(), K_DOWN);
+    console::getKey();
+    EXPECT_EQ(console::lastKey(), console::K_DOWN);
     EXPECT_EQ(backend.queued(), 0u);
     // A movement key is dropped whatever waits behind it; Home and characters never are.
     backend.pushKey({0x49, 0});
@@ -68,28 +71,47 @@ TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
     backend.pushKey({0x1E, 'a'});
     uint8_t seen[3];
     for (auto& k : seen) {
-        getKey();
-        k = lastKey();
+        console::getKey();
+        k = console::lastKey();
     }
-    EXPECT_EQ(seen[0], K_HOME);
-    EXPECT_EQ(seen[1], K_HOME);
-    EXPECT_EQ(seen[2], K_CHAR);
+    EXPECT_EQ(seen[0], console::K_HOME);
+    EXPECT_EQ(seen[1], console::K_HOME);
+    EXPECT_EQ(seen[2], console::K_CHAR);
 }
 
 TEST_F(KeyboardTest, NumLockChangeIsARefreshAndIndicatorsFollow) {
-    backend.setShiftState(NUM_LOCK);
-    getKey();
-    EXPECT_EQ(lastKey(), K_REFRESH);
-    EXPECT_EQ(rowText(1, 1, 4), " N  ");
+    backend.setShiftState(console::NUM_LOCK);
+    console::getKey();
+    EXPECT_EQ(console::lastKey(), console::K_REFRESH);
+    EXPECT_EQ(console::rowText(1, 1, 4), " N  ");
     // A key already waiting is read first; the change is reported while waiting.
     backend.setShiftState(0);
     backend.pushKey({0x1E, 'a'});
-    getKey();
-    EXPECT_EQ(lastKey(), K_CHAR);
-    getKey();
-    EXPECT_EQ(lastKey(), K_REFRESH);
+    console::getKey();
+    EXPECT_EQ(console::lastKey(), console::K_CHAR);
+    console::getKey();
+    EXPECT_EQ(console::lastKey(), console::K_REFRESH);
     // Caps and ScrollLock only redraw the indicators.
-    backend.setShiftState(CAPS_LOCK | SCROLL_LOCK);
-    EXPECT_THROW(getKey(), platform::HeadlessBackend::Stopped);
-    EXPECT_EQ(rowText(1, 1, 4), "C S ");
+    backend.setShiftState(console::CAPS_LOCK | console::SCROLL_LOCK);
+    EXPECT_THROW(console::getKey(), platform::HeadlessBackend::Stopped);
+    EXPECT_EQ(console::rowText(1, 1, 4), "C S ");
+}
+
+TEST_F(KeyboardTest, WithoutMacroHooksTheKeyboardIsReadAsWhenNoMacroRuns) {
+    console::setMacroHooks({});
+    EXPECT_FALSE(console::macroRunning());
+    EXPECT_FALSE(console::learnMode());
+    console::setMacroRunning(true);  // nothing to mark
+    EXPECT_FALSE(console::macroRunning());
+    // Alt letters start nothing and Alt-F1 learns nothing: both are redraw requests.
+    backend.pushKey({0x10, 0});
+    backend.pushKey({0x68, 0});
+    backend.pushKey({0x1E, 'a'});
+    for (uint8_t expected : {console::K_REFRESH, console::K_REFRESH, console::K_CHAR}) {
+        console::getKey();
+        EXPECT_EQ(console::lastKey(), expected);
+    }
+    // The question waits for the user's answer instead of answering yes by itself.
+    backend.setAutoKey({0x31, 'n'});
+    EXPECT_FALSE(console::askYesNo("continue"));
 }

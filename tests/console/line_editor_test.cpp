@@ -9,43 +9,41 @@
 #include "console/screen.h"
 #include "platform/headless_backend.h"
 
-using namespace console;
-
 namespace {
 
 struct LineEditorTest : ::testing::Test {
     platform::HeadlessBackend backend;
     void SetUp() override {
-        setBackend(&backend);
-        initConsole();
-        setEditPreview({});
+        console::setBackend(&backend);
+        console::initConsole();
+        console::setEditPreview({});
         start("");
     }
     void start(const std::string& text, bool insert = true) {
-        setEditText(text);
-        resetEditor();
-        setInsertMode(insert);
+        console::setEditText(text);
+        console::resetEditor();
+        console::setInsertMode(insert);
     }
     // Applies one key; returns what editKey returned.
     static bool key(uint8_t code, uint8_t ch = 0) {
-        setKey(code, ch);
-        return editKey();
+        console::setKey(code, ch);
+        return console::editKey();
     }
     static void type(const std::string& s) {
-        for (char c : s) key(c >= '0' && c <= '9' ? K_DIGIT : K_CHAR, uint8_t(c));
+        for (char c : s) key(c >= '0' && c <= '9' ? console::K_DIGIT : console::K_CHAR, uint8_t(c));
     }
-    std::string text() const { return lineEditor().editBuffer.str(); }
+    std::string text() const { return console::lineEditor().editBuffer.str(); }
 };
 
 TEST_F(LineEditorTest, TypingInsertsOrOverwrites) {
     start("abcd", true);
-    key(K_RIGHT);
+    key(console::K_RIGHT);
     type("X1");
     EXPECT_EQ(text(), "aX1bcd");
-    EXPECT_EQ(lineEditor().editCursor, 4);
+    EXPECT_EQ(console::lineEditor().editCursor, 4);
 
     start("abcd", false);
-    key(K_RIGHT);
+    key(console::K_RIGHT);
     type("XY");
     EXPECT_EQ(text(), "aXYd");
     type("ZW");  // overwrites the last character, then appends at the end
@@ -55,56 +53,57 @@ TEST_F(LineEditorTest, TypingInsertsOrOverwrites) {
 
 TEST_F(LineEditorTest, FullBufferRefusesMore) {
     start(std::string(72, 'a'));
-    key(K_END);
-    EXPECT_TRUE(key(K_CHAR, 'b'));
+    key(console::K_END);
+    EXPECT_TRUE(key(console::K_CHAR, 'b'));
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(text(), std::string(72, 'a'));
-    EXPECT_EQ(lineEditor().editCursor, 73);
+    EXPECT_EQ(console::lineEditor().editCursor, 73);
     // Overwriting inside a full buffer is fine; inserting is not.
-    key(K_HOME);
-    setInsertMode(false);
-    key(K_CHAR, 'z');
+    key(console::K_HOME);
+    console::setInsertMode(false);
+    key(console::K_CHAR, 'z');
     EXPECT_EQ(text()[0], 'z');
-    setInsertMode(true);
-    EXPECT_FALSE(editInsert("q"));
+    console::setInsertMode(true);
+    EXPECT_FALSE(console::editInsert("q"));
     EXPECT_EQ(backend.bells(), 2);
-    EXPECT_EQ(lineEditor().editBuffer.length(), 72);
+    EXPECT_EQ(console::lineEditor().editBuffer.length(), 72);
 }
 
 TEST_F(LineEditorTest, BackspaceByMode) {
     start("abc", true);
-    EXPECT_TRUE(key(K_BACKSPACE));  // at position 1
+    EXPECT_TRUE(key(console::K_BACKSPACE));  // at position 1
     EXPECT_EQ(backend.bells(), 1);
     EXPECT_EQ(text(), "abc");
 
-    key(K_END);
-    key(K_BACKSPACE);
+    key(console::K_END);
+    key(console::K_BACKSPACE);
     EXPECT_EQ(text(), "ab");
-    EXPECT_EQ(lineEditor().editCursor, 3);
+    EXPECT_EQ(console::lineEditor().editCursor, 3);
 
-    setInsertMode(false);
-    key(K_BACKSPACE);
+    console::setInsertMode(false);
+    key(console::K_BACKSPACE);
     EXPECT_EQ(text(), "ab");  // overwrite mode only moves left
-    EXPECT_EQ(lineEditor().editCursor, 2);
+    EXPECT_EQ(console::lineEditor().editCursor, 2);
     EXPECT_EQ(backend.bells(), 1);
 }
 
 TEST_F(LineEditorTest, DeletingKeys) {
     start("abcdef");
-    key(K_RIGHT);
-    key(K_RIGHT);
-    key(K_DEL);
+    key(console::K_RIGHT);
+    key(console::K_RIGHT);
+    key(console::K_DEL);
     EXPECT_EQ(text(), "abdef");
-    key(K_CTRL_END);
+    key(console::K_CTRL_END);
     EXPECT_EQ(text(), "ab");
     EXPECT_EQ(backend.bells(), 0);
-    key(K_CTRL_END);  // at the end of the text
-    key(K_DEL);
+    key(console::K_CTRL_END);  // at the end of the text
+    key(console::K_DEL);
     EXPECT_EQ(backend.bells(), 2);
     EXPECT_EQ(text(), "ab");
 }
 
 TEST_F(LineEditorTest, CursorKeys) {
+    using enum console::KeyCode;
     start("0123456789");
     struct Step {
         uint8_t key;
@@ -118,7 +117,7 @@ TEST_F(LineEditorTest, CursorKeys) {
     };
     for (const Step& s : steps) {
         key(s.key);
-        EXPECT_EQ(lineEditor().editCursor, s.cursor) << int(s.key);
+        EXPECT_EQ(console::lineEditor().editCursor, s.cursor) << int(s.key);
         EXPECT_EQ(backend.bells(), s.bells) << int(s.key);
     }
     EXPECT_EQ(text(), "0123456789 ");
@@ -126,57 +125,58 @@ TEST_F(LineEditorTest, CursorKeys) {
 
 TEST_F(LineEditorTest, InsToggleAndUnusedKeys) {
     start("abc", false);
-    key(K_INS);
-    EXPECT_TRUE(lineEditor().insertMode);
-    EXPECT_TRUE(cursor().big);
-    key(K_INS);
-    EXPECT_FALSE(lineEditor().insertMode);
-    EXPECT_FALSE(cursor().big);
-    for (uint8_t k : {K_ENTER, K_ESC, K_F1, K_UP, K_DOWN, K_CTRL_LEFT, K_CTRL_PGUP, K_CTRL_PGDN}) {
+    key(console::K_INS);
+    EXPECT_TRUE(console::lineEditor().insertMode);
+    EXPECT_TRUE(console::cursor().big);
+    key(console::K_INS);
+    EXPECT_FALSE(console::lineEditor().insertMode);
+    EXPECT_FALSE(console::cursor().big);
+    for (uint8_t k : {console::K_ENTER, console::K_ESC, console::K_F1, console::K_UP, console::K_DOWN,
+                      console::K_CTRL_LEFT, console::K_CTRL_PGUP, console::K_CTRL_PGDN}) {
         EXPECT_FALSE(key(k)) << int(k);
     }
     EXPECT_EQ(text(), "abc");
-    EXPECT_EQ(lineEditor().editCursor, 1);
+    EXPECT_EQ(console::lineEditor().editCursor, 1);
     EXPECT_EQ(backend.bells(), 0);
 }
 
 TEST_F(LineEditorTest, LongTextScrollsToKeepTheCursorOnScreen) {
     std::string t;
     for (int i = 0; i < 100; ++i) t += char('a' + i % 26);
-    setEditText(t);
-    resetLongEditor();
-    EXPECT_EQ(lineEditor().editMax, 255);
-    EXPECT_EQ(lineEditor().editCursor, 101);
-    EXPECT_EQ(lineEditor().editScroll, 22);
-    EXPECT_EQ(cursor().row, 23);
-    EXPECT_EQ(cursor().col, 80);
-    EXPECT_EQ(rowText(23), t.substr(21) + " ");
+    console::setEditText(t);
+    console::resetLongEditor();
+    EXPECT_EQ(console::lineEditor().editMax, 255);
+    EXPECT_EQ(console::lineEditor().editCursor, 101);
+    EXPECT_EQ(console::lineEditor().editScroll, 22);
+    EXPECT_EQ(console::cursor().row, 23);
+    EXPECT_EQ(console::cursor().col, 80);
+    EXPECT_EQ(console::rowText(23), t.substr(21) + " ");
 
-    key(K_HOME);
-    showEditLine();
-    EXPECT_EQ(lineEditor().editScroll, 1);
-    EXPECT_EQ(rowText(23), t.substr(0, 80));
+    key(console::K_HOME);
+    console::showEditLine();
+    EXPECT_EQ(console::lineEditor().editScroll, 1);
+    EXPECT_EQ(console::rowText(23), t.substr(0, 80));
     for (int i = 0; i < 100; ++i) {
-        key(K_RIGHT);
-        showEditLine();
-        ASSERT_LE(cursor().col, 80);
-        ASSERT_EQ(cursor().col, lineEditor().editCursor - lineEditor().editScroll + 1);
+        key(console::K_RIGHT);
+        console::showEditLine();
+        ASSERT_LE(console::cursor().col, 80);
+        ASSERT_EQ(console::cursor().col, console::lineEditor().editCursor - console::lineEditor().editScroll + 1);
     }
-    EXPECT_EQ(lineEditor().editScroll, 22);
+    EXPECT_EQ(console::lineEditor().editScroll, 22);
 }
 
 TEST_F(LineEditorTest, PreviewAndLeadingTextAreShownNotKept) {
     start("a+b");
-    key(K_RIGHT);
-    key(K_RIGHT);
-    setEditPreview("[1,1]");
-    showEditLine();
-    EXPECT_EQ(rowText(23, 1, 8), "a+[1,1]b");
-    EXPECT_EQ(cursor().col, 3);
+    key(console::K_RIGHT);
+    key(console::K_RIGHT);
+    console::setEditPreview("[1,1]");
+    console::showEditLine();
+    EXPECT_EQ(console::rowText(23, 1, 8), "a+[1,1]b");
+    EXPECT_EQ(console::cursor().col, 3);
     EXPECT_EQ(text(), "a+b");
-    setEditPreview({});
-    showEditLine(">");
-    EXPECT_EQ(rowText(23, 1, 4), ">a+b");
+    console::setEditPreview({});
+    console::showEditLine(">");
+    EXPECT_EQ(console::rowText(23, 1, 4), ">a+b");
 }
 
 }  // namespace

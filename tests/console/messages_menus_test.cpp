@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "console/keyboard.h"
+#include "console/line_editor.h"
 #include "console/menus.h"
 #include "console/messages.h"
+#include "console/pick_list.h"
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "platform/headless_backend.h"
@@ -11,26 +13,24 @@
 #include "sheet/worksheet_state.h"
 #include "shell/program_state.h"
 
-using namespace console;
-
 namespace {
-const BiosKey ESC{0x01, 0x1B}, ENTER{0x1C, 0x0D}, F1{0x3B, 0}, F3{0x3D, 0}, F7{0x41, 0};
-BiosKey ch(char c) { return BiosKey{0x10, uint8_t(c)}; }
+const console::BiosKey ESC{0x01, 0x1B}, ENTER{0x1C, 0x0D}, F1{0x3B, 0}, F3{0x3D, 0}, F7{0x41, 0};
+console::BiosKey ch(char c) { return console::BiosKey{0x10, uint8_t(c)}; }
 
 struct ConsoleTest : ::testing::Test {
     platform::HeadlessBackend backend;
     void SetUp() override {
-        setBackend(&backend);
+        console::setBackend(&backend);
         shell::resetProgramState(size_t(1) << 20);
         sheet::setRecalcNeeded(false);
     }
     void TearDown() override {
         macro::resetMacros();
-        setBackend(nullptr);
+        console::setBackend(nullptr);
     }
-    static std::string textAt(int row, int col, int n) { return rowText(row, col, col + n - 1); }
-    void keys(std::initializer_list<BiosKey> ks) {
-        for (BiosKey k : ks) backend.pushKey(k);
+    static std::string textAt(int row, int col, int n) { return console::rowText(row, col, col + n - 1); }
+    void keys(std::initializer_list<console::BiosKey> ks) {
+        for (console::BiosKey k : ks) backend.pushKey(k);
     }
 };
 }  // namespace
@@ -39,12 +39,12 @@ TEST_F(ConsoleTest, MessageCoversLongTextAndFlushesTypeAhead) {
     std::string text(70, 'm');
     backend.setAutoKey(ESC);
     keys({ch('a'), ch('b')});  // typed before the message: discarded
-    showMessage(text);
+    console::showMessage(text);
     EXPECT_EQ(backend.queued(), 0u);
     EXPECT_EQ(backend.bells(), 1);
     // Row 24 is cleared afterwards; the last frame shown while waiting held the message.
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
-    const Cell* shown = backend.presented();
+    EXPECT_EQ(console::rowText(24), std::string(80, ' '));
+    const console::Cell* shown = backend.presented();
     std::string row;
     for (int c = 0; c < 80; ++c) row.push_back(char(shown[23 * 80 + c].ch));
     EXPECT_EQ(row, std::string(58, 'm') + "press any key to go on");
@@ -52,105 +52,105 @@ TEST_F(ConsoleTest, MessageCoversLongTextAndFlushesTypeAhead) {
 }
 
 TEST_F(ConsoleTest, MessagesOffOrGraphShownReturnAtOnce) {
-    setMessagesOn(false);
-    showMessage("quiet");  // no key is queued: waiting would throw
-    setMessagesOn(true);
-    setGraphOnScreen(true);
-    showMessage("quiet");
-    setGraphOnScreen(false);
+    console::setMessagesOn(false);
+    console::showMessage("quiet");  // no key is queued: waiting would throw
+    console::setMessagesOn(true);
+    console::setGraphOnScreen(true);
+    console::showMessage("quiet");
+    console::setGraphOnScreen(false);
     EXPECT_EQ(backend.bells(), 0);
 }
 
 TEST_F(ConsoleTest, PleaseWaitBlinks) {
-    showPleaseWait();
+    console::showPleaseWait();
     EXPECT_EQ(textAt(24, 1, 12), "PLEASE WAIT ");
-    EXPECT_EQ(cellAt(24, 1).attr, 0xF0);
+    EXPECT_EQ(console::cellAt(24, 1).attr, 0xF0);
 }
 
 TEST_F(ConsoleTest, YesNoQuestion) {
     // Keys typed before the question are flushed; Enter and other keys beep.
     backend.setAutoKeys({ENTER, ch('x'), ch('Y')});
     keys({ch('y')});
-    EXPECT_TRUE(askYesNo("exit worksheet"));
+    EXPECT_TRUE(console::askYesNo("exit worksheet"));
     EXPECT_EQ(textAt(24, 1, 44), "Do you want to exit worksheet? - Press Y/N. ");
-    EXPECT_EQ(cellAt(24, 1).attr, 0x0F);
+    EXPECT_EQ(console::cellAt(24, 1).attr, 0x0F);
     EXPECT_EQ(backend.bells(), 2);
     EXPECT_EQ(backend.questionBells(), 1);
     backend.setAutoKey(ch('N'));
-    EXPECT_FALSE(askYesNo("x"));
+    EXPECT_FALSE(console::askYesNo("x"));
     // A question too long for the line is cut to 80 characters.
-    (void)askYesNo(std::string(100, 'q'));  // only the question line is looked at
+    (void)console::askYesNo(std::string(100, 'q'));  // only the question line is looked at
     EXPECT_EQ(textAt(24, 66, 15), std::string(15, 'q'));
     // A macro or learn mode answers yes without showing anything.
-    writeLine("", 0, 24);
+    console::writeLine("", 0, 24);
     macro::setMacroRunning(true);
-    EXPECT_TRUE(askYesNo("continue"));
+    EXPECT_TRUE(console::askYesNo("continue"));
     macro::setMacroRunning(false);
     macro::startLearning();
-    EXPECT_TRUE(askYesNo("continue"));
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    EXPECT_TRUE(console::askYesNo("continue"));
+    EXPECT_EQ(console::rowText(24), std::string(80, ' '));
 }
 
 TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
-    EXPECT_TRUE(checkInterrupt());
+    EXPECT_TRUE(console::checkInterrupt());
     keys({ch('a'), ch('b')});
-    EXPECT_TRUE(checkInterrupt());
+    EXPECT_TRUE(console::checkInterrupt());
     EXPECT_EQ(backend.queued(), 0u);
     // Esc asks "continue" even while a macro runs; the macro mark comes back afterwards.
     macro::setMacroRunning(true);
     keys({ESC});
     backend.setAutoKey(ch('n'));
-    EXPECT_FALSE(checkInterrupt());
+    EXPECT_FALSE(console::checkInterrupt());
     EXPECT_TRUE(macro::state().macroRunning);
     EXPECT_EQ(backend.questionBells(), 1);
     macro::setMacroRunning(false);
     // With a graph shown, Esc stops without a question.
-    setGraphOnScreen(true);
+    console::setGraphOnScreen(true);
     keys({ESC});
-    EXPECT_FALSE(checkInterrupt());
-    setGraphOnScreen(false);
+    EXPECT_FALSE(console::checkInterrupt());
+    console::setGraphOnScreen(false);
     EXPECT_EQ(backend.questionBells(), 1);
 }
 
 TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
     // A bar of 16 characters has two items: F3 beeps.
     keys({F3, {0x10, 'q'}, F1});
-    EXPECT_EQ(chooseFromMenu("..lines ..colmns", "INSERT "), K_F1);
+    EXPECT_EQ(console::chooseFromMenu("..lines ..colmns", "INSERT "), console::K_F1);
     EXPECT_EQ(backend.bells(), 2);
     EXPECT_EQ(textAt(25, 1, 16), " 1lines  2colmns");
     keys({ESC});
-    EXPECT_EQ(chooseFromMenu("..lines ..colmns", "INSERT "), K_ESC);
+    EXPECT_EQ(console::chooseFromMenu("..lines ..colmns", "INSERT "), console::K_ESC);
 }
 
 TEST_F(ConsoleTest, TitleLineIndicators) {
     arena::initArena(8 * 1024 + 64 * 16 * 2);
     while (arena::freeKB() > 5) (void)arena::allocLow(16);
     sheet::setRecalcNeeded(true);
-    drawTitle("WORKSHEET: ");
+    console::drawTitle("WORKSHEET: ");
     EXPECT_EQ(textAt(24, 77, 4), "  5k");
     EXPECT_EQ(textAt(24, 70, 6), "RECALC");
-    EXPECT_EQ(cellAt(24, 70).attr, 0x0F);
+    EXPECT_EQ(console::cellAt(24, 70).attr, 0x0F);
     macro::startLearning();
-    drawTitle("WORKSHEET: ");
+    console::drawTitle("WORKSHEET: ");
     EXPECT_EQ(textAt(24, 70, 6), "LEARN ");
 }
 
 TEST_F(ConsoleTest, ArrowLabelsWithNumLock) {
-    backend.setShiftState(NUM_LOCK);
-    drawBar("..b&w   ..color ..herc  ");
+    backend.setShiftState(console::NUM_LOCK);
+    console::drawBar("..b&w   ..color ..herc  ");
     // All ten key numbers are drawn even though the bar has three items.
     EXPECT_EQ(textAt(25, 1, 48), " 1b&w    2color  3herc   4       5       6      ");
     EXPECT_EQ(textAt(25, 49, 4), " 7  ");
     EXPECT_EQ(textAt(25, 73, 8), " 0  -\x10  ");
     // F7 is still matched against the bar itself: beyond its items it beeps.
     keys({F7, ESC});
-    EXPECT_EQ(chooseFromMenu("..b&w   ..color ..herc  ", "PICK VIDEO TYPE"), K_ESC);
+    EXPECT_EQ(console::chooseFromMenu("..b&w   ..color ..herc  ", "PICK VIDEO TYPE"), console::K_ESC);
     EXPECT_EQ(backend.bells(), 1);
     // Learn mode hides the labels; drawArrowLabels shows them whatever the mode.
     macro::startLearning();
-    drawBar("..b&w   ");
+    console::drawBar("..b&w   ");
     EXPECT_EQ(textAt(25, 49, 32), std::string(32, ' '));
-    drawArrowLabels();
+    console::drawArrowLabels();
     EXPECT_EQ(textAt(25, 57, 8), " 8  \x19   ");
 }
 
@@ -158,30 +158,75 @@ TEST_F(ConsoleTest, ChooseAndRunRunsTheBoundOperation) {
     static int ran;
     ran = 0;
     keys({{0x3C, 0}});
-    chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, [](void*) { ran = 2; },
+    console::chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, [](void*) { ran = 2; },
                  [](void*) { ran = 3; });
     EXPECT_EQ(ran, 2);
     keys({ESC});
-    chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, nullptr, nullptr);
+    console::chooseAndRun("..horiz ..vert  ..clear ", "SPLIT WINDOWS", [](void*) { ran = 1; }, nullptr, nullptr);
     EXPECT_EQ(ran, 2);
 }
 
 TEST(ScreenWrites, LimitsOfWriteTextAndFill) {
     platform::HeadlessBackend backend;
-    setBackend(&backend);
-    initConsole();
-    clearScreen();
-    writeText(std::string(81, 'x'), 0, 81, 3, 1);
-    EXPECT_EQ(rowText(3), std::string(80, ' '));
-    fill('z', 0, 160 + 80, 22, 1);
-    fill(' ', 0, 160, 23, 1);
-    EXPECT_EQ(rowText(22), std::string(80, 'z'));
-    EXPECT_EQ(rowText(23), std::string(80, ' '));
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    console::setBackend(&backend);
+    console::initConsole();
+    console::clearScreen();
+    console::writeText(std::string(81, 'x'), 0, 81, 3, 1);
+    EXPECT_EQ(console::rowText(3), std::string(80, ' '));
+    console::fill('z', 0, 160 + 80, 22, 1);
+    console::fill(' ', 0, 160, 23, 1);
+    EXPECT_EQ(console::rowText(22), std::string(80, 'z'));
+    EXPECT_EQ(console::rowText(23), std::string(80, ' '));
+    EXPECT_EQ(console::rowText(24), std::string(80, ' '));
     // Writing past the last cell stops there.
-    fill('w', 1, 500, 25, 1);
-    EXPECT_EQ(rowText(25), std::string(80, 'w'));
-    setAttributes(2, 3, 25, 78);
-    EXPECT_EQ(cellAt(25, 79).attr, 0x0F);
-    EXPECT_EQ(cellAt(25, 79).ch, 'w');
+    console::fill('w', 1, 500, 25, 1);
+    EXPECT_EQ(console::rowText(25), std::string(80, 'w'));
+    console::setAttributes(2, 3, 25, 78);
+    EXPECT_EQ(console::cellAt(25, 79).attr, 0x0F);
+    EXPECT_EQ(console::cellAt(25, 79).ch, 'w');
+}
+
+TEST_F(ConsoleTest, InitConsoleLeavesAFreshConsole) {
+    // What a run can leave behind: an open videoOff bracket, End mode, a graph, messages off, a key, a
+    // text in the editor, a pick list with a selection, a file type.
+    console::writeLine("left over", console::A_REVERSE, 5);
+    console::setCursor(23, 40);
+    console::videoOff();
+    console::setEndModeShown(true);
+    console::setGraphOnScreen(true);
+    console::setMessagesOn(false);
+    console::setKey(console::K_F3, 0);
+    console::setEditText("typed");
+    console::setEditCursor(6);
+    console::setInsertMode(true);
+    console::setEditPreview("[1,1]");
+    console::buildPickList('Q');
+    console::selectPickItem(3);
+    console::setUtilityFileType("txt");
+    console::initConsole();
+
+    const console::ScreenState& s = console::screen();
+    EXPECT_EQ(s.videoOffDepth, 0);
+    EXPECT_FALSE(s.endModeShown);
+    EXPECT_FALSE(s.graphOnScreen);
+    EXPECT_EQ(console::cellAt(5, 1).ch, 0);
+    EXPECT_EQ(console::cursor().row, 1);
+    EXPECT_EQ(console::cursor().col, 1);
+    EXPECT_FALSE(console::cursor().big);
+    EXPECT_TRUE(console::messagesOn());
+    EXPECT_EQ(console::lastKey(), console::K_NONE);
+    const console::LineEditorState& e = console::lineEditor();
+    EXPECT_EQ(e.editBuffer.length(), 0);
+    EXPECT_EQ(e.editCursor, 1);
+    EXPECT_EQ(e.editMax, 72);
+    EXPECT_FALSE(e.insertMode);
+    EXPECT_EQ(e.editPreview.length(), 0);
+    const console::PickListState& p = console::pickList();
+    EXPECT_EQ(p.itemCount, -1);
+    EXPECT_EQ(p.selected, 0);
+    EXPECT_EQ(p.utilityFileType.length(), 0);
+    // The bracket left open no longer holds the picture back.
+    console::writeText("x", console::A_NORMAL, 1, 1);
+    console::flushScreen();
+    EXPECT_EQ(backend.presented()[0].ch, 'x');
 }

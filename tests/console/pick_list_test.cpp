@@ -13,7 +13,6 @@
 #include "platform/headless_backend.h"
 #include "support/scratch_dir.h"
 
-using namespace console;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,43 +25,44 @@ struct TempDirectory : testing_support::ScratchDir {
 
 std::vector<std::string> listed() {
     std::vector<std::string> names;
-    for (int p = 1; p <= pickList().itemCount; ++p) names.push_back(pickItemName(p));
+    for (int p = 1; p <= console::pickList().itemCount; ++p) names.push_back(console::pickItemName(p));
     return names;
 }
 
 TEST(PickList, FixedListsAndLetters) {
-    buildPickList('Q');
+    console::buildPickList('Q');
     EXPECT_EQ(listed(), (std::vector<std::string>{"WRK", "TAB", "TXT", "CMA", "DBF", "DIF", "PRC", "GRC", "DIX",
                                                   "DIW", "WKS"}));
-    EXPECT_EQ(pickList().itemNames[pickList().itemOrder[1]].str(), "WRK     ");
-    EXPECT_EQ(findPickItem("w rk"), 1);
-    EXPECT_EQ(findPickItem("wks"), 11);
-    EXPECT_EQ(findPickItem("xyz"), 0);
-    buildPickList('O');
+    EXPECT_EQ(console::pickList().itemNames[console::pickList().itemOrder[1]].str(), "WRK     ");
+    EXPECT_EQ(console::findPickItem("w rk"), 1);
+    EXPECT_EQ(console::findPickItem("wks"), 11);
+    EXPECT_EQ(console::findPickItem("xyz"), 0);
+    console::buildPickList('O');
     EXPECT_EQ(listed(), (std::vector<std::string>{"A", "D"}));
-    EXPECT_EQ(pickList().selected, 0);
-    EXPECT_EQ(pickList().firstShown, 1);
+    EXPECT_EQ(console::pickList().selected, 0);
+    EXPECT_EQ(console::pickList().firstShown, 1);
 
     // The letters name the file types in the same order as the type list.
-    buildPickList('Q');
+    console::buildPickList('Q');
     const char letters[] = "WDTCBdPGIiw";
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(fileTypeForLetter(letters[i]), pickItemName(i + 1)) << letters[i];
-    EXPECT_EQ(fileTypeForLetter('Z'), "");
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(console::fileTypeForLetter(letters[i]), console::pickItemName(i + 1)) << letters[i];
+    EXPECT_EQ(console::fileTypeForLetter('Z'), "");
 }
 
 TEST(PickList, ElementListWithoutDimensionIsEmpty) {
-    const ElementHooks installed = elementHooks();
-    setElementHooks({});
-    buildPickList('x');
-    EXPECT_EQ(pickList().itemCount, 0);
+    const console::ElementHooks installed = console::elementHooks();
+    console::setElementHooks({});
+    console::buildPickList('x');
+    EXPECT_EQ(console::pickList().itemCount, 0);
     // With a dimension: names come from it, cut to 40 characters.
-    ElementHooks twoElements;
+    console::ElementHooks twoElements;
     twoElements.elementCount = [] { return 2; };
     twoElements.elementName = [](int p) { return p == 1 ? std::string("jan") : std::string(50, 'z'); };
-    setElementHooks(twoElements);
-    buildPickList('x');
+    console::setElementHooks(twoElements);
+    console::buildPickList('x');
     EXPECT_EQ(listed(), (std::vector<std::string>{"jan", std::string(40, 'z')}));
-    setElementHooks(installed);
+    console::setElementHooks(installed);
 }
 
 TEST(PickList, DirectorySearch) {
@@ -71,12 +71,12 @@ TEST(PickList, DirectorySearch) {
                              "noext", ".wrk", "two.dots.wrk", "b.wrk.bak"})
         tmp.touch(name);
     fs::create_directory(tmp.dir / "dir.wrk");
-    buildPickList('W');
+    console::buildPickList('W');
     // Sorted bytewise: capitals before small letters.
     EXPECT_EQ(listed(), (std::vector<std::string>{"Beta", "alpha", "exactly8", "two.dots", "zeta"}));
 
-    setUtilityFileType("txt");
-    buildPickList('U');
+    console::setUtilityFileType("txt");
+    console::buildPickList('U');
     EXPECT_EQ(listed(), (std::vector<std::string>{"other"}));
 }
 
@@ -87,29 +87,30 @@ TEST(PickList, DirectorySearchStopsAt512) {
         std::snprintf(name, sizeof name, "f%03d.dif", i);
         tmp.touch(name);
     }
-    buildPickList('d');
-    ASSERT_EQ(pickList().itemCount, MAX_ITEMS);
-    for (int p = 2; p <= pickList().itemCount; ++p) ASSERT_LT(pickItemName(p - 1), pickItemName(p));
+    console::buildPickList('d');
+    ASSERT_EQ(console::pickList().itemCount, console::MAX_ITEMS);
+    for (int p = 2; p <= console::pickList().itemCount; ++p)
+        ASSERT_LT(console::pickItemName(p - 1), console::pickItemName(p));
 }
 
 TEST(PickList, DrawsEighteenItemsAroundTheSelection) {
     platform::HeadlessBackend backend;
-    setBackend(&backend);
-    initConsole();
+    console::setBackend(&backend);
+    console::initConsole();
     TempDirectory tmp;
     for (int i = 1; i <= 30; ++i) tmp.touch("n" + std::to_string(100 + i) + ".tab");
-    buildPickList('D');
-    resetPickSelection();
-    selectPickItem(25);
-    drawPickList(true);
-    EXPECT_EQ(pickList().firstShown, 8);
-    EXPECT_EQ(rowText(23, 1, 9), "n108     ");
-    EXPECT_EQ(rowText(24, 73, 80), "n125    ");
-    EXPECT_EQ(cellAt(24, 73).attr, attributeByte(A_REVERSE));
-    EXPECT_EQ(cellAt(24, 64).attr, attributeByte(A_NORMAL));
-    drawPickList(false);
-    EXPECT_EQ(rowText(23), std::string(80, ' '));
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    console::buildPickList('D');
+    console::resetPickSelection();
+    console::selectPickItem(25);
+    console::drawPickList(true);
+    EXPECT_EQ(console::pickList().firstShown, 8);
+    EXPECT_EQ(console::rowText(23, 1, 9), "n108     ");
+    EXPECT_EQ(console::rowText(24, 73, 80), "n125    ");
+    EXPECT_EQ(console::cellAt(24, 73).attr, console::attributeByte(console::A_REVERSE));
+    EXPECT_EQ(console::cellAt(24, 64).attr, console::attributeByte(console::A_NORMAL));
+    console::drawPickList(false);
+    EXPECT_EQ(console::rowText(23), std::string(80, ' '));
+    EXPECT_EQ(console::rowText(24), std::string(80, ' '));
 }
 
 }  // namespace
