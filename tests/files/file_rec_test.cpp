@@ -12,7 +12,6 @@
 #include "file_fixture.h"
 
 namespace {
-using namespace files;
 using files_test::listDir;
 using files_test::readAll;
 using files_test::writeAll;
@@ -20,18 +19,18 @@ using files_test::writeAll;
 class FileRecTest : public files_test::ScratchDir {};
 
 TEST_F(FileRecTest, TypedWritesGiveExactBytesAndReadBack) {
-    FileRec w;
-    ASSERT_TRUE(openWrite(w, "data  ", ".DAT", true));
-    writeWord(w, 2676);
-    writeWord(w, -1);
-    writeReal(w, 1.5);
-    writeString(w, "abc");
-    writeChars(w, "xy");
-    writeTextLine(w, "line");
-    writeEndOfFile(w);
-    writeFormFeed(w);
-    writeBytes(w, "\0", 1);
-    ASSERT_TRUE(commitWrite(w));
+    files::FileRec w;
+    ASSERT_TRUE(files::openWrite(w, "data  ", ".DAT", true));
+    files::writeWord(w, 2676);
+    files::writeWord(w, -1);
+    files::writeReal(w, 1.5);
+    files::writeString(w, "abc");
+    files::writeChars(w, "xy");
+    files::writeTextLine(w, "line");
+    files::writeEndOfFile(w);
+    files::writeFormFeed(w);
+    files::writeBytes(w, "\0", 1);
+    ASSERT_TRUE(files::commitWrite(w));
 
     // A new file takes the name as given and the extension in lower case.
     std::string expected("\x74\x0a\xff\xff", 4);
@@ -41,57 +40,57 @@ TEST_F(FileRecTest, TypedWritesGiveExactBytesAndReadBack) {
     EXPECT_EQ(readAll("data.dat"), expected);
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"data.dat"});
 
-    FileRec r;
-    ASSERT_TRUE(openRead(r, "data", ".dat", true));
-    EXPECT_EQ(readWord(r), 2676);
-    EXPECT_EQ(readWord(r), -1);
-    EXPECT_EQ(readReal(r), 1.5);
+    files::FileRec r;
+    ASSERT_TRUE(files::openRead(r, "data", ".dat", true));
+    EXPECT_EQ(files::readWord(r), 2676);
+    EXPECT_EQ(files::readWord(r), -1);
+    EXPECT_EQ(files::readReal(r), 1.5);
     PString<2> cut;
-    readString(r, cut);  // longer than the string holds: cut, and the next field stays in step
+    files::readString(r, cut);  // longer than the string holds: cut, and the next field stays in step
     EXPECT_EQ(cut.view(), "ab");
     PString<72> z;
     uint8_t two[2];
-    ASSERT_TRUE(readBytes(r, two, 2));
+    ASSERT_TRUE(files::readBytes(r, two, 2));
     EXPECT_EQ(std::string((char*)two, 2), "xy");
-    readZString(r, z);
+    files::readZString(r, z);
     EXPECT_EQ(z.view(), "line\r\n\x1a\x0c");
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(readWord(r), 0);  // past the end: zeros, and the record says so
+    EXPECT_EQ(files::readWord(r), 0);  // past the end: zeros, and the record says so
     EXPECT_TRUE(r.atEnd);
     EXPECT_TRUE(r.failed);
-    closeRead(r);
+    files::closeRead(r);
     EXPECT_TRUE(backend.messages.empty());
 }
 
 TEST_F(FileRecTest, TransfersCrossTheBufferBoundary) {
-    FileRec w;
-    ASSERT_TRUE(openWrite(w, "many", ".tab", false));
+    files::FileRec w;
+    ASSERT_TRUE(files::openWrite(w, "many", ".tab", false));
     for (int i = 0; i < 1000; ++i) {
-        writeWord(w, i * 7);
-        writeReal(w, i / 4.0);
+        files::writeWord(w, i * 7);
+        files::writeReal(w, i / 4.0);
     }
-    ASSERT_TRUE(commitWrite(w));
+    ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(readAll("many.tab").size(), 10000u);
-    FileRec r;
-    ASSERT_TRUE(openRead(r, "many", ".tab", true));
+    files::FileRec r;
+    ASSERT_TRUE(files::openRead(r, "many", ".tab", true));
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(readWord(r), i * 7);
-        ASSERT_EQ(readReal(r), i / 4.0);
+        ASSERT_EQ(files::readWord(r), i * 7);
+        ASSERT_EQ(files::readReal(r), i / 4.0);
     }
     EXPECT_FALSE(r.failed);
-    closeRead(r);
+    files::closeRead(r);
 }
 
 std::vector<std::string> linesOf(const std::string& bytes) {
     writeAll("t.txt", bytes);
-    FileRec r;
-    EXPECT_TRUE(openRead(r, "t", ".txt", true));
+    files::FileRec r;
+    EXPECT_TRUE(files::openRead(r, "t", ".txt", true));
     std::vector<std::string> lines;
     std::string line;
-    while (readTextLine(r, line) && lines.size() < 100) lines.push_back(line);
+    while (files::readTextLine(r, line) && lines.size() < 100) lines.push_back(line);
     EXPECT_TRUE(r.atEnd);
     EXPECT_FALSE(r.failed);
-    closeRead(r);
+    files::closeRead(r);
     return lines;
 }
 
@@ -125,18 +124,18 @@ TEST_F(FileRecTest, TextLinesOfAtMost2048Characters) {
     EXPECT_EQ(cut[0], std::string(2048, 'g'));
 
     writeAll("s.txt", std::string(300, 's') + "\r\n");
-    FileRec r;
-    ASSERT_TRUE(openRead(r, "s", ".txt", true));
+    files::FileRec r;
+    ASSERT_TRUE(files::openRead(r, "s", ".txt", true));
     PString<255> shortLine;
-    ASSERT_TRUE(readShortLine(r, shortLine));
+    ASSERT_TRUE(files::readShortLine(r, shortLine));
     EXPECT_EQ(shortLine.view(), std::string(255, 's'));
-    EXPECT_FALSE(readShortLine(r, shortLine));
-    closeRead(r);
+    EXPECT_FALSE(files::readShortLine(r, shortLine));
+    files::closeRead(r);
 
-    FileRec w;
-    ASSERT_TRUE(openWrite(w, "long", ".txt", false));
-    writeLongLine(w, std::string(3000, 'h'));
-    ASSERT_TRUE(commitWrite(w));
+    files::FileRec w;
+    ASSERT_TRUE(files::openWrite(w, "long", ".txt", false));
+    files::writeLongLine(w, std::string(3000, 'h'));
+    ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(readAll("long.txt"), std::string(2048, 'h') + "\r\n");
 }
 
@@ -144,37 +143,37 @@ TEST_F(FileRecTest, SecondarySearchOrder) {
     std::filesystem::create_directories("lib");
     std::filesystem::create_directories("other");
     writeAll("lib/BUDGET.WRK", "lib");
-    FileRec r;
+    files::FileRec r;
     options::setSearchOrder("a:;c:" + dir + "\\lib");  // a bare drive names no directory and is skipped
-    OpenResult found = openRead(r, "budget", ".wrk", true);
+    files::OpenResult found = files::openRead(r, "budget", ".wrk", true);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found.foundBySearch);
     EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "lib");
-    closeRead(r);
+    files::closeRead(r);
 
     // Where it is named comes first, whatever the letter case.
     writeAll("Budget.Wrk", "here");
-    found = openRead(r, "BUDGET", ".wrk", true);
+    found = files::openRead(r, "BUDGET", ".wrk", true);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found.foundBySearch);
     EXPECT_EQ(std::string((char*)r.buffer, r.bufFill), "here");
-    closeRead(r);
+    files::closeRead(r);
 
     // Entries in their order; a directory that does not exist is reported as DOS reported it.
     options::setSearchOrder(" c:\\nowhere ; other;lib/");
     backend.messages.clear();
     std::filesystem::remove("Budget.Wrk");
-    found = openRead(r, "budget", ".wrk", true);
+    found = files::openRead(r, "budget", ".wrk", true);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found.foundBySearch);
-    closeRead(r);
+    files::closeRead(r);
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
 
     backend.messages.clear();
     options::setSearchOrder("a:");
-    EXPECT_FALSE(openRead(r, "budget", ".wrk", false));
+    EXPECT_FALSE(files::openRead(r, "budget", ".wrk", false));
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_FALSE(openRead(r, "budget  ", ".wrk", true));
+    EXPECT_FALSE(files::openRead(r, "budget  ", ".wrk", true));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"file not found: budget.wrk"});
 }
 
@@ -182,18 +181,18 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
     writeAll("old.wrk", "old contents");
     ::chmod("old.wrk", 0640);
     backend.answer('n');
-    FileRec w;
-    EXPECT_FALSE(openWrite(w, "old", ".wrk", true));
+    files::FileRec w;
+    EXPECT_FALSE(files::openWrite(w, "old", ".wrk", true));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: old.wrk? - Press Y/N."});
     EXPECT_EQ(readAll("old.wrk"), "old contents");
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"old.wrk"});
 
     backend.answer('y');
-    ASSERT_TRUE(openWrite(w, "old", ".wrk", true));
+    ASSERT_TRUE(files::openWrite(w, "old", ".wrk", true));
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "old.wrk"}));
     EXPECT_EQ(readAll("old.wrk"), "old contents");  // untouched until the commit
-    writeChars(w, "new");
-    ASSERT_TRUE(commitWrite(w));
+    files::writeChars(w, "new");
+    ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(readAll("old.wrk"), "new");
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"old.wrk"});
     struct stat st;
@@ -203,24 +202,24 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
     // Without confirm nothing is asked; a name differing only in case replaces the file that is there.
     writeAll("DIM.DIX", "x");
     backend.messages.clear();
-    ASSERT_TRUE(openWrite(w, "dim", ".dix", false));
-    writeChars(w, "y");
-    ASSERT_TRUE(commitWrite(w));
+    ASSERT_TRUE(files::openWrite(w, "dim", ".dix", false));
+    files::writeChars(w, "y");
+    ASSERT_TRUE(files::commitWrite(w));
     EXPECT_TRUE(backend.messages.empty());
     EXPECT_EQ(readAll("DIM.DIX"), "y");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk"}));
 
     // The backup sits in the target's directory; a file bearing the backup's name is kept safe too.
     std::filesystem::create_directories("sub");
-    ASSERT_TRUE(openWrite(w, "c:sub\\$backup$", ".wrk", false));
+    ASSERT_TRUE(files::openWrite(w, "c:sub\\$backup$", ".wrk", false));
     EXPECT_EQ(w.backupPath.rfind("sub/$backup$", 0), 0u);
-    writeChars(w, "b");
-    ASSERT_TRUE(commitWrite(w));
+    files::writeChars(w, "b");
+    ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(listDir(dir + "/sub"), std::vector<std::string>{"$backup$.wrk"});
 
-    ASSERT_TRUE(openWrite(w, "old", ".wrk", false));
-    writeChars(w, "abandoned");
-    abandonWrite(w);
+    ASSERT_TRUE(files::openWrite(w, "old", ".wrk", false));
+    files::writeChars(w, "abandoned");
+    files::abandonWrite(w);
     EXPECT_EQ(readAll("old.wrk"), "new");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk", "sub"}));
 }
@@ -241,26 +240,26 @@ TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
         SCOPED_TRACE(c.word);
         writeAll("keep.wrk", "precious");
         backend.messages.clear();
-        FileRec w;
-        ASSERT_TRUE(openWrite(w, "keep", ".wrk", true));
+        files::FileRec w;
+        ASSERT_TRUE(files::openWrite(w, "keep", ".wrk", true));
         std::string block(300, 'n');
-        writeChars(w, block);  // the first 256 bytes are written before the failure
-        if (c.atReplace) injectReplaceFailure(c.errnum);
-        else injectWriteFailures(1, c.errnum);
-        writeChars(w, block);
-        writeChars(w, block);  // after the failure nothing more is written or reported
-        EXPECT_FALSE(commitWrite(w));
+        files::writeChars(w, block);  // the first 256 bytes are written before the failure
+        if (c.atReplace) files::injectReplaceFailure(c.errnum);
+        else files::injectWriteFailures(1, c.errnum);
+        files::writeChars(w, block);
+        files::writeChars(w, block);  // after the failure nothing more is written or reported
+        EXPECT_FALSE(files::commitWrite(w));
         EXPECT_EQ(backend.messages, (std::vector<std::string>{"Do you want to update file: keep.wrk? - Press Y/N.", c.word}));
         EXPECT_EQ(readAll("keep.wrk"), "precious");
         EXPECT_EQ(listDir(dir), std::vector<std::string>{"keep.wrk"});
-        clearInjectedFailures();
+        files::clearInjectedFailures();
     }
 
     backend.messages.clear();
-    FileRec w;
-    EXPECT_FALSE(openWrite(w, "missing/dir/x", ".wrk", true));
+    files::FileRec w;
+    EXPECT_FALSE(files::openWrite(w, "missing/dir/x", ".wrk", true));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
-    EXPECT_FALSE(commitWrite(w));
+    EXPECT_FALSE(files::commitWrite(w));
 }
 
 // A name with nothing left once the drive and the directories are off would make a file of the bare
@@ -270,10 +269,10 @@ TEST_F(FileRecTest, ANameWithoutAFileNameIsRefused) {
     for (const char* name : {"", "   ", "c:", "sub/", "c:sub\\  "}) {
         SCOPED_TRACE(name);
         backend.messages.clear();
-        FileRec w;
-        EXPECT_FALSE(openWrite(w, name, ".wrk", true));
+        files::FileRec w;
+        EXPECT_FALSE(files::openWrite(w, name, ".wrk", true));
         EXPECT_EQ(backend.messages, std::vector<std::string>{"i/o error"});
-        EXPECT_FALSE(commitWrite(w));
+        EXPECT_FALSE(files::commitWrite(w));
     }
     EXPECT_EQ(listDir(dir), std::vector<std::string>{"sub"});
     EXPECT_TRUE(listDir(dir + "/sub").empty());
@@ -288,10 +287,10 @@ TEST_F(FileRecTest, ARealDiskFullLeavesTheOldFileAndNoBackup) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        FileRec w;
-        if (!openWrite(w, "real", ".wrk", true)) _exit(2);
-        for (int i = 0; i < 50; ++i) writeChars(w, std::string(100, 'z'));
-        if (commitWrite(w)) _exit(3);
+        files::FileRec w;
+        if (!files::openWrite(w, "real", ".wrk", true)) _exit(2);
+        for (int i = 0; i < 50; ++i) files::writeChars(w, std::string(100, 'z'));
+        if (files::commitWrite(w)) _exit(3);
         if (backend.messages.size() != 2 || backend.messages[1] != "disk full") _exit(4);
         _exit(0);
     }
@@ -312,7 +311,7 @@ TEST(ErrorWords, EveryErrnoHasItsWord) {
         {EDQUOT, "disk full"},           {EFBIG, "disk full"},             {EIO, "i/o error"},
         {EISDIR, "i/o error"},           {EEXIST, "i/o error"},            {EPIPE, "printer not ready"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorWord(c.errnum), c.word) << c.errnum;
+    for (const Case& c : cases) EXPECT_EQ(files::errorWord(c.errnum), c.word) << c.errnum;
 }
 
 }  // namespace

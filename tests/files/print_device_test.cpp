@@ -6,7 +6,6 @@
 #include "file_fixture.h"
 
 namespace {
-using namespace files;
 using files_test::readAll;
 using files_test::writeAll;
 
@@ -16,10 +15,10 @@ protected:
         ScratchDir::SetUp();
         const char* path = getenv("PATH");
         oldPath = path ? path : "";
-        closePrintDevice();
+        files::closePrintDevice();
     }
     void TearDown() override {
-        closePrintDevice();
+        files::closePrintDevice();
         setenv("PATH", oldPath.c_str(), 1);
         ScratchDir::TearDown();
     }
@@ -31,10 +30,10 @@ protected:
         setenv("PATH", (dir + "/bin").c_str(), 1);
     }
     void print(std::string_view text) {
-        FileRec rec;
-        ASSERT_TRUE(openPrintDevice(rec));
-        writeChars(rec, text);
-        flushPrintDevice(rec);
+        files::FileRec rec;
+        ASSERT_TRUE(files::openPrintDevice(rec));
+        files::writeChars(rec, text);
+        files::flushPrintDevice(rec);
     }
     std::string oldPath;
 };
@@ -42,13 +41,13 @@ protected:
 TEST_F(PrintDeviceTest, AFileIsCreatedAtTheFirstPrintAndKeptOpen) {
     options::setPrintDevice("c:out.pr");
     EXPECT_FALSE(std::filesystem::exists("out.pr"));
-    EXPECT_TRUE(printerReady());
+    EXPECT_TRUE(files::printerReady());
     print("first\r\n");
     writeAll("other", "");
     options::setPrintDevice("other");  // taken up only when nothing was printed yet
     print(std::string(600, 'x'));
     EXPECT_EQ(readAll("out.pr"), "first\r\n" + std::string(600, 'x'));
-    closePrintDevice();
+    files::closePrintDevice();
     EXPECT_EQ(readAll("out.pr"), "first\r\n" + std::string(600, 'x'));
     EXPECT_TRUE(backend.messages.empty());
 }
@@ -56,59 +55,59 @@ TEST_F(PrintDeviceTest, AFileIsCreatedAtTheFirstPrintAndKeptOpen) {
 TEST_F(PrintDeviceTest, FileErrorsAreReported) {
     std::filesystem::create_symlink("/dev/full", "full");
     options::setPrintDevice("full");
-    FileRec rec;
-    ASSERT_TRUE(openPrintDevice(rec));
-    writeChars(rec, "lost");
-    flushPrintDevice(rec);
+    files::FileRec rec;
+    ASSERT_TRUE(files::openPrintDevice(rec));
+    files::writeChars(rec, "lost");
+    files::flushPrintDevice(rec);
     EXPECT_TRUE(rec.failed);
     EXPECT_EQ(backend.messages, std::vector<std::string>{"disk full"});
-    closePrintDevice();
+    files::closePrintDevice();
 
     backend.messages.clear();
     options::setPrintDevice("no\\such");
-    EXPECT_FALSE(printerReady());
+    EXPECT_FALSE(files::printerReady());
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
 }
 
 TEST_F(PrintDeviceTest, TheQueueReceivesThePrintedBytes) {
     for (const char* name : {"prn", "LPT1", "Lpt2"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(isPrintQueue(name));
+        EXPECT_TRUE(files::isPrintQueue(name));
         std::string out = dir + "/job";
         fakeQueue("#!/bin/sh\nexec /bin/cat > '" + out + "'\n");
         options::setPrintDevice(name);
-        EXPECT_TRUE(printerReady());
+        EXPECT_TRUE(files::printerReady());
         print("hello\r\n");
         print("\x0cpage 2\r\n");
-        closePrintDevice();
+        files::closePrintDevice();
         EXPECT_EQ(readAll(out), "hello\r\n\x0cpage 2\r\n");
         EXPECT_FALSE(std::filesystem::exists("prn"));
     }
     EXPECT_TRUE(backend.messages.empty());
-    EXPECT_FALSE(isPrintQueue("lpt3"));
-    EXPECT_FALSE(isPrintQueue("prn.txt"));
+    EXPECT_FALSE(files::isPrintQueue("lpt3"));
+    EXPECT_FALSE(files::isPrintQueue("prn.txt"));
 }
 
 TEST_F(PrintDeviceTest, WithoutLpThePrinterIsNotReady) {
     setenv("PATH", (dir + "/nothing").c_str(), 1);
     options::setPrintDevice("prn");
-    EXPECT_FALSE(printerReady());
-    FileRec rec;
-    EXPECT_FALSE(openPrintDevice(rec));
+    EXPECT_FALSE(files::printerReady());
+    files::FileRec rec;
+    EXPECT_FALSE(files::openPrintDevice(rec));
     EXPECT_EQ(backend.messages, (std::vector<std::string>{"printer not ready", "printer not ready"}));
 
     // A queue that refuses the job at once: not ready, and writing to it is an error, not the end.
     backend.messages.clear();
     fakeQueue("#!/bin/sh\nexit 1\n");
-    ASSERT_TRUE(openPrintDevice(rec));
+    ASSERT_TRUE(files::openPrintDevice(rec));
     for (int i = 0; i < 100 && backend.messages.empty(); ++i) {
-        writeChars(rec, std::string(256, 'p'));
+        files::writeChars(rec, std::string(256, 'p'));
         rec.failed = false;
         usleep(10000);
     }
     EXPECT_EQ(backend.messages, std::vector<std::string>{"printer not ready"});
     backend.messages.clear();
-    EXPECT_FALSE(printerReady());
+    EXPECT_FALSE(files::printerReady());
     EXPECT_EQ(backend.messages, std::vector<std::string>{"printer not ready"});
 }
 
