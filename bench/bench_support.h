@@ -22,10 +22,9 @@ struct Setup {
 
 // Stores the number into the cell; false when the store was refused.
 inline bool storeNumberAt(int line, int col, double value) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::curValue = value;
-    sheet::curFlags = sheet::NUMBER_FLAGS;
+    sheet::moveTo(line, col);
+    sheet::setCurValue(value);
+    sheet::setCurFlags(sheet::NUMBER_FLAGS);
     return sheet::storeNumber();
 }
 

@@ -35,9 +35,8 @@ void fillFormulas() {
     const formula::CompiledFormula compiled = formula::compileText(text, 2, 1, flags);
     for (int l = 2; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::curLine = l;
-            sheet::curCol = c;
-            sheet::curFlags = flags;
+            sheet::moveTo(l, c);
+            sheet::setCurFlags(flags);
             sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
                                 compiled.code.bytes, compiled.code.length);
         }

@@ -39,8 +39,7 @@ bool buildSheet() {
 // The bottom line must come out as the first line plus 3,000.
 bool bottomLineRight() {
     for (int c = 1; c <= COLS; ++c) {
-        sheet::moveTo(FORMULA_LINES + 1, c);
-        sheet::loadCell();
+        sheet::loadCellAt(FORMULA_LINES + 1, c);
         if (sheet::reg().curValue != c + FORMULA_LINES) return false;
     }
     return true;

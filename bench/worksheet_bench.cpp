@@ -52,10 +52,8 @@ void BM_WorksheetRead(benchmark::State& state) {
         double sum = 0;
         for (int l = 1; l <= LINES; ++l) {
             for (int c = 1; c <= COLS; ++c) {
-                sheet::curLine = l;
-                sheet::curCol = c;
-                sheet::loadCell();
-                sum += sheet::curValue;
+                sheet::loadCellAt(l, c);
+                sum += sheet::reg().curValue;
             }
         }
         benchmark::DoNotOptimize(sum);

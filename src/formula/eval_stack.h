@@ -65,8 +65,7 @@ void visitBlock(const Block& b, Visit visit) {
     if (b.invalid) return;
     for (int line = b.line1; line <= b.line2; ++line)
         for (int col = b.col1; col <= b.col2; ++col) {
-            sheet::moveTo(line, col);
-            sheet::loadCell();
+            sheet::loadCellAt(line, col);
             if (!visit(sheet::reg().curValue, (sheet::reg().curFlags & sheet::STRING) != 0)) return;
         }
 }

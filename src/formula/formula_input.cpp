@@ -291,8 +291,7 @@ bool formulaInputMode() {
     sheet::moveTo(input.line0, input.col0);
     PString<255> source;
     if (sheet::formulaSource()) source = sheet::reg().formulaText;
-    sheet::moveTo(input.line0, input.col0);
-    sheet::loadFlags();
+    sheet::loadFlagsAt(input.line0, input.col0);
     const Handle savedWord = sheet::reg().curWord;
     const uint16_t savedFlags = sheet::reg().curFlags;
     const bool savedChanged = sheet::header().changed;

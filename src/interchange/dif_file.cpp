@@ -35,8 +35,7 @@ void writeQuoted(files::FileRec& rec, std::string_view text) {
 }
 
 void writeCellItem(files::FileRec& rec, int line, int col) {
-    sheet::moveTo(line, col);
-    sheet::loadCell();
+    sheet::loadCellAt(line, col);
     const sheet::CellRegister& cell = sheet::reg();
     std::string number;
     if (!(cell.curFlags & sheet::STRING)) {

@@ -93,13 +93,12 @@ bool stopLearning() {
     // Only a worksheet on the screen has cells to store into: the worksheet recording started in is
     // gone once its work left the worksheet.
     if (!worksheetShown()) return true;
-    int line = learn.learnLine > sheet::lineCount ? sheet::lineCount : learn.learnLine;
-    int col = learn.learnCol > sheet::colCount ? sheet::colCount : learn.learnCol;
+    int line = learn.learnLine > sheet::header().lineCount ? sheet::header().lineCount : learn.learnLine;
+    int col = learn.learnCol > sheet::header().colCount ? sheet::header().colCount : learn.learnCol;
     sheet::goTo(line, col);
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::curFlags = sheet::STRING | sheet::INPUT;
-    sheet::curText = learn.learnBuffer;
+    sheet::moveTo(line, col);
+    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurText(learn.learnBuffer);
     bool stored = sheet::storeString();
     sheet::setLayout(learn.savedLayout);
     sheet::forgetEdit();

@@ -34,7 +34,7 @@ struct CallStack {
 CallStack calls;
 
 bool insideWorksheet(int line, int col) {
-    return line >= 1 && line <= sheet::lineCount && col >= 1 && col <= sheet::colCount;
+    return line >= 1 && line <= sheet::header().lineCount && col >= 1 && col <= sheet::header().colCount;
 }
 
 // "ON" / "OFF" in operand 2: the flag changes, other texts leave it alone.
@@ -109,12 +109,10 @@ bool cmdGet() {
     if (!destinationOperand(2, destination) || !positionOperands(3, line, col)) return false;
     Operand value;
     value.kind = OperandKind::CELL;
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::loadCell();
-    value.isText = (sheet::curFlags & sheet::STRING) != 0;
-    if (value.isText) value.text = sheet::curText.str();
-    else value.number = sheet::curValue;
+    sheet::loadCellAt(line, col);
+    value.isText = (sheet::reg().curFlags & sheet::STRING) != 0;
+    if (value.isText) value.text = sheet::reg().curText.str();
+    else value.number = sheet::reg().curValue;
     if (!storeValue(destination, value)) return false;
     moveNext();
     return true;
@@ -252,10 +250,8 @@ bool cmdKeys() {
         if (!readOperand(2, op)) return false;
         if (!op.isText) {
             // A labelled number is typed as it is shown.
-            sheet::curLine = op.line;
-            sheet::curCol = op.col;
-            sheet::cellText();
-            op.text = sheet::curText.str();
+            sheet::cellTextAt(op.line, op.col);
+            op.text = sheet::reg().curText.str();
             while (!op.text.empty() && op.text.front() == ' ') op.text.erase(op.text.begin());
         }
         startKeys(op.text, true, {});
@@ -286,15 +282,12 @@ bool cmdCalc() {
     ++col2;
     if (line1 > line2) std::swap(line1, line2);
     if (col1 > col2) std::swap(col1, col2);
-    if (col2 > sheet::colCount) col2 = sheet::colCount;
+    if (col2 > sheet::header().colCount) col2 = sheet::header().colCount;
     for (int line = line1; line <= line2; ++line) {
         for (int col = col1; col <= col2; ++col) {
-            sheet::curLine = line;
-            sheet::curCol = col;
-            sheet::loadFlags();
-            if (sheet::curFlags & sheet::FORMULA) {
-                sheet::curLine = line;
-                sheet::curCol = col;
+            sheet::loadFlagsAt(line, col);
+            if (sheet::reg().curFlags & sheet::FORMULA) {
+                sheet::moveTo(line, col);
                 formula::evaluateCell(false);
             }
         }
@@ -366,13 +359,11 @@ bool cmdMenu() {
     int mendLine = 0;
     for (int k = 1;; ++k) {
         int line = interpreter().macroLine + k;
-        if (k > 11 || line > sheet::lineCount) return macroError("no MEND for MENU macro ");
+        if (k > 11 || line > sheet::header().lineCount) return macroError("no MEND for MENU macro ");
         std::string command;
         if (insideWorksheet(line, interpreter().macroCol + 1)) {
-            sheet::curLine = line;
-            sheet::curCol = interpreter().macroCol + 1;
-            sheet::loadCell();
-            if (sheet::curFlags & sheet::STRING) command = sheet::curText.str();
+            sheet::loadCellAt(line, interpreter().macroCol + 1);
+            if (sheet::reg().curFlags & sheet::STRING) command = sheet::reg().curText.str();
         }
         if (command == "MEND") {
             mendLine = line;
@@ -381,10 +372,8 @@ bool cmdMenu() {
         if (k > 10) return macroError("no MEND for MENU macro ");
         std::string label;
         if (insideWorksheet(line, interpreter().macroCol)) {
-            sheet::curLine = line;
-            sheet::curCol = interpreter().macroCol;
-            sheet::loadCell();
-            if (sheet::curFlags & sheet::STRING) label = sheet::curText.str();
+            sheet::loadCellAt(line, interpreter().macroCol);
+            if (sheet::reg().curFlags & sheet::STRING) label = sheet::reg().curText.str();
         }
         label.resize(6, ' ');
         bar += "..";
@@ -542,7 +531,7 @@ bool cmdPage() {
 
 bool writeLineFrom(int f, int line, int col) {
     std::string text;
-    sheet::lineText(line, col, sheet::colCount, files::LONG_LINE, text);
+    sheet::lineText(line, col, sheet::header().colCount, files::LONG_LINE, text);
     files::writeLongLine(interpreter().macroFiles[f].rec, text);
     if (interpreter().macroFiles[f].rec.failed) return macroError(" ");
     moveNext();
@@ -573,16 +562,14 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
         return true;
     }
     size_t pos = 0;
-    for (int c = col; c <= sheet::colCount; ++c) {
+    for (int c = col; c <= sheet::header().colCount; ++c) {
         size_t width = size_t(sheet::columnWidth(c));
         std::string piece = pos < text.size() ? text.substr(pos, width) : std::string();
         pos += width;
-        sheet::curLine = line;
-        sheet::curCol = c;
-        sheet::loadFlags();
-        if (sheet::curWord != 0 && !(sheet::curFlags & sheet::INPUT)) continue;
-        if (sheet::curWord == 0) sheet::curFlags = uint16_t(sheet::NUMBER_FLAGS | sheet::columnFormat(c));
-        sheet::curText = piece;
+        sheet::loadFlagsAt(line, c);
+        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & sheet::INPUT)) continue;
+        if (sheet::reg().curWord == 0) sheet::setCurFlags(uint16_t(sheet::NUMBER_FLAGS | sheet::columnFormat(c)));
+        sheet::setCurText(piece);
         sheet::acceptText(true);
     }
     interpreter().redisplayNeeded = true;

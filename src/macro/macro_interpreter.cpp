@@ -88,7 +88,7 @@ bool nextKeyOfText() {
             macroError(" ");
             return false;
         }
-        jumpTo(sheet::curLine, sheet::curCol);
+        jumpTo(sheet::reg().curLine, sheet::reg().curCol);
     } else {
         moveNext();
     }
@@ -96,7 +96,7 @@ bool nextKeyOfText() {
 }
 
 bool insideWorksheet(int line, int col) {
-    return line >= 1 && line <= sheet::lineCount && col >= 1 && col <= sheet::colCount;
+    return line >= 1 && line <= sheet::header().lineCount && col >= 1 && col <= sheet::header().colCount;
 }
 
 // The value of the cell: an empty cell reads as an empty text.
@@ -105,14 +105,12 @@ void cellValue(int line, int col, Operand& op) {
     op.number = 0.0;
     op.text.clear();
     if (!insideWorksheet(line, col)) return;
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::loadCell();
-    if (sheet::curFlags & sheet::STRING) {
-        op.text = sheet::curText.str();
+    sheet::loadCellAt(line, col);
+    if (sheet::reg().curFlags & sheet::STRING) {
+        op.text = sheet::reg().curText.str();
     } else {
         op.isText = false;
-        op.number = sheet::curValue;
+        op.number = sheet::reg().curValue;
     }
 }
 }  // namespace
@@ -163,19 +161,17 @@ void endMacro() {
 std::string operandText(int k) {
     int col = st.macroCol + k;
     if (!insideWorksheet(st.macroLine, col)) return {};
-    sheet::curLine = st.macroLine;
-    sheet::curCol = col;
-    sheet::loadCell();
-    if (!(sheet::curFlags & sheet::STRING)) return {};
-    return sheet::curText.str();
+    sheet::loadCellAt(st.macroLine, col);
+    if (!(sheet::reg().curFlags & sheet::STRING)) return {};
+    return sheet::reg().curText.str();
 }
 
 bool readLabel(int k, int& line, int& col) {
     std::string text = operandText(k);
     if (text.empty() || text[0] != '.') return macroError("bad label");
     if (!sheet::findName(std::string_view(text).substr(1))) return macroError(" ");
-    line = sheet::curLine;
-    col = sheet::curCol;
+    line = sheet::reg().curLine;
+    col = sheet::reg().curCol;
     return true;
 }
 
@@ -224,7 +220,7 @@ std::string trailingText(int k) {
     std::string line;
     int col = st.macroCol + k;
     if (!insideWorksheet(st.macroLine, col)) return {};
-    sheet::lineText(st.macroLine, col, sheet::colCount, 72, line);
+    sheet::lineText(st.macroLine, col, sheet::header().colCount, 72, line);
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\'') quoted = !quoted;
@@ -249,13 +245,11 @@ bool storeValue(const Operand& destination, const Operand& value) {
             return macroError("bad variable");
     }
     if (!insideWorksheet(destination.line, destination.col)) return macroError("reference outside worksheet");
-    sheet::curLine = destination.line;
-    sheet::curCol = destination.col;
-    sheet::loadCell();
-    bool cellIsText = (sheet::curFlags & sheet::STRING) != 0;
+    sheet::loadCellAt(destination.line, destination.col);
+    bool cellIsText = (sheet::reg().curFlags & sheet::STRING) != 0;
     if (cellIsText != value.isText) return macroError("mixed types ");
-    if (value.isText) sheet::curText = value.text;
-    else sheet::curValue = value.number;
+    if (value.isText) sheet::setCurText(value.text);
+    else sheet::setCurValue(value.number);
     if (!sheet::storeCell()) return macroError(" ");
     st.redisplayNeeded = true;
     return true;
@@ -320,8 +314,8 @@ bool startAltMacro(char letter) {
     }
     st.interruptOn = true;
     st.stepOn = false;
-    st.macroLine = sheet::curLine;
-    st.macroCol = sheet::curCol;
+    st.macroLine = sheet::reg().curLine;
+    st.macroCol = sheet::reg().curCol;
     sheet::refreshNamesIndex();
     writableState().macroRunning = true;
     st.keyMode = false;

@@ -91,9 +91,8 @@ void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int 
         rec->formula = cache.rewrittenEntry;
         return;
     }
-    curLine = line;
-    curCol = col;
-    curFlags = rec->flags;
+    moveTo(line, col);
+    setCurFlags(rec->flags);
     // Without memory for the new key the formula keeps its old references; the store says nothing.
     if (!storeFormulaWithRefs(entry, refs, n)) return;
     cache.rewrittenEntry = rec->formula;
@@ -154,16 +153,16 @@ MoveResult moveCells(Block source, int destLine, int destCol, int lastLine, int 
             }
         }
     }
-    changed = true;
-    orderDirty = true;
-    recalcNeeded = true;
-    namesDirty = true;
+    setChanged(true);
+    setOrderDirty(true);
+    setRecalcNeeded(true);
+    setNamesDirty(true);
     // Every other formula: its own position stays, its references may point into the moved area. The
     // cells of the destination were rewritten as they moved; each col's plane is walked around them,
     // since the rewriting of one formula does not depend on another.
-    for (int col = 1; col <= colCount; ++col) {
+    for (int col = 1; col <= header().colCount; ++col) {
         bool crosses = col >= m.dest.col1 && col <= m.dest.col2;
-        for (int line = cellStoreNextIndex(col + 2, 1); line >= 1 && line <= lineCount;
+        for (int line = cellStoreNextIndex(col + 2, 1); line >= 1 && line <= header().lineCount;
              line = cellStoreNextIndex(col + 2, line + 1)) {
             if (crosses && line >= m.dest.line1 && line <= m.dest.line2) {
                 line = m.dest.line2;
@@ -198,30 +197,30 @@ Block ordered(Block b) {
 void resetBlockMove() { cache = RewriteCache{}; }
 
 MoveResult moveBlock(Block source, int destLine, int destCol) {
-    return moveCells(source, destLine, destCol, lineCount, colCount);
+    return moveCells(source, destLine, destCol, header().lineCount, header().colCount);
 }
 
 MoveResult insertLines(int count, int after) {
-    if (count < 1 || after < 0 || after > lineCount) return BAD_RANGE;
-    if (lineCount + count > maxLines()) return MoveResult{MoveOutcome::TOO_MANY_LINES};
-    int old = lineCount;
-    lineCount += count;
-    MoveResult r = moveCells(Block{after + 1, 1, old, colCount}, after + 1 + count, 1, lineCount, colCount);
+    if (count < 1 || after < 0 || after > header().lineCount) return BAD_RANGE;
+    if (header().lineCount + count > maxLines()) return MoveResult{MoveOutcome::TOO_MANY_LINES};
+    int old = header().lineCount;
+    setLineCount(old + count);
+    MoveResult r = moveCells(Block{after + 1, 1, old, header().colCount}, after + 1 + count, 1, header().lineCount, header().colCount);
     if (!r) {
-        lineCount = old;
+        setLineCount(old);
         return r;
     }
     return DONE;
 }
 
 MoveResult insertCols(int count, int after) {
-    if (count < 1 || after < 0 || after > colCount) return BAD_RANGE;
-    if (colCount + count > maxCols()) return MoveResult{MoveOutcome::TOO_MANY_COLS};
-    int old = colCount;
-    colCount += count;
-    MoveResult r = moveCells(Block{1, after + 1, lineCount, old}, 1, after + 1 + count, lineCount, colCount);
+    if (count < 1 || after < 0 || after > header().colCount) return BAD_RANGE;
+    if (header().colCount + count > maxCols()) return MoveResult{MoveOutcome::TOO_MANY_COLS};
+    int old = header().colCount;
+    setColCount(old + count);
+    MoveResult r = moveCells(Block{1, after + 1, header().lineCount, old}, 1, after + 1 + count, header().lineCount, header().colCount);
     if (!r) {
-        colCount = old;
+        setColCount(old);
         return r;
     }
     for (int c = old; c > after; --c) {
@@ -240,30 +239,30 @@ MoveResult insertCols(int count, int after) {
 
 MoveResult deleteLines(int line1, int line2) {
     if (line1 > line2) std::swap(line1, line2);
-    if (line1 < 1 || line2 > lineCount) return BAD_RANGE;
-    int old = lineCount;
+    if (line1 < 1 || line2 > header().lineCount) return BAD_RANGE;
+    int old = header().lineCount;
     int remaining = old - (line2 - line1 + 1);
-    if (MoveResult r = moveCells(Block{line2 + 1, 1, old, colCount}, line1, 1, remaining, colCount); !r) return r;
+    if (MoveResult r = moveCells(Block{line2 + 1, 1, old, header().colCount}, line1, 1, remaining, header().colCount); !r) return r;
     // What lies below the remaining lines is either vacated or deleted; with every line deleted the one
     // line left is emptied too.
-    eraseArea(std::max(remaining + 1, 1), old, 1, colCount);
-    lineCount = std::max(remaining, 1);
+    eraseArea(std::max(remaining + 1, 1), old, 1, header().colCount);
+    setLineCount(std::max(remaining, 1));
     return DONE;
 }
 
 MoveResult deleteCols(int col1, int col2) {
     if (col1 > col2) std::swap(col1, col2);
-    if (col1 < 1 || col2 > colCount) return BAD_RANGE;
-    int old = colCount;
+    if (col1 < 1 || col2 > header().colCount) return BAD_RANGE;
+    int old = header().colCount;
     int count = col2 - col1 + 1;
     int remaining = old - count;
-    if (MoveResult r = moveCells(Block{1, col2 + 1, lineCount, old}, 1, col1, lineCount, remaining); !r) return r;
+    if (MoveResult r = moveCells(Block{1, col2 + 1, header().lineCount, old}, 1, col1, header().lineCount, remaining); !r) return r;
     for (int c = col2 + 1; c <= old; ++c) {
         setColumnWidth(c - count, columnWidth(c));
         setColumnFormat(c - count, columnFormat(c));
     }
-    eraseArea(1, lineCount, std::max(remaining + 1, 1), old);
-    colCount = std::max(remaining, 1);
+    eraseArea(1, header().lineCount, std::max(remaining + 1, 1), old);
+    setColCount(std::max(remaining, 1));
     recomputeColumnStarts();
     rebuildNamesIndex();
     return DONE;
@@ -271,7 +270,7 @@ MoveResult deleteCols(int col1, int col2) {
 
 MoveResult moveLines(int line1, int line2, int after) {
     if (line1 > line2) std::swap(line1, line2);
-    if (line1 < 1 || line2 > lineCount || after < 0 || after > lineCount) return BAD_RANGE;
+    if (line1 < 1 || line2 > header().lineCount || after < 0 || after > header().lineCount) return BAD_RANGE;
     if (line1 <= after && after <= line2) return MoveResult{MoveOutcome::CANNOT_MOVE};
     int count = line2 - line1 + 1;
     if (MoveResult r = insertLines(count, after); !r) return r;
@@ -279,7 +278,7 @@ MoveResult moveLines(int line1, int line2, int after) {
         line1 += count;
         line2 += count;
     }
-    if (MoveResult r = moveBlock(Block{line1, 1, line2, colCount}, after + 1, 1); !r) {
+    if (MoveResult r = moveBlock(Block{line1, 1, line2, header().colCount}, after + 1, 1); !r) {
         // Take the room made for them away again. Should that fail too, blank lines are left over,
         // which loses no data.
         (void)deleteLines(after + 1, after + count);
@@ -290,10 +289,10 @@ MoveResult moveLines(int line1, int line2, int after) {
 
 MoveResult moveBlockInside(Block source, int destLine, int destCol) {
     source = ordered(source);
-    if (source.line1 < 1 || source.col1 < 1 || source.line2 > lineCount || source.col2 > colCount) return BAD_RANGE;
+    if (source.line1 < 1 || source.col1 < 1 || source.line2 > header().lineCount || source.col2 > header().colCount) return BAD_RANGE;
     int lastLine = destLine + source.line2 - source.line1;
     int lastCol = destCol + source.col2 - source.col1;
-    if (destLine < 1 || destCol < 1 || lastLine > lineCount || lastCol > colCount) {
+    if (destLine < 1 || destCol < 1 || lastLine > header().lineCount || lastCol > header().colCount) {
         return MoveResult{MoveOutcome::OUTSIDE};
     }
     return moveBlock(source, destLine, destCol);

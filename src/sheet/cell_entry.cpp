@@ -42,15 +42,13 @@ bool& menuOverwritten = state.menuOverwritten;
 
 // Loads the cell at (line, col) into the edit buffer with the editor's cursor on cursorChar.
 void loadEdit(int line, int col) {
-    curLine = line;
-    curCol = col;
-    cellText();
-    console::setEditText(curText.view());
+    cellTextAt(line, col);
+    console::setEditText(reg().curText.view());
     loadFlags();
     editLine = line;
     editCol = col;
-    editWasEmpty = curWord == 0;
-    editFlags = curFlags;
+    editWasEmpty = reg().curWord == 0;
+    editFlags = reg().curFlags;
     if (editWasEmpty) editFlags = uint16_t(editFlags & ~STRING);
     editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
     loadedText = console::lineEditor().editBuffer;
@@ -190,7 +188,7 @@ bool typeTab() {
     ensureLoaded();
     WindowRecord& w = writableCurWindow();
     int width = columnWidth(editCol);
-    if (w.cursorChar >= width && editCol >= colCount) {
+    if (w.cursorChar >= width && editCol >= header().colCount) {
         console::beep();
         return true;
     }
@@ -239,10 +237,9 @@ bool commitEdit() {
     bool ok = true;
     bool stored = false;
     if (!(console::lineEditor().editBuffer == loadedText) || editFlags != loadedFlags) {
-        curText = console::lineEditor().editBuffer;
-        curLine = editLine;
-        curCol = editCol;
-        curFlags = editFlags;
+        setCurText(console::lineEditor().editBuffer);
+        moveTo(editLine, editCol);
+        setCurFlags(editFlags);
         ok = acceptText(true);
         stored = true;
     }

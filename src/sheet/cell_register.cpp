@@ -6,9 +6,14 @@
 #include "sheet/number_format.h"
 #include "sheet/record_preview.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
 namespace sheet {
+namespace {
+Header& hd = internal::headerState();
+CellRegister& cur = internal::regState();
+}  // namespace
 
 namespace {
 
@@ -44,125 +49,140 @@ CellWalk walk;
 FormulaRecord* formulaRecord(Handle cellWord) { return arena::at<FormulaRecord>(cellWord); }
 
 void loadFlags() {
-    curWord = cellWord(curLine, curCol);
-    curFlags = curWord != 0 ? flagsOf(curWord) : EMPTY_FLAGS;
+    cur.curWord = cellWord(cur.curLine, cur.curCol);
+    cur.curFlags = cur.curWord != 0 ? flagsOf(cur.curWord) : EMPTY_FLAGS;
 }
 
 void loadCell() {
-    curWidth = columnWidth(curCol);
-    curValue = 0.0;
-    curText.clear();
-    curEmpty = false;
+    cur.curWidth = columnWidth(cur.curCol);
+    cur.curValue = 0.0;
+    cur.curText.clear();
+    cur.curEmpty = false;
     loadFlags();
-    if (recordPreview().rawRecordPreview && curLine == 1 && loadPreviewCell()) return;
-    if (curWord == 0) {
-        curEmpty = true;
+    if (recordPreview().rawRecordPreview && cur.curLine == 1 && loadPreviewCell()) return;
+    if (cur.curWord == 0) {
+        cur.curEmpty = true;
         return;
     }
-    if (curFlags & FORMULA) {
-        const FormulaRecord* rec = formulaRecord(curWord);
-        if (curFlags & STRING) {
-            if (rec->result.text != 0) curText = dictionary::key(rec->result.text);
-            else curEmpty = true;
+    if (cur.curFlags & FORMULA) {
+        const FormulaRecord* rec = formulaRecord(cur.curWord);
+        if (cur.curFlags & STRING) {
+            if (rec->result.text != 0) cur.curText = dictionary::key(rec->result.text);
+            else cur.curEmpty = true;
         } else {
-            curValue = rec->result.value;
+            cur.curValue = rec->result.value;
         }
-    } else if (curFlags & STRING) {
-        curText = dictionary::key(curWord);
+    } else if (cur.curFlags & STRING) {
+        cur.curText = dictionary::key(cur.curWord);
     } else {
-        curValue = numberRecord(curWord)->value;
+        cur.curValue = numberRecord(cur.curWord)->value;
     }
+}
+
+void loadCellAt(int line, int col) {
+    moveTo(line, col);
+    loadCell();
+}
+
+void loadFlagsAt(int line, int col) {
+    moveTo(line, col);
+    loadFlags();
 }
 
 bool storeNumber() {
     // A number record must never carry STRING or FORMULA: those bits decide how the word is read.
-    uint16_t flags = uint16_t(curFlags & ~(STRING | FORMULA));
-    Handle word = cellWord(curLine, curCol);
+    uint16_t flags = uint16_t(cur.curFlags & ~(STRING | FORMULA));
+    Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !isNumberCell(flagsOf(word))) {
         Handle rec = cellStoreAlloc(sizeof(NumberRecord));
         if (rec == 0) return false;
         numberRecord(rec)->flags = flags;
-        numberRecord(rec)->value = curValue;
-        if (!setCellWord(curLine, curCol, rec)) return false;
+        numberRecord(rec)->value = cur.curValue;
+        if (!setCellWord(cur.curLine, cur.curCol, rec)) return false;
         // A formula overwritten by a constant must leave the recalculation chain.
-        if (word != 0 && (flagsOf(word) & FORMULA)) orderDirty = true;
+        if (word != 0 && (flagsOf(word) & FORMULA)) hd.orderDirty = true;
     } else {
         numberRecord(word)->flags = flags;
-        numberRecord(word)->value = curValue;
+        numberRecord(word)->value = cur.curValue;
     }
-    changed = true;
-    recalcNeeded = true;
+    hd.changed = true;
+    hd.recalcNeeded = true;
     return true;
 }
 
 bool storeString() {
-    text::trimRight(curText);
-    if (curText.empty()) {
-        eraseCell(curLine, curCol);
+    text::trimRight(cur.curText);
+    if (cur.curText.empty()) {
+        eraseCell(cur.curLine, cur.curCol);
         return true;
     }
-    uint16_t flags = uint16_t((curFlags | STRING) & ~FORMULA);
-    dictionary::InsertResult r = dictionary::insert(curText.view(), flags);
+    uint16_t flags = uint16_t((cur.curFlags | STRING) & ~FORMULA);
+    dictionary::InsertResult r = dictionary::insert(cur.curText.view(), flags);
     if (!r.ok || r.handle == 0) return false;
     // A text whose bytes equal a formula's composed key would share that entry and read as a formula.
     if (dictionary::value(r.handle) & FORMULA) return false;
-    Handle old = cellWord(curLine, curCol);
-    if (!setCellWord(curLine, curCol, r.handle)) return false;
+    Handle old = cellWord(cur.curLine, cur.curCol);
+    if (!setCellWord(cur.curLine, cur.curCol, r.handle)) return false;
     // A formula overwritten by a constant must leave the recalculation chain.
-    if (old != 0 && (flagsOf(old) & FORMULA)) orderDirty = true;
-    changed = true;
-    recalcNeeded = true;
-    namesDirty = true;
+    if (old != 0 && (flagsOf(old) & FORMULA)) hd.orderDirty = true;
+    hd.changed = true;
+    hd.recalcNeeded = true;
+    hd.namesDirty = true;
     return true;
 }
 
 bool storeCell() {
-    if (!(curFlags & FORMULA)) return (curFlags & STRING) ? storeString() : storeNumber();
-    Handle word = cellWord(curLine, curCol);
+    if (!(cur.curFlags & FORMULA)) return (cur.curFlags & STRING) ? storeString() : storeNumber();
+    Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
     FormulaRecord* rec = formulaRecord(word);
     // The formula decides what its result is; a result of the other kind would be misread later.
     if (rec->flags & STRING) {
-        dictionary::InsertResult r = dictionary::insert(curText.view(), EMPTY_FLAGS);
+        dictionary::InsertResult r = dictionary::insert(cur.curText.view(), EMPTY_FLAGS);
         if (!r.ok) return false;
         rec->result.value = 0.0;
         rec->result.text = r.handle;
     } else {
-        rec->result.value = curValue;
+        rec->result.value = cur.curValue;
     }
-    resultsStored = true;
+    hd.resultsStored = true;
     return true;
 }
 
 bool storeFlags() {
-    Handle word = cellWord(curLine, curCol);
+    Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0) return false;
     uint16_t old = flagsOf(word);
     if ((old & STRING) && !(old & FORMULA)) return false;
-    uint16_t flags = uint16_t((curFlags & ~(STRING | FORMULA)) | (old & (STRING | FORMULA)));
+    uint16_t flags = uint16_t((cur.curFlags & ~(STRING | FORMULA)) | (old & (STRING | FORMULA)));
     std::memcpy(arena::ptr(word), &flags, sizeof flags);
-    changed = true;
+    hd.changed = true;
     return true;
 }
 
 void eraseCell(int line, int col) {
     setCellWord(line, col, 0);
-    changed = true;
-    recalcNeeded = true;
-    orderDirty = true;
+    hd.changed = true;
+    hd.recalcNeeded = true;
+    hd.orderDirty = true;
 }
 
 void cellText() {
     loadCell();
-    if ((curFlags & FORMULA) && !showValues) {
+    if ((cur.curFlags & FORMULA) && !hd.showValues) {
         formulaSource();
-        curText = formulaText;
-        curText.truncate(curWidth);
-        curFlags |= STRING;
+        cur.curText = cur.formulaText;
+        cur.curText.truncate(cur.curWidth);
+        cur.curFlags |= STRING;
         return;
     }
-    if (curFlags & STRING) return;
-    formatCellNumber(curValue, effectiveFormat(curFlags, curCol), curWidth, curText);
+    if (cur.curFlags & STRING) return;
+    formatCellNumber(cur.curValue, effectiveFormat(cur.curFlags, cur.curCol), cur.curWidth, cur.curText);
+}
+
+void cellTextAt(int line, int col) {
+    moveTo(line, col);
+    cellText();
 }
 
 bool readNumber(std::string_view text, double& value) {
@@ -184,41 +204,41 @@ bool readNumber(std::string_view text, double& value) {
 }
 
 bool acceptText(bool autoFlag) {
-    recalcNeeded = true;
-    Handle word = cellWord(curLine, curCol);
+    hd.recalcNeeded = true;
+    Handle word = cellWord(cur.curLine, cur.curCol);
     uint16_t cellFlags = word != 0 ? flagsOf(word) : EMPTY_FLAGS;
     if (word != 0 && !(cellFlags & INPUT)) return false;
-    if (!autoFlag) curFlags = cellFlags;
+    if (!autoFlag) cur.curFlags = cellFlags;
     double v = 0.0;
     bool asNumber;
-    if (word == 0 && !(curFlags & STRING) && autoFlag) {
-        asNumber = readNumber(curText.view(), v);
-        if (!asNumber) curFlags |= STRING;
-    } else if (!(curFlags & STRING)) {
-        if (!readNumber(curText.view(), v)) return false;
+    if (word == 0 && !(cur.curFlags & STRING) && autoFlag) {
+        asNumber = readNumber(cur.curText.view(), v);
+        if (!asNumber) cur.curFlags |= STRING;
+    } else if (!(cur.curFlags & STRING)) {
+        if (!readNumber(cur.curText.view(), v)) return false;
         asNumber = true;
     } else {
         asNumber = false;
     }
-    if (curFlags & FORMULA) {
+    if (cur.curFlags & FORMULA) {
         // A formula that accepts input takes the typed value as its result; the caller evaluates it.
-        if (asNumber) curValue = v;
+        if (asNumber) cur.curValue = v;
         return storeCell();
     }
     if (asNumber) {
-        curValue = v;
-        curFlags = uint16_t(INPUT | (curFlags & FORMAT_MASK));
+        cur.curValue = v;
+        cur.curFlags = uint16_t(INPUT | (cur.curFlags & FORMAT_MASK));
         return storeNumber();
     }
-    curFlags = EMPTY_FLAGS;
+    cur.curFlags = EMPTY_FLAGS;
     return storeString();
 }
 
 // The rest of the line first, then the nearest line below that holds any cell, found through the cols'
 // planes without visiting empty lines.
 bool nextNonEmptyCell(int& line, int& col) {
-    if (line >= 1 && line <= lineCount) {
-        for (int c = col + 1; c <= colCount; ++c) {
+    if (line >= 1 && line <= hd.lineCount) {
+        for (int c = col + 1; c <= hd.colCount; ++c) {
             if (cellWord(line, c) != 0) {
                 col = c;
                 return true;
@@ -226,12 +246,12 @@ bool nextNonEmptyCell(int& line, int& col) {
         }
     }
     int best = -1;
-    for (int c = 1; c <= colCount; ++c) {
+    for (int c = 1; c <= hd.colCount; ++c) {
         int i = cellStoreNextIndex(c + 2, line + 1);
-        if (i > 0 && i <= lineCount && (best < 0 || i < best)) best = i;
+        if (i > 0 && i <= hd.lineCount && (best < 0 || i < best)) best = i;
     }
     if (best < 0) return false;
-    for (int c = 1; c <= colCount; ++c) {
+    for (int c = 1; c <= hd.colCount; ++c) {
         if (cellWord(best, c) != 0) {
             line = best;
             col = c;
@@ -245,9 +265,7 @@ void resetIterator() { walk = CellWalk{}; }
 
 bool nextCell() {
     if (!nextNonEmptyCell(walk.iterLine, walk.iterCol)) return false;
-    curLine = walk.iterLine;
-    curCol = walk.iterCol;
-    loadFlags();
+    loadFlagsAt(walk.iterLine, walk.iterCol);
     return true;
 }
 
@@ -259,14 +277,12 @@ void lineText(int line, int a, int b, int n, std::string& out) {
     for (int c = a; c <= b; ++c) {
         int offset = columnStart(c) - base;
         if (offset >= n) break;
-        curLine = line;
-        curCol = c;
-        cellText();
-        if (curWord == 0) continue;
-        int len = curText.length();
+        cellTextAt(line, c);
+        if (cur.curWord == 0) continue;
+        int len = cur.curText.length();
         if (offset + len > n) len = n - offset;
         if (len <= 0) continue;
-        std::memcpy(out.data() + offset, curText.data(), size_t(len));
+        std::memcpy(out.data() + offset, cur.curText.data(), size_t(len));
         end = offset + len;
     }
     out.resize(size_t(end));

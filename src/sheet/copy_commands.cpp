@@ -24,7 +24,7 @@ Block ordered(Block b) {
 }
 
 bool withinWorksheet(const Block& b) {
-    return b.line1 >= 1 && b.col1 >= 1 && b.line2 <= lineCount && b.col2 <= colCount;
+    return b.line1 >= 1 && b.col1 >= 1 && b.line2 <= header().lineCount && b.col2 <= header().colCount;
 }
 
 // Stores the formula of the record at (line, col) with every reference kept as it is stored: relative
@@ -37,27 +37,23 @@ void copyFormula(const FormulaRecord* rec, int line, int col) {
     for (int i = 0; i < n; ++i) {
         CellRef r = formulaRef(entry, i);
         CellRef a = resolveRef(r, line, col);
-        if (a.line < 1 || a.line > lineCount || a.col < 1 || a.col > colCount) r.refFlags |= REF_INVALID;
+        if (a.line < 1 || a.line > header().lineCount || a.col < 1 || a.col > header().colCount) r.refFlags |= REF_INVALID;
         refs[i] = r;
     }
-    curLine = line;
-    curCol = col;
-    curFlags = rec->flags;
+    moveTo(line, col);
+    setCurFlags(rec->flags);
     if (!storeFormulaWithRefs(entry, refs, n)) return;
-    resultsStored = false;
+    setResultsStored(false);
     // A copy never writes into tables; the rest of the worksheet waits for a recalculation.
     formula::setTableWrites(false);
-    curLine = line;
-    curCol = col;
+    moveTo(line, col);
     formula::evaluateCell(false);
 }
 
 void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
-    curLine = fromLine;
-    curCol = fromCol;
-    loadCell();
-    Handle word = curWord;
-    uint16_t flags = curFlags;
+    loadCellAt(fromLine, fromCol);
+    Handle word = reg().curWord;
+    uint16_t flags = reg().curFlags;
     if (word == 0) {
         eraseCell(line, col);
         return;
@@ -66,16 +62,15 @@ void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
         copyFormula(formulaRecord(word), line, col);
         return;
     }
-    curLine = line;
-    curCol = col;
+    moveTo(line, col);
     if (valuesOnly) {
         // The value as a constant, without the source's format. A text formula without a result is an
         // empty text, which empties the cell.
-        curFlags = (flags & STRING) ? EMPTY_FLAGS : NUMBER_FLAGS;
+        setCurFlags((flags & STRING) ? EMPTY_FLAGS : NUMBER_FLAGS);
     } else {
-        curFlags = flags;
+        setCurFlags(flags);
     }
-    if (curFlags & STRING) storeString();
+    if (reg().curFlags & STRING) storeString();
     else storeNumber();
 }
 
@@ -121,36 +116,36 @@ bool copyBlock(Block source, Corner dest, Corner destEnd, bool valuesOnly) {
         console::showMessage("attempting to copy ouside worksheet");
         return false;
     }
-    copyRepeated(source, target, valuesOnly, lineCount);
+    copyRepeated(source, target, valuesOnly, header().lineCount);
     return true;
 }
 
 bool copyLines(int line1, int line2, int destLine, int destEnd) {
     if (line1 > line2) std::swap(line1, line2);
-    if (line1 < 1 || line2 > lineCount || destLine < 1) {
+    if (line1 < 1 || line2 > header().lineCount || destLine < 1) {
         console::beep();
         return false;
     }
-    Block source{line1, 1, line2, colCount};
-    Block target{destLine, 1, destEnd >= 1 ? destEnd : destLine + line2 - line1, colCount};
+    Block source{line1, 1, line2, header().colCount};
+    Block target{destLine, 1, destEnd >= 1 ? destEnd : destLine + line2 - line1, header().colCount};
     target = ordered(target);
     // Lines below the last one could never be reached; they are not copied.
-    copyRepeated(source, target, false, lineCount);
+    copyRepeated(source, target, false, header().lineCount);
     return true;
 }
 
 void eraseBlock(Block block) {
     block = ordered(block);
-    int lastLine = std::min(block.line2, lineCount);
-    for (int col = std::max(block.col1, 1); col <= std::min(block.col2, colCount); ++col) {
+    int lastLine = std::min(block.line2, header().lineCount);
+    for (int col = std::max(block.col1, 1); col <= std::min(block.col2, header().colCount); ++col) {
         for (int line = cellStoreNextIndex(col + 2, std::max(block.line1, 1)); line >= 0 && line <= lastLine;
              line = cellStoreNextIndex(col + 2, line + 1)) {
             eraseCell(line, col);
         }
     }
-    changed = true;
-    orderDirty = true;
-    recalcNeeded = true;
+    setChanged(true);
+    setOrderDirty(true);
+    setRecalcNeeded(true);
 }
 
 }  // namespace sheet

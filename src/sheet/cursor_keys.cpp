@@ -38,7 +38,7 @@ WindowRecord* otherIf(bool synced) {
 void followVert(int delta) {
     WindowRecord* o = otherIf(display().syncVert);
     if (!o || delta == 0) return;
-    o->topLine = std::clamp(o->topLine + delta, o->titleLine, std::max(o->titleLine, lineCount));
+    o->topLine = std::clamp(o->topLine + delta, o->titleLine, std::max(o->titleLine, header().lineCount));
     o->cursorLine = o->topLine;
     o->cursorCol = o->leftCol;
     o->cursorChar = 1;
@@ -46,7 +46,7 @@ void followVert(int delta) {
 void followHoriz(int delta) {
     WindowRecord* o = otherIf(display().syncHoriz);
     if (!o || delta == 0) return;
-    o->leftCol = std::clamp(o->leftCol + delta, o->titleCol, std::max(o->titleCol, colCount));
+    o->leftCol = std::clamp(o->leftCol + delta, o->titleCol, std::max(o->titleCol, header().colCount));
     o->cursorLine = o->topLine;
     o->cursorCol = o->leftCol;
     o->cursorChar = 1;
@@ -57,7 +57,7 @@ void followHoriz(int delta) {
 void stepLine(int d) {
     WindowRecord& w = writableCurWindow();
     int target = w.cursorLine + d;
-    if (target < w.titleLine || target > lineCount) {
+    if (target < w.titleLine || target > header().lineCount) {
         console::beep();
         return;
     }
@@ -79,7 +79,7 @@ void stepLine(int d) {
 void stepCol(int d) {
     WindowRecord& w = writableCurWindow();
     int target = w.cursorCol + d;
-    if (target < w.titleCol || target > colCount) {
+    if (target < w.titleCol || target > header().colCount) {
         console::beep();
         return;
     }
@@ -106,7 +106,7 @@ void pageLines(int dir, bool whole) {
         if (!w) continue;
         int n = whole ? w->rows - w->titleRows : (w->rows - w->titleRows) / 2;
         if (n < 1) n = 1;
-        w->topLine = std::clamp(w->topLine + dir * n, w->titleLine, std::max(w->titleLine, lineCount));
+        w->topLine = std::clamp(w->topLine + dir * n, w->titleLine, std::max(w->titleLine, header().lineCount));
     }
     writableCurWindow().cursorChar = 1;
     forgetEdit();
@@ -119,7 +119,7 @@ void pageCols(int dir) {
         if (!w) continue;
         int n = w->visibleCols - w->titleCols + 1;
         if (n < 1) n = 1;
-        w->leftCol = std::clamp(w->leftCol + dir * n, w->titleCol, std::max(w->titleCol, colCount));
+        w->leftCol = std::clamp(w->leftCol + dir * n, w->titleCol, std::max(w->titleCol, header().colCount));
     }
     writableCurWindow().cursorChar = 1;
     forgetEdit();
@@ -129,10 +129,8 @@ void pageCols(int dir) {
 bool cellEmpty(int line, int col) {
     // Every cell of a table counts as filled.
     if (shell::workMode() == shell::TABLE_VIEW) return false;
-    curLine = line;
-    curCol = col;
-    loadCell();
-    return curEmpty;
+    loadCellAt(line, col);
+    return reg().curEmpty;
 }
 
 // End and an arrow: to the edge of the run of filled cells, or across empty cells to the next filled one.
@@ -141,7 +139,7 @@ void jump(int dl, int dc) {
     int line = w.cursorLine, col = w.cursorCol;
     auto canStep = [&] {
         int l = line + dl, c = col + dc;
-        return l >= w.titleLine && l <= lineCount && c >= w.titleCol && c <= colCount;
+        return l >= w.titleLine && l <= header().lineCount && c >= w.titleCol && c <= header().colCount;
     };
     if (canStep() && (cellEmpty(line, col) || cellEmpty(line + dl, col + dc))) {
         while (canStep()) {
@@ -167,8 +165,8 @@ uint8_t numLockArrow(uint8_t key) {
 
 void goTo(int line, int col) {
     WindowRecord& w = writableCurWindow();
-    line = std::clamp(line, w.titleLine, std::max(w.titleLine, lineCount));
-    col = std::clamp(col, w.titleCol, std::max(w.titleCol, colCount));
+    line = std::clamp(line, w.titleLine, std::max(w.titleLine, header().lineCount));
+    col = std::clamp(col, w.titleCol, std::max(w.titleCol, header().colCount));
     w.cursorLine = line;
     w.cursorCol = col;
     w.cursorChar = 1;
@@ -198,7 +196,7 @@ void goTo(int line, int col) {
 
 bool goToAndPlace(int line, int col) {
     WindowRecord& w = writableCurWindow();
-    if (line < w.titleLine || col < w.titleCol || line > lineCount || col > colCount) {
+    if (line < w.titleLine || col < w.titleCol || line > header().lineCount || col > header().colCount) {
         console::beep();
         return false;
     }
@@ -238,7 +236,7 @@ bool cursorKey() {
         case console::K_LEFT: end ? jump(0, -1) : stepCol(-1); break;
         case console::K_RIGHT: end ? jump(0, 1) : stepCol(1); break;
         case console::K_ENTER:
-            if (w.cursorLine >= lineCount) {
+            if (w.cursorLine >= header().lineCount) {
                 console::beep();
                 break;
             }
@@ -247,11 +245,11 @@ bool cursorKey() {
             break;
         case console::K_HOME: goTo(w.titleLine, w.titleCol); break;
         case console::K_PGUP: end ? goTo(w.titleLine, w.cursorCol) : pageLines(-1, false); break;
-        case console::K_PGDN: end ? goTo(lineCount, w.cursorCol) : pageLines(1, false); break;
+        case console::K_PGDN: end ? goTo(header().lineCount, w.cursorCol) : pageLines(1, false); break;
         case console::K_CTRL_PGUP: pageLines(-1, true); break;
         case console::K_CTRL_PGDN: pageLines(1, true); break;
         case console::K_CTRL_LEFT: end ? goTo(w.cursorLine, w.titleCol) : pageCols(-1); break;
-        case console::K_CTRL_RIGHT: end ? goTo(w.cursorLine, colCount) : pageCols(1); break;
+        case console::K_CTRL_RIGHT: end ? goTo(w.cursorLine, header().colCount) : pageCols(1); break;
         default: break;
     }
     return true;

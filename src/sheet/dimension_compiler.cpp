@@ -67,8 +67,7 @@ void cellName(int line, int col, PString<72>& out) {
     out.clear();
     // Cols deleted from the worksheet read as empty.
     if (col > header().colCount) return;
-    moveTo(line, col);
-    loadCell();
+    loadCellAt(line, col);
     const CellRegister& r = reg();
     if (r.curEmpty) return;
     if (r.curFlags & STRING) {
@@ -89,8 +88,7 @@ void cellName(int line, int col, PString<72>& out) {
 // The number in col 3, when it holds one.
 bool cellNumber(int line, double& value) {
     if (header().colCount < 3) return false;
-    moveTo(line, 3);
-    loadCell();
+    loadCellAt(line, 3);
     const CellRegister& r = reg();
     if (r.curEmpty || (r.curFlags & STRING)) return false;
     value = r.curValue;

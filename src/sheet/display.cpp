@@ -98,7 +98,7 @@ void drawHeader(WindowRecord& w) {
     w.visibleCols = 0;
     for (int j = 1;; ++j) {
         int col = colAtIndex(w, j);
-        if (col < 1 || col > colCount || !colFits(w, col)) break;
+        if (col < 1 || col > header().colCount || !colFits(w, col)) break;
         w.visibleCols = j;
         int width = columnWidth(col);
         writeInWindow(w, colHeader(col, width, titleLines), attr, w.top, colOffset(w, col));
@@ -108,10 +108,8 @@ void drawHeader(WindowRecord& w) {
 // Whether drawRow writes something at the cell: a pending entry, or a cell that is not empty.
 bool cellWritten(int line, int col) {
     if (pendingEditAt(line, col)) return true;
-    curLine = line;
-    curCol = col;
-    loadCell();
-    return !curEmpty;
+    loadCellAt(line, col);
+    return !reg().curEmpty;
 }
 
 void paintRowAttributes(int wi, int k) {
@@ -119,7 +117,7 @@ void paintRowAttributes(int wi, int k) {
     int row = w.top + k;
     int line = lineAtRow(w, k);
     if (w.width > 3) console::setAttributes(console::A_NORMAL, w.width - 3, row, w.left + 3);
-    if (line < 1 || line > lineCount) return;
+    if (line < 1 || line > header().lineCount) return;
     // The line number takes four positions in the gutter's attribute; a first cell that shows something
     // covers the fourth in its own.
     if (w.width > 3 && gutterAttr(w) != console::A_NORMAL &&
@@ -139,7 +137,7 @@ void drawRow(int wi, int k) {
     int row = w.top + k;
     console::fill(' ', console::A_NORMAL, w.width, row, w.left);
     int line = lineAtRow(w, k);
-    if (line < 1 || line > lineCount) return;
+    if (line < 1 || line > header().lineCount) return;
     char num[16];
     std::snprintf(num, sizeof num, "%-4d", line);
     writeInWindow(w, std::string_view(num, 4), gutterAttr(w), row, 1);
@@ -155,11 +153,9 @@ void drawRow(int wi, int k) {
         if (std::optional<std::string_view> pending = pendingEditAt(line, col)) {
             t.assign(pending->substr(0, size_t(width)));
         } else {
-            curLine = line;
-            curCol = col;
-            cellText();
-            if (curEmpty) continue;
-            t.assign(curText.view());
+            cellTextAt(line, col);
+            if (reg().curEmpty) continue;
+            t.assign(reg().curText.view());
         }
         if (int(t.size()) < room) t.resize(size_t(room), ' ');
         writeInWindow(w, t, console::A_NORMAL, row, pos);
@@ -169,8 +165,8 @@ void drawRow(int wi, int k) {
 
 void drawWindow(int wi) {
     WindowRecord& w = windows[wi];
-    if (w.topLine > lineCount) w.topLine = lineCount;
-    if (w.leftCol > colCount) w.leftCol = colCount;
+    if (w.topLine > header().lineCount) w.topLine = header().lineCount;
+    if (w.leftCol > header().colCount) w.leftCol = header().colCount;
     if (w.topLine < w.titleLine) w.topLine = w.titleLine;
     if (w.leftCol < w.titleCol) w.leftCol = w.titleCol;
     drawHeader(w);
@@ -303,22 +299,20 @@ void drawCellLine() {
     const WindowRecord& w = curWin();
     std::string s = formula::formatRef(CellRef{0, int16_t(w.cursorLine), int16_t(w.cursorCol)}, w.cursorLine,
                                        w.cursorCol);
-    curLine = w.cursorLine;
-    curCol = w.cursorCol;
-    loadCell();
-    if (curFlags & FORMULA) {
+    loadCellAt(w.cursorLine, w.cursorCol);
+    if (reg().curFlags & FORMULA) {
         formulaSource();
         s += " C: ";
-        s.append(formulaText.view());
-    } else if (curEmpty) {
+        s.append(reg().formulaText.view());
+    } else if (reg().curEmpty) {
         // Nothing but the position.
-    } else if (curFlags & STRING) {
+    } else if (reg().curFlags & STRING) {
         s += " S: ";
-        s.append(curText.view());
+        s.append(reg().curText.view());
     } else {
         cellText();
         s += " N: ";
-        s += trimmed(curText.view());
+        s += trimmed(reg().curText.view());
     }
     console::waitRetrace();
     console::writeLine(s, console::A_NORMAL, 23);
@@ -378,13 +372,13 @@ void showBlock(CellRef a, CellRef b) {
     block.col2 = std::max(a.col, b.col);
     // The lines highlighted before go back to their own attributes, then the block is painted.
     if (old >= 0 && old < windowCount) {
-        for (int line = oldFirst; line <= oldLast && line <= lineCount; ++line) {
+        for (int line = oldFirst; line <= oldLast && line <= header().lineCount; ++line) {
             int k = rowOfLine(windows[old], line);
             if (k) paintRowAttributes(old, k);
         }
     }
     WindowRecord& w = curWin();
-    for (int line = block.line1; line <= block.line2 && line <= lineCount; ++line) {
+    for (int line = block.line1; line <= block.line2 && line <= header().lineCount; ++line) {
         int k = rowOfLine(w, line);
         if (k) paintRowAttributes(currentWindow, k);
     }
@@ -401,7 +395,7 @@ void clearBlock() {
     block.active = false;
     int wi = block.window;
     if (wi < windowCount) {
-        for (int line = block.line1; line <= block.line2 && line <= lineCount; ++line) {
+        for (int line = block.line1; line <= block.line2 && line <= header().lineCount; ++line) {
             int k = rowOfLine(windows[wi], line);
             if (k) paintRowAttributes(wi, k);
         }
@@ -562,7 +556,7 @@ bool clearTitleFrame() {
 }
 
 void setShowValues(bool values) {
-    showValues = values;
+    setValuesShown(values);
     redisplayWorksheet();
 }
 

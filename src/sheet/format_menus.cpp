@@ -68,7 +68,7 @@ bool formatColumnsCommand() {
     std::optional<uint16_t> formatWord = pickFormat();
     if (!formatWord) return false;
     for (int c = c1; c <= c2; ++c) setColumnFormat(c, *formatWord);
-    changed = true;
+    setChanged(true);
     redisplayWorksheet();
     return true;
 }
@@ -85,12 +85,10 @@ bool formatBlockCommand() {
     uint16_t formatWord = *picked;
     for (int line = a.line; line <= b.line; ++line) {
         for (int col = a.col; col <= b.col; ++col) {
-            curLine = line;
-            curCol = col;
-            loadFlags();
+            loadFlagsAt(line, col);
             // Empty cells read as STRING, so they stay empty; text keeps its flags.
-            if (curFlags & STRING) continue;
-            curFlags = uint16_t((curFlags & ~FORMAT_MASK) | formatWord);
+            if (reg().curFlags & STRING) continue;
+            setCurFlags(uint16_t((reg().curFlags & ~FORMAT_MASK) | formatWord));
             storeFlags();
         }
     }
@@ -101,9 +99,8 @@ bool formatBlockCommand() {
 bool formatGlobalCommand() {
     std::optional<uint16_t> formatWord = pickDefaultFormat();
     if (!formatWord) return false;
-    defaultFormatKind = formatKind(*formatWord);
-    defaultDecimals = formatDecimals(*formatWord);
-    changed = true;
+    setDefaultFormat(formatKind(*formatWord), formatDecimals(*formatWord));
+    setChanged(true);
     redisplayWorksheet();
     return true;
 }

@@ -5,10 +5,15 @@
 #include "formula/ref_text.h"
 #include "base/values.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
 namespace sheet {
 namespace {
+
+Header& hd = internal::headerState();
+CellRegister& cur = internal::regState();
+
 
 constexpr int REF_BYTES = 6;
 
@@ -72,13 +77,13 @@ bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
 bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {
     if (composedKey.empty() || composedKey.size() > size_t(MAX_FORMULA_KEY)) return false;
     if (codeLength < 0 || codeLength > MAX_FORMULA_CODE || (codeLength > 0 && code == nullptr)) return false;
-    uint16_t flags = uint16_t(curFlags | FORMULA);
+    uint16_t flags = uint16_t(cur.curFlags | FORMULA);
     dictionary::InsertResult r = dictionary::insert(composedKey, flags, uint16_t(codeLength), code);
     if (!r.ok || r.handle == 0) return false;
     // A key equal to a stored text would share the string's entry, which holds no code.
     if (!(dictionary::value(r.handle) & FORMULA)) return false;
 
-    Handle word = cellWord(curLine, curCol);
+    Handle word = cellWord(cur.curLine, cur.curCol);
     bool fresh = word == 0 || !(flagsOf(word) & FORMULA);
     if (fresh) {
         word = cellStoreAlloc(sizeof(FormulaRecord));
@@ -88,7 +93,7 @@ bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int code
     // A result of the other kind would be misread: a number's bytes are no text handle.
     bool kindChanged = !fresh && ((rec->flags ^ flags) & STRING);
     rec->flags = flags;
-    if (fresh || loading || kindChanged) {
+    if (fresh || hd.loading || kindChanged) {
         if (flags & STRING) {
             rec->result.value = 0.0;
             rec->result.text = 0;
@@ -96,10 +101,10 @@ bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int code
             rec->result.value = values::UNDEFINED;
         }
     }
-    if (fresh && !setCellWord(curLine, curCol, word)) return false;
+    if (fresh && !setCellWord(cur.curLine, cur.curCol, word)) return false;
     rec->formula = r.handle;
-    orderDirty = true;
-    changed = true;
+    hd.orderDirty = true;
+    hd.changed = true;
     return true;
 }
 
@@ -133,8 +138,8 @@ FormulaCode formulaCode(Handle entry) {
 }
 
 bool formulaSource() {
-    formulaText.clear();
-    Handle word = cellWord(curLine, curCol);
+    cur.formulaText.clear();
+    Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
     Handle entry = formulaRecord(word)->formula;
     std::string_view t = formulaPlaceholderText(entry);
@@ -144,9 +149,9 @@ bool formulaSource() {
     for (char c : t) {
         if (c == '\'') quoted = !quoted;
         if (!quoted && (c == '#' || c == '$') && next < refs) {
-            formulaText.append(formula::formatRef(formulaRef(entry, next++), curLine, curCol));
+            cur.formulaText.append(formula::formatRef(formulaRef(entry, next++), cur.curLine, cur.curCol));
         } else {
-            formulaText.append(c);
+            cur.formulaText.append(c);
         }
     }
     return true;

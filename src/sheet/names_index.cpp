@@ -4,11 +4,15 @@
 #include "console/messages.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
 namespace sheet {
 
 namespace {
+Header& hd = internal::headerState();
+CellRegister& cur = internal::regState();
+
 // User word of an entry held by more than one constant string cell.
 constexpr uint32_t DUPLICATE = 0xFFFFFFFFu;
 }  // namespace
@@ -24,11 +28,11 @@ void rebuildNamesIndex() {
         uint32_t u = dictionary::user(word);
         dictionary::setUser(word, u == 0 ? uint32_t(cellNumber(line, col)) : DUPLICATE);
     }
-    namesDirty = false;
+    hd.namesDirty = false;
 }
 
 void refreshNamesIndex() {
-    if (namesDirty && !macro::state().macroRunning) rebuildNamesIndex();
+    if (hd.namesDirty && !macro::state().macroRunning) rebuildNamesIndex();
 }
 
 bool findName(std::string_view name) {
@@ -43,7 +47,7 @@ bool findName(std::string_view name) {
         console::showMessage(msg);
         return false;
     }
-    cellPosition(int32_t(u), curLine, curCol);
+    cellPosition(int32_t(u), cur.curLine, cur.curCol);
     return true;
 }
 

@@ -106,7 +106,7 @@ uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, 
 }
 
 uint16_t effectiveFormat(uint16_t cellFlags, int col) {
-    return resolveFormat(cellFlags, columnFormat(col), defaultFormatKind, defaultDecimals);
+    return resolveFormat(cellFlags, columnFormat(col), header().defaultFormatKind, header().defaultDecimals);
 }
 
 void formatCellNumber(double value, uint16_t formatWord, int width, PString<72>& out) {

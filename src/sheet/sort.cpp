@@ -28,12 +28,10 @@ struct KeyValue {
 };
 
 void readKey(int line, int col, KeyValue& v) {
-    sheet::curLine = line;
-    sheet::curCol = col;
-    sheet::loadCell();
-    v.isText = (sheet::curFlags & sheet::STRING) != 0;
-    v.number = sheet::curValue;
-    v.text = sheet::curText;
+    sheet::loadCellAt(line, col);
+    v.isText = (sheet::reg().curFlags & sheet::STRING) != 0;
+    v.number = sheet::reg().curValue;
+    v.text = sheet::reg().curText;
 }
 
 int keyCount(const Settings& s) {
@@ -143,8 +141,8 @@ int compareLines(const Settings& s, int x, int y) {
 
 SortResult sortBlock(const Settings& s) {
     if (s.keyCol[0] == 0 || s.lastLine < 1) return SortResult{SortOutcome::NOTHING_TO_SORT};
-    Block b{std::max(s.firstLine, 1), std::max(s.firstCol, 1), std::min(s.lastLine, sheet::lineCount),
-            std::min(s.lastCol, sheet::colCount)};
+    Block b{std::max(s.firstLine, 1), std::max(s.firstCol, 1), std::min(s.lastLine, sheet::header().lineCount),
+            std::min(s.lastCol, sheet::header().colCount)};
     if (b.line1 > b.line2 || b.col1 > b.col2) return SortResult{SortOutcome::NOTHING_TO_SORT};
     int n = b.line2 - b.line1 + 1;
     arena::markHigh();
@@ -165,10 +163,10 @@ SortResult sortBlock(const Settings& s) {
     }
     arena::releaseHigh();
     if (outcome != SortOutcome::SORTED) return SortResult{outcome};
-    sheet::changed = true;
-    sheet::namesDirty = true;
-    sheet::orderDirty = true;
-    sheet::recalcNeeded = true;
+    sheet::setChanged(true);
+    sheet::setNamesDirty(true);
+    sheet::setOrderDirty(true);
+    sheet::setRecalcNeeded(true);
     return SortResult{};
 }
 

@@ -28,7 +28,7 @@ void keysCommand() {
     console::PromptFields f;
     int line = sheet::cursorLine();
     for (int k = 0; k < MAX_KEYS; ++k) {
-        int col = std::min(settings().keyCol[k], sheet::colCount);
+        int col = std::min(settings().keyCol[k], sheet::header().colCount);
         f.ref[2 * k + 1] = sheet::CellRef{0, int16_t(line), int16_t(col)};
         f.ref[2 * k + 2] = sheet::CellRef{0, 0, 0};
         console::setFieldText(f, 2 * k + 2, "A");

@@ -35,12 +35,10 @@ DbaseFile& dbase = state.dbase;
 void commaLine(int line, int c1, int c2, std::string& out) {
     out.clear();
     for (int c = c1; c <= c2; ++c) {
-        curLine = line;
-        curCol = c;
-        cellText();
+        cellTextAt(line, c);
         std::string piece;
-        if (curFlags & STRING) piece = "\"" + curText.str() + "\",";
-        else piece = curText.str() + ",";
+        if (reg().curFlags & STRING) piece = "\"" + reg().curText.str() + "\",";
+        else piece = reg().curText.str() + ",";
         if (out.size() + piece.size() >= COMMA_LINE_LIMIT) break;
         out += piece;
     }
@@ -50,15 +48,13 @@ void commaLine(int line, int c1, int c2, std::string& out) {
 // The cols of one record, from c1 on, while the record reaches the col's last character.
 void loadRecordLine(int line, int c1, int c2) {
     int p = 1;
-    for (int c = c1; c <= c2 && c <= colCount; ++c) {
+    for (int c = c1; c <= c2 && c <= header().colCount; ++c) {
         int w = columnWidth(c);
         if (p + w - 1 > RECORD_SIZE) return;
-        curLine = line;
-        curCol = c;
-        loadFlags();
-        bool takesInput = curWord == 0 || ((curFlags & INPUT) && !(curFlags & FORMULA));
+        loadFlagsAt(line, c);
+        bool takesInput = reg().curWord == 0 || ((reg().curFlags & INPUT) && !(reg().curFlags & FORMULA));
         if (takesInput) {
-            curText = std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w));
+            setCurText(std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w)));
             acceptText(false);
         }
         p += w;
@@ -107,7 +103,7 @@ std::string commaFieldsToPositions(std::string_view line) {
     int k = 1;
     bool quoted = false;
     for (char ch : line) {
-        if (pos > RECORD_SIZE || k > colCount) break;
+        if (pos > RECORD_SIZE || k > header().colCount) break;
         if (ch == '"') {
             quoted = !quoted;
         } else if (ch == ',' && !quoted) {
@@ -157,7 +153,7 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
     if (!openRecords(name)) return false;
     int line = l1;
     bool have = readRecord();
-    while (have && line <= l2 && line <= lineCount && console::checkInterrupt()) {
+    while (have && line <= l2 && line <= header().lineCount && console::checkInterrupt()) {
         loadRecordLine(line, c1, c2);
         ++line;
         have = readRecord();
@@ -189,7 +185,7 @@ bool processRecords(std::string_view name) {
     bool have = readRecord();
     while (have && console::checkInterrupt()) {
         console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, 23);
-        resultsStored = true;
+        setResultsStored(true);
         formula::setTableWrites(true);
         // Out of memory stops the run: every later record would fail the same way.
         if (!formula::recalculate()) break;

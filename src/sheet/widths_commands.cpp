@@ -29,7 +29,7 @@ std::string_view trimmed(std::string_view s) {
 
 bool setColumnWidths(int col1, int col2, int width) {
     if (col1 > col2) std::swap(col1, col2);
-    if (col1 < 1 || col2 > colCount) {
+    if (col1 < 1 || col2 > header().colCount) {
         console::beep();
         return false;
     }
@@ -39,7 +39,7 @@ bool setColumnWidths(int col1, int col2, int width) {
 }
 
 bool changeColumnWidth(int col, int delta) {
-    if (col < 1 || col > colCount) {
+    if (col < 1 || col > header().colCount) {
         console::beep();
         return false;
     }
@@ -51,7 +51,7 @@ bool changeColumnWidth(int col, int delta) {
 
 bool alignColumns() {
     std::string text;
-    lineText(1, 1, colCount, LINE_TEXT_LIMIT, text);
+    lineText(1, 1, header().colCount, LINE_TEXT_LIMIT, text);
     int commas = int(std::count(text.begin(), text.end(), ','));
     if (commas == 0) return true;
     // Refused before anything is erased, so that a refusal leaves the worksheet as it was.
@@ -61,10 +61,10 @@ bool alignColumns() {
     }
     int line = 1, col = 0;
     while (nextNonEmptyCell(line, col)) eraseCell(line, col);
-    if (commas > colCount) {
-        if (!showMoveResult(insertCols(commas - colCount, colCount))) return false;
-    } else if (commas < colCount) {
-        if (!showMoveResult(deleteCols(commas + 1, colCount))) return false;
+    if (commas > header().colCount) {
+        if (!showMoveResult(insertCols(commas - header().colCount, header().colCount))) return false;
+    } else if (commas < header().colCount) {
+        if (!showMoveResult(deleteCols(commas + 1, header().colCount))) return false;
     }
     size_t start = 0;
     for (int i = 1; i <= commas; ++i) {
@@ -74,7 +74,7 @@ bool alignColumns() {
         start = comma + 1;
     }
     recomputeColumnStarts();
-    changed = true;
+    setChanged(true);
     return true;
 }
 
@@ -84,25 +84,23 @@ void stringCells(StringMode mode, Block block) {
     for (int line = block.line1; line <= block.line2; ++line) {
         for (int col = block.col1; col <= block.col2; ++col) {
             if (!console::checkInterrupt()) return;
-            curLine = line;
-            curCol = col;
-            loadCell();
+            loadCellAt(line, col);
             // Only constant texts that take input: no formulas, and no empty cells (which read as text).
-            if (curWord == 0 || (curFlags & (STRING | INPUT | FORMULA)) != (STRING | INPUT)) continue;
+            if (reg().curWord == 0 || (reg().curFlags & (STRING | INPUT | FORMULA)) != (STRING | INPUT)) continue;
             if (mode == StringMode::NUMBER) {
                 // Typed again into the cell as a number; a text that is no number stays as it is.
-                curFlags = uint16_t(curFlags & ~STRING);
+                setCurFlags(uint16_t(reg().curFlags & ~STRING));
                 acceptText(true);
                 continue;
             }
-            std::string t(trimmed(curText.view()));
+            std::string t(trimmed(reg().curText.view()));
             int length = int(t.size());
             int pad = 0;
-            if (mode == StringMode::CENTER) pad = (curWidth - length) / 2;
-            if (mode == StringMode::RIGHT) pad = curWidth - length;
+            if (mode == StringMode::CENTER) pad = (reg().curWidth - length) / 2;
+            if (mode == StringMode::RIGHT) pad = reg().curWidth - length;
             if (pad > 0) t.insert(0, size_t(pad), ' ');
-            if (t == curText.view()) continue;
-            curText = t;
+            if (t == reg().curText.view()) continue;
+            setCurText(t);
             storeString();
         }
     }

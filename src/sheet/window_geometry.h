@@ -20,7 +20,7 @@ inline int colAtIndex(const WindowRecord& w, int j) {
 
 // Row index showing the line, 0 when the window does not show it.
 inline int rowOfLine(const WindowRecord& w, int line) {
-    if (line < 1 || line > lineCount) return 0;
+    if (line < 1 || line > header().lineCount) return 0;
     int k;
     if (line < w.titleLine) k = line >= firstTitleLine(w) ? line - w.titleLine + w.titleRows : 0;
     else k = line >= w.topLine ? line - w.topLine + w.titleRows : 0;
@@ -28,7 +28,7 @@ inline int rowOfLine(const WindowRecord& w, int line) {
 }
 // Col index showing the col, 0 when the window did not draw it at its last redraw.
 inline int indexOfCol(const WindowRecord& w, int col) {
-    if (col < 1 || col > colCount) return 0;
+    if (col < 1 || col > header().colCount) return 0;
     int j;
     if (col < w.titleCol) j = col >= firstTitleCol(w) ? col - w.titleCol + w.titleCols : 0;
     else j = col >= w.leftCol ? col - w.leftCol + w.titleCols : 0;
@@ -46,12 +46,12 @@ inline int colOffset(const WindowRecord& w, int col) {
 inline bool colFits(const WindowRecord& w, int col) { return colOffset(w, col) + columnWidth(col) <= w.width; }
 
 // Last line of the scrolling area on screen.
-inline int lastScrollLine(const WindowRecord& w) { return std::min(lineCount, w.topLine + w.rows - w.titleRows - 1); }
+inline int lastScrollLine(const WindowRecord& w) { return std::min(header().lineCount, w.topLine + w.rows - w.titleRows - 1); }
 // Last col of the scrolling area that fits with leftCol where it is; leftCol - 1 when none does.
 inline int lastScrollCol(const WindowRecord& w) {
     int c = w.leftCol;
     if (w.titleCol > firstTitleCol(w) && !colFits(w, w.titleCol - 1)) return w.leftCol - 1;
-    while (c <= colCount && colFits(w, c)) ++c;
+    while (c <= header().colCount && colFits(w, c)) ++c;
     return c - 1;
 }
 

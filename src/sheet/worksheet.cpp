@@ -1,5 +1,6 @@
 // The worksheet (TB): header, change flags, creation, col settings and cell numbering.
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 
 #include <algorithm>
 
@@ -7,6 +8,9 @@
 #include "store/dictionary.h"
 
 namespace sheet {
+namespace {
+Header& hd = internal::headerState();
+}  // namespace
 
 void resetWorksheet() {
     resetWorksheetState();
@@ -15,23 +19,23 @@ void resetWorksheet() {
 }
 
 bool createWorksheet(int lines, int cols) {
-    lineCount = lines;
-    colCount = cols;
-    defaultFormatKind = 1;
-    defaultDecimals = 0;
+    hd.lineCount = lines;
+    hd.colCount = cols;
+    hd.defaultFormatKind = 1;
+    hd.defaultDecimals = 0;
     bool ok = cellStoreReset();
     for (int c = 1; c <= cols && ok; ++c) ok = setColumnWidth(c, DEFAULT_WIDTH);
     recomputeColumnStarts();
     ok = dictionary::initialise() && ok;
-    showValues = true;
-    fileName.clear();
-    loading = false;
-    orderDirty = true;
+    hd.showValues = true;
+    hd.fileName.clear();
+    hd.loading = false;
+    hd.orderDirty = true;
     // Nothing of the old worksheet is left to save, recalculate or name.
-    changed = false;
-    recalcNeeded = false;
-    namesDirty = false;
-    resultsStored = false;
+    hd.changed = false;
+    hd.recalcNeeded = false;
+    hd.namesDirty = false;
+    hd.resultsStored = false;
     resetIterator();
     return ok;
 }
@@ -48,13 +52,13 @@ bool createNewWorksheet() {
     return ok;
 }
 
-int maxLines() { return colCount <= 0 ? 9999 : std::min(65535 / colCount, 9999); }
-int maxCols() { return lineCount <= 0 ? 9999 : std::min(65535 / lineCount, 9999); }
+int maxLines() { return hd.colCount <= 0 ? 9999 : std::min(65535 / hd.colCount, 9999); }
+int maxCols() { return hd.lineCount <= 0 ? 9999 : std::min(65535 / hd.lineCount, 9999); }
 
-int32_t cellNumber(int line, int col) { return int32_t(line - 1) * colCount + col; }
+int32_t cellNumber(int line, int col) { return int32_t(line - 1) * hd.colCount + col; }
 
 void cellPosition(int32_t number, int& line, int& col) {
-    int cols = colCount > 0 ? colCount : 1;
+    int cols = hd.colCount > 0 ? hd.colCount : 1;
     line = int((number - 1) / cols + 1);
     col = int((number - 1) % cols + 1);
 }
@@ -68,7 +72,7 @@ bool setColumnFormat(int col, uint16_t format) { return cellStoreWrite(FORMAT_PL
 void recomputeColumnStarts() {
     // Col 1 starts at 0, which is what a missing entry reads as.
     uint32_t start = 0;
-    for (int c = 2; c <= colCount + 1; ++c) {
+    for (int c = 2; c <= hd.colCount + 1; ++c) {
         start += cellStoreRead(WIDTH_PLANE, c - 1);
         // Only a col added beyond the plane's nodes can miss its start, when memory ran out; it then
         // reads as 0 until the next recompute, and nothing stored is lost.
@@ -79,7 +83,7 @@ void recomputeColumnStarts() {
 void setWidths(int c1, int c2, int width) {
     for (int c = c1; c <= c2; ++c) setColumnWidth(c, width);
     recomputeColumnStarts();
-    changed = true;
+    hd.changed = true;
 }
 
 Handle cellWord(int line, int col) { return cellStoreRead(col + 2, line); }

@@ -13,20 +13,8 @@
 
 namespace sheet {
 
-// The header and the register (Header, CellRegister) are in worksheet_state.h. The names below stand for
-// their fields while callers move to header(), reg() and the operations that change them.
-extern int& lineCount;
-extern int& colCount;
-extern int& defaultFormatKind;
-extern int& defaultDecimals;
-extern bool& showValues;
-extern PString<72>& fileName;
-extern bool& namesDirty;
-extern bool& orderDirty;
-extern bool& resultsStored;
-extern bool& loading;
-extern bool& recalcNeeded;
-extern bool& changed;
+// The header and the current-cell register (Header, CellRegister, read through header() and reg()) and
+// the CellFlags bits are in worksheet_state.h.
 
 constexpr int DEFAULT_LINES = 40;
 constexpr int DEFAULT_COLS = 20;
@@ -34,16 +22,6 @@ constexpr int DEFAULT_WIDTH = 9;
 constexpr int MAX_WIDTH = 72;
 constexpr int MAX_FORMULA_KEY = 255;
 constexpr int MAX_FORMULA_CODE = 400;
-
-extern int& curLine;
-extern int& curCol;
-extern Handle& curWord;
-extern uint16_t& curFlags;
-extern bool& curEmpty;
-extern double& curValue;
-extern PString<72>& curText;
-extern int& curWidth;
-extern PString<255>& formulaText;
 
 // ---- Formula cell record (one per formula cell, on the arena). The first word of every cell word's
 // target is the cell's flags: number record, formula record and string dictionary entry alike.
@@ -115,6 +93,10 @@ bool setCellWord(int line, int col, Handle word);
 void loadCell();
 // Sets curWord and curFlags only (A000 for an empty cell).
 void loadFlags();
+// The register moved to (line, col), then loadCell, loadFlags or cellText.
+void loadCellAt(int line, int col);
+void loadFlagsAt(int line, int col);
+void cellTextAt(int line, int col);
 // Writes curValue with curFlags into the cell's number record, making one when the cell is empty or
 // holds a string (or a formula). False when memory ran out: the cell keeps its previous content.
 bool storeNumber();

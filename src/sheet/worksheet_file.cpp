@@ -22,11 +22,11 @@ uint16_t readU16(files::FileRec& rec) { return uint16_t(files::readWord(rec)); }
 // ---- Writing.
 
 void writeHeaderAndCols(files::FileRec& rec) {
-    files::writeWord(rec, lineCount);
-    files::writeWord(rec, colCount);
-    files::writeWord(rec, defaultFormatKind);
-    files::writeWord(rec, defaultDecimals);
-    for (int c = 1; c <= colCount; ++c) {
+    files::writeWord(rec, header().lineCount);
+    files::writeWord(rec, header().colCount);
+    files::writeWord(rec, header().defaultFormatKind);
+    files::writeWord(rec, header().defaultDecimals);
+    for (int c = 1; c <= header().colCount; ++c) {
         files::writeWord(rec, columnWidth(c));
         files::writeWord(rec, columnFormat(c));
     }
@@ -35,11 +35,11 @@ void writeHeaderAndCols(files::FileRec& rec) {
 void writeNumbers(files::FileRec& rec) {
     resetIterator();
     while (nextCell()) {
-        if (curFlags & (STRING | FORMULA)) continue;
+        if (reg().curFlags & (STRING | FORMULA)) continue;
         loadCell();
-        files::writeWord(rec, int(cellNumber(curLine, curCol)));
-        files::writeWord(rec, curFlags);
-        files::writeReal(rec, curValue);
+        files::writeWord(rec, int(cellNumber(reg().curLine, reg().curCol)));
+        files::writeWord(rec, reg().curFlags);
+        files::writeReal(rec, reg().curValue);
     }
     files::writeWord(rec, END_MARK);
 }
@@ -52,17 +52,17 @@ void threadChains() {
     for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
     resetIterator();
     while (nextCell()) {
-        uint32_t number = uint32_t(cellNumber(curLine, curCol));
-        if (curFlags & FORMULA) {
-            FormulaRecord* r = formulaRecord(curWord);
+        uint32_t number = uint32_t(cellNumber(reg().curLine, reg().curCol));
+        if (reg().curFlags & FORMULA) {
+            FormulaRecord* r = formulaRecord(reg().curWord);
             r->saveLink = dictionary::user(r->formula);
             r->saveNumber = number;
-            dictionary::setUser(r->formula, curWord);
-        } else if (curFlags & STRING) {
-            Handle entry = curWord;
+            dictionary::setUser(r->formula, reg().curWord);
+        } else if (reg().curFlags & STRING) {
+            Handle entry = reg().curWord;
             uint32_t prev = dictionary::user(entry);
             dictionary::setUser(entry, number);
-            setCellWord(curLine, curCol, prev);
+            setCellWord(reg().curLine, reg().curCol, prev);
         }
     }
 }
@@ -114,13 +114,15 @@ bool sizesPossible(int lines, int cols) {
 
 // A cell number of the worksheet just made; the register is put on it.
 bool placeCell(uint16_t number) {
-    if (number < 1 || int32_t(number) > int32_t(lineCount) * colCount) return false;
-    cellPosition(number, curLine, curCol);
+    if (number < 1 || int32_t(number) > int32_t(header().lineCount) * header().colCount) return false;
+    int line = 0, col = 0;
+    cellPosition(number, line, col);
+    moveTo(line, col);
     return true;
 }
 
 bool readCols(files::FileRec& rec, GoOnCheck goOn) {
-    for (int c = 1; c <= colCount; ++c) {
+    for (int c = 1; c <= header().colCount; ++c) {
         if (goOn != nullptr && !goOn()) return false;
         int width = files::readWord(rec);
         uint16_t format = readU16(rec);
@@ -139,8 +141,8 @@ bool readNumbers(files::FileRec& rec, GoOnCheck goOn) {
         uint16_t flags = readU16(rec);
         double value = files::readReal(rec);
         if (rec.failed || !placeCell(number)) return false;
-        curFlags = flags;
-        curValue = value;
+        setCurFlags(flags);
+        setCurValue(value);
         if (!storeNumber()) return false;
     }
 }
@@ -164,11 +166,11 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
         if (number == END_MARK) break;
         uint16_t cellFlags = isFormula ? readU16(rec) : entryFlags;
         if (rec.failed || !placeCell(number)) return false;
-        curFlags = cellFlags;
+        setCurFlags(cellFlags);
         if (isFormula) {
             if (!storeFormulaKey(key.view(), data, dataLength)) return false;
         } else {
-            curText = key;
+            setCurText(key);
             if (!storeString()) return false;
         }
         stored = true;
@@ -198,7 +200,7 @@ bool saveWorksheet(std::string_view name, std::string_view ext) {
     if (!files::openWrite(rec, name, ext, true)) return false;
     writeHeaderAndCols(rec);
     writeNumbers(rec);
-    orderDirty = true;
+    setOrderDirty(true);
     threadChains();
     writeDictionary(rec);
     // The chains used the entries' user words: the names index is built again on every outcome.
@@ -208,7 +210,7 @@ bool saveWorksheet(std::string_view name, std::string_view ext) {
         return false;
     }
     if (!files::commitWrite(rec)) return false;
-    changed = false;
+    setChanged(false);
     return true;
 }
 
@@ -224,24 +226,23 @@ LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck 
         return LoadResult{LoadOutcome::DAMAGED};
     }
     // The new worksheet keeps the old one's name until the command names it.
-    PString<72> keptName = fileName;
+    PString<72> keptName = header().fileName;
     bool ok = createWorksheet(lines, cols);
-    fileName = keptName;
-    defaultFormatKind = formatKind;
-    defaultDecimals = decimals;
+    setFileName(keptName);
+    setDefaultFormat(formatKind, decimals);
     if (ok) {
         ok = readCols(rec, goOn);
         recomputeColumnStarts();
     }
     if (ok) ok = readNumbers(rec, goOn);
     if (ok) {
-        loading = true;
+        setLoading(true);
         ok = readDictionary(rec, goOn);
-        loading = false;
+        setLoading(false);
     }
     files::closeRead(rec);
     if (!ok) return LoadResult{LoadOutcome::DAMAGED};
-    changed = false;
+    setChanged(false);
     return LoadResult{};
 }
 

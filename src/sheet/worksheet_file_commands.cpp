@@ -26,8 +26,8 @@ WorksheetFileCommands state;
 
 // The load and save prompts offer the worksheet's own name.
 void offerFileName(char typeLetter) {
-    if (fileName.empty()) return;
-    console::rememberFileName(fileName.view(), typeLetter);
+    if (header().fileName.empty()) return;
+    console::rememberFileName(header().fileName.view(), typeLetter);
 }
 
 enum Recalculation {
@@ -41,12 +41,12 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
     if (loaded) {
         rebuildNamesIndex();
         if (recalculation != NO_RECALCULATION) {
-            resultsStored = false;
+            setResultsStored(false);
             // A recalculation that memory stopped leaves RECALC on; the arena has said why.
             if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad();
             else (void)formula::recalculate();
         }
-        fileName = name;
+        setFileName(name);
     }
     resetWindows(1, 1);
     redisplayWorksheet();
@@ -67,7 +67,7 @@ bool saveCommand(char typeLetter, std::string_view ext) {
     if (!answer) return false;
     const PString<72>& name = answer->name;
     if (!saveWorksheet(name.view(), ext)) return false;
-    fileName = name;
+    setFileName(name);
     redisplayWorksheet();
     return true;
 }

@@ -1,7 +1,6 @@
 // The worksheet's header and current-cell register (TB), and the operations that change them.
 #include "sheet/worksheet_state.h"
 
-#include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 
 namespace sheet {
@@ -53,28 +52,5 @@ void setCurFlags(uint16_t flags) { cur.curFlags = flags; }
 void setCurValue(double value) { cur.curValue = value; }
 void setCurText(std::string_view text) { cur.curText = text; }
 void setFormulaText(std::string_view text) { cur.formulaText = text; }
-
-// Names the old variables kept while callers move to the operations above.
-int& lineCount = head.lineCount;
-int& colCount = head.colCount;
-int& defaultFormatKind = head.defaultFormatKind;
-int& defaultDecimals = head.defaultDecimals;
-bool& showValues = head.showValues;
-PString<72>& fileName = head.fileName;
-bool& namesDirty = head.namesDirty;
-bool& orderDirty = head.orderDirty;
-bool& resultsStored = head.resultsStored;
-bool& loading = head.loading;
-bool& recalcNeeded = head.recalcNeeded;
-bool& changed = head.changed;
-int& curLine = cur.curLine;
-int& curCol = cur.curCol;
-Handle& curWord = cur.curWord;
-uint16_t& curFlags = cur.curFlags;
-bool& curEmpty = cur.curEmpty;
-double& curValue = cur.curValue;
-PString<72>& curText = cur.curText;
-int& curWidth = cur.curWidth;
-PString<255>& formulaText = cur.formulaText;
 
 }  // namespace sheet

@@ -71,6 +71,8 @@ void setDefaultFormat(int kind, int decimals);
 // The flag alone (display.h's setShowValues also redraws).
 void setValuesShown(bool shown);
 void setFileName(std::string_view name);
+template <int C>
+void setFileName(const PString<C>& name) { setFileName(name.view()); }
 
 // ---- Change flags (see Header for who sets and clears each).
 void setChanged(bool on);
@@ -89,5 +91,9 @@ void setCurFlags(uint16_t flags);
 void setCurValue(double value);
 void setCurText(std::string_view text);  // cut to 72 characters
 void setFormulaText(std::string_view text);  // cut to 255 characters
+template <int C>
+void setCurText(const PString<C>& text) { setCurText(text.view()); }
+template <int C>
+void setFormulaText(const PString<C>& text) { setFormulaText(text.view()); }
 
 }  // namespace sheet

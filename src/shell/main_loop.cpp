@@ -74,7 +74,7 @@ void runWorksheet(WorkMode mode) {
         return;
     }
     sheet::resetWindows(1, 1);
-    sheet::changed = false;
+    sheet::setChanged(false);
     if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
         // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
@@ -163,7 +163,7 @@ bool runMainLoop(const StartOptions& start) {
         uint8_t choice =
             loop.autoexecPending ? uint8_t(console::K_F1) : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
-        sheet::recalcNeeded = false;
+        sheet::setRecalcNeeded(false);
         arena::releaseLow();
         if (!goOn) break;
     }

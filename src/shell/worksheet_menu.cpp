@@ -43,18 +43,18 @@ void drawWorksheetMenu() {
         title = menu.tableViewTitle.str();
     } else {
         title = workMode() == DIMENSION ? "DIMENSION: " : "WORKSHEET: ";
-        title.append(sheet::fileName.view());
+        title.append(sheet::header().fileName.view());
     }
     console::drawMenu(workMode() == TABLE_VIEW ? TABLE_VIEW_BAR : WORKSHEET_BAR, title);
     console::drawArrowLabels();
-    menu.recalcShown = sheet::recalcNeeded;
+    menu.recalcShown = sheet::header().recalcNeeded;
 }
 
 // Esc: true when the user confirms leaving the worksheet.
 bool confirmLeave() {
     if (workMode() == TABLE_VIEW) return true;
     if (tables::tablesModified() && !console::askYesNo("ignore data base changes")) return false;
-    if (sheet::changed) return console::askYesNo("ignore changes to worksheet");
+    if (sheet::header().changed) return console::askYesNo("ignore changes to worksheet");
     return console::askYesNo("exit worksheet");
 }
 
@@ -79,11 +79,11 @@ void titlesSet(void*) { (void)sheet::setTitleFrame(); }
 void titlesClear(void*) { (void)sheet::clearTitleFrame(); }
 
 void showFormulas(void*) {
-    if (!sheet::showValues) console::beep();
+    if (!sheet::header().showValues) console::beep();
     sheet::setShowValues(false);
 }
 void showValues(void*) {
-    if (sheet::showValues) console::beep();
+    if (sheet::header().showValues) console::beep();
     sheet::setShowValues(true);
 }
 
@@ -135,7 +135,7 @@ void worksheetMenu() {
     sheet::redisplayWorksheet();
     drawWorksheetMenu();
     for (;;) {
-        if (sheet::recalcNeeded != menu.recalcShown || macro::takeMenuRedraw()) drawWorksheetMenu();
+        if (sheet::header().recalcNeeded != menu.recalcShown || macro::takeMenuRedraw()) drawWorksheetMenu();
         console::getKey();
         if (sheet::cursorKey()) continue;
         if (sheet::entryKey()) {

@@ -346,8 +346,7 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
 
-    sheet::moveTo(3, 2);
-    sheet::loadFlags();
+    sheet::loadFlagsAt(3, 2);
     EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
     sheet::setFormulaText("");
     ASSERT_TRUE(sheet::formulaSource());

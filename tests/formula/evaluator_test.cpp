@@ -177,8 +177,7 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
     // A typed value goes below the table name only when the cell takes its own value.
     formula::setTableWrites(false);
     eval(">>db('t','a')", 2, 2);
-    sheet::moveTo(2, 2);
-    sheet::loadFlags();
+    sheet::loadFlagsAt(2, 2);
     sheet::formulaRecord(sheet::reg().curWord)->result.value = 8;
     formula::evaluateCell(true);
     EXPECT_EQ(read(2, 2).number, 8);

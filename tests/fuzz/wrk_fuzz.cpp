@@ -57,12 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)sheet::readWorksheet("f", sheet::WORKSHEET_EXT);
     (void)formula::recalculateAfterLoad();  // stopped by low memory or not, the cells are read below
     for (int pass = 0; pass < 2; ++pass) {
-        sheet::showValues = pass == 0;
+        sheet::setValuesShown(pass == 0);
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
-            sheet::curLine = line;
-            sheet::curCol = col;
-            sheet::cellText();
+            sheet::cellTextAt(line, col);
         }
     }
     arena::releaseLow();

@@ -261,8 +261,7 @@ TEST_F(WksLowMemoryTest, TheImportStopsWhenMemoryRunsLow) {
     while (sheet::nextNonEmptyCell(line, col)) ++count;
     EXPECT_GT(count, 100);
     EXPECT_LT(count, 9999);
-    sheet::moveTo(1, 1);
-    sheet::loadCell();
+    sheet::loadCellAt(1, 1);
     EXPECT_EQ(sheet::reg().curText.str(), "0" + std::string(60, '-'));
 }
 

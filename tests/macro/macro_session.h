@@ -27,9 +27,9 @@ inline void putLine(int line, int col, const std::vector<std::string>& texts) {
 inline std::string cellAt(int line, int col) {
     pointAt(line, col);
     sheet::loadCell();
-    if (sheet::curWord == 0) return "<empty>";
-    if (sheet::curFlags & sheet::STRING) return sheet::curText.str();
-    std::string s = std::to_string(sheet::curValue);
+    if (sheet::reg().curWord == 0) return "<empty>";
+    if (sheet::reg().curFlags & sheet::STRING) return sheet::reg().curText.str();
+    std::string s = std::to_string(sheet::reg().curValue);
     return s;
 }
 

@@ -100,7 +100,7 @@ TEST_F(FormatMenusTest, ColsGetTheFormatInEitherOrder) {
     EXPECT_EQ(columnFormat(5), 0);
     EXPECT_EQ(shownAt(1, 2), "    12.5%");
     EXPECT_EQ(shownAt(1, 5), "       0");
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(header().changed);
 
     // A col back to "deflt" falls through to the global default.
     keys("'3' T '3' / 1");
@@ -120,9 +120,9 @@ TEST_F(FormatMenusTest, CancelledCommandsChangeNothing) {
     keys("1 E");  // F1 of the default menu is blank: it beeps
     EXPECT_FALSE(formatGlobalCommand());
     EXPECT_EQ(columnFormat(1), 0);
-    EXPECT_EQ(defaultFormatKind, 1);
-    EXPECT_EQ(defaultDecimals, 0);
-    EXPECT_FALSE(changed);
+    EXPECT_EQ(header().defaultFormatKind, 1);
+    EXPECT_EQ(header().defaultDecimals, 0);
+    EXPECT_FALSE(header().changed);
     EXPECT_EQ(backend.bells(), 1);
 }
 
@@ -132,11 +132,10 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     putNumber(2, 2, -7, uint16_t(NUMBER_FLAGS | 0x12));
     putNumber(3, 3, 1);  // outside the block
     const uint8_t code[] = {'h'};
-    curLine = 2;
-    curCol = 1;
-    curFlags = FORMULA;
+    moveTo(2, 1);
+    setCurFlags(FORMULA);
     ASSERT_TRUE(storeFormula("5", nullptr, 0, code, 1));
-    curValue = 5;
+    setCurValue(5);
     ASSERT_TRUE(storeCell());
     // The first corner from the cursor, the second typed.
     keys("T '[2,2]' / 4 /");
@@ -152,7 +151,7 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     EXPECT_EQ(shownAt(1, 1), " $234.50 ");
     EXPECT_EQ(shownAt(2, 2), "  ($7.00)");
     EXPECT_EQ(shownAt(2, 1), "   $5.00 ");
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(header().changed);
 }
 
 TEST_F(FormatMenusTest, CellFormatOverridesColAndDefault) {
@@ -163,16 +162,16 @@ TEST_F(FormatMenusTest, CellFormatOverridesColAndDefault) {
     ASSERT_TRUE(setColumnFormat(2, 0x30));
     keys("4 '1' /");  // global: dollar, 1 decimal
     EXPECT_TRUE(formatGlobalCommand());
-    EXPECT_EQ(defaultFormatKind, 3);
-    EXPECT_EQ(defaultDecimals, 1);
+    EXPECT_EQ(header().defaultFormatKind, 3);
+    EXPECT_EQ(header().defaultDecimals, 1);
     EXPECT_EQ(shownAt(1, 1), "     5.0");
     EXPECT_EQ(shownAt(1, 2), "      $5 ");
     EXPECT_EQ(shownAt(1, 3), "    $5.0 ");
 
     keys("3");  // scientific needs no decimals
     EXPECT_TRUE(formatGlobalCommand());
-    EXPECT_EQ(defaultFormatKind, 2);
-    EXPECT_EQ(defaultDecimals, 0);
+    EXPECT_EQ(header().defaultFormatKind, 2);
+    EXPECT_EQ(header().defaultDecimals, 0);
     EXPECT_TRUE(seen(backend.row24, "PICK DEFAULT FORMAT"));
     EXPECT_TRUE(seen(backend.row25, " 1       2fixed  3scient 4dollar 5commas "));
 }

@@ -63,7 +63,7 @@ TEST_F(ModifyTest, InsertedLinesAboveKeepReferencesOnTheirData) {
     putFormula(5, 1, "[+1,+0]+[2,3]");
     ASSERT_EQ(sourceAt(5, 1), "[+1,+0]+[2,3]");
     ASSERT_TRUE(insertLines(3, 0));
-    EXPECT_EQ(lineCount, 43);
+    EXPECT_EQ(header().lineCount, 43);
     EXPECT_EQ(sourceAt(8, 1), "[+1,+0]+[5,3]");
     EXPECT_EQ(valueAt(9, 1), 7);
     EXPECT_EQ(valueAt(5, 3), 5);
@@ -98,7 +98,7 @@ TEST_F(ModifyTest, DeletedTargetsBecomeInvalid) {
         bool invalid = std::string(c.after).find("[ERR]") != std::string::npos;
         EXPECT_EQ(values::isUndefined(evaluated(1, 1)), invalid) << c.formula;
         // Growing the worksheet again brings no target back.
-        ASSERT_TRUE(insertLines(c.line2 - c.line1 + 1, lineCount));
+        ASSERT_TRUE(insertLines(c.line2 - c.line1 + 1, header().lineCount));
         EXPECT_EQ(sourceAt(1, 1), c.after);
     }
 }
@@ -107,7 +107,7 @@ TEST_F(ModifyTest, AFormulaMovedUpByADeletionKeepsItsData) {
     putNumber(12, 3, 4);
     putFormula(20, 1, "[-8,+2]*2+[-10,+0]");
     ASSERT_TRUE(deleteLines(10, 11));
-    EXPECT_EQ(lineCount, 38);
+    EXPECT_EQ(header().lineCount, 38);
     EXPECT_EQ(sourceAt(18, 1), "[-8,+2]*2+[ERR]");
     EXPECT_EQ(valueAt(10, 3), 4);
     EXPECT_EQ(cellsIn(Block{39, 1, 40, DEFAULT_COLS}), 0);
@@ -117,7 +117,7 @@ TEST_F(ModifyTest, DeletingEveryLineLeavesOneEmptyLine) {
     putNumber(1, 1, 1);
     putNumber(40, 20, 2);
     ASSERT_TRUE(deleteLines(1, 40));
-    EXPECT_EQ(lineCount, 1);
+    EXPECT_EQ(header().lineCount, 1);
     EXPECT_EQ(cellWord(1, 1), 0u);
     ASSERT_TRUE(insertLines(39, 1));
     EXPECT_EQ(cellWord(40, 20), 0u);
@@ -127,14 +127,14 @@ TEST_F(ModifyTest, LineAndColLimits) {
     ASSERT_TRUE(createWorksheet(3270, 20));
     ASSERT_EQ(maxLines(), 3276);
     EXPECT_FALSE(showMoveResult(insertLines(7, 0)));
-    EXPECT_EQ(lineCount, 3270);
+    EXPECT_EQ(header().lineCount, 3270);
     ASSERT_TRUE(insertLines(6, 0));
-    EXPECT_EQ(lineCount, 3276);
+    EXPECT_EQ(header().lineCount, 3276);
 
     ASSERT_TRUE(createWorksheet(9000, 7));
     ASSERT_EQ(maxCols(), 7);
     EXPECT_FALSE(showMoveResult(insertCols(1, 3)));
-    EXPECT_EQ(colCount, 7);
+    EXPECT_EQ(header().colCount, 7);
     EXPECT_EQ(backend.messages, (std::vector<std::string>{"number of lins too big.", "number of cols too big."}));
 
     backend.resetBells();
@@ -142,7 +142,7 @@ TEST_F(ModifyTest, LineAndColLimits) {
     EXPECT_FALSE(showMoveResult(insertLines(-3, 1)));
     EXPECT_FALSE(showMoveResult(insertCols(0, 1)));
     EXPECT_EQ(backend.bells(), 3);
-    EXPECT_EQ(lineCount, 9000);
+    EXPECT_EQ(header().lineCount, 9000);
 }
 
 TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
@@ -153,7 +153,7 @@ TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
     putNumber(1, 4, 8);
     putFormula(2, 1, "[1,4]+[1,2]");
     ASSERT_TRUE(insertCols(2, 2));
-    EXPECT_EQ(colCount, 22);
+    EXPECT_EQ(header().colCount, 22);
     EXPECT_EQ(columnWidth(3), DEFAULT_WIDTH);
     EXPECT_EQ(columnFormat(3), 0);
     EXPECT_EQ(columnWidth(5), 5);
@@ -163,7 +163,7 @@ TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
     EXPECT_EQ(sourceAt(2, 1), "[1,6]+[1,2]");
 
     ASSERT_TRUE(deleteCols(2, 3));
-    EXPECT_EQ(colCount, 20);
+    EXPECT_EQ(header().colCount, 20);
     EXPECT_EQ(sourceAt(2, 1), "[1,4]+[ERR]");
     EXPECT_EQ(columnWidth(3), 5);
     EXPECT_EQ(columnWidth(4), 7);
@@ -177,7 +177,7 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
     (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
     EXPECT_FALSE(showMoveResult(insertLines(1, 0)));
-    EXPECT_EQ(lineCount, DEFAULT_LINES);
+    EXPECT_EQ(header().lineCount, DEFAULT_LINES);
     EXPECT_EQ(valueAt(31, 1), 5);
     EXPECT_EQ(sourceAt(2, 2), "[31,1]");
     arena::initArena(size_t(4) << 20);
@@ -195,7 +195,7 @@ TEST_F(ModifyTest, MoveLines) {
     ASSERT_TRUE(moveLines(5, 7, 2));
     const double up[] = {1, 2, 5, 6, 7, 3, 4, 8, 9, 10};
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(valueAt(l, 1), up[l - 1]) << "line " << l;
-    EXPECT_EQ(lineCount, DEFAULT_LINES);
+    EXPECT_EQ(header().lineCount, DEFAULT_LINES);
     EXPECT_EQ(sourceAt(20, 1), "[3,1]+[5,1]");
 
     ASSERT_TRUE(moveLines(1, 2, 9));
@@ -327,11 +327,13 @@ TEST_F(ModifyTest, CopyLinesTakesEveryColAndStopsAtTheLastLine) {
 TEST_F(ModifyTest, EraseLeavesReferencesAlone) {
     putNumber(2, 2, 3);
     putFormula(1, 1, "[2,2]");
-    changed = recalcNeeded = orderDirty = false;
+    setChanged(false);
+    setRecalcNeeded(false);
+    setOrderDirty(false);
     eraseBlock(Block{3, 3, 2, 2});
     EXPECT_EQ(cellWord(2, 2), 0u);
     EXPECT_EQ(sourceAt(1, 1), "[2,2]");
-    EXPECT_TRUE(changed && recalcNeeded && orderDirty);
+    EXPECT_TRUE(header().changed && header().recalcNeeded && header().orderDirty);
 }
 
 // ---- Widths and string cells.
@@ -354,7 +356,7 @@ TEST_F(ModifyTest, AlignColumnsOnTheCommasOfLineOne) {
     putText(1, 1, "ab,cde,f,");
     putNumber(5, 5, 1);
     ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(colCount, 3);
+    EXPECT_EQ(header().colCount, 3);
     EXPECT_EQ(columnWidth(1), 3);
     EXPECT_EQ(columnWidth(2), 4);
     EXPECT_EQ(columnWidth(3), 2);
@@ -365,13 +367,13 @@ TEST_F(ModifyTest, AlignColumnsOnTheCommasOfLineOne) {
     // More commas than cols: cols are added. The text after the last comma counts for nothing.
     putText(1, 1, ",,,,a");
     ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(colCount, 4);
+    EXPECT_EQ(header().colCount, 4);
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(columnWidth(c), 1);
 
     // Without a comma nothing happens.
     putText(1, 1, "abc");
     ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(colCount, 4);
+    EXPECT_EQ(header().colCount, 4);
     EXPECT_EQ(textAt(1, 1), "abc");
 }
 
@@ -500,29 +502,27 @@ struct ModifyProperty : ModifyTest {
         for (int i = 0; i < formulaRefCount(entry); ++i) {
             CellRef r = formulaRef(entry, i);
             CellRef a = resolveRef(r, line, col);
-            bool bad = r.invalid() || a.line < 1 || a.line > lineCount || a.col < 1 || a.col > colCount;
+            bool bad = r.invalid() || a.line < 1 || a.line > header().lineCount || a.col < 1 || a.col > header().colCount;
             out.push_back(bad ? std::make_pair(INVALID, INVALID) : std::make_pair(int(a.line), int(a.col)));
         }
         return out;
     }
 
     void check(const std::string& step) {
-        ASSERT_EQ(lineCount, model.lines()) << step;
-        ASSERT_EQ(colCount, model.cols()) << step;
-        for (int l = 1; l <= lineCount; ++l) {
-            for (int c = 1; c <= colCount; ++c) {
+        ASSERT_EQ(header().lineCount, model.lines()) << step;
+        ASSERT_EQ(header().colCount, model.cols()) << step;
+        for (int l = 1; l <= header().lineCount; ++l) {
+            for (int c = 1; c <= header().colCount; ++c) {
                 const ModelCell& m = model.cells[size_t(model.id[size_t(l - 1)][size_t(c - 1)])];
                 std::string where = step + " at [" + std::to_string(l) + "," + std::to_string(c) + "]";
-                curLine = l;
-                curCol = c;
-                loadFlags();
-                int kind = curWord == 0 ? 0 : (curFlags & FORMULA) ? 2 : 1;
+                loadFlagsAt(l, c);
+                int kind = reg().curWord == 0 ? 0 : (reg().curFlags & FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
                 if (kind == 1) {
                     EXPECT_EQ(valueAt(l, c), m.tag) << where;
                 }
                 if (kind != 2) continue;
-                std::string placeholder(formulaPlaceholderText(formulaRecord(curWord)->formula));
+                std::string placeholder(formulaPlaceholderText(formulaRecord(reg().curWord)->formula));
                 EXPECT_EQ(placeholder.substr(placeholder.rfind('+') + 1), std::to_string(m.tag)) << where;
                 std::vector<std::pair<int, int>> actual = actualTargets(l, c);
                 ASSERT_EQ(actual.size(), m.refs.size()) << where;
@@ -549,7 +549,7 @@ struct ModifyProperty : ModifyTest {
             for (int v : model.id[size_t(l - 1)]) model.forget(v);
         model.id.erase(model.id.begin() + (l1 - 1), model.id.begin() + l2);
         if (model.id.empty()) {
-            model.id.emplace_back(std::vector<int>(size_t(colCount)));
+            model.id.emplace_back(std::vector<int>(size_t(header().colCount)));
             for (int& v : model.id[0]) v = model.fresh();
         }
     }
@@ -606,52 +606,52 @@ struct ModifyProperty : ModifyTest {
     }
 
     Block randomBlock(int maxHeight, int maxWidth) {
-        int h = pick(1, std::min(maxHeight, lineCount)), w = pick(1, std::min(maxWidth, colCount));
-        int l = pick(1, lineCount - h + 1), c = pick(1, colCount - w + 1);
+        int h = pick(1, std::min(maxHeight, header().lineCount)), w = pick(1, std::min(maxWidth, header().colCount));
+        int l = pick(1, header().lineCount - h + 1), c = pick(1, header().colCount - w + 1);
         return Block{l, c, l + h - 1, c + w - 1};
     }
 
     std::string step() {
         switch (pick(0, 6)) {
             case 0: {
-                int n = pick(1, 3), after = pick(0, lineCount);
-                if (lineCount + n > 18) return "";
+                int n = pick(1, 3), after = pick(0, header().lineCount);
+                if (header().lineCount + n > 18) return "";
                 EXPECT_TRUE(insertLines(n, after));
                 modelInsertLines(n, after);
                 return "insert " + std::to_string(n) + " lines after " + std::to_string(after);
             }
             case 1: {
-                if (lineCount < 4) return "";
-                int l1 = pick(1, lineCount), l2 = std::min(lineCount, l1 + pick(0, 2));
+                if (header().lineCount < 4) return "";
+                int l1 = pick(1, header().lineCount), l2 = std::min(header().lineCount, l1 + pick(0, 2));
                 EXPECT_TRUE(deleteLines(l1, l2));
                 modelDeleteLines(l1, l2);
                 return "delete lines " + std::to_string(l1) + ".." + std::to_string(l2);
             }
             case 2: {
-                int n = pick(1, 2), after = pick(0, colCount);
-                if (colCount + n > 9) return "";
+                int n = pick(1, 2), after = pick(0, header().colCount);
+                if (header().colCount + n > 9) return "";
                 EXPECT_TRUE(insertCols(n, after));
                 modelInsertCols(n, after);
                 return "insert " + std::to_string(n) + " cols after " + std::to_string(after);
             }
             case 3: {
-                if (colCount < 3) return "";
-                int c1 = pick(1, colCount), c2 = std::min(colCount, c1 + pick(0, 1));
+                if (header().colCount < 3) return "";
+                int c1 = pick(1, header().colCount), c2 = std::min(header().colCount, c1 + pick(0, 1));
                 EXPECT_TRUE(deleteCols(c1, c2));
                 modelDeleteCols(c1, c2);
                 return "delete cols " + std::to_string(c1) + ".." + std::to_string(c2);
             }
             case 4: {
                 Block s = randomBlock(4, 4);
-                int dl = pick(1, lineCount - (s.line2 - s.line1)), dc = pick(1, colCount - (s.col2 - s.col1));
+                int dl = pick(1, header().lineCount - (s.line2 - s.line1)), dc = pick(1, header().colCount - (s.col2 - s.col1));
                 EXPECT_TRUE(moveBlockInside(s, dl, dc));
                 modelMoveBlock(s, dl, dc);
                 return "move block to " + std::to_string(dl) + "," + std::to_string(dc);
             }
             case 5: {
-                int l1 = pick(1, lineCount), l2 = std::min(lineCount, l1 + pick(0, 2));
-                int after = pick(0, lineCount);
-                if ((l1 <= after && after <= l2) || lineCount + (l2 - l1 + 1) > maxLines()) return "";
+                int l1 = pick(1, header().lineCount), l2 = std::min(header().lineCount, l1 + pick(0, 2));
+                int after = pick(0, header().lineCount);
+                if ((l1 <= after && after <= l2) || header().lineCount + (l2 - l1 + 1) > maxLines()) return "";
                 EXPECT_TRUE(moveLines(l1, l2, after));
                 modelMoveLines(l1, l2, after);
                 return "move lines " + std::to_string(l1) + ".." + std::to_string(l2) + " after " +
@@ -659,7 +659,7 @@ struct ModifyProperty : ModifyTest {
             }
             default: {
                 Block s = randomBlock(3, 3);
-                int dl = pick(1, lineCount - (s.line2 - s.line1)), dc = pick(1, colCount - (s.col2 - s.col1));
+                int dl = pick(1, header().lineCount - (s.line2 - s.line1)), dc = pick(1, header().colCount - (s.col2 - s.col1));
                 EXPECT_TRUE(copyBlock(s, Corner{dl, dc}, Corner{}, false));
                 modelCopyBlock(s, dl, dc);
                 return "copy block to " + std::to_string(dl) + "," + std::to_string(dc);

@@ -168,8 +168,7 @@ TEST(NumberFormat, EffectiveFormatReadsTheWorksheet) {
     ASSERT_TRUE(sheet::createWorksheet(10, 5));
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 2), 0x10);  // a new worksheet: fixed, no decimals
     ASSERT_TRUE(sheet::setColumnFormat(2, 0x53));
-    sheet::defaultFormatKind = 3;
-    sheet::defaultDecimals = 2;
+    sheet::setDefaultFormat(3, 2);
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 2), 0x53);
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 3), 0x32);
     EXPECT_EQ(sheet::effectiveFormat(0x2041, 2), 0x41);

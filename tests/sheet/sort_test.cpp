@@ -33,12 +33,10 @@ struct SortTest : testing_support::WorksheetTest<> {
     static std::vector<std::string> column(int col, int line1, int line2) {
         std::vector<std::string> out;
         for (int l = line1; l <= line2; ++l) {
-            curLine = l;
-            curCol = col;
-            loadCell();
-            if (curWord == 0) out.push_back("-");
-            else if (curFlags & STRING) out.push_back(curText.str());
-            else out.push_back(std::to_string(int(curValue)));
+            loadCellAt(l, col);
+            if (reg().curWord == 0) out.push_back("-");
+            else if (reg().curFlags & STRING) out.push_back(reg().curText.str());
+            else out.push_back(std::to_string(int(reg().curValue)));
         }
         return out;
     }
@@ -76,7 +74,7 @@ TEST_F(SortTest, TextsBeforeNumbersAscendingNumbersFirstDescending) {
             EXPECT_EQ(column(2, 1, 4), (Col{"11", "14", "13", "12"}));
         }
     }
-    EXPECT_TRUE(changed && namesDirty && orderDirty && recalcNeeded);
+    EXPECT_TRUE(header().changed && header().namesDirty && header().orderDirty && header().recalcNeeded);
 }
 
 TEST_F(SortTest, EqualLinesKeepTheirOrderAndLaterKeysDecide) {
@@ -120,10 +118,9 @@ TEST_F(SortTest, KeysOutsideTheBlockStayWhereTheyAre) {
 TEST_F(SortTest, CellsMoveWholeAndFormulasKeepTheirReferences) {
     putNumber(1, 1, 2);
     putNumber(2, 1, 1);
-    curLine = 1;
-    curCol = 2;
-    curFlags = 0;
-    formulaText = "[+1,-1]*10+[2,1]";
+    moveTo(1, 2);
+    setCurFlags(0);
+    setFormulaText("[+1,-1]*10+[2,1]");
     const formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
@@ -132,10 +129,9 @@ TEST_F(SortTest, CellsMoveWholeAndFormulasKeepTheirReferences) {
     key(s, 0, 1, true);
     ASSERT_TRUE(sort::sortBlock(s));
     EXPECT_EQ(cellWord(2, 2), word);
-    curLine = 2;
-    curCol = 2;
+    moveTo(2, 2);
     ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(formulaText.str(), "[+1,-1]*10+[2,1]");
+    EXPECT_EQ(reg().formulaText.str(), "[+1,-1]*10+[2,1]");
     // A one-line block stays as it is.
     sort::Settings one = block(2, 1, 2, 2);
     key(one, 0, 1, false);

@@ -57,17 +57,17 @@ protected:
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
     bool isEmpty(int line, int col) {
         loadAt(line, col);
-        return sheet::curWord == 0;
+        return sheet::reg().curWord == 0;
     }
     std::string textAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_TRUE(sheet::curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::curText.str();
+        EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+        return sheet::reg().curText.str();
     }
     double numberAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_FALSE(sheet::curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::curValue;
+        EXPECT_FALSE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+        return sheet::reg().curValue;
     }
     bool load(char kind, const std::string& name, int l1, int c1, int l2, int c2) {
         sheet::setFileKind(kind);
@@ -170,7 +170,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     EXPECT_EQ(textAt(2, 2), "new");
     EXPECT_TRUE(isEmpty(2, 3));              // the record has only blanks there
     loadAt(3, 1);
-    EXPECT_TRUE(sheet::curFlags & sheet::FORMULA);
+    EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
     EXPECT_EQ(textAt(3, 2), "1234");
     EXPECT_EQ(textAt(3, 3), "5");            // the record fills only the cols it reaches
     EXPECT_TRUE(isEmpty(3, 4));
@@ -345,10 +345,10 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     sheet::closeRecords();
     sheet::setRecordPreview(true);
     loadAt(1, 2);
-    EXPECT_EQ(sheet::curFlags, sheet::STRING);
-    EXPECT_EQ(sheet::curText.str(), "second   ");
+    EXPECT_EQ(sheet::reg().curFlags, sheet::STRING);
+    EXPECT_EQ(sheet::reg().curText.str(), "second   ");
     loadAt(1, 1);
-    EXPECT_EQ(sheet::curText.str(), "first    ");
+    EXPECT_EQ(sheet::reg().curText.str(), "first    ");
     EXPECT_EQ(numberAt(2, 1), 3);  // other lines read as they stand
     // A col that ends beyond the record reads as it stands.
     ASSERT_TRUE(sheet::createWorksheet(5, 40));
@@ -357,12 +357,12 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     putText(1, 29, "far");  // ends at 2088
     sheet::setRecordPreview(true);
     loadAt(1, 28);
-    EXPECT_EQ(sheet::curText.str(), std::string(72, ' '));
+    EXPECT_EQ(sheet::reg().curText.str(), std::string(72, ' '));
     loadAt(1, 29);
-    EXPECT_EQ(sheet::curText.str(), "far");
+    EXPECT_EQ(sheet::reg().curText.str(), "far");
     sheet::setRecordPreview(false);
     loadAt(1, 29);
-    EXPECT_EQ(sheet::curText.str(), "far");
+    EXPECT_EQ(sheet::reg().curText.str(), "far");
 }
 
 TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
@@ -373,7 +373,7 @@ TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     ASSERT_TRUE(sheet::processRecords("r"));
     EXPECT_FALSE(sheet::recordPreview().rawRecordPreview);
     loadAt(2, 1);
-    std::string shown = sheet::curText.str();
+    std::string shown = sheet::reg().curText.str();
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     EXPECT_EQ(shown, "three");
     EXPECT_TRUE(backend.messages.empty());
@@ -403,7 +403,7 @@ TEST_F(TextFilesTest, ProcessingStopsOnlyWhenEscIsConfirmed) {
         backend.answer(c.answer);
         ASSERT_TRUE(sheet::processRecords("r"));
         loadAt(2, 1);
-        std::string shown = sheet::curText.str();
+        std::string shown = sheet::reg().curText.str();
         while (!shown.empty() && shown.back() == ' ') shown.pop_back();
         EXPECT_EQ(shown, c.shown);
         bool asked = c.waiting.ch == 0x1B;

@@ -80,9 +80,8 @@ struct WorksheetFileTest : files_test::ScratchDir {
     }
 
     static void putFormula(int line, int col, uint16_t flags) {
-        curLine = line;
-        curCol = col;
-        curFlags = flags;
+        moveTo(line, col);
+        setCurFlags(flags);
         ASSERT_TRUE(storeFormula("#+1", &THREE_UP, 1, CODE, 3));
     }
 
@@ -99,11 +98,10 @@ struct WorksheetFileTest : files_test::ScratchDir {
         putFormula(4, 1, FORMULA);
         putFormula(4, 2, FORMULA);
         putFormula(4, 3, FORMULA | 0x12);  // loaded first: its flags must not become the entry's
-        curLine = 5;
-        curCol = 1;
-        curFlags = FORMULA | STRING;
+        moveTo(5, 1);
+        setCurFlags(FORMULA | STRING);
         ASSERT_TRUE(storeFormula("'r'", nullptr, 0, CODE, 3));
-        curText = "zzz";
+        setCurText("zzz");
         ASSERT_TRUE(storeCell());
     }
 
@@ -142,55 +140,55 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     buildSample();
     ASSERT_TRUE(saveWorksheet("sample", WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/sample.wrk"), sampleBytes());
-    EXPECT_FALSE(changed);
-    EXPECT_TRUE(orderDirty);
+    EXPECT_FALSE(header().changed);
+    EXPECT_TRUE(header().orderDirty);
     // The chains threaded through the cells are gone again: texts, formulas and names are as before.
     loadAt(3, 1);
-    EXPECT_EQ(curText.str(), "abc");
+    EXPECT_EQ(reg().curText.str(), "abc");
     loadAt(4, 3);
-    EXPECT_EQ(curFlags, FORMULA | 0x12);
-    EXPECT_EQ(formulaRecord(curWord)->saveLink, 0u);
-    EXPECT_EQ(formulaRecord(curWord)->saveNumber, 0u);
+    EXPECT_EQ(reg().curFlags, FORMULA | 0x12);
+    EXPECT_EQ(formulaRecord(reg().curWord)->saveLink, 0u);
+    EXPECT_EQ(formulaRecord(reg().curWord)->saveNumber, 0u);
     ASSERT_TRUE(findName("x"));
-    EXPECT_EQ(curLine, 2);
-    EXPECT_EQ(curCol, 1);
+    EXPECT_EQ(reg().curLine, 2);
+    EXPECT_EQ(reg().curCol, 1);
     EXPECT_FALSE(findName("abc"));
     EXPECT_EQ(lastMessage(), "name: \"abc\" duplicate exists");
 }
 
 TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     files_test::writeAll(dir + "/sample.wrk", sampleBytes());
-    fileName = "old";
+    setFileName("old");
     ASSERT_TRUE(loadWorksheet("sample", WORKSHEET_EXT));
-    EXPECT_EQ(fileName.str(), "old");  // naming it is the command's
-    EXPECT_FALSE(changed);
-    EXPECT_EQ(lineCount, 40);
-    EXPECT_EQ(colCount, 20);
+    EXPECT_EQ(header().fileName.str(), "old");  // naming it is the command's
+    EXPECT_FALSE(header().changed);
+    EXPECT_EQ(header().lineCount, 40);
+    EXPECT_EQ(header().colCount, 20);
     EXPECT_EQ(columnWidth(2), 12);
     EXPECT_EQ(columnStart(3), 21);
     EXPECT_EQ(columnFormat(3), 0x32);
     loadAt(1, 1);
-    EXPECT_EQ(curValue, 5.0);
+    EXPECT_EQ(reg().curValue, 5.0);
     loadAt(2, 3);
-    EXPECT_EQ(curFlags, 0x2012);
-    EXPECT_EQ(curValue, -1.5);
+    EXPECT_EQ(reg().curFlags, 0x2012);
+    EXPECT_EQ(reg().curValue, -1.5);
     loadAt(1, 2);
-    EXPECT_EQ(curText.str(), "abc");
+    EXPECT_EQ(reg().curText.str(), "abc");
     loadAt(3, 1);
-    EXPECT_EQ(curWord, cellWord(1, 2));  // one shared entry
+    EXPECT_EQ(reg().curWord, cellWord(1, 2));  // one shared entry
     loadAt(4, 2);
-    EXPECT_EQ(curFlags, FORMULA);
-    EXPECT_TRUE(std::isnan(curValue));  // not recalculated yet
-    Handle entry = formulaRecord(curWord)->formula;
+    EXPECT_EQ(reg().curFlags, FORMULA);
+    EXPECT_TRUE(std::isnan(reg().curValue));  // not recalculated yet
+    Handle entry = formulaRecord(reg().curWord)->formula;
     EXPECT_EQ(formulaPlaceholderText(entry), "#+1");
     ASSERT_EQ(formulaRefCount(entry), 1);
     EXPECT_EQ(formulaRef(entry, 0), THREE_UP);
     EXPECT_EQ(formulaCode(entry).length, 3);
     EXPECT_EQ(formulaRecord(cellWord(4, 1))->formula, entry);  // one shared entry
     loadAt(5, 1);
-    EXPECT_TRUE(curEmpty);  // string results come back empty
+    EXPECT_TRUE(reg().curEmpty);  // string results come back empty
     loadAt(6, 1);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
 
     ASSERT_TRUE(saveWorksheet("again", WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/again.wrk"), sampleBytes());
@@ -204,13 +202,13 @@ TEST_F(WorksheetFileTest, SavingOverAFileAsksFirst) {
     ASSERT_FALSE(backend.messages.empty());
     EXPECT_EQ(backend.messages.back(), "Do you want to update file: budget.wrk? - Press Y/N.");
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk"), "old contents");
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(header().changed);
     EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"budget.wrk"});
 
     backend.answer('y');
     ASSERT_TRUE(saveWorksheet("budget", WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk").size(), 92u + 12u);
-    EXPECT_FALSE(changed);
+    EXPECT_FALSE(header().changed);
 }
 
 TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
@@ -230,7 +228,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         files_test::writeAll(dir + "/keep.wrk", "old contents");
-        changed = true;
+        setChanged(true);
         backend.messages.clear();
         c.inject();
         EXPECT_FALSE(saveWorksheet("keep", WORKSHEET_EXT));
@@ -238,13 +236,13 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(files_test::readAll(dir + "/keep.wrk"), "old contents");
         EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"keep.wrk"});
-        EXPECT_TRUE(changed);
+        EXPECT_TRUE(header().changed);
         for (int line = 1; line <= 30; ++line) {
             loadAt(line, 1);
-            EXPECT_EQ(curText.str(), "name " + std::to_string(line));
+            EXPECT_EQ(reg().curText.str(), "name " + std::to_string(line));
         }
         ASSERT_TRUE(findName("name 30"));
-        EXPECT_EQ(curLine, 30);
+        EXPECT_EQ(reg().curLine, 30);
     }
 }
 
@@ -253,7 +251,7 @@ TEST_F(WorksheetFileTest, AMissingFileIsReportedAndChangesNothing) {
     EXPECT_FALSE(loadWorksheet("nothere", WORKSHEET_EXT));
     EXPECT_EQ(lastMessage(), "file not found: nothere.wrk");
     loadAt(2, 2);
-    EXPECT_EQ(curValue, 3.0);
+    EXPECT_EQ(reg().curValue, 3.0);
 }
 
 // Every damaged file shows "error loading" and returns false. An impossible header keeps the worksheet
@@ -304,19 +302,19 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
         backend.messages.clear();
         EXPECT_FALSE(loadWorksheet("bad", WORKSHEET_EXT));
         EXPECT_EQ(lastMessage(), "error loading");
-        EXPECT_FALSE(loading);
+        EXPECT_FALSE(header().loading);
         if (c.kept == OLD) {
-            EXPECT_EQ(lineCount, 7);
+            EXPECT_EQ(header().lineCount, 7);
             loadAt(7, 7);
-            EXPECT_EQ(curValue, 42.0);
+            EXPECT_EQ(reg().curValue, 42.0);
         } else {
-            EXPECT_EQ(lineCount, 40);
+            EXPECT_EQ(header().lineCount, 40);
             EXPECT_EQ(columnWidth(2), 12);
             EXPECT_EQ(columnStart(21), 9 * 19 + 12);
             loadAt(1, 1);
-            EXPECT_EQ(curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
+            EXPECT_EQ(reg().curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
             loadAt(4, 3);
-            EXPECT_EQ(bool(curFlags & FORMULA), c.kept >= FIRST_FORMULA);
+            EXPECT_EQ(bool(reg().curFlags & FORMULA), c.kept >= FIRST_FORMULA);
         }
         arena::releaseLow();
     }
@@ -326,34 +324,33 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
 // worksheet after the file.
 TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     putNumber(1, 1, 5.0);
-    curLine = 2;
-    curCol = 1;
-    curFlags = 0;
-    formulaText = "[1,1]+1";
+    moveTo(2, 1);
+    setCurFlags(0);
+    setFormulaText("[1,1]+1");
     const formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
     ASSERT_TRUE(saveWorksheet("calc", WORKSHEET_EXT));
-    fileName = "calc";
+    setFileName("calc");
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
         setLoadRecalc(on);
         backend.pushKey(console::BiosKey{0x1C, 0x0D});  // Enter takes the name offered
         loadWorksheetCommand();
         EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "calc");
-        EXPECT_EQ(fileName.str(), "calc");
+        EXPECT_EQ(header().fileName.str(), "calc");
         loadAt(2, 1);
-        if (on) EXPECT_EQ(curValue, 6.0);
-        else EXPECT_TRUE(std::isnan(curValue));
-        EXPECT_EQ(recalcNeeded, !on);
+        if (on) EXPECT_EQ(reg().curValue, 6.0);
+        else EXPECT_TRUE(std::isnan(reg().curValue));
+        EXPECT_EQ(header().recalcNeeded, !on);
     }
     // The start-up worksheet is recalculated whatever the switch says.
     setLoadRecalc(false);
     files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
     ASSERT_TRUE(loadStartupWorksheet());
-    EXPECT_EQ(fileName.str(), "autoexec");
+    EXPECT_EQ(header().fileName.str(), "autoexec");
     loadAt(2, 1);
-    EXPECT_EQ(curValue, 6.0);
+    EXPECT_EQ(reg().curValue, 6.0);
 }
 
 TEST_F(WorksheetFileTest, EscStopsALoad) {
@@ -362,7 +359,7 @@ TEST_F(WorksheetFileTest, EscStopsALoad) {
     backend.answer('n');  // "continue?" no
     EXPECT_FALSE(loadWorksheet("sample", WORKSHEET_EXT));
     EXPECT_EQ(lastMessage(), "error loading");
-    EXPECT_EQ(lineCount, 40);
+    EXPECT_EQ(header().lineCount, 40);
 }
 
 // Thousands of damaged copies of a real file: each loads or refuses cleanly, and what it left behind
@@ -393,21 +390,19 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         ASSERT_TRUE(createNewWorksheet());
         backend.messages.clear();
         if (loadWorksheet("m", WORKSHEET_EXT)) ++loaded;
-        ASSERT_FALSE(loading);
+        ASSERT_FALSE(header().loading);
         ASSERT_TRUE(dictionary::checkShape()) << round;
         // Damaged code and references are evaluated too, as the load command and the recalc item do.
         (void)formula::recalculateAfterLoad();  // low memory may stop it; the cells are read either way
         // Show every cell, formulas as values and as text.
         for (int pass = 0; pass < 2; ++pass) {
-            showValues = pass == 0;
+            setValuesShown(pass == 0);
             int line = 1, col = 0;
             while (nextNonEmptyCell(line, col)) {
-                curLine = line;
-                curCol = col;
-                cellText();
+                cellTextAt(line, col);
             }
         }
-        showValues = true;
+        setValuesShown(true);
         if (round % 10 == 0) {
             ASSERT_TRUE(saveWorksheet("r1", WORKSHEET_EXT));
             ASSERT_TRUE(loadWorksheet("r1", WORKSHEET_EXT)) << round;

@@ -25,9 +25,8 @@ struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscR
     // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
     static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<CellRef> refs,
                            uint16_t flags = FORMULA) {
-        curLine = line;
-        curCol = col;
-        curFlags = flags;
+        moveTo(line, col);
+        setCurFlags(flags);
         static const uint8_t code[] = {'#', 'h'};
         return storeFormula(text, refs.data(), int(refs.size()), code, 2);
     }
@@ -38,12 +37,12 @@ struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscR
 };
 
 TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
-    EXPECT_EQ(lineCount, 40);
-    EXPECT_EQ(colCount, 20);
-    EXPECT_TRUE(showValues);
-    EXPECT_TRUE(orderDirty);
-    EXPECT_FALSE(changed);
-    EXPECT_TRUE(fileName.empty());
+    EXPECT_EQ(header().lineCount, 40);
+    EXPECT_EQ(header().colCount, 20);
+    EXPECT_TRUE(header().showValues);
+    EXPECT_TRUE(header().orderDirty);
+    EXPECT_FALSE(header().changed);
+    EXPECT_TRUE(header().fileName.empty());
     for (int c = 1; c <= 20; ++c) EXPECT_EQ(columnWidth(c), 9);
     EXPECT_EQ(columnStart(1), 0);
     EXPECT_EQ(columnStart(2), 9);
@@ -55,12 +54,12 @@ TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
     for (int l : {1, 17, 40}) {
         for (int c : {1, 9, 20}) {
             loadAt(l, c);
-            EXPECT_TRUE(curEmpty);
-            EXPECT_EQ(curFlags, EMPTY_FLAGS);
-            EXPECT_EQ(curWord, 0u);
-            EXPECT_EQ(curValue, 0.0);
-            EXPECT_TRUE(curText.empty());
-            EXPECT_EQ(curWidth, 9);
+            EXPECT_TRUE(reg().curEmpty);
+            EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
+            EXPECT_EQ(reg().curWord, 0u);
+            EXPECT_EQ(reg().curValue, 0.0);
+            EXPECT_TRUE(reg().curText.empty());
+            EXPECT_EQ(reg().curWidth, 9);
         }
     }
     eraseCell(33, 7);
@@ -95,8 +94,8 @@ TEST_F(WorksheetModelTest, DimensionWorksheetLayout) {
     shell::setWorkMode(shell::DIMENSION);
     ASSERT_TRUE(createNewWorksheet());
     shell::setWorkMode(shell::WORKSHEET);
-    EXPECT_EQ(lineCount, 40);
-    EXPECT_EQ(colCount, 3);
+    EXPECT_EQ(header().lineCount, 40);
+    EXPECT_EQ(header().colCount, 3);
     EXPECT_EQ(columnWidth(1), 2);
     EXPECT_EQ(columnWidth(2), 32);
     EXPECT_EQ(columnWidth(3), 12);
@@ -130,33 +129,33 @@ TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
 TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
     ASSERT_TRUE(storeNumberAt(2, 3, 12.5, NUMBER_FLAGS | 0x12));
     loadAt(2, 3);
-    EXPECT_FALSE(curEmpty);
-    EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x12);
-    EXPECT_EQ(curValue, 12.5);
-    Handle record = curWord;
+    EXPECT_FALSE(reg().curEmpty);
+    EXPECT_EQ(reg().curFlags, NUMBER_FLAGS | 0x12);
+    EXPECT_EQ(reg().curValue, 12.5);
+    Handle record = reg().curWord;
     ASSERT_TRUE(storeNumberAt(2, 3, -1.0));  // rewritten in place
     loadAt(2, 3);
-    EXPECT_EQ(curWord, record);
-    EXPECT_EQ(curValue, -1.0);
+    EXPECT_EQ(reg().curWord, record);
+    EXPECT_EQ(reg().curValue, -1.0);
 
     // STRING or FORMULA in the flags of a number store must not turn the record into something else.
     ASSERT_TRUE(storeNumberAt(2, 4, 7.0, STRING | INPUT));
     loadAt(2, 4);
-    EXPECT_EQ(curFlags, INPUT);
-    EXPECT_EQ(curValue, 7.0);
+    EXPECT_EQ(reg().curFlags, INPUT);
+    EXPECT_EQ(reg().curValue, 7.0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "total   "));
     loadAt(2, 3);
-    EXPECT_EQ(curFlags, EMPTY_FLAGS);
-    EXPECT_EQ(curText.str(), "total");
+    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(reg().curText.str(), "total");
     ASSERT_TRUE(storeNumberAt(2, 3, 3.0));  // a string cell gets a new number record
     loadAt(2, 3);
-    EXPECT_EQ(curValue, 3.0);
-    EXPECT_EQ(curFlags & STRING, 0);
+    EXPECT_EQ(reg().curValue, 3.0);
+    EXPECT_EQ(reg().curFlags & STRING, 0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "   "));  // an empty text erases
     loadAt(2, 3);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
@@ -164,12 +163,12 @@ TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
     ASSERT_TRUE(storeTextAt(5, 2, "abc  ", STRING));  // the later flags are not applied
     EXPECT_EQ(cellWord(1, 1), cellWord(5, 2));
     loadAt(5, 2);
-    EXPECT_EQ(curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
     ASSERT_TRUE(storeTextAt(1, 1, "xyz"));
     loadAt(5, 2);
-    EXPECT_EQ(curText.str(), "abc");
+    EXPECT_EQ(reg().curText.str(), "abc");
     loadAt(1, 1);
-    EXPECT_EQ(curText.str(), "xyz");
+    EXPECT_EQ(reg().curText.str(), "xyz");
     EXPECT_NE(cellWord(1, 1), cellWord(5, 2));
 }
 
@@ -230,23 +229,22 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
             ASSERT_TRUE(storeTextAt(4, 4, "old"));
 
         }
-        recalcNeeded = false;
-        curLine = 4;
-        curCol = 4;
-        curFlags = c.prepared;
-        curText = c.typed;
+        setRecalcNeeded(false);
+        moveTo(4, 4);
+        setCurFlags(c.prepared);
+        setCurText(c.typed);
         EXPECT_EQ(acceptText(c.autoFlag), c.accepted);
-        EXPECT_TRUE(recalcNeeded);
+        EXPECT_TRUE(header().recalcNeeded);
         loadAt(4, 4);
-        EXPECT_EQ(curFlags, c.flags);
+        EXPECT_EQ(reg().curFlags, c.flags);
         if (c.after == NUMBER) {
 
-            EXPECT_DOUBLE_EQ(curValue, c.accepted ? std::stod(c.typed) : 99.0);
+            EXPECT_DOUBLE_EQ(reg().curValue, c.accepted ? std::stod(c.typed) : 99.0);
 
         }
         if (c.after == TEXT) {
 
-            EXPECT_EQ(curText.str(), c.accepted ? std::string(c.typed) : "old");
+            EXPECT_EQ(reg().curText.str(), c.accepted ? std::string(c.typed) : "old");
 
         }
     }
@@ -254,26 +252,24 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
 
 TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(2, 2)}));
-    curLine = 1;
-    curCol = 1;
-    curFlags = FORMULA;
-    curText = "5";
+    moveTo(1, 1);
+    setCurFlags(FORMULA);
+    setCurText("5");
     EXPECT_FALSE(acceptText(true));
     loadAt(1, 1);
-    EXPECT_TRUE(std::isnan(curValue));
+    EXPECT_TRUE(std::isnan(reg().curValue));
 
     // A formula that writes to a table takes typed numbers as its result and keeps the formula.
     ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, FORMULA | INPUT));
     Handle entry = formulaRecord(cellWord(1, 2))->formula;
-    curLine = 1;
-    curCol = 2;
-    curFlags = FORMULA | INPUT;
-    curText = "7";
+    moveTo(1, 2);
+    setCurFlags(FORMULA | INPUT);
+    setCurText("7");
     EXPECT_TRUE(acceptText(true));
     loadAt(1, 2);
-    EXPECT_EQ(curValue, 7.0);
+    EXPECT_EQ(reg().curValue, 7.0);
     EXPECT_EQ(formulaRecord(cellWord(1, 2))->formula, entry);
-    curText = "x";
+    setCurText("x");
     EXPECT_FALSE(acceptText(true));
 }
 
@@ -292,13 +288,12 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
     EXPECT_TRUE(composeFormulaKey(text, refs, 2, key));
     text += 'x';
     EXPECT_FALSE(composeFormulaKey(text, refs, 2, key));
-    curLine = 1;
-    curCol = 1;
-    curFlags = FORMULA;
+    moveTo(1, 1);
+    setCurFlags(FORMULA);
     static const uint8_t code[] = {'h'};
     EXPECT_FALSE(storeFormula(text, refs, 2, code, 1));
     loadAt(1, 1);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
     std::vector<uint8_t> longCode(401, 'h');
     EXPECT_FALSE(storeFormula("1", nullptr, 0, longCode.data(), 401));
 }
@@ -318,78 +313,75 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     EXPECT_EQ(formulaCode(e3).length, 2);
     EXPECT_EQ(formulaCode(e3).bytes[1], 'h');
 
-    curLine = 3;
-    curCol = 2;
+    moveTo(3, 2);
     ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(formulaText.str(), "[1,1]+[+0,-1]");
+    EXPECT_EQ(reg().formulaText.str(), "[1,1]+[+0,-1]");
     options::setRelRefAsPosition(true);
     ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(formulaText.str(), "[1,1]+[r3,r1]");
+    EXPECT_EQ(reg().formulaText.str(), "[1,1]+[r3,r1]");
     options::setRelRefAsPosition(false);
 
     // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
     ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));
-    curLine = 6;
-    curCol = 1;
+    moveTo(6, 1);
     ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(formulaText.str(), "'#'|[ERR]");
-    curLine = 7;
+    EXPECT_EQ(reg().formulaText.str(), "'#'|[ERR]");
+    moveTo(7, reg().curCol);
     EXPECT_FALSE(formulaSource());
-    EXPECT_TRUE(formulaText.empty());
+    EXPECT_TRUE(reg().formulaText.empty());
 }
 
 TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loadAt(1, 1);
-    EXPECT_EQ(curFlags, FORMULA);
-    EXPECT_TRUE(values::isUndefined(curValue));
-    curFlags = FORMULA;
-    curValue = 42.0;
-    resultsStored = false;
+    EXPECT_EQ(reg().curFlags, FORMULA);
+    EXPECT_TRUE(values::isUndefined(reg().curValue));
+    setCurFlags(FORMULA);
+    setCurValue(42.0);
+    setResultsStored(false);
     ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(resultsStored);
+    EXPECT_TRUE(header().resultsStored);
     loadAt(1, 1);
-    EXPECT_EQ(curValue, 42.0);
+    EXPECT_EQ(reg().curValue, 42.0);
 
     // Storing the formula again keeps its result, except while a file is being loaded.
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loadAt(1, 1);
-    EXPECT_EQ(curValue, 42.0);
-    loading = true;
+    EXPECT_EQ(reg().curValue, 42.0);
+    setLoading(true);
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
-    loading = false;
+    setLoading(false);
     loadAt(1, 1);
-    EXPECT_TRUE(values::isUndefined(curValue));
+    EXPECT_TRUE(values::isUndefined(reg().curValue));
 
     // A string formula: empty until it has a result; an empty text result is empty again.
     ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, FORMULA | STRING));
     loadAt(2, 2);
-    EXPECT_TRUE(curEmpty);
-    curFlags = FORMULA | STRING;
-    curText = "hello";
+    EXPECT_TRUE(reg().curEmpty);
+    setCurFlags(FORMULA | STRING);
+    setCurText("hello");
     ASSERT_TRUE(storeCell());
     loadAt(2, 2);
-    EXPECT_FALSE(curEmpty);
-    EXPECT_EQ(curText.str(), "hello");
-    curFlags = FORMULA | STRING;
-    curText = "";
+    EXPECT_FALSE(reg().curEmpty);
+    EXPECT_EQ(reg().curText.str(), "hello");
+    setCurFlags(FORMULA | STRING);
+    setCurText("");
     ASSERT_TRUE(storeCell());
     loadAt(2, 2);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
 
     // A number formula replaced by a text formula must not read the old number as a text handle.
     ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, FORMULA | STRING));
     loadAt(1, 1);
-    EXPECT_TRUE(curEmpty);
-    EXPECT_TRUE(curText.empty());
+    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(reg().curText.empty());
 
     // A result store into a cell that holds no formula stores nothing.
-    curLine = 9;
-    curCol = 9;
-    curFlags = FORMULA;
+    moveTo(9, 9);
+    setCurFlags(FORMULA);
     EXPECT_FALSE(storeCell());
     loadAt(9, 9);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
@@ -398,11 +390,11 @@ TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "1+2", {}));
     EXPECT_FALSE(storeTextAt(2, 1, "\x03" "1+2"));
     loadAt(2, 1);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
     ASSERT_TRUE(storeTextAt(3, 1, "\x03" "4+5"));
     EXPECT_FALSE(storeFormulaAt(4, 1, "4+5", {}));
     loadAt(4, 1);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
@@ -419,23 +411,19 @@ TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
 
 TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
     ASSERT_TRUE(storeNumberAt(1, 1, 5.0, NUMBER_FLAGS | 0x12));
-    curLine = 1;
-    curCol = 1;
-    cellText();
-    EXPECT_EQ(curText.str(), "    5.00");
+    cellTextAt(1, 1);
+    EXPECT_EQ(reg().curText.str(), "    5.00");
     ASSERT_TRUE(storeTextAt(1, 2, "label"));
-    curCol = 2;
-    cellText();
-    EXPECT_EQ(curText.str(), "label");
+    cellTextAt(reg().curLine, 2);
+    EXPECT_EQ(reg().curText.str(), "label");
     ASSERT_TRUE(storeFormulaAt(1, 3, "#+#+#", {abs(1, 1), abs(1, 2), abs(10, 10)}));
-    curCol = 3;
+    cellTextAt(reg().curLine, 3);
+    EXPECT_EQ(reg().curText.str(), "........ ");
+    setValuesShown(false);
     cellText();
-    EXPECT_EQ(curText.str(), "........ ");
-    showValues = false;
-    cellText();
-    EXPECT_EQ(curText.str(), "[1,1]+[1,");
-    EXPECT_TRUE(curFlags & STRING);
-    showValues = true;
+    EXPECT_EQ(reg().curText.str(), "[1,1]+[1,");
+    EXPECT_TRUE(reg().curFlags & STRING);
+    setValuesShown(true);
 }
 
 TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
@@ -449,8 +437,8 @@ TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
     std::vector<std::pair<int, int>> seen;
     resetIterator();
     while (nextCell()) {
-        seen.push_back({curLine, curCol});
-        EXPECT_EQ(curWord, cellWord(curLine, curCol));
+        seen.push_back({reg().curLine, reg().curCol});
+        EXPECT_EQ(reg().curWord, cellWord(reg().curLine, reg().curCol));
     }
     const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 5}, {3, 1}, {17, 9}, {40, 20}};
     EXPECT_EQ(seen, expected);
@@ -460,7 +448,7 @@ TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
     ASSERT_TRUE(nextCell());
     ASSERT_TRUE(nextCell());
     ASSERT_TRUE(nextCell());
-    EXPECT_EQ(curLine, 17);
+    EXPECT_EQ(reg().curLine, 17);
 }
 
 TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
@@ -489,16 +477,16 @@ TEST_F(WorksheetModelTest, FindingNames) {
     ASSERT_TRUE(storeTextAt(4, 1, "twice"));
     ASSERT_TRUE(storeTextAt(9, 9, "twice"));
     ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, FORMULA | STRING));
-    curFlags = FORMULA | STRING;
-    curText = "result";
+    setCurFlags(FORMULA | STRING);
+    setCurText("result");
     ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(namesDirty);
+    EXPECT_TRUE(header().namesDirty);
 
-    curLine = curCol = 1;
+    moveTo(1, 1);
     ASSERT_TRUE(findName("total  "));
-    EXPECT_EQ(curLine, 2);
-    EXPECT_EQ(curCol, 3);
-    EXPECT_FALSE(namesDirty);
+    EXPECT_EQ(reg().curLine, 2);
+    EXPECT_EQ(reg().curCol, 3);
+    EXPECT_FALSE(header().namesDirty);
     EXPECT_TRUE(backend.messages.empty());
 
     EXPECT_FALSE(findName("twice"));
@@ -520,46 +508,53 @@ TEST_F(WorksheetModelTest, FindingNames) {
     EXPECT_FALSE(findName("later"));
     macro::setMacroRunning(false);
     EXPECT_TRUE(findName("later"));
-    EXPECT_EQ(curLine, 6);
+    EXPECT_EQ(reg().curLine, 6);
 }
 
 TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
-    auto clear = [] { changed = recalcNeeded = namesDirty = orderDirty = resultsStored = false; };
+    auto clear = [] {
+        setChanged(false);
+        setRecalcNeeded(false);
+        setNamesDirty(false);
+        setOrderDirty(false);
+        setResultsStored(false);
+    };
     clear();
     ASSERT_TRUE(storeNumberAt(1, 1, 1));
-    EXPECT_TRUE(changed && recalcNeeded);
-    EXPECT_FALSE(namesDirty || orderDirty || resultsStored);
+    EXPECT_TRUE(header().changed && header().recalcNeeded);
+    EXPECT_FALSE(header().namesDirty || header().orderDirty || header().resultsStored);
     clear();
     ASSERT_TRUE(storeTextAt(1, 2, "s"));
-    EXPECT_TRUE(changed && recalcNeeded && namesDirty);
-    EXPECT_FALSE(orderDirty);
+    EXPECT_TRUE(header().changed && header().recalcNeeded && header().namesDirty);
+    EXPECT_FALSE(header().orderDirty);
     clear();
     ASSERT_TRUE(storeFormulaAt(1, 3, "#", {abs(1, 1)}));
-    EXPECT_TRUE(changed && orderDirty);
-    EXPECT_FALSE(resultsStored || namesDirty);
+    EXPECT_TRUE(header().changed && header().orderDirty);
+    EXPECT_FALSE(header().resultsStored || header().namesDirty);
     clear();
-    curFlags = FORMULA;
-    curValue = 2;
+    setCurFlags(FORMULA);
+    setCurValue(2);
     ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(resultsStored);
-    EXPECT_FALSE(changed);  // results are not saved, so they are no unsaved change
+    EXPECT_TRUE(header().resultsStored);
+    EXPECT_FALSE(header().changed);  // results are not saved, so they are no unsaved change
     clear();
     ASSERT_TRUE(storeFormulaAt(2, 3, "#", {abs(1, 1)}));
     clear();
     ASSERT_TRUE(storeNumberAt(1, 3, 5));  // the old formula must leave the recalculation chain
-    EXPECT_TRUE(orderDirty);
-    orderDirty = false;
+    EXPECT_TRUE(header().orderDirty);
+    setOrderDirty(false);
     ASSERT_TRUE(storeTextAt(2, 3, "t"));
-    EXPECT_TRUE(orderDirty);
+    EXPECT_TRUE(header().orderDirty);
     clear();
     eraseCell(1, 2);
-    EXPECT_TRUE(changed && recalcNeeded && orderDirty);
-    EXPECT_FALSE(namesDirty);
+    EXPECT_TRUE(header().changed && header().recalcNeeded && header().orderDirty);
+    EXPECT_FALSE(header().namesDirty);
     clear();
-    changed = recalcNeeded = true;
+    setChanged(true);
+    setRecalcNeeded(true);
     ASSERT_TRUE(createWorksheet(10, 10));
-    EXPECT_TRUE(orderDirty);
-    EXPECT_FALSE(changed || recalcNeeded);
+    EXPECT_TRUE(header().orderDirty);
+    EXPECT_FALSE(header().changed || header().recalcNeeded);
 }
 
 TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
@@ -567,18 +562,16 @@ TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
     ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(1, 1)}));
     ASSERT_TRUE(storeTextAt(1, 3, "s"));
     for (int c : {1, 2, 3, 4}) {
-        curLine = 1;
-        curCol = c;
-        loadFlags();
-        curFlags = uint16_t((curFlags & 0xFF00) | 0x32);
+        loadFlagsAt(1, c);
+        setCurFlags(uint16_t((reg().curFlags & 0xFF00) | 0x32));
         EXPECT_EQ(storeFlags(), c <= 2) << c;
     }
     loadAt(1, 1);
-    EXPECT_EQ(curFlags, NUMBER_FLAGS | 0x32);
+    EXPECT_EQ(reg().curFlags, NUMBER_FLAGS | 0x32);
     loadAt(1, 2);
-    EXPECT_EQ(curFlags, FORMULA | 0x32);
+    EXPECT_EQ(reg().curFlags, FORMULA | 0x32);
     loadAt(1, 3);
-    EXPECT_EQ(curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
 }
 
 TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
@@ -598,13 +591,13 @@ TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
     EXPECT_EQ(backend.bells(), bells);
 
     loadAt(30, 19);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
     loadAt(1, 2);
-    EXPECT_EQ(curText.str(), "kept");
+    EXPECT_EQ(reg().curText.str(), "kept");
     loadAt(2, 2);
-    EXPECT_TRUE(curEmpty);
+    EXPECT_TRUE(reg().curEmpty);
     loadAt(1, 1);
-    EXPECT_EQ(curValue, 3.0);
+    EXPECT_EQ(reg().curValue, 3.0);
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     EXPECT_EQ(t.extent[0], 4);  // by element number, calculated elements included
     EXPECT_EQ(t.extent[1], 4);
     EXPECT_EQ(t.minColumnWidth, 12);
-    EXPECT_EQ(sheet::defaultDecimals, 2);
+    EXPECT_EQ(sheet::header().defaultDecimals, 2);
 
     auto k = keys({"east", "note"});
     EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("fifteen chars!!")));
@@ -296,8 +296,7 @@ TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
     ASSERT_TRUE(put("num", {"west", "jan"}, -2));
     ASSERT_TRUE(put("num", {"west", "feb"}, 4));
     ASSERT_TRUE(put("num", {"east", "jan"}, -0.0));  // negative zero counts as empty
-    sheet::defaultFormatKind = 2;
-    sheet::defaultDecimals = 3;
+    sheet::setDefaultFormat(2, 3);
     tables::saveTables(worksheetFormat());
     EXPECT_FALSE(tables::tablesModified());
     EXPECT_FALSE(tables::currentTable()->modified);
@@ -311,10 +310,10 @@ TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
     EXPECT_EQ(readFile("NUM.tab"), expected);
 
     newTurn();
-    sheet::defaultFormatKind = 1;
+    sheet::setDefaultFormat(1, sheet::header().defaultDecimals);
     EXPECT_EQ(num("NUM", {"west", "feb"}), 4);
     EXPECT_EQ(num("NUM", {"total", "feb"}), 5.5);
-    EXPECT_EQ(sheet::defaultFormatKind, 2);  // taken from the file
+    EXPECT_EQ(sheet::header().defaultFormatKind, 2);  // taken from the file
     EXPECT_FALSE(tables::tablesModified());
 }
 
@@ -331,10 +330,10 @@ TEST_F(Tables, OlderLayoutIsRead) {
     w16(b, 1), w16(b, 2), w16(b, 1), wReal(b, 8);
     w16(b, -1);
     writeFile("OLD.tab", b);
-    sheet::defaultFormatKind = 1;
+    sheet::setDefaultFormat(1, sheet::header().defaultDecimals);
     EXPECT_EQ(num("old", {"west", "jan"}), 8);
     EXPECT_EQ(tables::currentTable()->minColumnWidth, 9);
-    EXPECT_EQ(sheet::defaultFormatKind, 1);
+    EXPECT_EQ(sheet::header().defaultFormatKind, 1);
 }
 
 TEST_F(Tables, ElementNamesConnectTheFileToChangedDimensions) {

@@ -72,15 +72,15 @@ private:
 class SheetSizeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLines_ = sheet::lineCount;
-        savedCols_ = sheet::colCount;
-        sheet::lineCount = sheet::DEFAULT_LINES;
-        sheet::colCount = sheet::DEFAULT_COLS;
+        savedLines_ = sheet::header().lineCount;
+        savedCols_ = sheet::header().colCount;
+        sheet::setLineCount(sheet::DEFAULT_LINES);
+        sheet::setColCount(sheet::DEFAULT_COLS);
         options::setRelRefAsPosition(false);
     }
     void TearDown() override {
-        sheet::lineCount = savedLines_;
-        sheet::colCount = savedCols_;
+        sheet::setLineCount(savedLines_);
+        sheet::setColCount(savedCols_);
         options::setRelRefAsPosition(false);
     }
 
