@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <csignal>
@@ -33,21 +34,27 @@ namespace {
 // it only calls async-signal-safe functions: unlink, write, tcsetattr, _exit.
 
 constexpr size_t CLEANUP_CAPACITY = 4096;
-char cleanupPath[CLEANUP_CAPACITY];
-char resetBytes[512];
-size_t resetLength = 0;
-struct termios savedTermios;
-volatile sig_atomic_t haveSavedTermios = 0;
-volatile sig_atomic_t terminalActive = 0;
-bool handlersInstalled = false;
+
+// One per process, as the signal handlers are; it lives as long as the program.
+struct TerminationState {
+    char cleanupPath[CLEANUP_CAPACITY];
+    char resetBytes[512];
+    size_t resetLength = 0;
+    struct termios savedTermios;
+    volatile sig_atomic_t haveSavedTermios = 0;
+    volatile sig_atomic_t terminalActive = 0;
+    bool handlersInstalled = false;
+};
+
+TerminationState termination;
 
 extern "C" void onTermination(int) {
-    if (cleanupPath[0] != 0) unlink(cleanupPath);
-    if (terminalActive) {
-        ssize_t ignored = write(STDOUT_FILENO, resetBytes, resetLength);
+    if (termination.cleanupPath[0] != 0) unlink(termination.cleanupPath);
+    if (termination.terminalActive) {
+        ssize_t ignored = write(STDOUT_FILENO, termination.resetBytes, termination.resetLength);
         (void)ignored;
     }
-    if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    if (termination.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &termination.savedTermios);
     _exit(0);
 }
 
@@ -84,8 +91,8 @@ void prepareResetBytes() {
     }
     reset += "\033[?1036l";
     TerminationSignalsBlocked blocked;
-    resetLength = reset.size() < sizeof resetBytes ? reset.size() : sizeof resetBytes;
-    std::memcpy(resetBytes, reset.data(), resetLength);
+    termination.resetLength = std::min(reset.size(), sizeof termination.resetBytes);
+    std::memcpy(termination.resetBytes, reset.data(), termination.resetLength);
 }
 
 void writeAll(const char* s) {
@@ -299,8 +306,8 @@ bool codesetIsUtf8() {
 // ---- Termination handling -------------------------------------------------------------------------------
 
 void installTerminationHandlers() {
-    if (handlersInstalled) return;
-    handlersInstalled = true;
+    if (termination.handlersInstalled) return;
+    termination.handlersInstalled = true;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onTermination;
@@ -320,8 +327,8 @@ bool setCleanupFile(const char* path) {
     size_t n = path ? std::strlen(path) : 0;
     if (n >= CLEANUP_CAPACITY) return false;
     TerminationSignalsBlocked blocked;
-    if (n) std::memcpy(cleanupPath, path, n);
-    cleanupPath[n] = 0;
+    if (n) std::memcpy(termination.cleanupPath, path, n);
+    termination.cleanupPath[n] = 0;
     return true;
 }
 
@@ -342,7 +349,7 @@ bool TerminalBackend::start() {
 
     {
         TerminationSignalsBlocked blocked;
-        haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+        termination.haveSavedTermios = tcgetattr(STDIN_FILENO, &termination.savedTermios) == 0;
     }
     // Before curses starts, so that it leaves SIGINT, SIGTERM and SIGTSTP to us.
     installTerminationHandlers();
@@ -368,7 +375,7 @@ bool TerminalBackend::start() {
     buildKeyTable();
     prepareResetBytes();
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    terminalActive = 1;
+    termination.terminalActive = 1;
 
     // xterm: Alt+key as ESC and the key rather than an 8-bit character.
     std::fflush(stdout);
@@ -388,7 +395,7 @@ bool TerminalBackend::start() {
 void TerminalBackend::stop() {
     if (!started_) return;
     started_ = false;
-    terminalActive = 0;
+    termination.terminalActive = 0;
     endwin();
     std::fflush(stdout);
     writeAll("\033[?1036l");
