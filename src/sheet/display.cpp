@@ -113,6 +113,7 @@ bool cellWritten(int line, int col) {
 }
 
 void paintRowAttributes(int wi, int k) {
+    PLEXO_ASSERT(wi >= 0 && wi < windowCount);
     WindowRecord& w = windows[wi];
     int row = w.top + k;
     int line = lineAtRow(w, k);
@@ -133,6 +134,7 @@ void paintRowAttributes(int wi, int k) {
 // Draws row index k of a window: line number, then the cells left to right; an empty cell writes
 // nothing, so a text runs on over empty cells until a filled cell or the window edge.
 void drawRow(int wi, int k) {
+    PLEXO_ASSERT(wi >= 0 && wi < windowCount);
     WindowRecord& w = windows[wi];
     int row = w.top + k;
     console::fill(' ', console::A_NORMAL, w.width, row, w.left);
@@ -164,6 +166,7 @@ void drawRow(int wi, int k) {
 }
 
 void drawWindow(int wi) {
+    PLEXO_ASSERT(wi >= 0 && wi < windowCount);
     WindowRecord& w = windows[wi];
     if (w.topLine > header().lineCount) w.topLine = header().lineCount;
     if (w.leftCol > header().colCount) w.leftCol = header().colCount;
