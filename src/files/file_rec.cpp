@@ -18,12 +18,6 @@ namespace {
 
 std::string trimmed(std::string_view name) { return std::string(text::trimRightView(name)); }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 void startReading(FileRec& rec, int fd) {
     rec.handle = fd;
     rec.bufPos = 0;

@@ -104,6 +104,12 @@ bool namesFile(std::string_view typed) {
     return !path.empty() && path.back() != '/';
 }
 
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
 std::string lowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -12,6 +12,8 @@ std::string hostPath(std::string_view typed);
 // The typed name (without its extension) leaves a file name once the drive and the directories are
 // taken off. A name with nothing there would make a file of the bare extension, hidden from every list.
 bool namesFile(std::string_view typed);
+// Without the blanks before and after it (a search-order entry, a device name).
+std::string_view trimBlanks(std::string_view s);
 // A-Z as a-z, everything else kept: new files get their extension in lower case.
 std::string lowerCase(std::string_view s);
 // Everything up to and including the last "/" of a path, or nothing.

@@ -29,22 +29,6 @@ struct PrintDeviceState {
 
 PrintDeviceState state;
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
 // Starts `lp` (found on PATH, run with an argument vector, no shell) reading a pipe; its own output
 // goes to /dev/null so that it never writes over the screen.
 bool startQueue() {
@@ -103,8 +87,8 @@ bool openDevice() {
 }  // namespace
 
 bool isPrintQueue(std::string_view device) {
-    device = trimBlanks(device);
-    return sameLetters(device, "prn") || sameLetters(device, "lpt1") || sameLetters(device, "lpt2");
+    std::string name = lowerCase(trimBlanks(device));
+    return name == "prn" || name == "lpt1" || name == "lpt2";
 }
 
 bool openPrintDevice(FileRec& rec) {
