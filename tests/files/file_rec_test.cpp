@@ -224,6 +224,20 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk", "sub"}));
 }
 
+// Code that runs before the console is there (tools, a fuzz target) gets no message and no question:
+// an existing file is then never replaced unasked, and a missing one fails quietly.
+TEST_F(FileRecTest, WithoutTheConsoleHooksNothingIsReplacedUnasked) {
+    writeAll("old.wrk", "old contents");
+    files::setUserHooks({});
+    files::FileRec w;
+    EXPECT_FALSE(files::openWrite(w, "old", ".wrk", true));
+    EXPECT_FALSE(files::openRead(w, "missing", ".wrk", true));
+    shell::installHooks();
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"old.wrk"});
+    EXPECT_EQ(readAll("old.wrk"), "old contents");
+}
+
 TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
     struct Case { int errnum; bool atReplace; const char* word; };
     const Case cases[] = {
