@@ -5,6 +5,11 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
+# The seed of the one shuffled order of the unit and session tests that changes from run to run; give it
+# to repeat a run: make test PLEXO_SHUFFLE_SEED=N.
+ifndef PLEXO_SHUFFLE_SEED
+PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
+endif
 
 .PHONY: all deps build run test bench fuzz clean
 
@@ -22,17 +27,21 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd examples && ../$(BUILD)/plexo
 
-# The fuzz run comes first so that CTest's summary closes the output.
+# The fuzz run comes first so that CTest's summary closes the output. Besides one process per test, CTest
+# runs the unit and session tests in one process in shuffled orders: three fixed ones and the seed above.
 test: build fuzz
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@echo "shuffled single-process run with random seed $(PLEXO_SHUFFLE_SEED)"
+	cd $(BUILD) && PLEXO_SHUFFLE_SEED=$(PLEXO_SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The worksheet reader under libFuzzer for a bounded time, from an empty corpus; a finding fails the run.
+# The worksheet reader under libFuzzer for a bounded time, from a copy of the seed corpus kept in the tree
+# (the run adds to the copy, never to the tree); a finding fails the run and is kept in the fuzz build.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCH=OFF > /dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wrk_fuzz
-	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
+	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus && cp tests/fuzz/corpus/wrk/* $(FUZZ_BUILD)/corpus/
 	$(FUZZ_BUILD)/wrk_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=$(abspath $(FUZZ_BUILD))/ \
 	  $(abspath $(FUZZ_BUILD))/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz.log; exit 1; }
 	@tail -n 1 $(FUZZ_BUILD)/fuzz.log
 

@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "base/arena.h"
 #include "macro/macro_session.h"
 #include "macro/macro_state.h"
+#include "shell/program_state.h"
 
 namespace {
 using testing_support::cellAt;
+using testing_support::trimRight;
 using testing_support::Session;
 using testing_support::typeChars;
 
@@ -81,6 +84,22 @@ TEST(LearnMode, AFullRecordingRefusesEveryFurtherCharacterWithABeep) {
     for (int i = 0; i < 35; ++i) expected += "DU";
     expected += "'5";
     EXPECT_EQ(cellAt(1, 1), expected);
+}
+
+TEST(LearnMode, ARecordingThatFindsNoMemoryIsReportedAndLearnModeEnds) {
+    LearnSession s;
+    s.type("1 {A-F1} D D");
+    // Memory runs out while the program waits for the next key (quietly: the arena's message would
+    // wait for a key on this thread).
+    arena::setMessageHook(nullptr);
+    while (arena::freeKB() >= 1) (void)arena::allocLow(1024);
+    shell::installHooks();
+    s.type("{A-F1}");
+    EXPECT_EQ(trimRight(s.row(24)), "out of memory, save and reload" + std::string(28, ' ') + "press any key to go on");
+    s.type("E");
+    EXPECT_FALSE(macro::state().learnMode);
+    EXPECT_EQ(cellAt(1, 1), "<empty>");
+    EXPECT_TRUE(s.running());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "console/backend.h"
 #include "shell/main_loop.h"
+#include "shell/program_state.h"
 
 namespace testing_support {
 using console::BiosKey;
@@ -92,7 +93,7 @@ std::vector<KeyStep> parseKeys(const std::string& keys) {
     return out;
 }
 
-Session::Session(size_t arenaBytes) {
+Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
     console::setBackend(&backend_);
     worker_ = std::thread([this, arenaBytes] {
         try {
@@ -109,6 +110,11 @@ Session::Session(size_t arenaBytes) {
 Session::~Session() {
     backend_.stop();
     if (worker_.joinable()) worker_.join();
+    // The run ended by unwinding from a key read, wherever the program was: nothing it left behind (a
+    // macro, learn mode, the work mode, a prompt's hold on the bottom rows) may reach the next test,
+    // and the backend goes with the session.
+    shell::resetProgramState(arenaBytes_);
+    console::setBackend(nullptr);
 }
 
 void Session::toggleLock(uint16_t bit) {

@@ -24,7 +24,9 @@ console::BiosKey charKey(uint8_t c);
 
 class Session {
 public:
+    // Starts the program, which begins from the program's start state.
     explicit Session(size_t arenaBytes = size_t(4) << 20);
+    // Ends the run and puts the program's state back to the start.
     ~Session();
     // Types the keys one at a time, each after the program has taken the one before.
     void type(const std::string& keys);
@@ -48,6 +50,7 @@ public:
 
 private:
     platform::HeadlessBackend backend_{true};
+    size_t arenaBytes_;
     std::thread worker_;
     volatile bool finished_ = false;
     volatile bool endedNormally_ = false;

@@ -1,13 +1,24 @@
-// Every test binary run starts with the hooks of the lower layers installed, as start-up installs them,
-// so that tests of a single module see the same messages the program shows.
+// Every test of the binary starts from the program's start state, as the program itself starts: the hooks
+// of the lower layers installed and every module reset, with no backend until the test sets one. Tests run
+// in one process (shuffled, in any order) thus see nothing an earlier test left behind.
 #include <gtest/gtest.h>
 
+#include "console/screen.h"
 #include "shell/program_state.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
-class HooksEnvironment : public ::testing::Environment {
+class FreshProgramState : public ::testing::EmptyTestEventListener {
 public:
-    void SetUp() override { shell::installHooks(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        console::setBackend(nullptr);
+        shell::resetProgramState(testing_support::TEST_ARENA_BYTES);
+    }
 };
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new HooksEnvironment);
+
+class FreshStateEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramState); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new FreshStateEnvironment);
 }  // namespace
