@@ -7,18 +7,21 @@
 #include "macro/key_letters.h"
 
 namespace {
-using namespace console;
 
 TEST(KeyLetters, EachLetterNamesOneKeyBothWays) {
     const struct {
         char letter;
         uint8_t key;
     } table[] = {
-        {'1', K_F1}, {'2', K_F2}, {'3', K_F3}, {'4', K_F4}, {'5', K_F5}, {'6', K_F6}, {'7', K_F7},
-        {'8', K_F8}, {'9', K_F9}, {'0', K_F10}, {'/', K_ENTER}, {'-', K_DEL}, {'B', K_BACKSPACE},
-        {'E', K_ESC}, {'T', K_TAB}, {'I', K_INS}, {'U', K_UP}, {'D', K_DOWN}, {'L', K_LEFT},
-        {'R', K_RIGHT}, {'H', K_HOME}, {'N', K_END}, {'u', K_PGUP}, {'d', K_PGDN},
-        {'l', K_CTRL_LEFT}, {'r', K_CTRL_RIGHT},
+        {'1', console::K_F1},        {'2', console::K_F2},         {'3', console::K_F3},
+        {'4', console::K_F4},        {'5', console::K_F5},         {'6', console::K_F6},
+        {'7', console::K_F7},        {'8', console::K_F8},         {'9', console::K_F9},
+        {'0', console::K_F10},       {'/', console::K_ENTER},      {'-', console::K_DEL},
+        {'B', console::K_BACKSPACE}, {'E', console::K_ESC},        {'T', console::K_TAB},
+        {'I', console::K_INS},       {'U', console::K_UP},         {'D', console::K_DOWN},
+        {'L', console::K_LEFT},      {'R', console::K_RIGHT},      {'H', console::K_HOME},
+        {'N', console::K_END},       {'u', console::K_PGUP},       {'d', console::K_PGDN},
+        {'l', console::K_CTRL_LEFT}, {'r', console::K_CTRL_RIGHT},
     };
     for (const auto& entry : table) {
         uint8_t key = 0;
@@ -35,8 +38,9 @@ TEST(KeyLetters, OtherCharactersAndKeysHaveNoLetter) {
     for (char c : std::string("P' Xx.,+AZaz\x7f")) EXPECT_FALSE(macro::keyOfLetter(c, key)) << c;
     EXPECT_FALSE(macro::keyOfLetter(char(0xE9), key));
     char letter = 0;
-    for (uint8_t k : {K_CHAR, K_DIGIT, K_REFRESH, K_CTRL_F1, K_ALT_F1, K_ALT_LETTER, K_CTRL_PGUP, K_BACKTAB,
-                      K_CTRL_END, K_NONE})
+    for (uint8_t k : {console::K_CHAR, console::K_DIGIT, console::K_REFRESH, console::K_CTRL_F1, console::K_ALT_F1,
+                      console::K_ALT_LETTER, console::K_CTRL_PGUP, console::K_BACKTAB, console::K_CTRL_END,
+                      console::K_NONE})
         EXPECT_FALSE(macro::letterOfKey(k, letter)) << int(k);
 }
 
