@@ -17,6 +17,13 @@ std::string_view trimRightView(std::string_view s) {
     return s.substr(0, n);
 }
 
+std::string lowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 namespace {
 int nameChar(char c) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

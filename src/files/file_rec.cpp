@@ -9,6 +9,7 @@
 
 #include "base/check.h"
 #include "base/options.h"
+#include "base/pstring.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
 
@@ -96,13 +97,13 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
         reportError(EINVAL);
         return false;
     }
-    std::string target = hostPath(trimmed(name)) + lowerCase(ext);
+    std::string target = hostPath(trimmed(name)) + text::lowerCase(ext);
     std::string existing;
     bool exists = findFile(target, existing);
     if (confirm && exists && !askYesNo("update file: " + full)) return false;
     rec.targetPath = exists ? existing : target;
     std::string dir = directoryPart(rec.targetPath);
-    rec.backupPath = dir + "$backup$" + lowerCase(ext);
+    rec.backupPath = dir + "$backup$" + text::lowerCase(ext);
     // A file that itself bears the backup name must not be emptied before its new contents are safe.
     if (rec.backupPath == rec.targetPath) rec.backupPath = dir + "$backup$.$$$";
     int fd = createFile(rec.backupPath);

@@ -14,8 +14,6 @@ std::string hostPath(std::string_view typed);
 bool namesFile(std::string_view typed);
 // Without the blanks before and after it (a search-order entry, a device name).
 std::string_view trimBlanks(std::string_view s);
-// A-Z as a-z, everything else kept: new files get their extension in lower case.
-std::string lowerCase(std::string_view s);
 // Everything up to and including the last "/" of a path, or nothing.
 std::string directoryPart(std::string_view path);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/options.h"
+#include "base/pstring.h"
 #include "base/work_mode.h"
 #include "console/keys.h"
 #include "console/menus.h"
@@ -82,7 +83,7 @@ void renameOne(const std::string& ext) {
         return;
     }
     // A failure was reported and moved nothing.
-    (void)renameFile(pathOf(fields, 1, ext), pathOf(fields, 2, lowerCase(ext)));
+    (void)renameFile(pathOf(fields, 1, ext), pathOf(fields, 2, text::lowerCase(ext)));
 }
 
 // False when the current directory cannot be told (reported): the MODIFY DRIVE menu then ends.

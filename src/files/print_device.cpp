@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "base/options.h"
+#include "base/pstring.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
 
@@ -87,7 +88,7 @@ bool openDevice() {
 }  // namespace
 
 bool isPrintQueue(std::string_view device) {
-    std::string name = lowerCase(trimBlanks(device));
+    std::string name = text::lowerCase(trimBlanks(device));
     return name == "prn" || name == "lpt1" || name == "lpt2";
 }
 

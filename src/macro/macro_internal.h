@@ -102,6 +102,6 @@ void setPendingLine(int line);
 void clearBottom();
 
 // Runs the command of the current line (macro_commands.cpp). False when the macro stopped.
-bool runCommand();
+[[nodiscard]] bool runCommand();
 
 }  // namespace macro

@@ -10,7 +10,8 @@ int main() {
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
     files::setTemporaryFileHook(platform::setCleanupFile);
-    shell::runMainLoop(shell::StartOptions{arena::DEFAULT_BYTES});
+    // False when the arithmetic self-test stopped the start: its message was on the screen.
+    bool started = shell::runMainLoop(shell::StartOptions{arena::DEFAULT_BYTES});
     terminal.stop();
-    return 0;
+    return started ? 0 : 1;
 }

@@ -10,7 +10,7 @@ struct StartOptions {
 
 // Start-up, the main menu loop and shutdown. Returns when the user confirmed the exit, or at once when
 // the arithmetic self-test failed (false then).
-bool runMainLoop(const StartOptions& start);
+[[nodiscard]] bool runMainLoop(const StartOptions& start);
 
 // Draws what the current work mode shows: the main menu or tables picture, or the worksheet. Installed as
 // the work mode's redisplay hook.

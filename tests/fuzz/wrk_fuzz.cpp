@@ -16,6 +16,7 @@
 #include "base/work_mode.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
+#include "shell/program_state.h"
 
 namespace {
 
@@ -27,16 +28,16 @@ void removeScratch() {
     std::filesystem::remove_all(scratch, ec);
 }
 
-// A scratch directory as the current one, a console whose messages are answered, an arena.
+// A scratch directory as the current one, the program's start state on a console whose messages are
+// answered, the worksheet's work mode.
 bool prepare() {
     char tmpl[] = "/tmp/plexo-fuzz-XXXXXX";
     if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
     scratch = tmpl;
     std::atexit(removeScratch);
     console::setBackend(&backend);
-    console::initConsole();
+    shell::resetProgramState(size_t(8) << 20);
     backend.setAutoKey(console::BiosKey{0x15, 'y'});
-    arena::initArena(size_t(8) << 20);
     shell::setWorkMode(shell::WORKSHEET);
     return true;
 }
@@ -52,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     arena::markLow();
-    sheet::createNewWorksheet();
+    if (!sheet::createNewWorksheet()) {
+        arena::releaseLow();
+        return 0;
+    }
     // Loaded whole, in part or not at all, what was read is recalculated and shown below.
     (void)sheet::readWorksheet("f", sheet::WORKSHEET_EXT);
     (void)formula::recalculateAfterLoad();  // stopped by low memory or not, the cells are read below

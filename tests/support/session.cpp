@@ -97,7 +97,8 @@ Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
     console::setBackend(&backend_);
     worker_ = std::thread([this, arenaBytes] {
         try {
-            shell::runMainLoop(shell::StartOptions{arenaBytes});
+            // A failed self-test ends the run as an exit does: the screen shows which.
+            (void)shell::runMainLoop(shell::StartOptions{arenaBytes});
             endedNormally_ = true;
         } catch (platform::HeadlessBackend::Stopped&) {
         }
