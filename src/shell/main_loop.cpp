@@ -2,13 +2,10 @@
 #include "shell/main_loop.h"
 
 #include "console/keyboard.h"
-#include "console/line_editor.h"
 #include "console/menus.h"
 #include "console/messages.h"
-#include "console/prompt.h"
 #include "console/screen.h"
 #include "base/values.h"
-#include "macro/macro_state.h"
 #include "files/file_rec.h"
 #include "files/file_utilities.h"
 #include "files/print_device.h"
@@ -134,17 +131,14 @@ void showWorkModeScreen() {
 }
 
 bool runMainLoop(const StartOptions& start) {
-    // Hooks, options, console, arena and every module's state as at a fresh start.
+    // Hooks, options, console, arena and every module's state as at a fresh start: also after a run that
+    // ended inside a prompt or while pointing, the bottom rows are free and no reference preview waits.
     resetProgramState(start.arenaBytes);
     if (!arithmeticSelfTest()) return false;
     options::readPreferences();
     console::selectAttributes();
     console::setCursorShape(false);
     console::clearScreen();
-    // A run that ended inside a prompt or while pointing never gave the bottom rows back; this one
-    // starts with them free and no reference preview pending.
-    sheet::setPromptOwnsBottom(false);
-    console::setEditPreview({});
     {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;
