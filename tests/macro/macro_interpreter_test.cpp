@@ -2,6 +2,7 @@
 // with Alt and their letter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -347,6 +348,24 @@ TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
     };
     EXPECT_EQ(read("one.txt"), "first\r\n\x1A");
     EXPECT_EQ(read("two.txt"), "second\r\n\x1A");
+}
+
+TEST(MacroInterpreter, AnOutputFileLeftOpenIsAbandonedWhenTheProgramIsReset) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    { std::ofstream("kept.txt", std::ios::binary) << "old"; }
+    {
+        MacroSession s({{"ALT-W", "OWRT", "F1", "kept", "txt"}, {"", "WRTX", "F1", "1", "1"}, {"", "END"}});
+        putLine(1, 1, {"new"});
+        s.type("{A-W}");
+        EXPECT_FALSE(macro::state().macroRunning);
+    }
+    // The session's end resets the program: the unfinished file is dropped, the old one kept.
+    std::ifstream in("kept.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
 }
 
 }  // namespace
