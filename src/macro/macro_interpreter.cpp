@@ -20,9 +20,10 @@ namespace {
 
 InterpreterState st;
 
+// The files macros left open. One open for output was never committed: it is dropped and the file it
+// was to replace keeps its old contents.
 void closeFiles() {
     for (MacroFile& file : st.macroFiles) {
-        // A file a macro left open for output was never committed: its old contents stay as they were.
         if (file.state == FileState::INPUT) files::closeRead(file.rec);
         if (file.state == FileState::OUTPUT) files::abandonWrite(file.rec);
         file.state = FileState::CLOSED;
