@@ -1,6 +1,8 @@
 // What the benchmarks share: a headless screen over an arena of its own, and numbers put into cells.
 #pragma once
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "console/backend.h"
 #include "platform/headless_backend.h"
@@ -19,6 +21,13 @@ struct Setup {
         arena::initArena(arenaBytes);
     }
 };
+
+// A new empty worksheet; a benchmark has nothing to measure without it, so a failure stops the run.
+inline void createWorksheet(int lines, int cols) {
+    if (sheet::createWorksheet(lines, cols)) return;
+    std::fputs("benchmark: the arena cannot hold the worksheet\n", stderr);
+    std::exit(1);
+}
 
 // Stores the number into the cell; false when the store was refused.
 inline bool storeNumberAt(int line, int col, double value) {

@@ -28,7 +28,7 @@ struct Setup : bench_support::Setup {
 // Line 1 holds numbers; every other cell the formula [-1,+0]+[1,1]: one reference that moves along with
 // the cell and one absolute reference that every insertion at the top has to rewrite.
 void fillFormulas() {
-    sheet::createWorksheet(LINES, COLS);
+    bench_support::createWorksheet(LINES, COLS);
     for (int c = 1; c <= COLS; ++c) bench_support::storeNumberAt(1, c, c);
     PString<255> text("[-1,+0]+[1,1]");
     uint16_t flags = 0;
@@ -37,8 +37,9 @@ void fillFormulas() {
         for (int c = 1; c <= COLS; ++c) {
             sheet::moveTo(l, c);
             sheet::setCurFlags(flags);
-            sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
-                                compiled.code.bytes, compiled.code.length);
+            // The default arena holds them all; the insertions measured would show a missing one.
+            (void)sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
+                                      compiled.code.bytes, compiled.code.length);
         }
     }
 }
@@ -94,7 +95,7 @@ std::vector<double> keyValues(unsigned seed, int range) {
 }
 
 void fillSortData(const std::vector<double>& k1, const std::vector<double>& k2) {
-    sheet::createWorksheet(LINES, COLS);
+    bench_support::createWorksheet(LINES, COLS);
     for (int l = 1; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c)
             bench_support::storeNumberAt(l, c, c == 1 ? k1[size_t(l - 1)] : c == 2 ? k2[size_t(l - 1)] : l);

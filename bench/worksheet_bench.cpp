@@ -15,7 +15,7 @@ constexpr int COLS = 20;
 using bench_support::Setup;
 
 void fillSheet() {
-    sheet::createWorksheet(LINES, COLS);
+    bench_support::createWorksheet(LINES, COLS);
     for (int l = 1; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) bench_support::storeNumberAt(l, c, l * 100.0 + c);
     }

@@ -310,7 +310,7 @@ bool formulaInputMode() {
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
     sheet::setCurText(placeholder.view());
     sheet::setCurFlags(sheet::EMPTY_FLAGS);
-    sheet::storeString();
+    (void)sheet::storeString();  // the placeholder only marks the cell; without room it shows as before
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 
@@ -351,7 +351,8 @@ bool formulaInputMode() {
                 done = stored = accept(savedFlags);
                 break;
             case console::K_ESC:
-                sheet::setCellWord(input.line0, input.col0, savedWord);
+                // The cell's nodes exist when it held a word; an empty cell needs none.
+                (void)sheet::setCellWord(input.line0, input.col0, savedWord);
                 sheet::setChanged(savedChanged);
                 sheet::setRecalcNeeded(savedRecalc);
                 sheet::setOrderDirty(savedOrder);

@@ -106,8 +106,9 @@ Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r) {
                 r.number = code == FN_COL ? evalCol() : evalLine();
                 break;
             }
-            if (!sheet::findName(a[0].text.view())) return Outcome::ERROR;
-            r.number = code == FN_COL ? sheet::reg().curCol : sheet::reg().curLine;
+            sheet::NameResult named = sheet::findNameShowing(a[0].text.view());
+            if (!named.found()) return Outcome::ERROR;
+            r.number = code == FN_COL ? named.col : named.line;
             break;
         }
         case FN_NCELL:

@@ -570,7 +570,7 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
         if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & sheet::INPUT)) continue;
         if (sheet::reg().curWord == 0) sheet::setCurFlags(uint16_t(sheet::NUMBER_FLAGS | sheet::columnFormat(c)));
         sheet::setCurText(piece);
-        sheet::acceptText(true);
+        (void)sheet::acceptText(true);  // a cell that refuses the piece keeps its content
     }
     interpreter().redisplayNeeded = true;
     moveNext();

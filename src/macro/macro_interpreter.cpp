@@ -85,11 +85,13 @@ bool nextKeyOfText() {
     st.inQuote = false;
     if (st.jumpAfterKeys) {
         st.jumpAfterKeys = false;
-        if (!sheet::findName(st.jumpLabel.view())) {
+        sheet::NameResult label = sheet::findName(st.jumpLabel.view());
+        if (!label.found()) {
+            console::showMessage(sheet::nameMessage(st.jumpLabel.view(), label.outcome));
             macroError(" ");
             return false;
         }
-        jumpTo(sheet::reg().curLine, sheet::reg().curCol);
+        jumpTo(label.line, label.col);
     } else {
         moveNext();
     }
@@ -170,9 +172,14 @@ std::string operandText(int k) {
 bool readLabel(int k, int& line, int& col) {
     std::string text = operandText(k);
     if (text.empty() || text[0] != '.') return macroError("bad label");
-    if (!sheet::findName(std::string_view(text).substr(1))) return macroError(" ");
-    line = sheet::reg().curLine;
-    col = sheet::reg().curCol;
+    std::string_view name = std::string_view(text).substr(1);
+    sheet::NameResult label = sheet::findName(name);
+    if (!label.found()) {
+        console::showMessage(sheet::nameMessage(name, label.outcome));
+        return macroError(" ");
+    }
+    line = label.line;
+    col = label.col;
     return true;
 }
 
@@ -309,14 +316,16 @@ bool startAltMacro(char letter) {
     console::showPleaseWait();
     std::string name = "ALT-";
     name.push_back(letter);
-    if (!sheet::findName(name)) {
+    sheet::NameResult start = sheet::findName(name);
+    if (!start.found()) {
+        console::showMessage(sheet::nameMessage(name, start.outcome));
         sheet::redisplayWorksheet();
         return false;
     }
     st.interruptOn = true;
     st.stepOn = false;
-    st.macroLine = sheet::reg().curLine;
-    st.macroCol = sheet::reg().curCol;
+    st.macroLine = start.line;
+    st.macroCol = start.col;
     sheet::refreshNamesIndex();
     writableState().macroRunning = true;
     st.keyMode = false;

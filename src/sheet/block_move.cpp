@@ -121,8 +121,9 @@ bool makeRoom(const MoveMap& m) {
 void moveCell(const MoveMap& m, int line, int col) {
     int destLine = line + m.deltaLine, destCol = col + m.deltaCol;
     Handle word = cellWord(line, col);
-    setCellWord(line, col, 0);
-    setCellWord(destLine, destCol, word);
+    // Emptying needs no nodes, and makeRoom made the destination's.
+    (void)setCellWord(line, col, 0);
+    (void)setCellWord(destLine, destCol, word);
     if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, word, line, col, destLine, destCol);
 }
 
@@ -218,18 +219,29 @@ MoveResult insertCols(int count, int after) {
     if (header().colCount + count > maxCols()) return MoveResult{MoveOutcome::TOO_MANY_COLS};
     int old = header().colCount;
     setColCount(old + count);
+    // The settings of the new cols need room too: made before any cell moves, so that no col can end up
+    // without a width.
+    for (int c = old + 1; c <= old + count; ++c) {
+        if (!setColumnWidth(c, DEFAULT_WIDTH) || !setColumnFormat(c, FORMAT_MASK)) {
+            setColCount(old);
+            return MoveResult{MoveOutcome::NO_ROOM};
+        }
+        (void)setColumnFormat(c, 0);  // the path exists now
+    }
     MoveResult r = moveCells(Block{1, after + 1, header().lineCount, old}, 1, after + 1 + count, header().lineCount, header().colCount);
     if (!r) {
         setColCount(old);
         return r;
     }
+    // Every col written below has its settings' nodes: the old cols from the worksheet, the new ones from
+    // the reservation above.
     for (int c = old; c > after; --c) {
-        setColumnWidth(c + count, columnWidth(c));
-        setColumnFormat(c + count, columnFormat(c));
+        (void)setColumnWidth(c + count, columnWidth(c));
+        (void)setColumnFormat(c + count, columnFormat(c));
     }
     for (int c = after + 1; c <= after + count; ++c) {
-        setColumnWidth(c, DEFAULT_WIDTH);
-        setColumnFormat(c, 0);
+        (void)setColumnWidth(c, DEFAULT_WIDTH);
+        (void)setColumnFormat(c, 0);
     }
     recomputeColumnStarts();
     // Cell numbers depend on the col count, so the names index is wrong from here on.
@@ -257,9 +269,10 @@ MoveResult deleteCols(int col1, int col2) {
     int count = col2 - col1 + 1;
     int remaining = old - count;
     if (MoveResult r = moveCells(Block{1, col2 + 1, header().lineCount, old}, 1, col1, header().lineCount, remaining); !r) return r;
+    // The cols written to are old cols, whose settings' nodes exist.
     for (int c = col2 + 1; c <= old; ++c) {
-        setColumnWidth(c - count, columnWidth(c));
-        setColumnFormat(c - count, columnFormat(c));
+        (void)setColumnWidth(c - count, columnWidth(c));
+        (void)setColumnFormat(c - count, columnFormat(c));
     }
     eraseArea(1, header().lineCount, std::max(remaining + 1, 1), old);
     setColCount(std::max(remaining, 1));

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/check.h"
 #include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/record_preview.h"
@@ -46,7 +47,10 @@ CellWalk walk;
 
 }  // namespace
 
-FormulaRecord* formulaRecord(Handle cellWord) { return arena::at<FormulaRecord>(cellWord); }
+FormulaRecord* formulaRecord(Handle cellWord) {
+    PLEXO_ASSERT(cellWord != 0);
+    return arena::at<FormulaRecord>(cellWord);
+}
 
 void loadFlags() {
     cur.curWord = cellWord(cur.curLine, cur.curCol);
@@ -161,7 +165,7 @@ bool storeFlags() {
 }
 
 void eraseCell(int line, int col) {
-    setCellWord(line, col, 0);
+    (void)setCellWord(line, col, 0);  // a 0 needs no nodes: it cannot fail
     hd.changed = true;
     hd.recalcNeeded = true;
     hd.orderDirty = true;
@@ -170,7 +174,7 @@ void eraseCell(int line, int col) {
 void cellText() {
     loadCell();
     if ((cur.curFlags & FORMULA) && !hd.showValues) {
-        formulaSource();
+        (void)formulaSource();  // the cell holds a formula, so there is a source
         cur.curText = cur.formulaText;
         cur.curText.truncate(cur.curWidth);
         cur.curFlags |= STRING;

@@ -20,7 +20,11 @@ struct CellStoreState {
 };
 CellStoreState store;
 
-uint32_t* slots(Handle node) { return arena::at<uint32_t>(node); }
+// A walk never follows a missing link; arena::ptr checks that a link lies inside the arena.
+uint32_t* slots(Handle node) {
+    PLEXO_ASSERT(node != 0);
+    return arena::at<uint32_t>(node);
+}
 
 // The 5-bit digit of the key pair for a level: levels 0..2 take the plane, 3..5 the index, each from
 // bits 14..10, then 9..5, then 4..0.

@@ -70,8 +70,9 @@ void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
     } else {
         setCurFlags(flags);
     }
-    if (reg().curFlags & STRING) storeString();
-    else storeNumber();
+    // A store that found no room leaves the cell as it was; the arena has told the user.
+    if (reg().curFlags & STRING) (void)storeString();
+    else (void)storeNumber();
 }
 
 // Repeats the source over the destination as often as it fits whole, down and across, skipping the

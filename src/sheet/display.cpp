@@ -304,7 +304,7 @@ void drawCellLine() {
                                        w.cursorCol);
     loadCellAt(w.cursorLine, w.cursorCol);
     if (reg().curFlags & FORMULA) {
-        formulaSource();
+        (void)formulaSource();  // the cell holds a formula, so there is a source
         s += " C: ";
         s.append(reg().formulaText.view());
     } else if (reg().curEmpty) {

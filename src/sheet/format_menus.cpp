@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/arena.h"
 #include "console/keys.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -67,9 +68,12 @@ bool formatColumnsCommand() {
     if (c1 > c2) std::swap(c1, c2);
     std::optional<uint16_t> formatWord = pickFormat();
     if (!formatWord) return false;
-    for (int c = c1; c <= c2; ++c) setColumnFormat(c, *formatWord);
+    bool stored = true;
+    for (int c = c1; c <= c2; ++c) stored = setColumnFormat(c, *formatWord) && stored;
     setChanged(true);
     redisplayWorksheet();
+    // The cell store refuses quietly when memory ran out; the cols it could not format are told of.
+    if (!stored) arena::reportOutOfMemory();
     return true;
 }
 
@@ -89,7 +93,7 @@ bool formatBlockCommand() {
             // Empty cells read as STRING, so they stay empty; text keeps its flags.
             if (reg().curFlags & STRING) continue;
             setCurFlags(uint16_t((reg().curFlags & ~FORMAT_MASK) | formatWord));
-            storeFlags();
+            (void)storeFlags();  // false only for a text cell, which keeps its flags
         }
     }
     redisplayWorksheet();

@@ -1,8 +1,6 @@
 // Cell names (TB): the texts of constant string cells, indexed through the dictionary's user words.
 #include <string>
 
-#include "console/messages.h"
-#include "macro/macro_state.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -11,11 +9,14 @@ namespace sheet {
 
 namespace {
 Header& hd = internal::headerState();
-CellRegister& cur = internal::regState();
 
 // User word of an entry held by more than one constant string cell.
 constexpr uint32_t DUPLICATE = 0xFFFFFFFFu;
+
+ModelHooks hooks;
 }  // namespace
+
+void setModelHooks(const ModelHooks& h) { hooks = h; }
 
 void rebuildNamesIndex() {
     for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
@@ -32,23 +33,36 @@ void rebuildNamesIndex() {
 }
 
 void refreshNamesIndex() {
-    if (hd.namesDirty && !macro::state().macroRunning) rebuildNamesIndex();
+    bool replaying = hooks.macroRunning != nullptr && hooks.macroRunning();
+    if (hd.namesDirty && !replaying) rebuildNamesIndex();
 }
 
-bool findName(std::string_view name) {
+NameResult findName(std::string_view name) {
     refreshNamesIndex();
-    std::string_view n = text::trimRightView(name);
-    Handle e = dictionary::find(n);
+    Handle e = dictionary::find(text::trimRightView(name));
     uint32_t u = e != 0 ? dictionary::user(e) : 0;
-    if (u == 0 || u == DUPLICATE) {
-        std::string msg = "name: \"";
-        msg += n;
-        msg += u == 0 ? "\" not found" : "\" duplicate exists";
-        console::showMessage(msg);
-        return false;
+    NameResult r;
+    if (u == 0) return r;
+    if (u == DUPLICATE) {
+        r.outcome = NameOutcome::DUPLICATE;
+        return r;
     }
-    cellPosition(int32_t(u), cur.curLine, cur.curCol);
-    return true;
+    r.outcome = NameOutcome::FOUND;
+    cellPosition(int32_t(u), r.line, r.col);
+    return r;
+}
+
+std::string nameMessage(std::string_view name, NameOutcome outcome) {
+    std::string msg = "name: \"";
+    msg += text::trimRightView(name);
+    msg += outcome == NameOutcome::DUPLICATE ? "\" duplicate exists" : "\" not found";
+    return msg;
+}
+
+NameResult findNameShowing(std::string_view name) {
+    NameResult r = findName(name);
+    if (!r.found() && hooks.showMessage != nullptr) hooks.showMessage(nameMessage(name, r.outcome));
+    return r;
 }
 
 bool nameExists(std::string_view name) { return dictionary::find(name) != 0; }

@@ -75,7 +75,7 @@ bool makeRoom(const Block& b, const uint16_t* order, int n) {
             int line = b.line1 + k;
             if (sheet::cellWord(line, col) != 0 || sheet::cellWord(b.line1 + order[k], col) == 0) continue;
             if (!sheet::setCellWord(line, col, 1)) return false;
-            sheet::setCellWord(line, col, 0);
+            (void)sheet::setCellWord(line, col, 0);  // the path exists now
         }
     }
     return true;
@@ -92,10 +92,10 @@ void reorderCol(int firstLine, int col, const uint16_t* order, uint16_t* done, i
             done[k] = 1;
             int from = order[k];
             if (from == start) {
-                sheet::setCellWord(firstLine + k, col, first);
+                (void)sheet::setCellWord(firstLine + k, col, first);  // makeRoom made every slot's nodes
                 break;
             }
-            sheet::setCellWord(firstLine + k, col, sheet::cellWord(firstLine + from, col));
+            (void)sheet::setCellWord(firstLine + k, col, sheet::cellWord(firstLine + from, col));
             k = from;
         }
     }

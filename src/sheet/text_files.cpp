@@ -55,7 +55,7 @@ void loadRecordLine(int line, int c1, int c2) {
         bool takesInput = reg().curWord == 0 || ((reg().curFlags & INPUT) && !(reg().curFlags & FORMULA));
         if (takesInput) {
             setCurText(std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w)));
-            acceptText(false);
+            (void)acceptText(false);  // a cell that refuses the slice keeps its content
         }
         p += w;
     }

@@ -70,7 +70,7 @@ bool alignColumns() {
     for (int i = 1; i <= commas; ++i) {
         size_t comma = text.find(',', start);
         int width = std::min(int(comma - start + 1), MAX_WIDTH);
-        setColumnWidth(i, width);
+        (void)setColumnWidth(i, width);  // cols 1..colCount have their width entries
         start = comma + 1;
     }
     recomputeColumnStarts();
@@ -90,7 +90,7 @@ void stringCells(StringMode mode, Block block) {
             if (mode == StringMode::NUMBER) {
                 // Typed again into the cell as a number; a text that is no number stays as it is.
                 setCurFlags(uint16_t(reg().curFlags & ~STRING));
-                acceptText(true);
+                (void)acceptText(true);  // a text that is no number stays as it is
                 continue;
             }
             std::string t(trimmed(reg().curText.view()));
@@ -101,7 +101,7 @@ void stringCells(StringMode mode, Block block) {
             if (pad > 0) t.insert(0, size_t(pad), ' ');
             if (t == reg().curText.view()) continue;
             setCurText(t);
-            storeString();
+            (void)storeString();  // without room the text stays as it was; the arena has told the user
         }
     }
 }

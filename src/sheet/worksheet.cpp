@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/check.h"
 #include "base/work_mode.h"
 #include "store/dictionary.h"
 
@@ -63,11 +64,30 @@ void cellPosition(int32_t number, int& line, int& col) {
     col = int((number - 1) % cols + 1);
 }
 
-int columnWidth(int col) { return int(cellStoreRead(WIDTH_PLANE, col)); }
-int columnStart(int col) { return int(cellStoreRead(START_PLANE, col)); }
-uint16_t columnFormat(int col) { return uint16_t(cellStoreRead(FORMAT_PLANE, col)); }
-bool setColumnWidth(int col, int width) { return cellStoreWrite(WIDTH_PLANE, col, uint32_t(width)); }
-bool setColumnFormat(int col, uint16_t format) { return cellStoreWrite(FORMAT_PLANE, col, format); }
+namespace {
+bool isCol(int col) { return col >= 1 && col <= hd.colCount; }
+}  // namespace
+
+int columnWidth(int col) {
+    PLEXO_ASSERT(isCol(col));
+    return int(cellStoreRead(WIDTH_PLANE, col));
+}
+int columnStart(int col) {
+    PLEXO_ASSERT(isCol(col) || col == hd.colCount + 1);
+    return int(cellStoreRead(START_PLANE, col));
+}
+uint16_t columnFormat(int col) {
+    PLEXO_ASSERT(isCol(col));
+    return uint16_t(cellStoreRead(FORMAT_PLANE, col));
+}
+bool setColumnWidth(int col, int width) {
+    PLEXO_ASSERT(isCol(col));
+    return cellStoreWrite(WIDTH_PLANE, col, uint32_t(width));
+}
+bool setColumnFormat(int col, uint16_t format) {
+    PLEXO_ASSERT(isCol(col));
+    return cellStoreWrite(FORMAT_PLANE, col, format);
+}
 
 void recomputeColumnStarts() {
     // Col 1 starts at 0, which is what a missing entry reads as.
@@ -81,12 +101,21 @@ void recomputeColumnStarts() {
 }
 
 void setWidths(int c1, int c2, int width) {
-    for (int c = c1; c <= c2; ++c) setColumnWidth(c, width);
+    // Cols 1..colCount have their width entries from the worksheet's creation or their insertion.
+    for (int c = c1; c <= c2; ++c) (void)setColumnWidth(c, width);
     recomputeColumnStarts();
     hd.changed = true;
 }
 
-Handle cellWord(int line, int col) { return cellStoreRead(col + 2, line); }
-bool setCellWord(int line, int col, Handle word) { return cellStoreWrite(col + 2, line, word); }
+// Reading beyond the last line or col finds what a shrinking command left there (nothing); writing there
+// is a caller's fault.
+Handle cellWord(int line, int col) {
+    PLEXO_ASSERT(line >= 1 && col >= 1);
+    return cellStoreRead(col + 2, line);
+}
+bool setCellWord(int line, int col, Handle word) {
+    PLEXO_ASSERT(line >= 1 && line <= hd.lineCount && col >= 1 && col <= hd.colCount);
+    return cellStoreWrite(col + 2, line, word);
+}
 
 }  // namespace sheet

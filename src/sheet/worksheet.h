@@ -53,10 +53,10 @@ void resetWorksheet();
 // no col formats, the global default back to fixed with 0 decimals, a new string dictionary, showValues
 // set, fileName cleared, orderDirty set; changed, recalcNeeded, namesDirty and resultsStored cleared.
 // False only when the arena cannot hold the empty worksheet.
-bool createWorksheet(int lines, int cols);
+[[nodiscard]] bool createWorksheet(int lines, int cols);
 // A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
 // 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.
-bool createNewWorksheet();
+[[nodiscard]] bool createNewWorksheet();
 
 // Largest line and col counts a worksheet of the current shape may grow to: min(65535 div colCount, 9999)
 // and min(65535 div lineCount, 9999).
@@ -74,8 +74,8 @@ uint16_t columnFormat(int col);
 // The raw setters below change no flag: the loader uses them on a worksheet it has just made. setWidths
 // is the command's form and sets changed.
 // Sets one col's width without recomputing the starts (for the file loader, which recomputes once).
-bool setColumnWidth(int col, int width);
-bool setColumnFormat(int col, uint16_t format);
+[[nodiscard]] bool setColumnWidth(int col, int width);
+[[nodiscard]] bool setColumnFormat(int col, uint16_t format);
 // ColumnStart(1) = 0, ColumnStart(c) = ColumnStart(c - 1) + ColumnWidth(c - 1) for c = 2..colCount + 1.
 void recomputeColumnStarts();
 // Sets the width of cols c1..c2 and recomputes the starts.
@@ -85,7 +85,7 @@ void setWidths(int c1, int c2, int width);
 
 // The raw cell word at a position (the worksheet-file writer threads its chains through these).
 Handle cellWord(int line, int col);
-bool setCellWord(int line, int col, Handle word);
+[[nodiscard]] bool setCellWord(int line, int col, Handle word);
 
 // Fills the register for (curLine, curCol): curWidth; curValue 0 and curText empty by default; empty cell:
 // curEmpty, curFlags A000; number: curFlags, curValue; string: curFlags, curText; formula: curFlags and
@@ -99,17 +99,17 @@ void loadFlagsAt(int line, int col);
 void cellTextAt(int line, int col);
 // Writes curValue with curFlags into the cell's number record, making one when the cell is empty or
 // holds a string (or a formula). False when memory ran out: the cell keeps its previous content.
-bool storeNumber();
+[[nodiscard]] bool storeNumber();
 // Removes trailing blanks from curText; an empty text erases the cell; otherwise interns the text with
 // curFlags and stores the entry in the cell (an existing entry keeps its flags). False when memory ran out.
-bool storeString();
+[[nodiscard]] bool storeString();
 // The general store, chosen by curFlags: STRING without FORMULA, storeString; neither, storeNumber;
 // FORMULA: the result goes into the formula record (curValue, or curText interned, 0 for empty text) and
 // resultsStored is raised. False when nothing could be stored.
-bool storeCell();
+[[nodiscard]] bool storeCell();
 // Writes curFlags into the cell's own record (number or formula record); a string cell or an empty cell
 // is left alone (false). Used by the block format command.
-bool storeFlags();
+[[nodiscard]] bool storeFlags();
 // Writes 0 into the cell slot.
 void eraseCell(int line, int col);
 
@@ -117,19 +117,19 @@ void eraseCell(int line, int col);
 
 // Composes the dictionary key of a formula: the length of the placeholder text, the text, then each
 // CellRef as three little-endian words. False when it would exceed 255 bytes.
-bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
+[[nodiscard]] bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
                        PString<255>& key);
 // Stores a compiled formula at (curLine, curCol) with curFlags: composes its key (false when too long),
 // interns it with the code as data, and writes the formula record, making one when needed. While
 // `loading` is set a new formula cell gets an undefined value (or an empty text result); otherwise the
 // record keeps its previous result. False, with the cell unchanged, when memory ran out.
-bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
+[[nodiscard]] bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
                   int codeLength);
 // The same with a key already composed (the file loader and the modify commands).
-bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
+[[nodiscard]] bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
 // Stores the formula of a dictionary entry, with other references, at (curLine, curCol) with curFlags
 // (the moves and copies of the modify commands).
-bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount);
+[[nodiscard]] bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount);
 
 // What a formula dictionary entry holds.
 std::string_view formulaPlaceholderText(Handle entry);
@@ -144,7 +144,7 @@ FormulaCode formulaCode(Handle entry);
 // Rebuilds the source of the formula cell at (curLine, curCol) into formulaText: the stored text with
 // every "#" or "$" outside single-quoted text replaced by the printed form of the next reference,
 // resolved against the cell's position. False (formulaText empty) when the cell holds no formula.
-bool formulaSource();
+[[nodiscard]] bool formulaSource();
 
 // loadCell, then the display text in curText: a formula while showValues is false gives its source cut
 // to curWidth (curFlags then reads as STRING); a number-valued cell its formatted number; a string itself.
@@ -152,14 +152,14 @@ void cellText();
 
 // Reads a whole text as a number: blanks around it are dropped; only "-", ".", digits and, from the
 // second character on, "e" or "E" may appear, and the conversion must take all of it. "+5" does not read.
-bool readNumber(std::string_view text, double& value);
+[[nodiscard]] bool readNumber(std::string_view text, double& value);
 
 // Stores typed text from curText into (curLine, curCol). Without autoFlag the cell's own flags are used;
 // with it the caller's curFlags as prepared. A new cell with STRING clear under autoFlag becomes a number
 // when the text reads as one, else a string; a number cell refuses text that is not a number; a cell
 // without INPUT refuses. A formula that has INPUT keeps its formula and takes the value as its result
 // (storeCell); evaluating it is the caller's. Sets recalcNeeded. False when refused or not stored.
-bool acceptText(bool autoFlag);
+[[nodiscard]] bool acceptText(bool autoFlag);
 
 // ---- Walking the cells in row-major order (col fastest).
 
@@ -181,12 +181,35 @@ void lineText(int line, int a, int b, int n, std::string& out);
 
 // Rebuilds the names index now (the file writer does after every save) and clears namesDirty.
 void rebuildNamesIndex();
-// Rebuilds it when namesDirty is set and no macro is being replayed.
+// Rebuilds it when namesDirty is set and no macro is being replayed (the replay hook says).
 void refreshNamesIndex();
-// Finds the one constant string cell holding the name and sets curLine, curCol. Shows
-// name: "NAME" not found / name: "NAME" duplicate exists and returns false otherwise.
-bool findName(std::string_view name);
+
+enum class NameOutcome : uint8_t { NOT_FOUND, DUPLICATE, FOUND };
+struct NameResult {
+    NameOutcome outcome = NameOutcome::NOT_FOUND;
+    int line = 0;  // the named cell, when found
+    int col = 0;
+    bool found() const { return outcome == NameOutcome::FOUND; }
+};
+// Finds the one constant string cell holding the name (its trailing blanks dropped), after
+// refreshNamesIndex. Moves neither the register nor the cursor; a failure is the caller's to show
+// (nameMessage).
+[[nodiscard]] NameResult findName(std::string_view name);
+// The message of a failed look-up: name: "NAME" not found / name: "NAME" duplicate exists.
+std::string nameMessage(std::string_view name, NameOutcome outcome);
+// findName for callers below the console (the cell functions of formulas): a failure's message is shown
+// at once through the message hook.
+[[nodiscard]] NameResult findNameShowing(std::string_view name);
 // True when the name without its trailing blanks is a key of the string dictionary.
 bool nameExists(std::string_view name);
+
+
+// ---- The model's way up, installed by the shell at start-up; without them no macro counts as running
+// and findNameShowing stays silent.
+struct ModelHooks {
+    bool (*macroRunning)() = nullptr;  // a macro is being replayed
+    void (*showMessage)(std::string_view text) = nullptr;
+};
+void setModelHooks(const ModelHooks& hooks);
 
 }  // namespace sheet

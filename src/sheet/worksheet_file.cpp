@@ -62,7 +62,7 @@ void threadChains() {
             Handle entry = reg().curWord;
             uint32_t prev = dictionary::user(entry);
             dictionary::setUser(entry, number);
-            setCellWord(reg().curLine, reg().curCol, prev);
+            (void)setCellWord(reg().curLine, reg().curCol, prev);  // the cell holds a word: its nodes exist
         }
     }
 }
@@ -96,7 +96,7 @@ void writeDictionary(files::FileRec& rec) {
                 cellPosition(int32_t(link), line, col);
                 files::writeWord(rec, int(link));
                 uint32_t before = cellWord(line, col);
-                setCellWord(line, col, e);
+                (void)setCellWord(line, col, e);  // every cell of the chain holds a word: its nodes exist
                 link = before;
             }
         }

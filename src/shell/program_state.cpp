@@ -52,8 +52,12 @@ console::CellFieldHooks cellFieldHooks() {
         return true;
     };
     h.findName = [](std::string_view name, sheet::CellRef& at) {
-        if (!sheet::findName(name)) return false;
-        at = sheet::CellRef{0, int16_t(sheet::reg().curLine), int16_t(sheet::reg().curCol)};
+        sheet::NameResult named = sheet::findName(name);
+        if (!named.found()) {
+            console::showMessage(sheet::nameMessage(name, named.outcome));
+            return false;
+        }
+        at = sheet::CellRef{0, int16_t(named.line), int16_t(named.col)};
         return true;
     };
     h.lineCount = [] { return sheet::header().lineCount; };
@@ -99,6 +103,10 @@ void installHooks() {
     macroHooks.setMacroRunning = macro::setMacroRunning;
     console::setMacroHooks(macroHooks);
     console::setRecalcHook([] { return sheet::header().recalcNeeded; });
+    sheet::ModelHooks modelHooks;
+    modelHooks.macroRunning = [] { return macro::state().macroRunning; };
+    modelHooks.showMessage = [](std::string_view text) { console::showMessage(text); };
+    sheet::setModelHooks(modelHooks);
 }
 
 void resetProgramState(size_t arenaBytes) {

@@ -146,9 +146,9 @@ TEST_F(ModifyTest, LineAndColLimits) {
 }
 
 TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
-    setColumnWidth(3, 5);
-    setColumnFormat(3, makeFormat(FORMAT_FIXED, 2));
-    setColumnWidth(4, 7);
+    ASSERT_TRUE(setColumnWidth(3, 5));
+    ASSERT_TRUE(setColumnFormat(3, makeFormat(FORMAT_FIXED, 2)));
+    ASSERT_TRUE(setColumnWidth(4, 7));
     recomputeColumnStarts();
     putNumber(1, 4, 8);
     putFormula(2, 1, "[1,4]+[1,2]");

@@ -172,7 +172,7 @@ TEST(NumberFormat, EffectiveFormatReadsTheWorksheet) {
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 2), 0x53);
     EXPECT_EQ(sheet::effectiveFormat(0x2000, 3), 0x32);
     EXPECT_EQ(sheet::effectiveFormat(0x2041, 2), 0x41);
-    sheet::createNewWorksheet();  // leave the initial default to later tests
+    ASSERT_TRUE(sheet::createNewWorksheet());  // leave the initial default to later tests
 }
 
 }  // namespace

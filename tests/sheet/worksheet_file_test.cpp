@@ -149,10 +149,11 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     EXPECT_EQ(reg().curFlags, FORMULA | 0x12);
     EXPECT_EQ(formulaRecord(reg().curWord)->saveLink, 0u);
     EXPECT_EQ(formulaRecord(reg().curWord)->saveNumber, 0u);
-    ASSERT_TRUE(findName("x"));
-    EXPECT_EQ(reg().curLine, 2);
-    EXPECT_EQ(reg().curCol, 1);
-    EXPECT_FALSE(findName("abc"));
+    NameResult x = findName("x");
+    ASSERT_TRUE(x.found());
+    EXPECT_EQ(x.line, 2);
+    EXPECT_EQ(x.col, 1);
+    EXPECT_FALSE(findNameShowing("abc").found());
     EXPECT_EQ(lastMessage(), "name: \"abc\" duplicate exists");
 }
 
@@ -241,8 +242,9 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
             loadAt(line, 1);
             EXPECT_EQ(reg().curText.str(), "name " + std::to_string(line));
         }
-        ASSERT_TRUE(findName("name 30"));
-        EXPECT_EQ(reg().curLine, 30);
+        NameResult last = findName("name 30");
+        ASSERT_TRUE(last.found());
+        EXPECT_EQ(last.line, 30);
     }
 }
 

@@ -483,15 +483,17 @@ TEST_F(WorksheetModelTest, FindingNames) {
     EXPECT_TRUE(header().namesDirty);
 
     moveTo(1, 1);
-    ASSERT_TRUE(findName("total  "));
-    EXPECT_EQ(reg().curLine, 2);
-    EXPECT_EQ(reg().curCol, 3);
+    NameResult total = findNameShowing("total  ");
+    ASSERT_TRUE(total.found());
+    EXPECT_EQ(total.line, 2);
+    EXPECT_EQ(total.col, 3);
+    EXPECT_EQ(reg().curLine, 1);  // the register stays where it was
     EXPECT_FALSE(header().namesDirty);
     EXPECT_TRUE(backend.messages.empty());
 
-    EXPECT_FALSE(findName("twice"));
-    EXPECT_FALSE(findName("result"));  // only a formula result holds it
-    EXPECT_FALSE(findName("nothing"));
+    EXPECT_EQ(findNameShowing("twice").outcome, NameOutcome::DUPLICATE);
+    EXPECT_FALSE(findNameShowing("result").found());  // only a formula result holds it
+    EXPECT_EQ(findNameShowing("nothing").outcome, NameOutcome::NOT_FOUND);
     const std::vector<std::string> expected = {"name: \"twice\" duplicate exists", "name: \"result\" not found",
                                                "name: \"nothing\" not found"};
     ASSERT_EQ(backend.messages.size(), expected.size());
@@ -505,10 +507,11 @@ TEST_F(WorksheetModelTest, FindingNames) {
     // While a macro replays keys the index stays as it was.
     ASSERT_TRUE(storeTextAt(6, 6, "later"));
     macro::setMacroRunning(true);
-    EXPECT_FALSE(findName("later"));
+    EXPECT_FALSE(findName("later").found());
     macro::setMacroRunning(false);
-    EXPECT_TRUE(findName("later"));
-    EXPECT_EQ(reg().curLine, 6);
+    NameResult later = findName("later");
+    EXPECT_TRUE(later.found());
+    EXPECT_EQ(later.line, 6);
 }
 
 TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {

@@ -238,11 +238,11 @@ TEST_F(Dimensions, FormulaFunctionsReadDimensionsInDefinitionOrder) {
         {"@dimnm('months',1.6)", "feb"},    {"@dfrst('nosuch')", ""},
     };
     for (const Case& c : texts) {
-        ASSERT_TRUE(enterFormula(60, 20, c.formula)) << c.formula;
-        EXPECT_EQ(textAt(60, 20), c.text) << c.formula;
+        ASSERT_TRUE(enterFormula(30, 20, c.formula)) << c.formula;
+        EXPECT_EQ(textAt(30, 20), c.text) << c.formula;
     }
-    ASSERT_TRUE(enterFormula(60, 20, "dimix('months','q1')+10*dimix('months','x')+100*dimix('no','jan')"));
-    EXPECT_EQ(valueAt(60, 20), 3);
+    ASSERT_TRUE(enterFormula(30, 20, "dimix('months','q1')+10*dimix('months','x')+100*dimix('no','jan')"));
+    EXPECT_EQ(valueAt(30, 20), 3);
 }
 
 }  // namespace

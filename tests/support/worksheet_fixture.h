@@ -41,7 +41,7 @@ inline bool startWorksheet(size_t arenaBytes = TEST_ARENA_BYTES) {
 // on their title lines and without the formats, windows or options a test set.
 inline void endWorksheet() {
     resetWorksheetGlobals();
-    sheet::createNewWorksheet();
+    (void)sheet::createNewWorksheet();  // the next test starts from its own reset and checks its own
     sheet::resetWindows(1, 1);
 }
 
