@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "formula/date_text.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
 #include "base/values.h"
@@ -90,12 +91,7 @@ void now(std::tm& t) {
 
 Outcome dates(uint8_t code, const StackSlot* a, StackSlot& r) {
     switch (code) {
-        case FN_TODAY: {
-            std::tm t;
-            now(t);
-            dateText(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, r.text);
-            break;
-        }
+        case FN_TODAY: r.text.assign(todayText()); break;
         case FN_TIME: {
             std::tm t;
             now(t);
@@ -171,3 +167,15 @@ Outcome dates(uint8_t code, const StackSlot* a, StackSlot& r) {
 }
 
 }  // namespace formula::functions
+
+namespace formula {
+
+std::string todayText() {
+    std::tm t;
+    functions::now(t);
+    ValueText text;
+    functions::dateText(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, text);
+    return text.str();
+}
+
+}  // namespace formula

@@ -10,6 +10,7 @@
 #include "interchange/dif_file.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
+#include "print/print_commands.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file_commands.h"
@@ -66,8 +67,8 @@ void printCommand() {
     if (sheet::header().recalcNeeded && !macro::state().learnMode && !macro::state().macroRunning &&
         console::askYesNo("recalculate before printing"))
         formula::recalcCommand();
-    // Printing is not part of the program yet.
-    console::beep();
+    // A table view prints its data screen, whose cells the worksheet reads reach; documt is not offered.
+    print::printMenu(print::worksheetSource(), workMode() != TABLE_VIEW);
 }
 }  // namespace
 

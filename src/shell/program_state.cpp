@@ -18,6 +18,7 @@
 #include "formula/recalculation.h"
 #include "formula/ref_text.h"
 #include "macro/macro_state.h"
+#include "print/print_settings.h"
 #include "shell/preferences.h"
 #include "sheet/block_move.h"
 #include "sheet/cell_entry.h"
@@ -136,14 +137,15 @@ void resetProgramState(size_t arenaBytes) {
     resetMainLoop();
     resetWorksheetMenu();
     macro::resetMacros();
+    print::resetPrintState();
     resetForTurn();
 }
 
 void resetForTurn() {
-    // The print settings join here as they are built.
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
     console::forgetFileType();
+    print::resetForTurn();
 }
 
 }  // namespace shell

@@ -87,19 +87,22 @@ TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
 }
 
 TEST_F(InputOutputMenu, PrintAsksAboutRecalculatingOnlyWhenDue) {
+    files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
     Session s;
     s.type("1 2 3");
-    EXPECT_EQ(s.bells(), 1);  // printing is not there yet
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    s.type("E");
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
     s.type("'5' D 2 3");
     EXPECT_EQ(s.text(24, 1, 56), "Do you want to recalculate before printing? - Press Y/N.");
     s.type("'n'");
-    EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
     EXPECT_EQ(s.text(24, 70, 6), "RECALC");
     // Yes recalculates as the recalc item does, then goes on to print.
-    s.type("2 3 'y'");
-    EXPECT_EQ(s.bells(), 3);
+    s.type("E 2 3 'y'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
     EXPECT_NE(s.text(24, 70, 6), "RECALC");
+    EXPECT_EQ(s.bells(), 0);
 }
 
 TEST_F(InputOutputMenu, TheStartUpWorksheetIsLoadedFirst) {

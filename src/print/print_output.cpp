@@ -1,0 +1,198 @@
+// Print output (PR): strips, bands, frames, titles and control codes; documenting cells; the skips.
+#include "print/print_output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "sheet/worksheet.h"
+
+namespace print {
+
+namespace {
+
+constexpr std::string_view LINE_END = "\r\n";
+constexpr int MIN_WIDTH = 10;
+constexpr int MAX_STRIPS = 100;
+
+class WorksheetSource final : public PrintSource {
+public:
+    int lineCount() const override { return sheet::header().lineCount; }
+    int colCount() const override { return sheet::header().colCount; }
+    int colWidth(int col) const override { return sheet::columnWidth(col); }
+    void lineText(int line, int a, int b, int n, std::string& out) override { sheet::lineText(line, a, b, n, out); }
+};
+
+WorksheetSource worksheet;
+
+// Writes the lines of one command: each starts with the control codes, and the first line of a page
+// is preceded by the title line when there is a title.
+class Writer {
+public:
+    Writer(files::FileRec& out, const Job& job)
+        : out_(out), job_(job), controls_(controlBytes(settings().controlChars.view())) {}
+
+    bool goOn() const { return job_.goOn == nullptr || job_.goOn(); }
+
+    void titleIfDue() {
+        if (!settings().newPage) return;
+        setNewPage(false);
+        if (settings().title.empty()) return;
+        line_ = controls_;
+        line_ += titleText(settings().title.view(), job_.date, settings().pageNumber);
+        line_ += LINE_END;
+        files::writeChars(out_, line_);
+        setPageNumber(settings().pageNumber + 1);
+    }
+    void controls() { files::writeChars(out_, controls_); }
+    // A new line in the buffer, begun with the title when due and the control codes.
+    std::string& begin() {
+        titleIfDue();
+        line_ = controls_;
+        return line_;
+    }
+    void end() {
+        line_ += LINE_END;
+        files::writeChars(out_, line_);
+    }
+
+private:
+    files::FileRec& out_;
+    const Job& job_;
+    std::string controls_;
+    std::string line_;
+};
+
+struct Strip {
+    int first, last, width;
+};
+
+int widthOf(PrintSource& source, int c1, int c2) {
+    int w = 0;
+    for (int c = c1; c <= c2; ++c) w += source.colWidth(c);
+    return w;
+}
+
+// Cols c1..c2 in strips no wider than w; a col wider than w alone makes a strip of its own. The last
+// of MAX_STRIPS strips takes whatever cols remain.
+std::vector<Strip> makeStrips(PrintSource& source, int c1, int c2, int w) {
+    std::vector<Strip> strips;
+    Strip cur{c1, c1 - 1, 0};
+    for (int c = c1; c <= c2; ++c) {
+        int cw = source.colWidth(c);
+        if (cur.last >= cur.first && cur.width + cw > w && int(strips.size()) < MAX_STRIPS - 1) {
+            strips.push_back(cur);
+            cur = Strip{c, c - 1, 0};
+        }
+        cur.last = c;
+        cur.width += cw;
+    }
+    strips.push_back(cur);
+    return strips;
+}
+
+// The text of cols a..b of the line, exactly as wide as the cols.
+void appendPart(PrintSource& source, std::string& line, std::string& buffer, int l, int a, int b, int width) {
+    source.lineText(l, a, b, width, buffer);
+    buffer.resize(size_t(width), ' ');
+    line += buffer;
+}
+
+}  // namespace
+
+PrintSource& worksheetSource() { return worksheet; }
+
+std::string titleText(std::string_view title, std::string_view date, int pageNumber) {
+    std::string t(title);
+    size_t at = t.find('@');
+    if (at != std::string::npos) t.replace(at, 1, date);
+    size_t hash = t.find('#');
+    if (hash != std::string::npos) t.replace(hash, 1, std::to_string(pageNumber));
+    return t;
+}
+
+PrintOutcome printBlock(PrintSource& source, files::FileRec& out, const Job& job) {
+    const Settings& s = settings();
+    Layout lay = effectiveLayout(s, source.lineCount(), source.colCount());
+    if (lay.line1 < 1 || lay.col1 < 1) return PrintOutcome::NOTHING;
+    int frameWidth = lay.frameCols.set() ? widthOf(source, lay.frameCols.first, lay.frameCols.last) : 0;
+    int w = s.pageWidth - frameWidth;
+    int frameLineCount = lay.frameLines.set() ? lay.frameLines.last - lay.frameLines.first + 1 : 0;
+    int bandLines = s.pageLines - frameLineCount;
+    // Too narrow a page, or none of its lines left below the frame lines: nothing could be printed.
+    if (w < MIN_WIDTH || bandLines < 1) return PrintOutcome::NOTHING;
+
+    Writer writer(out, job);
+    writer.titleIfDue();
+    writer.controls();
+    std::vector<Strip> strips = makeStrips(source, lay.col1, lay.col2, w);
+    std::string buffer;
+    auto printLine = [&](int l, const Strip& strip) {
+        std::string& line = writer.begin();
+        if (lay.frameCols.set()) appendPart(source, line, buffer, l, lay.frameCols.first, lay.frameCols.last, frameWidth);
+        appendPart(source, line, buffer, l, strip.first, strip.last, strip.width);
+        writer.end();
+    };
+    for (int band = lay.line1; band <= lay.line2; band += bandLines) {
+        int bandEnd = std::min(lay.line2, band + bandLines - 1);
+        for (size_t i = 0; i < strips.size(); ++i) {
+            if (lay.frameLines.set())
+                for (int l = lay.frameLines.first; l <= lay.frameLines.last; ++l) printLine(l, strips[i]);
+            for (int l = band; l <= bandEnd; ++l) {
+                if (!writer.goOn()) return PrintOutcome::STOPPED;
+                printLine(l, strips[i]);
+            }
+            bool lastPage = bandEnd == lay.line2 && i + 1 == strips.size();
+            if (!lastPage) skipPage(out);
+        }
+    }
+    return PrintOutcome::PRINTED;
+}
+
+PrintOutcome documentBlock(files::FileRec& out, const Job& job) {
+    const Settings& s = settings();
+    // The page width divides the lines' lengths below.
+    if (s.pageWidth < MIN_WIDTH) return PrintOutcome::NOTHING;
+    Layout lay = effectiveLayout(s, sheet::header().lineCount, sheet::header().colCount);
+    if (lay.line1 < 1 || lay.col1 < 1) return PrintOutcome::NOTHING;
+    Writer writer(out, job);
+    int count = 0;
+    std::string text;
+    for (int c = lay.col1; c <= lay.col2; ++c) {
+        for (int l = lay.line1; l <= lay.line2; ++l) {
+            if (!writer.goOn()) return PrintOutcome::STOPPED;
+            std::string& line = writer.begin();
+            char numbers[32];
+            std::snprintf(numbers, sizeof numbers, "%4d%4d : ", l, c);
+            line += numbers;
+            sheet::loadCellAt(l, c);
+            if (sheet::reg().curFlags & sheet::FORMULA) {
+                (void)sheet::formulaSource();  // it is a formula cell: the source is there
+                text = sheet::reg().formulaText.view();
+            } else {
+                sheet::cellTextAt(l, c);
+                text = (sheet::reg().curFlags & sheet::STRING) ? "string: " : "number: ";
+                text += sheet::reg().curText.view();
+            }
+            line += text;
+            if (count > s.pageLines) {
+                line += '\f';
+                setNewPage(true);
+                count = 0;
+            }
+            writer.end();
+            count += (int(text.size()) + 10) / s.pageWidth + 1;
+        }
+        skipLine(out);
+    }
+    return PrintOutcome::PRINTED;
+}
+
+void skipLine(files::FileRec& out) { files::writeChars(out, LINE_END); }
+
+void skipPage(files::FileRec& out) {
+    files::writeFormFeed(out);
+    setNewPage(true);
+}
+
+}  // namespace print

@@ -1,0 +1,164 @@
+// The PRINT FUNCTIONS menu as a user meets it: its bar and prompts, printing to a file and to the print
+// queue, the settings file, documenting cells, and a device that is not ready.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "files/file_fixture.h"
+#include "files/print_device.h"
+#include "print/print_settings.h"
+#include "support/session.h"
+
+using testing_support::Session;
+
+namespace {
+
+std::string padded(std::string s, size_t n = 80) {
+    s.resize(n, ' ');
+    return s;
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+const std::string PRINT_BAR =
+    padded(" 1print  2block  3skip   4layout 5contrl 6       7save   8use    9documt");
+
+class PrintMenu : public files_test::ScratchDir {
+protected:
+    void SetUp() override {
+        ScratchDir::SetUp();
+        const char* path = getenv("PATH");
+        oldPath_ = path ? path : "";
+    }
+    void TearDown() override {
+        files::closePrintDevice();
+        setenv("PATH", oldPath_.c_str(), 1);
+        ScratchDir::TearDown();
+    }
+    // PATH holds only a folder of our own, with a stand-in lp when a script is given.
+    void queueOnPath(const std::string& script) {
+        std::filesystem::create_directories(dir + "/bin");
+        if (!script.empty()) {
+            files_test::writeAll(dir + "/bin/lp", script);
+            ::chmod((dir + "/bin/lp").c_str(), 0755);
+        }
+        setenv("PATH", (dir + "/bin").c_str(), 1);
+    }
+    std::string oldPath_;
+};
+
+TEST_F(PrintMenu, SettingsPrintingAndDocumentingThroughTheMenus) {
+    files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
+    Session s;
+    s.type("1 'abc' R 'def' D L '12' D");
+    std::string twelve = s.text(3, 4, 9);
+    s.type("2 3 'n'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    EXPECT_EQ(s.row(25), PRINT_BAR);
+    s.type("1");  // no block yet
+    EXPECT_EQ(s.bells(), 1);
+    s.type("6");  // the blank item
+    EXPECT_EQ(s.bells(), 2);
+
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)), "define print block [3,1]:[]");
+    s.type("'[2,2]' T '[1,1]' / 1");
+    const std::string block = "abc      def      \r\n" + twelve + "         \r\n";
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), block);
+
+    // Layout: every prompt starts with the current value.
+    s.type("4");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PAGE LAYOUT");
+    EXPECT_EQ(s.row(25), padded(" 1size   2frame  3title  "));
+    s.type("1");
+    EXPECT_EQ(trimRight(s.row(25)), "page size: 60 lins 80 chars wide");
+    s.type("'30' T '40' /");
+    EXPECT_EQ(print::settings().pageLines, 30);
+    EXPECT_EQ(print::settings().pageWidth, 40);
+    s.type("4 2");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SET/CLEAR PAGE FRAME");
+    EXPECT_EQ(s.row(25), padded(" 1lines  2cols   3clear  "));
+    s.type("1");
+    EXPECT_EQ(trimRight(s.row(25)), "frame lines:  :");
+    s.type("'2' T '1' /");  // typed backwards, kept in order
+    EXPECT_EQ(print::settings().frameFirstLine, 1);
+    EXPECT_EQ(print::settings().frameLastLine, 2);
+    s.type("4 2 1");
+    EXPECT_EQ(trimRight(s.row(25)), "frame lines: 1:2");
+    s.type("/ 4 2 3");
+    EXPECT_EQ(print::settings().frameFirstLine, print::NO_FRAME);
+    s.type("4 3");
+    EXPECT_EQ(trimRight(s.row(25)), "report title:");
+    s.type("'P#' / 5");
+    EXPECT_EQ(trimRight(s.row(25)), "printer control chars:");
+    s.type("'7' /");
+
+    // A skipped page brings the title; the block prints with the control code before every line.
+    s.type("3");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SKIP");
+    EXPECT_EQ(s.row(25), padded(" 1line   2page   "));
+    s.type("2 1");
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), block + "\f\aP1\r\n\a\a" + "abc      def      \r\n\a" +
+                                                         twelve + "         \r\n");
+
+    // Saved and used again.
+    s.type("7");
+    EXPECT_EQ(trimRight(s.row(25)), "save .PRC file: ???");
+    s.type("'lay' /");
+    EXPECT_EQ(files_test::readAll(dir + "/lay.prc").size(), 200u);
+    s.type("4 3 'other' /");
+    s.type("8");
+    EXPECT_EQ(trimRight(s.row(25)), "use .PRC file: lay");
+    s.type("/");
+    EXPECT_EQ(print::settings().title.view(), "P#");
+
+    // documt offers the block.
+    s.type("9");
+    EXPECT_EQ(trimRight(s.row(25)), "document cells in block [1,1]:[2,2]");
+    size_t before = files_test::readAll(dir + "/out.prn").size();
+    s.type("/");
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn").substr(before),
+              "\a   1   1 : string: abc\r\n"
+              "\a   2   1 : number:       12\r\n\r\n"
+              "\a   1   2 : string: def\r\n"
+              "\a   2   2 : string: \r\n\r\n");
+    EXPECT_EQ(s.bells(), 2);
+
+    // Esc goes back to the worksheet; the next turn of the main loop starts from the defaults.
+    s.type("E");
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+    s.type("E 'y' 1 2 3 4 1");  // a new worksheet: nothing to recalculate
+    EXPECT_EQ(trimRight(s.row(25)), "page size: 60 lins 80 chars wide");
+}
+
+TEST_F(PrintMenu, ThePrintQueueReceivesThePages) {
+    const std::string job = dir + "/job";
+    queueOnPath("#!/bin/sh\nexec /bin/cat > '" + job + "'\n");
+    Session s;
+    s.type("1 'abc' D 2 3 'n'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    s.type("2 '[1,1]' T '[1,1]' / 1");
+    const std::string expected = "abc      \r\n";
+    for (int i = 0; i < 500 && files_test::readAll(job).size() < expected.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(files_test::readAll(job), expected);
+    EXPECT_EQ(s.bells(), 0);
+}
+
+TEST_F(PrintMenu, WithoutTheQueueThePrinterIsNotReadyAndNoMenuOpens) {
+    queueOnPath("");
+    Session s;
+    s.type("1 2 3");
+    EXPECT_EQ(trimRight(s.text(24, 1, 40)), "printer not ready");
+    s.type("/");
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
+    EXPECT_EQ(s.text(25, 1, 8), " 1formul");
+}
+
+}  // namespace
