@@ -1,11 +1,11 @@
 // The worksheet (TB): header, change flags, creation, col settings and cell numbering.
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_internal.h"
 
 #include <algorithm>
 
 #include "base/check.h"
 #include "base/work_mode.h"
+#include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
 namespace sheet {

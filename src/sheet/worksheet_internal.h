@@ -3,6 +3,7 @@
 #pragma once
 #include "sheet/worksheet_state.h"
 
+// The model's files bind these once into references of their own; nothing of the model runs before main.
 namespace sheet::internal {
 
 Header& headerState();

@@ -183,6 +183,19 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     arena::initArena(size_t(4) << 20);
 }
 
+TEST_F(ModifyTest, NoRoomForTheNewColsSettingsChangesNothing) {
+    putNumber(1, 20, 5);
+    // No cell moves, but cols from 32 on need new nodes for their widths, which the arena can no longer
+    // give.
+    int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
+    (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
+    EXPECT_FALSE(showMoveResult(insertCols(20, 20)));
+    EXPECT_EQ(header().colCount, DEFAULT_COLS);
+    EXPECT_EQ(valueAt(1, 20), 5);
+    EXPECT_EQ(columnWidth(20), DEFAULT_WIDTH);
+    arena::initArena(size_t(4) << 20);
+}
+
 // ---- Moves.
 
 TEST_F(ModifyTest, MoveLines) {

@@ -10,7 +10,9 @@
 #include "base/arena.h"
 #include "base/options.h"
 #include "base/work_mode.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
+#include "shell/program_state.h"
 #include "store/dictionary.h"
 #include "support/cells.h"
 #include "support/esc_keyboard.h"
@@ -470,6 +472,32 @@ TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
     ASSERT_TRUE(storeTextAt(1, 5, "z"));
     lineText(1, 1, 4, 100, out);  // col 5 is outside the range
     EXPECT_EQ(out, "a long label " + seven);
+}
+
+// The program reset leaves nothing of the worksheet behind: no cells, no flags, no register contents.
+TEST_F(WorksheetModelTest, TheProgramResetForgetsTheWorksheet) {
+    putNumber(3, 4, 7);
+    setFileName("budget");
+    setDefaultFormat(FORMAT_DOLLAR, 2);
+    loadAt(3, 4);
+    EXPECT_TRUE(header().changed && header().recalcNeeded);
+
+    shell::resetProgramState(TEST_ARENA_BYTES);
+    EXPECT_EQ(header().lineCount, 0);
+    EXPECT_EQ(header().colCount, 0);
+    EXPECT_FALSE(header().changed || header().recalcNeeded || header().namesDirty || header().orderDirty);
+    EXPECT_TRUE(header().fileName.empty());
+    EXPECT_EQ(header().defaultFormatKind, FORMAT_FIXED);
+    EXPECT_EQ(header().defaultDecimals, 0);
+    EXPECT_EQ(reg().curLine, 1);
+    EXPECT_EQ(reg().curCol, 1);
+    EXPECT_EQ(reg().curWord, 0u);
+    EXPECT_EQ(reg().curValue, 0.0);
+    EXPECT_EQ(cellStoreNodeCount(), 0);
+    EXPECT_EQ(cellStoreRead(FIRST_CELL_PLANE + 1, 3), 0u);  // the old tree's handles are not followed
+
+    ASSERT_TRUE(createNewWorksheet());
+    EXPECT_EQ(valueAt(3, 4), 0);
 }
 
 TEST_F(WorksheetModelTest, FindingNames) {
