@@ -17,7 +17,8 @@ namespace interchange {
 
 namespace {
 
-// Record opcodes (the low byte of the 16-bit opcode).
+// Record opcodes, matched on all 16 bits: other programs put records of their own in the same file whose
+// opcodes share a low byte with these (0x5401 is not an end record, 0x5406 no range).
 constexpr int OP_END = 1;
 constexpr int OP_RANGE = 6;
 constexpr int OP_COLUMN_WIDTH = 8;
@@ -48,6 +49,13 @@ struct Reader {
     int lastLine = 0;
     int lastCol = 0;
     bool stop = false;
+    // Block only: the value of the formula record just read, held back until the next record shows
+    // whether a string record carries the formula's result for the same cell.
+    bool formulaPending = false;
+    int pendingLine = 0;
+    int pendingCol = 0;
+    double pendingValue = 0;
+    uint8_t pendingFormat = 0;
 
     int word(int at) const {
         PLEXO_ASSERT(at >= 0 && at + 1 < int(sizeof data));
@@ -65,7 +73,7 @@ struct Reader {
     bool nextRecord() {
         uint8_t head[4];
         if (!files::readBytes(rec, head, 4)) return false;
-        opcode = head[0];
+        opcode = head[0] | (head[1] << 8);
         length = head[2] | (head[3] << 8);
         return length == 0 || files::readBytes(rec, data, length);
     }
@@ -89,10 +97,10 @@ struct Reader {
         return text;
     }
 
-    bool storeNumberCell(int line, int col, double value) {
+    bool storeNumberCell(int line, int col, double value, uint8_t format) {
         sheet::moveTo(line, col);
         if (mode == REFORM) {
-            sheet::setCurFlags(uint16_t(sheet::INPUT | wksFormat(data[0])));
+            sheet::setCurFlags(uint16_t(sheet::INPUT | wksFormat(format)));
             sheet::setCurValue(value);
             return sheet::storeNumber();
         }
@@ -147,9 +155,24 @@ struct Reader {
         (void)sheet::setColumnWidth(col, width);
     }
 
+    // A held-back formula value goes into its cell, unless a string record for the same cell follows:
+    // that cell takes the formula's text as a label would.
+    void settlePendingFormula(bool stringFollows, int line, int col) {
+        if (!formulaPending) return;
+        formulaPending = false;
+        if (stringFollows && line == pendingLine && col == pendingCol) return;
+        if (!storeNumberCell(pendingLine, pendingCol, pendingValue, pendingFormat)) stop = true;
+    }
+
     // One record; records too short for their fields are passed over like the unknown ones.
     void record() {
         int line = 0, col = 0;
+        if (formulaPending) {
+            bool stringFollows = opcode == OP_STRING && length >= CELL_HEADER;
+            if (stringFollows) (void)cellPlace(line, col);
+            settlePendingFormula(stringFollows, line, col);
+            if (stop) return;
+        }
         switch (opcode) {
             case OP_END: stop = true; return;
             case OP_RANGE:
@@ -160,12 +183,24 @@ struct Reader {
                 return;
             case OP_INTEGER:
                 if (length < CELL_HEADER + 2 || !cellPlace(line, col)) return;
-                if (!storeNumberCell(line, col, double(signedWord(CELL_HEADER)))) stop = true;
+                if (!storeNumberCell(line, col, double(signedWord(CELL_HEADER)), data[0])) stop = true;
                 return;
             case OP_NUMBER:
+                if (length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
+                if (!storeNumberCell(line, col, real(CELL_HEADER), data[0])) stop = true;
+                return;
             case OP_FORMULA:
                 if (length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
-                if (!storeNumberCell(line, col, real(CELL_HEADER))) stop = true;
+                if (mode == BLOCK) {
+                    // A number cell made now would refuse the formula's text if a string record follows.
+                    formulaPending = true;
+                    pendingLine = line;
+                    pendingCol = col;
+                    pendingValue = real(CELL_HEADER);
+                    pendingFormat = data[0];
+                    return;
+                }
+                if (!storeNumberCell(line, col, real(CELL_HEADER), data[0])) stop = true;
                 return;
             case OP_LABEL:
             case OP_STRING:
@@ -179,7 +214,9 @@ struct Reader {
 
     void readRecords() {
         stop = false;
+        formulaPending = false;
         while (!stop && !arena::memoryLow() && nextRecord()) record();
+        if (!stop && !arena::memoryLow()) settlePendingFormula(false, 0, 0);
         files::closeRead(rec);
     }
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -198,6 +199,23 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     EXPECT_TRUE(sheet::header().changed);
 }
 
+// A formula whose value is a text is a formula record followed by a string record for the same cell:
+// the cell takes the text as it would a label's, and a formula record followed by anything else brings
+// its number.
+TEST_F(WksImportTest, BlockTakesTheTextOfAStringFormula) {
+    const double textValue = std::nan("");
+    putNumber(1, 2, 5);  // a number refuses the text
+    write("s", BOF + formula(0, 0, textValue) + stringValue(0, 0, "abc") + formula(1, 0, textValue) +
+                   stringValue(1, 0, "xyz") + formula(0, 1, 8) + stringValue(1, 1, "other") + formula(0, 2, 9));
+    ASSERT_TRUE(interchange::loadWksBlock("s", 1, 1, 40, 20));
+    EXPECT_EQ(textAt(1, 1), "abc");
+    EXPECT_EQ(numberAt(1, 2), 5.0);
+    EXPECT_EQ(numberAt(2, 1), 8.0);
+    EXPECT_EQ(textAt(2, 2), "other");
+    EXPECT_EQ(numberAt(3, 1), 9.0);  // held until the file ended
+    EXPECT_EQ(cellCount(), 5);
+}
+
 TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
     const std::string good = BOF + range(0, 0, 3, 3) + integer(0, 0, 1) + label(1, 0, "'a");
     struct Case {
@@ -215,7 +233,10 @@ TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
          good + record(13, cellHead(0xFF, 0, 2)) + record(14, cellHead(0xFF, 1, 2) + "\x01") +
              record(16, std::string(4, '\0')) + record(15, "") + record(8, "\x01") + integer(2, 2, 3) + END, 3},
         {"a label without its zero byte", good + record(15, cellHead(0xFF, 2, 2) + "'xyz") + END, 3},
-        {"an end record in another record's high byte", good + record(0x5401, "") + integer(2, 2, 3), 2},
+        // Another program's records share a low byte with an end and a range record: passed over.
+        {"a record whose low byte is an end record's", good + record(0x5401, "") + integer(2, 2, 3), 3},
+        {"a record whose low byte is a range record's",
+         good + integer(2, 2, 3) + record(0x5406, le16(0) + le16(0) + le16(0) + le16(0)) + END, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,18 +364,6 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
     EXPECT_EQ(sheet::header().lineCount, 32);
     EXPECT_EQ(textAt(2, 2), "abc\r\ndef");
     EXPECT_EQ(cellCount(), 5);
-
-    // Another program's records: 0x5401 reads as an end record before the first cell, so only the
-    // range's empty worksheet is left.
-    for (const char* other : {"crlfw4_2", "crlfw4_3"}) {
-        SCOPED_TRACE(other);
-        putNumber(1, 1, 5);
-        ASSERT_TRUE(interchange::loadWksReform(samples + other));
-        EXPECT_TRUE(backend.messages.empty());
-        EXPECT_EQ(sheet::header().lineCount, 2);
-        EXPECT_EQ(sheet::header().colCount, 2);
-        EXPECT_EQ(cellCount(), 0);
-    }
 
     // Release-2 files are not .wks files; copied under that extension, their cells read all the same.
     ASSERT_TRUE(sheet::createNewWorksheet());
