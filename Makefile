@@ -11,7 +11,7 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz docs install clean
 
 all: build
 
@@ -44,6 +44,17 @@ fuzz: deps
 	  -artifact_prefix=$(abspath $(FUZZ_BUILD))/ \
 	  $(abspath $(FUZZ_BUILD))/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz.log; exit 1; }
 	@tail -n 1 $(FUZZ_BUILD)/fuzz.log
+
+# The user guide in docs/, made from the help pages under help/ (the same pages as the help on screen).
+docs: build
+	cmake --build $(BUILD) --target docs
+
+# The program and its help files under PREFIX (default /usr/local: bin/plexo, share/plexo/*.hlp).
+PREFIX ?= /usr/local
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -w "$(PREFIX)" ] || [ "$$(id -u)" = 0 ]; then cmake --install $(BUILD); else sudo cmake --install $(BUILD); fi
 
 bench: build
 	$(BUILD)/plexo_bench

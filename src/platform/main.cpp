@@ -1,15 +1,37 @@
 // Program entry (MN): the terminal backend around the main loop. No command line is read.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "console/backend.h"
 #include "files/temporary_file.h"
+#include "help/help_viewer.h"
 #include "platform/terminal_backend.h"
 #include "base/arena.h"
 #include "shell/main_loop.h"
+
+namespace {
+// The help files built with the program: beside the executable (the build tree), then the data
+// directory of an installed program.
+void findInstalledHelp() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::string> dirs;
+    if (!ec) dirs.push_back(exe.parent_path().string());
+#ifdef PLEXO_DATA_DIR
+    dirs.push_back(PLEXO_DATA_DIR);
+#endif
+    help::setInstalledDirectories(std::move(dirs));
+}
+}  // namespace
 
 int main() {
     platform::TerminalBackend terminal;
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
     files::setTemporaryFileHook(platform::setCleanupFile);
+    findInstalledHelp();
     // False when the arithmetic self-test stopped the start: its message was on the screen.
     bool started = shell::runMainLoop(shell::StartOptions{arena::DEFAULT_BYTES});
     terminal.stop();

@@ -9,6 +9,7 @@
 #include "files/file_rec.h"
 #include "files/file_utilities.h"
 #include "files/print_device.h"
+#include "help/help_viewer.h"
 #include "base/arena.h"
 #include "shell/global_options_menu.h"
 #include "shell/main_menu_picture.h"
@@ -100,8 +101,10 @@ bool runChoice(uint8_t key) {
         case console::K_F9:
             options::globalOptionsMenu();
             return true;
+        case console::K_F10:
+            help::showHelp();
+            return true;
         default:
-            // Help (F10) is not here yet.
             console::beep();
             return true;
     }

@@ -17,6 +17,7 @@
 #include "formula/recalc_commands.h"
 #include "formula/recalculation.h"
 #include "formula/ref_text.h"
+#include "help/help_viewer.h"
 #include "macro/macro_state.h"
 #include "print/print_settings.h"
 #include "shell/preferences.h"
@@ -138,6 +139,7 @@ void resetProgramState(size_t arenaBytes) {
     resetWorksheetMenu();
     macro::resetMacros();
     print::resetPrintState();
+    help::resetHelp();
     resetForTurn();
 }
 

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "formula/formula_input.h"
 #include "formula/recalc_commands.h"
+#include "help/help_viewer.h"
 #include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
@@ -180,10 +181,13 @@ void worksheetMenu() {
                 sheet::editCell();
                 sheet::takeMenuOverwritten();
                 break;
+            case console::K_F10:
+                help::showHelp();  // it redraws the worksheet when it ends
+                break;
             case console::K_REFRESH:
                 break;
             default:
-                // Graphs and help are not here yet; anything else is no command.
+                // Graphs are not here yet; anything else is no command.
                 console::beep();
                 break;
         }

@@ -66,12 +66,12 @@ TEST(WorksheetMenu, LeavingAsksTheRightQuestion) {
 
 TEST(WorksheetMenu, ItemsNotAvailableBeep) {
     Session s;
-    // graph and help are not there yet; a control character is not typed into a cell.
-    s.type("1 5 0 {C-c}");
-    EXPECT_EQ(s.bells(), 3);
+    // graph is not there yet; a control character is not typed into a cell.
+    s.type("1 5 {C-c}");
+    EXPECT_EQ(s.bells(), 2);
     // A redraw request is no command and does not beep.
     s.type("{S-F1}");
-    EXPECT_EQ(s.bells(), 3);
+    EXPECT_EQ(s.bells(), 2);
     // The sub-menus come back to the worksheet menu.
     s.type("2");
     EXPECT_EQ(s.text(24, 1, 12), "INPUT OUTPUT");
