@@ -43,9 +43,11 @@ std::string cellAt(int line, int col) {
     return b;
 }
 
-// Lines 1..lines of cols 1..cols, cells separated by "|", lines by "/"; trailing empty cells and
+// Lines 1..lines of cols 1..cols (as far as the worksheet goes), cells separated by "|", lines by "/"; trailing empty cells and
 // lines left out.
 std::string grid(int lines, int cols) {
+    if (lines > sheet::header().lineCount) lines = sheet::header().lineCount;
+    if (cols > sheet::header().colCount) cols = sheet::header().colCount;
     std::vector<std::string> rows;
     for (int l = 1; l <= lines; ++l) {
         std::vector<std::string> cells;
