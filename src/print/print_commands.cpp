@@ -78,10 +78,10 @@ void sizeCommand() {
     setPageSize(f.ref[1].line, f.ref[2].line);
 }
 
-// A field of the frame prompts: the frame's value, or unset (shown blank) when there is no frame.
+// A field of the frame prompts holds the frame's value; without a frame it shows blank (NO_FRAME is
+// negative) and must be typed: a line field is then unset, a col field does not read as a col.
 void presetFrameField(console::PromptFields& f, int k, int value, bool isLine) {
-    if (value == NO_FRAME) f.ref[k] = ref(-1, -1);
-    else f.ref[k] = isLine ? ref(value, 0) : ref(0, value);
+    f.ref[k] = isLine ? ref(value, 0) : ref(0, value);
 }
 
 void frameLinesCommand() {

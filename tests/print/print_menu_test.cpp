@@ -91,8 +91,16 @@ TEST_F(PrintMenu, SettingsPrintingAndDocumentingThroughTheMenus) {
     EXPECT_EQ(print::settings().frameLastLine, 2);
     s.type("4 2 1");
     EXPECT_EQ(trimRight(s.row(25)), "frame lines: 1:2");
-    s.type("/ 4 2 3");
+    s.type("/ 4 2 2");
+    EXPECT_EQ(trimRight(s.row(25)), "frame cols:  :");
+    s.type("/");  // a blank is no col: it is looked up as a cell name, and the prompt stays
+    EXPECT_EQ(trimRight(s.text(24, 1, 40)), "name: \"\" not found");
+    s.type("/ '3' T '2' /");
+    EXPECT_EQ(print::settings().frameFirstCol, 2);
+    EXPECT_EQ(print::settings().frameLastCol, 3);
+    s.type("4 2 3");
     EXPECT_EQ(print::settings().frameFirstLine, print::NO_FRAME);
+    EXPECT_EQ(print::settings().frameLastCol, print::NO_FRAME);
     s.type("4 3");
     EXPECT_EQ(trimRight(s.row(25)), "report title:");
     s.type("'P#' / 5");
@@ -128,7 +136,7 @@ TEST_F(PrintMenu, SettingsPrintingAndDocumentingThroughTheMenus) {
               "\a   2   1 : number:       12\r\n\r\n"
               "\a   1   2 : string: def\r\n"
               "\a   2   2 : string: \r\n\r\n");
-    EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(s.bells(), 4);
 
     // Esc goes back to the worksheet; the next turn of the main loop starts from the defaults.
     s.type("E");
