@@ -154,10 +154,7 @@ MoveResult moveCells(Block source, int destLine, int destCol, int lastLine, int 
             }
         }
     }
-    setChanged(true);
-    setOrderDirty(true);
-    setRecalcNeeded(true);
-    setNamesDirty(true);
+    markCellsMoved();
     // Every other formula: its own position stays, its references may point into the moved area. The
     // cells of the destination were rewritten as they moved; each col's plane is walked around them,
     // since the rewriting of one formula does not depend on another.

@@ -37,7 +37,8 @@ int digit(int plane, int index, int level) {
 bool validKey(int plane, int index) { return plane >= 0 && plane <= MAX_KEY && index >= 0 && index <= MAX_KEY; }
 
 // True when `units` more units leave at least 1 KB free, so that the arena's allocation succeeds and
-// shows nothing; a store that would go below that is dropped quietly instead.
+// shows nothing; a store that would go below that is dropped quietly instead (tryAllocLow alone would
+// refuse it too, but only after showing the arena's message).
 bool roomFor(size_t units) {
     int64_t left = int64_t(arena::highEnd()) - int64_t(arena::lowEnd()) - int64_t(units);
     return left >= 0 && left / 64 - 1 >= 1;

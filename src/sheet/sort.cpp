@@ -163,10 +163,7 @@ SortResult sortBlock(const Settings& s) {
     }
     arena::releaseHigh();
     if (outcome != SortOutcome::SORTED) return SortResult{outcome};
-    sheet::setChanged(true);
-    sheet::setNamesDirty(true);
-    sheet::setOrderDirty(true);
-    sheet::setRecalcNeeded(true);
+    sheet::markCellsMoved();
     return SortResult{};
 }
 

@@ -1,20 +1,18 @@
-// The worksheet (TB): header state, change flags, the current-cell register and the operations on cells.
-// One worksheet exists at a time.
+// The worksheet (TB): its life, col settings, cells, formula cells, the cell walk and cell names. One
+// worksheet exists at a time. Its header, the current-cell register (read through header() and reg()) and
+// the CellFlags bits are in worksheet_state.h.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/arena.h"
 #include "base/cell_ref.h"
+#include "base/pstring.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet_state.h"
-#include "base/arena.h"
-#include "base/pstring.h"
 
 namespace sheet {
-
-// The header and the current-cell register (Header, CellRegister, read through header() and reg()) and
-// the CellFlags bits are in worksheet_state.h.
 
 constexpr int DEFAULT_LINES = 40;
 constexpr int DEFAULT_COLS = 20;
@@ -67,7 +65,7 @@ int maxCols();
 int32_t cellNumber(int line, int col);
 void cellPosition(int32_t number, int& line, int& col);
 
-// ---- Columns. The store does not check cols; callers keep them in 1..colCount (+1 for columnStart).
+// ---- Columns. Callers keep cols in 1..colCount (+1 for columnStart); checked in test builds.
 int columnWidth(int col);
 int columnStart(int col);
 uint16_t columnFormat(int col);
@@ -81,7 +79,8 @@ void recomputeColumnStarts();
 // Sets the width of cols c1..c2 and recomputes the starts.
 void setWidths(int c1, int c2, int width);
 
-// ---- Cells. Positions are not checked: callers keep them in 1..lineCount, 1..colCount.
+// ---- Cells. Callers keep positions in 1..lineCount, 1..colCount (a write outside is checked in test
+// builds; a read beyond the last line or col finds what a shrinking command left there: nothing).
 
 // The raw cell word at a position (the worksheet-file writer threads its chains through these).
 Handle cellWord(int line, int col);
@@ -118,13 +117,13 @@ void eraseCell(int line, int col);
 // Composes the dictionary key of a formula: the length of the placeholder text, the text, then each
 // CellRef as three little-endian words. False when it would exceed 255 bytes.
 [[nodiscard]] bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
-                       PString<255>& key);
+                                     PString<255>& key);
 // Stores a compiled formula at (curLine, curCol) with curFlags: composes its key (false when too long),
 // interns it with the code as data, and writes the formula record, making one when needed. While
 // `loading` is set a new formula cell gets an undefined value (or an empty text result); otherwise the
 // record keeps its previous result. False, with the cell unchanged, when memory ran out.
-[[nodiscard]] bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
-                  int codeLength);
+[[nodiscard]] bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount,
+                                const uint8_t* code, int codeLength);
 // The same with a key already composed (the file loader and the modify commands).
 [[nodiscard]] bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
 // Stores the formula of a dictionary entry, with other references, at (curLine, curCol) with curFlags
