@@ -68,16 +68,17 @@ namespace {
 bool isCol(int col) { return col >= 1 && col <= hd.colCount; }
 }  // namespace
 
+// Reads beyond the last col are allowed as for cells (they find what a deletion left); writes are not.
 int columnWidth(int col) {
-    PLEXO_ASSERT(isCol(col));
+    PLEXO_ASSERT(col >= 1);
     return int(cellStoreRead(WIDTH_PLANE, col));
 }
 int columnStart(int col) {
-    PLEXO_ASSERT(isCol(col) || col == hd.colCount + 1);
+    PLEXO_ASSERT(col >= 1);
     return int(cellStoreRead(START_PLANE, col));
 }
 uint16_t columnFormat(int col) {
-    PLEXO_ASSERT(isCol(col));
+    PLEXO_ASSERT(col >= 1);
     return uint16_t(cellStoreRead(FORMAT_PLANE, col));
 }
 bool setColumnWidth(int col, int width) {

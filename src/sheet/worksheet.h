@@ -65,7 +65,8 @@ int maxCols();
 int32_t cellNumber(int line, int col);
 void cellPosition(int32_t number, int& line, int& col);
 
-// ---- Columns. Callers keep cols in 1..colCount (+1 for columnStart); checked in test builds.
+// ---- Columns. Callers keep cols in 1..colCount (+1 for columnStart); a write outside is checked in
+// test builds, a read beyond finds what a deletion left there.
 int columnWidth(int col);
 int columnStart(int col);
 uint16_t columnFormat(int col);
