@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/keys.h"
+#include "console/picture.h"
 
 namespace console {
 
@@ -34,6 +35,9 @@ public:
     virtual void bell(bool question) = 0;
     // The colour attribute set is in use (otherwise the monochrome set).
     virtual void setColourSet(bool colour) = 0;
+    // Shows the picture in place of the cell buffer until called with nullptr, which brings the cell
+    // buffer back. The picture stays valid meanwhile; a change of the terminal's size redraws it.
+    virtual void showPicture(const Picture* picture) = 0;
 };
 
 // The backend in use; set once by the program entry or by a test.

@@ -104,4 +104,12 @@ void HeadlessBackend::bell(bool question) {
     else ++bells_;
 }
 
+void HeadlessBackend::showPicture(const console::Picture* picture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pictureShown_ = picture != nullptr;
+    if (picture == nullptr) return;
+    lastPicture_ = *picture;
+    ++pictures_;
+}
+
 }  // namespace platform

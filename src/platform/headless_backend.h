@@ -53,6 +53,13 @@ public:
     uint16_t shiftState() override;
     void bell(bool question) override;
     void setColourSet(bool colour) override { colourSet_ = colour; }
+    // Keeps a copy of the picture (its pixels and texts) for the tests.
+    void showPicture(const console::Picture* picture) override;
+
+    // The last picture shown, how many were shown, and whether one is on the screen now.
+    const console::Picture& lastPicture() const { return lastPicture_; }
+    int pictures() const { return pictures_; }
+    bool pictureShown() const { return pictureShown_; }
 
 private:
     void waitForSomething(std::unique_lock<std::mutex>& lock);
@@ -78,6 +85,9 @@ private:
     console::Cell presented_[console::ROWS * console::COLS] = {};
     console::CursorState presentedCursor_;
     bool colourSet_ = false;
+    console::Picture lastPicture_;
+    int pictures_ = 0;
+    bool pictureShown_ = false;
 };
 
 }  // namespace platform

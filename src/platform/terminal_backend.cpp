@@ -6,6 +6,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/picture_output.h"
 
 namespace platform {
 
@@ -353,6 +355,8 @@ bool TerminalBackend::start() {
     }
     // Before curses starts, so that it leaves SIGINT, SIGTERM and SIGTSTP to us.
     installTerminationHandlers();
+    // The terminal's answer comes before curses reads any key.
+    graphics_ = probeGraphics(STDIN_FILENO, STDOUT_FILENO);
 
     set_escdelay(25);
     SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -502,7 +506,8 @@ void TerminalBackend::present(const console::Cell* cells, const console::CursorS
     std::memcpy(frame_, cells, sizeof frame_);
     cursor_ = cursor;
     haveFrame_ = true;
-    if (!started_) return;
+    // The cell buffer comes back when the picture goes.
+    if (!started_ || picture_ != nullptr) return;
     if (tooSmall_) drawNotice();
     else draw();
 }
@@ -510,7 +515,9 @@ void TerminalBackend::present(const console::Cell* cells, const console::CursorS
 void TerminalBackend::onResize() {
     checkSize();
     werase(stdscr);
-    if (tooSmall_) {
+    if (picture_ != nullptr) {
+        drawPicture();
+    } else if (tooSmall_) {
         drawNotice();
     } else if (haveFrame_) {
         clearok(curscr, TRUE);
@@ -518,6 +525,56 @@ void TerminalBackend::onResize() {
     } else {
         wrefresh(stdscr);
     }
+}
+
+void TerminalBackend::removePicture() {
+    if (!pixelsOnScreen_) return;
+    std::fflush(stdout);
+    if (graphics_ == GraphicsProtocol::KITTY) writeAll("\033_Ga=d\033\\");
+    pixelsOnScreen_ = false;
+}
+
+void TerminalBackend::drawPicture() {
+    removePicture();
+    werase(stdscr);
+    if (tooSmall_) {
+        drawNotice();
+        return;
+    }
+    curs_set(0);
+    struct winsize ws;
+    std::memset(&ws, 0, sizeof ws);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) std::memset(&ws, 0, sizeof ws);
+    std::string bytes = pictureBytes(graphics_, *picture_, ws.ws_xpixel, ws.ws_ypixel);
+    if (!bytes.empty()) {
+        clearok(curscr, TRUE);
+        wrefresh(stdscr);
+        std::fflush(stdout);
+        writeAll(bytes.c_str());
+        pixelsOnScreen_ = true;
+        return;
+    }
+    std::vector<std::u32string> cells = brailleCells(*picture_, SCREEN_COLS, SCREEN_ROWS);
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        std::wstring line(cells[size_t(r)].begin(), cells[size_t(r)].end());
+        mvwaddnwstr(stdscr, r, 0, line.c_str(), SCREEN_COLS);
+    }
+    wrefresh(stdscr);
+}
+
+void TerminalBackend::showPicture(const console::Picture* picture) {
+    picture_ = picture;
+    if (!started_) return;
+    if (picture_ != nullptr) {
+        drawPicture();
+        return;
+    }
+    removePicture();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    if (tooSmall_) drawNotice();
+    else if (haveFrame_) draw();
+    else wrefresh(stdscr);
 }
 
 void TerminalBackend::bell(bool) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "platform/terminal_graphics.h"
 
 namespace platform {
 
@@ -31,6 +32,9 @@ public:
     uint16_t shiftState() override;
     void bell(bool question) override;
     void setColourSet(bool colour) override;
+    // Shows the picture through the terminal's pixel graphics (kitty or sixel, asked at start-up), or in
+    // braille cells with its texts; resizes and lock toggles redraw it until it is taken away.
+    void showPicture(const console::Picture* picture) override;
 
     // Key sequences the key table could not bind because they clash with the terminal's own (for
     // diagnosis; the terminal's meaning stays).
@@ -62,6 +66,8 @@ private:
     void checkSize();
     void draw();
     void drawNotice();
+    void drawPicture();
+    void removePicture();
     int attributesFor(uint8_t attr, short& pair);
 
     bool started_ = false;
@@ -71,6 +77,9 @@ private:
     bool numLock_ = false;
     bool scrollLock_ = false;
     bool lockChanged_ = false;
+    GraphicsProtocol graphics_ = GraphicsProtocol::NONE;
+    const console::Picture* picture_ = nullptr;
+    bool pixelsOnScreen_ = false;  // a kitty image is placed and must be deleted
     console::Cell frame_[console::ROWS * console::COLS] = {};
     console::CursorState cursor_;
     std::deque<console::BiosKey> queue_;

@@ -17,6 +17,7 @@
 #include "formula/recalc_commands.h"
 #include "formula/recalculation.h"
 #include "formula/ref_text.h"
+#include "graph/definition.h"
 #include "help/help_viewer.h"
 #include "macro/macro_state.h"
 #include "print/print_settings.h"
@@ -140,6 +141,7 @@ void resetProgramState(size_t arenaBytes) {
     macro::resetMacros();
     print::resetPrintState();
     help::resetHelp();
+    graph::resetGraphState();
     resetForTurn();
 }
 

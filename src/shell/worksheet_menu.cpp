@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "formula/formula_input.h"
 #include "formula/recalc_commands.h"
+#include "graph/graph_commands.h"
 #include "help/help_viewer.h"
 #include "macro/macro_state.h"
 #include "sheet/cell_entry.h"
@@ -168,6 +169,9 @@ void worksheetMenu() {
             case console::K_F4:
                 displayMenu();
                 break;
+            case console::K_F5:
+                graph::graphMenu();
+                break;
             case console::K_F6:
                 (void)sheet::otherWindow();  // with one window it beeps
                 break;
@@ -187,7 +191,7 @@ void worksheetMenu() {
             case console::K_REFRESH:
                 break;
             default:
-                // Graphs are not here yet; anything else is no command.
+                // Anything else is no command.
                 console::beep();
                 break;
         }

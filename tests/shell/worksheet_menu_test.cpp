@@ -66,8 +66,8 @@ TEST(WorksheetMenu, LeavingAsksTheRightQuestion) {
 
 TEST(WorksheetMenu, ItemsNotAvailableBeep) {
     Session s;
-    // graph is not there yet; a control character is not typed into a cell.
-    s.type("1 5 {C-c}");
+    // A control character is not typed into a cell, and an item off the bar beeps.
+    s.type("1 {C-c} 5 6 E");
     EXPECT_EQ(s.bells(), 2);
     // A redraw request is no command and does not beep.
     s.type("{S-F1}");

@@ -19,6 +19,7 @@ struct EscKeyboard : console::Backend {
     uint16_t shiftState() override { return 0; }
     void bell(bool) override { ++bells; }
     void setColourSet(bool) override {}
+    void showPicture(const console::Picture*) override {}
 };
 
 // A headless screen that keeps the message line (row 24, trailing blanks cut) as it stood at each key read.

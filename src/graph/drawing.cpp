@@ -1,0 +1,315 @@
+// Graph drawing (GR): scaling, axes, the data of the eight types, legend and titles on the picture.
+#include "graph/drawing.h"
+
+#include <cmath>
+
+#include "base/values.h"
+#include "graph/surface.h"
+#include "sheet/number_format.h"
+#include "sheet/worksheet.h"
+
+namespace graph {
+
+namespace {
+
+// A tick loop ends at the top of its axis; the bound only matters when adding the step no longer moves
+// the value, which the loop also checks.
+constexpr int MAX_TICKS = 4096;
+
+bool inWorksheet(int line, int col) {
+    return line >= 1 && col >= 1 && line <= sheet::header().lineCount && col <= sheet::header().colCount;
+}
+
+std::string displayText(int line, int col) {
+    if (!inWorksheet(line, col)) return std::string();
+    sheet::cellTextAt(line, col);
+    return std::string(sheet::reg().curText.view());
+}
+
+double numberAt(int line, int col) {
+    if (!inWorksheet(line, col)) return 0.0;
+    sheet::loadCellAt(line, col);
+    double v = sheet::reg().curValue;
+    return values::isUndefined(v) ? 0.0 : v;
+}
+
+std::string titleText(const sheet::CellRef& cell) {
+    if (cell.line == -1 || !inWorksheet(cell.line, cell.col)) return std::string();
+    sheet::loadCellAt(cell.line, cell.col);
+    return std::string(sheet::reg().curText.view());
+}
+
+std::string cut(std::string s, int n) {
+    if (n < 0) n = 0;
+    if (s.size() > size_t(n)) s.resize(size_t(n));
+    return s;
+}
+
+bool isXyType(unsigned type) { return type == XY || type == TOKXY || type == SCATTR; }
+
+// The cells of one drawing, addressed by curve offset i and point offset j from the first corner.
+struct Block {
+    const GraphDefinition& d;
+    int line(int i, int j) const { return d.blockCorner1.line + (d.curvesAsCols() ? j : i); }
+    int col(int i, int j) const { return d.blockCorner1.col + (d.curvesAsCols() ? i : j); }
+    int curveSpan() const {
+        return d.curvesAsCols() ? d.blockCorner2.col - d.blockCorner1.col : d.blockCorner2.line - d.blockCorner1.line;
+    }
+    int pointSpan() const {
+        return d.curvesAsCols() ? d.blockCorner2.line - d.blockCorner1.line : d.blockCorner2.col - d.blockCorner1.col;
+    }
+    std::string text(int i, int j) const { return displayText(line(i, j), col(i, j)); }
+    double value(int i, int j) const { return numberAt(line(i, j), col(i, j)); }
+};
+
+struct Drawing {
+    const GraphDefinition& d;
+    const Geometry& g;
+    console::Picture& p;
+    Block block;
+    DataSet data;
+    unsigned type;
+
+    double pointValue(size_t k, size_t c) const { return block.value(data.curveOffsets[c], data.pointOffsets[k]); }
+    double pointX(size_t k) const { return block.value(0, data.pointOffsets[k]); }
+    std::string curveName(size_t c) const { return block.text(data.curveOffsets[c], 0); }
+    std::string pointLabel(size_t k) const { return block.text(0, data.pointOffsets[k]); }
+    size_t curveCount() const { return data.curveOffsets.size(); }
+    size_t pointCount() const { return data.pointOffsets.size(); }
+    // The width of one category of the category x axis.
+    double categoryWidth() const { return double(g.plotRight() - g.plotLeft()) / double(pointCount()); }
+
+    std::optional<AxisScale> yAxis();
+    std::optional<AxisScale> xAxis();
+    void categoryAxis();
+    void drawData(const AxisScale& y, const std::optional<AxisScale>& x);
+    void legend();
+    void titles();
+};
+
+// Ticks from the scale's min while they lie on the axis; stops when the step no longer changes the value.
+template <class Tick>
+void forEachTick(const AxisScale& s, int pixHigh, Tick tick) {
+    double v = s.min;
+    for (int n = 0; n < MAX_TICKS && s.map(v) <= pixHigh; ++n) {
+        tick(v, s.map(v));
+        double next = v + s.step;
+        if (!(next > v)) break;
+        v = next;
+    }
+}
+
+std::optional<AxisScale> Drawing::yAxis() {
+    bool xy = isXyType(type);
+    double yMin = xy ? 1e31 : 0.0;
+    double yMax = xy ? -1e31 : 0.0;
+    for (size_t k = 0; k < pointCount(); ++k) {
+        if (type == SBAR) {
+            double pos = 0, neg = 0;
+            for (size_t c = 0; c < curveCount(); ++c) {
+                double v = pointValue(k, c);
+                if (v < 0) neg += v;
+                else pos += v;
+            }
+            yMin = std::min(yMin, neg);
+            yMax = std::max(yMax, pos);
+        } else {
+            for (size_t c = 0; c < curveCount(); ++c) {
+                double v = pointValue(k, c);
+                yMin = std::min(yMin, v);
+                yMax = std::max(yMax, v);
+            }
+        }
+    }
+    std::optional<AxisScale> s = computeScale(g.plotBottom(), g.plotTop(), yMin, yMax);
+    if (!s) return s;
+    drawLine(p, g.plotLeft(), g.plotBottom(), g.plotLeft(), g.plotTop());
+    drawLine(p, g.plotLeft() - 1, g.plotBottom(), g.plotLeft() - 1, g.plotTop());
+    forEachTick(*s, g.plotTop(), [&](double v, int py) {
+        drawText(p, g.plotLeft() - s->labelWidth * GLYPH_WIDTH - GLYPH_WIDTH, py,
+                 tickLabel(v, s->labelWidth, s->labelDecimals));
+        drawLine(p, g.plotLeft() - 5, py, g.plotLeft(), py);
+        if (std::fabs(v) < s->step / 2) drawLine(p, g.plotLeft(), py, g.plotRight(), py);
+    });
+    std::string t = titleText(d.yTitleCell);
+    int n = int(t.size());
+    int off = (g.screenHeight / GLYPH_HEIGHT - n) * 4 - 20;
+    for (int i = 1; i <= n; ++i)
+        drawText(p, 0, g.screenHeight - i * GLYPH_HEIGHT - GLYPH_HEIGHT - off - 1, t.substr(size_t(i - 1), 1));
+    return s;
+}
+
+void Drawing::categoryAxis() {
+    double w = categoryWidth();
+    int maxChars = values::toInt16(w) / GLYPH_WIDTH;
+    double a = w * 3 / 5;
+    for (size_t k = 0; k < pointCount(); ++k, a += w) {
+        int x = g.plotLeft() + values::toInt16(a);
+        std::string t = cut(pointLabel(k), maxChars);
+        drawText(p, x - 4 * int(t.size()), g.plotBottom() - GLYPH_HEIGHT / 2 - GLYPH_HEIGHT, t);
+        drawLine(p, x, g.plotBottom() - 3, x, g.plotBottom());
+    }
+}
+
+std::optional<AxisScale> Drawing::xAxis() {
+    double xMin = pointCount() > 0 ? pointX(0) : 0.0;
+    double xMax = xMin;
+    for (size_t k = 1; k < pointCount(); ++k) {
+        xMin = std::min(xMin, pointX(k));
+        xMax = std::max(xMax, pointX(k));
+    }
+    std::optional<AxisScale> s = computeScale(g.plotLeft(), g.plotRight(), xMin, xMax);
+    if (!s) return s;
+    drawLine(p, g.plotLeft(), g.plotBottom(), g.plotRight(), g.plotBottom());
+    forEachTick(*s, g.plotRight(), [&](double v, int px) {
+        drawText(p, px - s->labelWidth * GLYPH_WIDTH, g.plotBottom() - GLYPH_HEIGHT / 2 - GLYPH_HEIGHT,
+                 tickLabel(v, s->labelWidth, s->labelDecimals));
+        drawLine(p, px, g.plotBottom() - 4, px, g.plotBottom());
+    });
+    return s;
+}
+
+void Drawing::drawData(const AxisScale& y, const std::optional<AxisScale>& x) {
+    int curves = int(curveCount());
+    if (type == BAR || type == SBAR) {
+        double w = categoryWidth();
+        int b = values::toInt16(std::trunc(type == BAR ? w * 4 / 5 / curves : w * 4 / 5));
+        double a = w / 5;
+        for (size_t k = 0; k < pointCount(); ++k, a += w) {
+            int x0 = g.plotLeft() + values::toInt16(a);
+            double pos = 0, neg = 0;
+            for (int c = 0; c < curves; ++c) {
+                double v = pointValue(k, size_t(c));
+                if (type == BAR) {
+                    fillBar(p, x0, x0 + b, y.map(0), y.map(v), c + 1);
+                    x0 += b;
+                } else if (v < 0) {
+                    fillBar(p, x0, x0 + b, y.map(neg + v), y.map(neg), c + 1);
+                    neg += v;
+                } else {
+                    fillBar(p, x0, x0 + b, y.map(pos), y.map(pos + v), c + 1);
+                    pos += v;
+                }
+            }
+        }
+        return;
+    }
+    if (type > SCATTR) return;
+    bool xy = isXyType(type);
+    bool tokens = type == TOKEN || type == TOKLIN || type == TOKXY || type == SCATTR;
+    bool lines = type == LINE || type == TOKLIN || type == XY || type == TOKXY;
+    double w = xy ? 0.0 : categoryWidth();
+    for (int c = 0; c < curves; ++c) {
+        double a = w * 3 / 5;
+        int lastX = 0, lastY = 0;
+        for (size_t k = 0; k < pointCount(); ++k, a += w) {
+            int px = xy ? x->map(pointX(k)) : g.plotLeft() + values::toInt16(a);
+            int py = y.map(pointValue(k, size_t(c)));
+            if (tokens || k + 1 == pointCount()) drawToken(p, px, py, c + 1);
+            if (lines && k > 0) drawLine(p, lastX, lastY, px, py);
+            lastX = px;
+            lastY = py;
+        }
+    }
+}
+
+void Drawing::legend() {
+    int curves = int(curveCount());
+    int slot = g.screenWidth / curves;
+    int maxChars = 80 / curves - 2;
+    int pos = 0;
+    for (int c = 1; c <= curves; ++c, pos += slot) {
+        if (type == BAR || type == SBAR) fillBar(p, pos, pos + 16, 0, 8, c);
+        else if (type <= SCATTR) drawToken(p, pos + 12, 4, c);
+        drawText(p, pos + 3 * GLYPH_WIDTH, 0, cut(curveName(size_t(c - 1)), maxChars));
+    }
+}
+
+void Drawing::titles() {
+    std::string t = titleText(d.graphTitleCell);
+    drawText(p, g.plotLeft() + (70 - int(t.size())) * 4, g.screenHeight - GLYPH_HEIGHT, t);
+    t = titleText(d.xTitleCell);
+    drawText(p, g.plotLeft() + (70 - int(t.size())) * 4, g.plotBottom() - GLYPH_HEIGHT / 2 - 2 * GLYPH_HEIGHT, t);
+}
+
+}  // namespace
+
+Geometry geometryFor(bool hercules) {
+    Geometry g;
+    if (hercules) {
+        g.screenHeight = 348;
+        g.screenWidth = 720;
+    }
+    return g;
+}
+
+int AxisScale::map(double v) const { return values::toInt16(v * scale + offset); }
+
+std::optional<AxisScale> computeScale(int pixLow, int pixHigh, double min, double max) {
+    double range = max - min;
+    if (!(range > 0) || !std::isfinite(range)) return std::nullopt;
+    AxisScale s;
+    int e = values::toInt16(std::log(range) / std::log(10.0)) - 1;
+    double p = std::exp(e * std::log(10.0));
+    double r = range / p;
+    double factor = r < 10 ? 1 : r < 20 ? 2 : r < 50 ? 5 : 10;
+    s.step = factor * p;
+    double m = std::trunc(min / s.step) * s.step;
+    s.min = m > min ? m - s.step : m;
+    s.max = max;
+    s.scale = double(pixHigh - pixLow) / (s.max - s.min);
+    s.offset = pixLow - s.scale * s.min;
+    if (!std::isfinite(s.scale) || !std::isfinite(s.offset) || !(s.scale > 0)) return std::nullopt;
+    if (e >= 0) {
+        s.labelWidth = e + 5;
+        s.labelDecimals = 0;
+    } else {
+        s.labelWidth = 5 - e;
+        s.labelDecimals = -e;
+    }
+    return s;
+}
+
+std::string tickLabel(double v, int width, int decimals) {
+    std::string out;
+    if (width < 0) width = 0;
+    if (!sheet::convertFixed(v, width, decimals, out)) return std::string(size_t(width), '*');
+    out.resize(size_t(width), ' ');
+    return out;
+}
+
+DataSet collectData(const GraphDefinition& d) {
+    Block block{d};
+    DataSet data;
+    for (int i = 1; i <= block.curveSpan(); ++i) {
+        if (block.text(i, 0).empty()) continue;
+        if (data.curveOffsets.size() == size_t(MAX_CURVES)) break;
+        data.curveOffsets.push_back(i);
+    }
+    for (int j = 1; j <= block.pointSpan(); ++j) {
+        if (block.text(0, j).empty()) continue;
+        if (data.pointOffsets.size() == size_t(MAX_POINTS)) break;
+        data.pointOffsets.push_back(j);
+    }
+    return data;
+}
+
+DrawResult drawPicture(const GraphDefinition& d, const Geometry& g, console::Picture& picture) {
+    picture.clear(g.screenWidth, g.screenHeight);
+    Drawing drawing{d, g, picture, Block{d}, collectData(d), d.graphType};
+    std::optional<AxisScale> y = drawing.yAxis();
+    if (!y) return DrawResult::SCALING_ERROR;
+    std::optional<AxisScale> x;
+    if (isXyType(drawing.type)) {
+        x = drawing.xAxis();
+        if (!x) return DrawResult::SCALING_ERROR;
+    } else {
+        drawing.categoryAxis();
+    }
+    drawing.drawData(*y, x);
+    drawing.legend();
+    drawing.titles();
+    return DrawResult::DRAWN;
+}
+
+}  // namespace graph
