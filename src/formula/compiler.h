@@ -24,11 +24,11 @@ struct [[nodiscard]] CompiledFormula {
 // a leading "@" (so the next compile treats it as text).
 CompiledFormula compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0, uint16_t& flags);
 
-// Compiles sheet::formulaText for the cell at (sheet::curLine, sheet::curCol), setting the bits of
-// sheet::curFlags as compileText does.
+// Compiles the register's formulaText for the cell at (curLine, curCol), setting the bits of its curFlags
+// as compileText does.
 CompiledFormula compileFormula();
 
-// Stores a successful compile into the cell at (sheet::curLine, sheet::curCol) with sheet::curFlags.
+// Stores a successful compile into the cell at the register's (curLine, curCol) with its curFlags.
 // False when the composed key is too long or memory ran out; the cell is unchanged.
 [[nodiscard]] bool storeCompiledFormula(const CompiledFormula& compiled);
 

@@ -5,11 +5,11 @@
 
 namespace formula {
 
-// Forgets the recorded order (sheet::orderDirty decides whether it is rebuilt).
+// Forgets the recorded order (sheet::header().orderDirty decides whether it is rebuilt).
 void resetRecalculation();
 
 // Cell number of the first formula cell of the recorded order; 0 = empty chain. Valid while
-// sheet::orderDirty is clear.
+// sheet::header().orderDirty is clear.
 int32_t chainHead();
 
 // Called at once, in the middle of a rebuild, for a cell that closes a cycle of references (each cell
@@ -21,8 +21,8 @@ void setCycleHook(CycleHook hook);
 // Marker of a formula cell finished in the current rebuild (the record's visitCount word).
 constexpr uint32_t VISIT_DONE = 0xFFFFFFFFu;
 
-// Recalculates the whole worksheet: follows the recorded order, or rebuilds it first when
-// sheet::orderDirty is set (reporting "circular reference" once for each cell that closes a cycle, with
+// Recalculates the whole worksheet: follows the recorded order, or rebuilds it first when the header's
+// orderDirty is set (reporting "circular reference" once for each cell that closes a cycle, with
 // the worksheet cursor on it, and using that cell's current value). Leaves tableWritesEnabled() as the
 // caller set it. True when every formula cell was evaluated: recalcNeeded (and orderDirty) are cleared.
 // False when the low-memory condition stopped it: recalcNeeded stays set, and orderDirty too when the

@@ -11,7 +11,7 @@ namespace formula {
 // offset from the base) or "r"/"R" and digits (relative, written as the position). No blanks inside.
 // On success pos moves past the closing "]" and out holds the stored form: relative bits set, offsets
 // for relative parts, positions for absolute ones. The resolved position must lie inside the worksheet
-// (sheet::lineCount, sheet::colCount). On failure pos and out are unchanged.
+// (sheet::header().lineCount, sheet::header().colCount). On failure pos and out are unchanged.
 [[nodiscard]] bool parseRef(std::string_view text, int& pos, int baseLine, int baseCol, sheet::CellRef& out);
 
 // The printed form of a stored reference owned by the cell at (baseLine, baseCol): "[ERR]" when it is
