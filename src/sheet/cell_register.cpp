@@ -12,11 +12,9 @@
 
 namespace sheet {
 namespace {
+
 Header& hd = internal::headerState();
 CellRegister& cur = internal::regState();
-}  // namespace
-
-namespace {
 
 // A number cell's record: its flags, then the value (one arena unit).
 struct NumberRecord {

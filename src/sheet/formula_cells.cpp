@@ -14,7 +14,6 @@ namespace {
 Header& hd = internal::headerState();
 CellRegister& cur = internal::regState();
 
-
 constexpr int REF_BYTES = 6;
 
 uint16_t flagsOf(Handle word) {
