@@ -89,6 +89,9 @@ void setLength(PString<C>& s, int n) {
 std::string_view trimRightView(std::string_view s);
 // A-Z as a-z, everything else kept.
 std::string lowerCase(std::string_view s);
+// Each line end inside a text (CR LF, a lone CR or a lone LF) as one blank, so that the text keeps to
+// one line of a text file.
+std::string lineEndsAsBlanks(std::string_view s);
 
 // Name comparison: blanks skipped, A-Z as a-z, other characters as signed bytes. Returns -1, 0 or +1.
 int compareNames(std::string_view a, std::string_view b);

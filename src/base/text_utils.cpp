@@ -24,6 +24,17 @@ std::string lowerCase(std::string_view s) {
     return out;
 }
 
+std::string lineEndsAsBlanks(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+    return out;
+}
+
 namespace {
 int nameChar(char c) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

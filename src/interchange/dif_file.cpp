@@ -27,9 +27,10 @@ void writeItem(files::FileRec& rec, std::string_view first, std::string_view sec
     files::writeTextLine(rec, second);
 }
 
+// A line end inside the text would end the string line: it goes out as a blank.
 void writeQuoted(files::FileRec& rec, std::string_view text) {
     std::string line = "\"";
-    line += text;
+    line += text::lineEndsAsBlanks(text);
     line += '"';
     files::writeTextLine(rec, line);
 }

@@ -271,7 +271,7 @@ bool nextCell() {
     return true;
 }
 
-void lineText(int line, int a, int b, int n, std::string& out) {
+void lineText(int line, int a, int b, int n, std::string& out, bool lineEndsAsBlanks) {
     if (n < 0) n = 0;
     out.assign(size_t(n), ' ');
     int end = 0;
@@ -281,10 +281,11 @@ void lineText(int line, int a, int b, int n, std::string& out) {
         if (offset >= n) break;
         cellTextAt(line, c);
         if (cur.curWord == 0) continue;
-        int len = cur.curText.length();
+        std::string shown = lineEndsAsBlanks ? text::lineEndsAsBlanks(cur.curText.view()) : cur.curText.str();
+        int len = int(shown.size());
         if (offset + len > n) len = n - offset;
         if (len <= 0) continue;
-        std::memcpy(out.data() + offset, cur.curText.data(), size_t(len));
+        std::memcpy(out.data() + offset, shown.data(), size_t(len));
         end = offset + len;
     }
     out.resize(size_t(end));

@@ -10,6 +10,7 @@
 #include "formula/evaluator.h"
 #include "formula/recalculation.h"
 #include "sheet/display.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "base/pstring.h"
 
@@ -31,14 +32,51 @@ TextFileState state;
 files::FileRec& recordFile = state.recordFile;
 DbaseFile& dbase = state.dbase;
 
-// The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between.
+// A field in double quotes, each double quote inside it doubled, so that it reads back as one field.
+std::string quotedField(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+    return out;
+}
+
+// The text of the number in the register as its col shows it; a number too wide for its col (a run of
+// stars) in its format as wide as it needs.
+std::string numberField() {
+    std::string shown = reg().curText.str();
+    if (shown.empty() || shown.find_first_not_of('*') != std::string::npos) return shown;
+    uint16_t format = effectiveFormat(reg().curFlags, reg().curCol);
+    PString<72> wide;
+    formatCellNumber(reg().curValue, format, MAX_WIDTH, wide);
+    std::string_view trimmed = wide.view();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    std::string text(trimmed);
+    if (!text.empty() && text.find_first_not_of('*') != std::string::npos) return text;
+    // Wider than any col: all its digits, as the fixed format writes them.
+    std::string digits;
+    if (!convertFixed(reg().curValue, 0, formatDecimals(format), digits)) return shown;
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    return digits;
+}
+
+// The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between. A
+// number whose text holds a "," is quoted too; a line end inside a text goes out as a blank.
 void commaLine(int line, int c1, int c2, std::string& out) {
     out.clear();
     for (int c = c1; c <= c2; ++c) {
         cellTextAt(line, c);
         std::string piece;
-        if (reg().curFlags & STRING) piece = "\"" + reg().curText.str() + "\",";
-        else piece = reg().curText.str() + ",";
+        if (reg().curFlags & STRING) {
+            piece = quotedField(text::lineEndsAsBlanks(reg().curText.view())) + ",";
+        } else {
+            std::string number = numberField();
+            if (number.find_first_of(",\"") != std::string::npos) number = quotedField(number);
+            piece = number + ",";
+        }
         if (out.size() + piece.size() >= COMMA_LINE_LIMIT) break;
         out += piece;
     }
@@ -102,9 +140,15 @@ std::string commaFieldsToPositions(std::string_view line) {
     int pos = 1;
     int k = 1;
     bool quoted = false;
-    for (char ch : line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        char ch = line[i];
         if (pos > RECORD_SIZE || k > header().colCount) break;
-        if (ch == '"') {
+        if (ch == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            // A doubled quote inside quotes is one quote of the field.
+            out[size_t(pos - 1)] = ch;
+            ++pos;
+            ++i;
+        } else if (ch == '"') {
             quoted = !quoted;
         } else if (ch == ',' && !quoted) {
             // A field that ran past its col is cut there, so that the next field's col holds only
@@ -168,7 +212,7 @@ bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
     std::string text;
     for (int line = l1; line <= l2 && !rec.failed; ++line) {
         if (state.fileKind == 'C') commaLine(line, c1, c2, text);
-        else lineText(line, c1, c2, RECORD_SIZE, text);
+        else lineText(line, c1, c2, RECORD_SIZE, text, true);
         files::writeLongLine(rec, text);
     }
     files::writeEndOfFile(rec);

@@ -173,9 +173,10 @@ bool nextNonEmptyCell(int& line, int& col);
 
 // Renders cols a..b of the line as text of at most n characters into out: each col sits at its offset
 // ColumnStart(col) - ColumnStart(a), stopping at the first col whose offset reaches n; non-empty cells
-// give their display text, cut at n; the result ends after the last non-empty cell's text. Uses the
+// give their display text, cut at n; the result ends after the last non-empty cell's text. With
+// lineEndsAsBlanks, each line end inside a text counts as one blank (for a line of a text file). Uses the
 // register.
-void lineText(int line, int a, int b, int n, std::string& out);
+void lineText(int line, int a, int b, int n, std::string& out, bool lineEndsAsBlanks = false);
 
 // ---- Cell names: the texts of constant string cells.
 

@@ -146,10 +146,12 @@ TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
     putText(1, 2, "a \"quoted\" word");
     putFormula(2, 1, "[1,1]*2");
     putNumber(2, 2, -1e-7);
+    putText(2, 3, "one,\r\ntwo\rthree\nfour");  // each line end goes out as a blank
     ASSERT_TRUE(interchange::saveDif("t", 1, 1, 2, 3));
+    EXPECT_NE(files_test::readAll(path("t.dif")).find("\r\n\"one, two three four\"\r\n"), std::string::npos);
 
     ASSERT_TRUE(sheet::createNewWorksheet());
-    putText(6, 5, "overwritten");  // under the empty item of the first tuple
+    putText(6, 5, "overwritten");
     ASSERT_TRUE(interchange::loadDif("t", 5, 3, 40, 20));
     EXPECT_TRUE(backend.messages.empty());
     EXPECT_EQ(numberAt(5, 3), 1234.5);
@@ -157,7 +159,7 @@ TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
     EXPECT_TRUE(isEmpty(5, 5));
     EXPECT_EQ(numberAt(6, 3), 2469.0);  // the formula's value, as a constant
     EXPECT_EQ(numberAt(6, 4), -1e-7);
-    EXPECT_TRUE(isEmpty(6, 5));
+    EXPECT_EQ(textAt(6, 5), "one, two three four");
     EXPECT_TRUE(isEmpty(7, 3));
     EXPECT_TRUE(sheet::header().changed);
 }

@@ -110,20 +110,60 @@ TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
     ASSERT_TRUE(sheet::saveText("c", 1, 1, 3, 3));
     EXPECT_EQ(files_test::readAll(path("c.cma")),
               "      12,\"a text that runs on\",\"\"\r\n"
-              "   1,234 ,      24,\"x\"\r\n"
+              "\"   1,234 \",      24,\"x\"\r\n"
               "\"\",\"\",\"\"\r\n\x1a");
     EXPECT_TRUE(backend.messages.empty());
 
-    // Read back, the thousands separator splits the number into two fields.
+    // Read back, a number shown with a thousands separator is one field (quoted when saved).
     ASSERT_TRUE(sheet::createNewWorksheet());
     ASSERT_TRUE(load('C', "c", 1, 1, 3, 4));
     EXPECT_EQ(textAt(1, 1), "      12");
     EXPECT_EQ(textAt(1, 2), "a text th");
-    EXPECT_EQ(textAt(2, 1), "   1");
-    EXPECT_EQ(textAt(2, 2), "234");
-    EXPECT_EQ(textAt(2, 3), "      24");
-    EXPECT_EQ(textAt(2, 4), "x");
+    EXPECT_EQ(textAt(2, 1), "   1,234");
+    EXPECT_EQ(textAt(2, 2), "      24");
+    EXPECT_EQ(textAt(2, 3), "x");
+    EXPECT_TRUE(isEmpty(2, 4));
     EXPECT_TRUE(isEmpty(3, 1));
+}
+
+// Texts with double quotes, commas and line ends, numbers with separators and numbers too wide for
+// their cols: each cell is one field of one line, and reads back equal (a line end as one blank).
+TEST_F(TextFilesTest, EveryCellReadsBackAsItsOwnField) {
+    putText(1, 1, "say \"hi\", then go");
+    putText(1, 2, "two\r\nlines");
+    putNumber(1, 3, 1234567, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_COMMAS, 0));
+    putNumber(1, 4, 12.5, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 1));
+    putNumber(2, 1, 1e12, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 2));
+    putText(2, 2, "a\rb");
+    putText(2, 3, "c\nd");
+    putText(2, 4, "\"");
+
+    sheet::setFileKind('C');
+    ASSERT_TRUE(sheet::saveText("q", 1, 1, 2, 4));
+    EXPECT_EQ(files_test::readAll(path("q.cma")),
+              "\"say \"\"hi\"\", then go\",\"two lines\",\"1,234,567\",    12.5\r\n"
+              "1000000000000.00,\"a b\",\"c d\",\"\"\"\"\r\n\x1a");
+    // Positional: each line end one blank, the cols at their places.
+    sheet::setFileKind('T');
+    ASSERT_TRUE(sheet::saveText("q", 1, 2, 2, 4));
+    EXPECT_EQ(files_test::readAll(path("q.txt")),
+              "two lines*********    12.5\r\n"
+              "a b      c d      \"\r\n\x1a");
+
+    ASSERT_TRUE(sheet::createNewWorksheet());
+    sheet::setWidths(1, 4, 20);
+    putNumber(1, 4, 0);  // number cells take the numbers back
+    putNumber(2, 1, 0);
+    ASSERT_TRUE(load('C', "q", 1, 1, 2, 4));
+    EXPECT_EQ(textAt(1, 1), "say \"hi\", then go");
+    EXPECT_EQ(textAt(1, 2), "two lines");
+    EXPECT_EQ(textAt(1, 3), "1,234,567");
+    EXPECT_EQ(numberAt(1, 4), 12.5);
+    EXPECT_EQ(numberAt(2, 1), 1e12);
+    EXPECT_EQ(textAt(2, 2), "a b");
+    EXPECT_EQ(textAt(2, 3), "c d");
+    EXPECT_EQ(textAt(2, 4), "\"");
+    EXPECT_TRUE(backend.messages.empty());
 }
 
 TEST_F(TextFilesTest, SavingOverAFileAsksAndNoKeepsIt) {
@@ -193,6 +233,8 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
         {"a very long field,,c", {"a very lo", "", "c"}},
         {"x,a very long field", {"x", "a very lo", "ng field"}},  // the last field runs on
         {"\"unclosed,quote,x", {"unclosed,", "quote,x", ""}},
+        {"\"a\"\"b\",\"\"\"\"\"\",x", {"a\"b", "\"\"", "x"}},  // a doubled quote inside quotes is one quote
+        {"\"\",\"\"\"q\"", {"", "\"q", ""}},
         {"", {"", "", ""}},
     };
     for (const Case& c : cases) {
