@@ -26,6 +26,9 @@ struct TextFileState {
     // The file processRecords, loadText and the tests read records from.
     files::FileRec recordFile;
     DbaseFile dbase;
+    // Characters of the current record that came from the file (the rest is padding): a text line's
+    // length, the positions a comma line's fields cover, a dBase record's length.
+    int recordReach = 0;
 };
 TextFileState state;
 
@@ -88,7 +91,7 @@ void loadRecordLine(int line, int c1, int c2) {
     int p = 1;
     for (int c = c1; c <= c2 && c <= header().colCount; ++c) {
         int w = columnWidth(c);
-        if (p + w - 1 > RECORD_SIZE) return;
+        if (p + w - 1 > RECORD_SIZE || p > state.recordReach) return;
         loadFlagsAt(line, c);
         bool takesInput = reg().curWord == 0 || ((reg().curFlags & INPUT) && !(reg().curFlags & FORMULA));
         if (takesInput) {
@@ -135,8 +138,9 @@ std::string_view kindExtension(char kind) {
     }
 }
 
-std::string commaFieldsToPositions(std::string_view line) {
+std::string commaFieldsToPositions(std::string_view line, int* reach) {
     std::string out(RECORD_SIZE, ' ');
+    int covered = 0;
     int pos = 1;
     int k = 1;
     bool quoted = false;
@@ -157,11 +161,16 @@ std::string commaFieldsToPositions(std::string_view line) {
             for (int i = next; i < pos && i <= RECORD_SIZE; ++i) out[size_t(i - 1)] = ' ';
             pos = next;
             ++k;
+            // The next field has begun, empty or not: its col is reached.
+            if (k <= header().colCount && next > covered) covered = next;
         } else {
             out[size_t(pos - 1)] = ch;
             ++pos;
         }
     }
+    if (pos - 1 > covered) covered = pos - 1;
+    if (covered > RECORD_SIZE) covered = RECORD_SIZE;
+    if (reach) *reach = covered;
     return out;
 }
 
@@ -181,11 +190,13 @@ bool readRecord() {
     std::string raw;
     if (state.fileKind == 'B') {
         if (!readDbaseRecord(recordFile, dbase, raw)) return false;
+        state.recordReach = int(raw.size());
     } else {
         if (!files::readTextLine(recordFile, raw)) return false;
         // A line that did not end within RECORD_SIZE characters ends the file.
         if (recordFile.atEnd) return false;
-        if (state.fileKind == 'C') raw = commaFieldsToPositions(raw);
+        state.recordReach = int(raw.size());
+        if (state.fileKind == 'C') raw = commaFieldsToPositions(raw, &state.recordReach);
     }
     setCurrentRecord(raw);
     return true;

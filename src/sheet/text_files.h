@@ -22,8 +22,10 @@ void resetTextFiles();
 std::string_view kindExtension(char kind);
 
 // Turns one comma-delimited line into positions: field k starts at ColumnStart(k) + 1; a double quote
-// toggles quoted mode, in which "," is an ordinary character. The result is RECORD_SIZE characters.
-std::string commaFieldsToPositions(std::string_view line);
+// toggles quoted mode, in which "," is an ordinary character, and a doubled quote inside quotes is one
+// quote of the field. The result is RECORD_SIZE characters; reach, when given, receives the number of
+// positions the line's fields cover (up to the first position of the last field begun, at least).
+std::string commaFieldsToPositions(std::string_view line, int* reach = nullptr);
 
 // ---- dBase.
 struct DbaseFile {
@@ -50,8 +52,9 @@ void closeRecords();
 // ---- Commands on the worksheet.
 
 // Loads records of name (format fileKind) into lines l1..l2, cols c1..c2: each col takes the characters
-// under its width (acceptText without the auto flag) while the record reaches the col; formula cells
-// and cells that take no input stay as they are. False when the file could not be opened.
+// under its width (acceptText without the auto flag) while the record reaches the col (a col the
+// record ends before is left as it is, so a short record erases nothing); formula cells and cells that
+// take no input stay as they are. False when the file could not be opened.
 [[nodiscard]] bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
 // Writes lines l1..l2, cols c1..c2 as text lines of fileKind ('T' or 'C') through the safe save, each
 // ended by CR LF, with one 1A at the end. True when the file now holds the block.

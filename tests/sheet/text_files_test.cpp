@@ -196,6 +196,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     putText(2, 2, "old");               // a string cell takes any text
     putFormula(3, 1, "[2,1]+1");        // formulas are never touched
     putNumber(1, 4, 99, sheet::NUMBER_FLAGS & ~sheet::INPUT);  // no input
+    putText(2, 4, "kept");              // beyond the end of a short record
     files_test::writeAll(path("f.txt"),
                          "   left  abcd  tail   kept\r\n"
                          "   17    new\n"
@@ -209,6 +210,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     EXPECT_EQ(numberAt(2, 1), 17);
     EXPECT_EQ(textAt(2, 2), "new");
     EXPECT_TRUE(isEmpty(2, 3));              // the record has only blanks there
+    EXPECT_EQ(textAt(2, 4), "kept");         // the record ends before the col
     loadAt(3, 1);
     EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
     EXPECT_EQ(textAt(3, 2), "1234");
@@ -247,6 +249,19 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
             else EXPECT_EQ(textAt(1, col), c.cells[size_t(col - 1)]) << col;
         }
     }
+
+    // A line of fewer fields leaves the cols after its last field as they are; an empty field is a
+    // field, and empties its col.
+    ASSERT_TRUE(sheet::createNewWorksheet());
+    for (int col = 1; col <= 3; ++col) putText(1, col, "old");
+    for (int col = 1; col <= 3; ++col) putText(2, col, "old");
+    files_test::writeAll(path("s.cma"), "new\r\nnew,\r\n");
+    ASSERT_TRUE(load('C', "s", 1, 1, 2, 3));
+    EXPECT_EQ(textAt(1, 1), "new");
+    EXPECT_EQ(textAt(1, 2), "old");
+    EXPECT_EQ(textAt(2, 1), "new");
+    EXPECT_EQ(textAt(2, 2), "");
+    EXPECT_EQ(textAt(2, 3), "old");
 
     // Fields beyond the last col are dropped.
     ASSERT_TRUE(sheet::createWorksheet(5, 2));
