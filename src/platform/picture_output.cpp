@@ -98,28 +98,45 @@ std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows) {
 std::vector<std::u32string> brailleCells(const console::Picture& picture, int cols, int rows) {
     std::vector<std::u32string> cells(size_t(rows), std::u32string(size_t(cols), U'\u2800'));
     if (picture.width <= 0 || picture.height <= 0 || cols <= 0 || rows <= 0) return cells;
+    // The characters are written as characters, so their pixels go from the dots: what is left of a
+    // glyph in the next cell would only blur the text.
+    console::Picture clean = picture;
+    for (const console::PictureText& t : picture.texts) {
+        for (size_t k = 0; k < t.text.size(); ++k) {
+            uint8_t ch = uint8_t(t.text[k]);
+            if (ch == ' ' || ch == 0 || ch == 0xFF) continue;
+            int left = t.x + int(k) * 8;
+            for (int r = picture.height - t.y - 8; r < picture.height - t.y; ++r) {
+                if (r < 0 || r >= picture.height) continue;
+                uint8_t* row = clean.bits.data() + size_t(r) * size_t(clean.rowBytes());
+                for (int x = left < 0 ? 0 : left; x < left + 8 && x < picture.width; ++x)
+                    row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+            }
+        }
+    }
     int dotCols = cols * 2;
     int dotRows = rows * 4;
     // Which dot col each pixel col falls in, and which dot row each pixel row: every pixel belongs to
     // exactly one dot, so a one-pixel line always shows.
     static const uint8_t DOT_BITS[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     std::vector<uint8_t> bits(size_t(cols) * size_t(rows), 0);
-    for (int r = 0; r < picture.height; ++r) {
-        int dy = int(int64_t(r) * dotRows / picture.height);
-        const uint8_t* row = picture.bits.data() + size_t(r) * size_t(picture.rowBytes());
-        for (int x = 0; x < picture.width; ++x) {
+    for (int r = 0; r < clean.height; ++r) {
+        int dy = int(int64_t(r) * dotRows / clean.height);
+        const uint8_t* row = clean.bits.data() + size_t(r) * size_t(clean.rowBytes());
+        for (int x = 0; x < clean.width; ++x) {
             if (!((row[x / 8] >> (7 - x % 8)) & 1)) continue;
-            int dx = int(int64_t(x) * dotCols / picture.width);
+            int dx = int(int64_t(x) * dotCols / clean.width);
             bits[size_t(dy / 4) * size_t(cols) + size_t(dx / 2)] |= DOT_BITS[dy % 4][dx % 2];
         }
     }
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) cells[size_t(r)][size_t(c)] = char32_t(0x2800 + bits[size_t(r) * size_t(cols) + size_t(c)]);
+        for (int c = 0; c < cols; ++c)
+            cells[size_t(r)][size_t(c)] = char32_t(0x2800 + bits[size_t(r) * size_t(cols) + size_t(c)]);
     for (const console::PictureText& t : picture.texts) {
         // The cell under the middle of each character.
         int top = picture.height - t.y - 8;
         int row = int(int64_t(top + 4) * rows / picture.height);
-        if (row < 0 || row >= rows) continue;
+        if (top + 4 < 0 || row >= rows) continue;
         for (size_t k = 0; k < t.text.size(); ++k) {
             uint8_t ch = uint8_t(t.text[k]);
             if (ch == ' ' || ch == 0 || ch == 0xFF) continue;

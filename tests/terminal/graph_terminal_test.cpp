@@ -1,0 +1,69 @@
+// A graph in a real terminal without pixel graphics (tmux passes none): the picture in braille cells with
+// its texts readable over it, kept through a lock toggle and a resize, ended by one key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_fixture.h"
+
+using terminal_test::WAIT_MS;
+
+namespace {
+
+using GraphTerminal = terminal_test::WorksheetTerminalTest;
+
+const std::string BLANK_BRAILLE = "\xE2\xA0\x80";  // U+2800
+
+bool showsBraille(const std::vector<std::string>& s) {
+    int rows = 0;
+    for (const std::string& r : s) rows += r.find("\xE2\xA0") != std::string::npos || r.find("\xE2\xA1") != std::string::npos;
+    return rows >= 20;
+}
+
+TEST_F(GraphTerminal, ShownInBrailleWithReadableTexts) {
+    // Curves A and B over the points 1, 2, 3.
+    const std::vector<std::string> keys = {"Right", "A", "Right", "B", "Home", "Down", "1", "Right", "5",
+                                           "Right", "7", "Left", "Left", "Down", "2", "Right", "9", "Right",
+                                           "4", "Left", "Left", "Down", "3", "Right", "2", "Right", "8", "Home"};
+    for (const std::string& k : keys) {
+        if (k.size() == 1) ASSERT_TRUE(tmux.sendText(k));
+        else ASSERT_TRUE(tmux.sendKeys({k}));
+    }
+    ASSERT_TRUE(tmux.waitForText("[1,1]", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F5"}));
+    ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F2"}));
+    ASSERT_TRUE(tmux.waitForText("get curves from block", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("[1,1]"));
+    ASSERT_TRUE(tmux.sendKeys({"Tab"}));
+    ASSERT_TRUE(tmux.sendText("[4,3]"));
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.waitForText("CURVES OCCUR AS:", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F2"}));
+    ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F1"}));
+    ASSERT_TRUE(tmux.waitUntil(showsBraille, WAIT_MS)) << tmux.screenText();
+
+    std::vector<std::string> s = tmux.screen();
+    // The legend's names on the bottom row, the tick labels of the y axis at the left.
+    EXPECT_NE(s[24].find("A"), std::string::npos) << tmux.screenText();
+    EXPECT_NE(s[24].find("B"), std::string::npos) << tmux.screenText();
+    std::string all = tmux.screenText();
+    EXPECT_NE(all.find("0."), std::string::npos) << all;
+    EXPECT_NE(all.find("8."), std::string::npos) << all;
+    EXPECT_NE(all.find(BLANK_BRAILLE), std::string::npos);
+    EXPECT_EQ(all.find("GRAPH FUNCTIONS"), std::string::npos);
+
+    // A lock toggle and a resize redraw the picture; the key that follows ends it.
+    ASSERT_TRUE(tmux.sendKeys({"F11"}));
+    ASSERT_TRUE(tmux.resize(90, 30));
+    ASSERT_TRUE(tmux.resize(80, 25));
+    ASSERT_TRUE(tmux.waitUntil(showsBraille, WAIT_MS)) << tmux.screenText();
+    EXPECT_EQ(tmux.screenText().find("GRAPH FUNCTIONS"), std::string::npos);
+    ASSERT_TRUE(tmux.sendText("x"));
+    ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
+    EXPECT_EQ(tmux.screenText().find(BLANK_BRAILLE), std::string::npos);
+}
+
+}  // namespace
