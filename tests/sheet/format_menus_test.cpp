@@ -17,7 +17,6 @@
 
 namespace {
 
-using namespace sheet;
 using namespace testing_support;
 
 // Records the bottom rows each time the program waits for a key, so a test can see the menus and prompts.
@@ -76,7 +75,7 @@ TEST_F(FormatMenusTest, PickFormatKindsAndDecimals) {
         backend.resetBells();
         keys(p.keys);
         if (p.answer) backend.answer = p.answer;
-        std::optional<uint16_t> picked = pickFormat();
+        std::optional<uint16_t> picked = sheet::pickFormat();
         uint16_t word = picked.value_or(0x77);
         EXPECT_EQ(picked.has_value(), p.ok) << p.keys;
         EXPECT_EQ(word, p.word) << p.keys;
@@ -93,85 +92,85 @@ TEST_F(FormatMenusTest, ColsGetTheFormatInEitherOrder) {
     putNumber(1, 2, 0.125);
     putNumber(1, 5, 0.125);
     keys("'4' T '2' / 6 '1' /");
-    EXPECT_TRUE(formatColumnsCommand());
+    EXPECT_TRUE(sheet::formatColumnsCommand());
     EXPECT_TRUE(seen(backend.row25, "set format for cols: 4:1"));
-    EXPECT_EQ(columnFormat(1), 0);
-    for (int c = 2; c <= 4; ++c) EXPECT_EQ(columnFormat(c), 0x51) << c;
-    EXPECT_EQ(columnFormat(5), 0);
+    EXPECT_EQ(sheet::columnFormat(1), 0);
+    for (int c = 2; c <= 4; ++c) EXPECT_EQ(sheet::columnFormat(c), 0x51) << c;
+    EXPECT_EQ(sheet::columnFormat(5), 0);
     EXPECT_EQ(shownAt(1, 2), "    12.5%");
     EXPECT_EQ(shownAt(1, 5), "       0");
-    EXPECT_TRUE(header().changed);
+    EXPECT_TRUE(sheet::header().changed);
 
     // A col back to "deflt" falls through to the global default.
     keys("'3' T '3' / 1");
     backend.answer = 'y';
-    EXPECT_TRUE(formatColumnsCommand());
-    EXPECT_EQ(columnFormat(3), 0);
-    EXPECT_EQ(columnFormat(2), 0x51);
+    EXPECT_TRUE(sheet::formatColumnsCommand());
+    EXPECT_EQ(sheet::columnFormat(3), 0);
+    EXPECT_EQ(sheet::columnFormat(2), 0x51);
 }
 
 TEST_F(FormatMenusTest, CancelledCommandsChangeNothing) {
     keys("E");
-    EXPECT_FALSE(formatColumnsCommand());
+    EXPECT_FALSE(sheet::formatColumnsCommand());
     keys("/ 2 '99' /");
-    EXPECT_FALSE(formatColumnsCommand());
+    EXPECT_FALSE(sheet::formatColumnsCommand());
     keys("T / E");
-    EXPECT_FALSE(formatBlockCommand());
+    EXPECT_FALSE(sheet::formatBlockCommand());
     keys("1 E");  // F1 of the default menu is blank: it beeps
-    EXPECT_FALSE(formatGlobalCommand());
-    EXPECT_EQ(columnFormat(1), 0);
-    EXPECT_EQ(header().defaultFormatKind, 1);
-    EXPECT_EQ(header().defaultDecimals, 0);
-    EXPECT_FALSE(header().changed);
+    EXPECT_FALSE(sheet::formatGlobalCommand());
+    EXPECT_EQ(sheet::columnFormat(1), 0);
+    EXPECT_EQ(sheet::header().defaultFormatKind, 1);
+    EXPECT_EQ(sheet::header().defaultDecimals, 0);
+    EXPECT_FALSE(sheet::header().changed);
     EXPECT_EQ(backend.bells(), 1);
 }
 
 TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     putNumber(1, 1, 234.5);
     putText(1, 2, "abc");
-    putNumber(2, 2, -7, uint16_t(NUMBER_FLAGS | 0x12));
+    putNumber(2, 2, -7, uint16_t(sheet::NUMBER_FLAGS | 0x12));
     putNumber(3, 3, 1);  // outside the block
     const uint8_t code[] = {'h'};
-    moveTo(2, 1);
-    setCurFlags(FORMULA);
-    ASSERT_TRUE(storeFormula("5", nullptr, 0, code, 1));
-    setCurValue(5);
-    ASSERT_TRUE(storeCell());
+    sheet::moveTo(2, 1);
+    sheet::setCurFlags(sheet::FORMULA);
+    ASSERT_TRUE(sheet::storeFormula("5", nullptr, 0, code, 1));
+    sheet::setCurValue(5);
+    ASSERT_TRUE(sheet::storeCell());
     // The first corner from the cursor, the second typed.
     keys("T '[2,2]' / 4 /");
-    EXPECT_TRUE(formatBlockCommand());
+    EXPECT_TRUE(sheet::formatBlockCommand());
     EXPECT_TRUE(seen(backend.row25, "set format for block [1,1]:[2,2]"));
-    EXPECT_EQ(flagsAt(1, 1), NUMBER_FLAGS | 0x32);
-    EXPECT_EQ(flagsAt(2, 2), NUMBER_FLAGS | 0x32);
-    EXPECT_EQ(flagsAt(2, 1), FORMULA | 0x32);
-    EXPECT_EQ(flagsAt(1, 2), EMPTY_FLAGS);
+    EXPECT_EQ(flagsAt(1, 1), sheet::NUMBER_FLAGS | 0x32);
+    EXPECT_EQ(flagsAt(2, 2), sheet::NUMBER_FLAGS | 0x32);
+    EXPECT_EQ(flagsAt(2, 1), sheet::FORMULA | 0x32);
+    EXPECT_EQ(flagsAt(1, 2), sheet::EMPTY_FLAGS);
     EXPECT_EQ(shownAt(1, 2), "abc");
-    EXPECT_EQ(flagsAt(3, 3), NUMBER_FLAGS);
-    EXPECT_EQ(cellWord(1, 3), 0u);  // empty cells stay empty
+    EXPECT_EQ(flagsAt(3, 3), sheet::NUMBER_FLAGS);
+    EXPECT_EQ(sheet::cellWord(1, 3), 0u);  // empty cells stay empty
     EXPECT_EQ(shownAt(1, 1), " $234.50 ");
     EXPECT_EQ(shownAt(2, 2), "  ($7.00)");
     EXPECT_EQ(shownAt(2, 1), "   $5.00 ");
-    EXPECT_TRUE(header().changed);
+    EXPECT_TRUE(sheet::header().changed);
 }
 
 TEST_F(FormatMenusTest, CellFormatOverridesColAndDefault) {
-    putNumber(1, 1, 5, uint16_t(NUMBER_FLAGS | 0x11));
+    putNumber(1, 1, 5, uint16_t(sheet::NUMBER_FLAGS | 0x11));
     putNumber(1, 2, 5);
     putNumber(1, 3, 5);
-    ASSERT_TRUE(setColumnFormat(1, 0x30));
-    ASSERT_TRUE(setColumnFormat(2, 0x30));
+    ASSERT_TRUE(sheet::setColumnFormat(1, 0x30));
+    ASSERT_TRUE(sheet::setColumnFormat(2, 0x30));
     keys("4 '1' /");  // global: dollar, 1 decimal
-    EXPECT_TRUE(formatGlobalCommand());
-    EXPECT_EQ(header().defaultFormatKind, 3);
-    EXPECT_EQ(header().defaultDecimals, 1);
+    EXPECT_TRUE(sheet::formatGlobalCommand());
+    EXPECT_EQ(sheet::header().defaultFormatKind, 3);
+    EXPECT_EQ(sheet::header().defaultDecimals, 1);
     EXPECT_EQ(shownAt(1, 1), "     5.0");
     EXPECT_EQ(shownAt(1, 2), "      $5 ");
     EXPECT_EQ(shownAt(1, 3), "    $5.0 ");
 
     keys("3");  // scientific needs no decimals
-    EXPECT_TRUE(formatGlobalCommand());
-    EXPECT_EQ(header().defaultFormatKind, 2);
-    EXPECT_EQ(header().defaultDecimals, 0);
+    EXPECT_TRUE(sheet::formatGlobalCommand());
+    EXPECT_EQ(sheet::header().defaultFormatKind, 2);
+    EXPECT_EQ(sheet::header().defaultDecimals, 0);
     EXPECT_TRUE(seen(backend.row24, "PICK DEFAULT FORMAT"));
     EXPECT_TRUE(seen(backend.row25, " 1       2fixed  3scient 4dollar 5commas "));
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-using namespace sheet;
 using namespace testing_support;
 
 // Notes every message shown; messages are answered at once.
@@ -47,10 +46,10 @@ struct ModifyTest : testing_support::WorksheetTest<MessageBackend> {
         evaluateAt(line, col);
         return valueAt(line, col);
     }
-    static int cellsIn(Block b) {
+    static int cellsIn(sheet::Block b) {
         int n = 0;
         for (int l = b.line1; l <= b.line2; ++l)
-            for (int c = b.col1; c <= b.col2; ++c) n += cellWord(l, c) != 0;
+            for (int c = b.col1; c <= b.col2; ++c) n += sheet::cellWord(l, c) != 0;
         return n;
     }
 };
@@ -62,15 +61,15 @@ TEST_F(ModifyTest, InsertedLinesAboveKeepReferencesOnTheirData) {
     putNumber(2, 3, 5);
     putFormula(5, 1, "[+1,+0]+[2,3]");
     ASSERT_EQ(sourceAt(5, 1), "[+1,+0]+[2,3]");
-    ASSERT_TRUE(insertLines(3, 0));
-    EXPECT_EQ(header().lineCount, 43);
+    ASSERT_TRUE(sheet::insertLines(3, 0));
+    EXPECT_EQ(sheet::header().lineCount, 43);
     EXPECT_EQ(sourceAt(8, 1), "[+1,+0]+[5,3]");
     EXPECT_EQ(valueAt(9, 1), 7);
     EXPECT_EQ(valueAt(5, 3), 5);
-    EXPECT_EQ(cellsIn(Block{1, 1, 4, DEFAULT_COLS}), 0);
+    EXPECT_EQ(cellsIn(sheet::Block{1, 1, 4, sheet::DEFAULT_COLS}), 0);
     EXPECT_EQ(evaluated(8, 1), 12);
     // Lines between the formula and its target stretch the relative offset.
-    ASSERT_TRUE(insertLines(2, 8));
+    ASSERT_TRUE(sheet::insertLines(2, 8));
     EXPECT_EQ(sourceAt(8, 1), "[+3,+0]+[5,3]");
     EXPECT_EQ(evaluated(8, 1), 12);
 }
@@ -91,14 +90,14 @@ TEST_F(ModifyTest, DeletedTargetsBecomeInvalid) {
         {"sum([3,2]:[8,2])", 8, 9, "sum([3,2]:[ERR])"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
+        ASSERT_TRUE(sheet::createWorksheet(sheet::DEFAULT_LINES, sheet::DEFAULT_COLS));
         putFormula(1, 1, c.formula);
-        ASSERT_TRUE(deleteLines(c.line1, c.line2));
+        ASSERT_TRUE(sheet::deleteLines(c.line1, c.line2));
         EXPECT_EQ(sourceAt(1, 1), c.after) << c.formula << " deleting " << c.line1 << ".." << c.line2;
         bool invalid = std::string(c.after).find("[ERR]") != std::string::npos;
         EXPECT_EQ(values::isUndefined(evaluated(1, 1)), invalid) << c.formula;
         // Growing the worksheet again brings no target back.
-        ASSERT_TRUE(insertLines(c.line2 - c.line1 + 1, header().lineCount));
+        ASSERT_TRUE(sheet::insertLines(c.line2 - c.line1 + 1, sheet::header().lineCount));
         EXPECT_EQ(sourceAt(1, 1), c.after);
     }
 }
@@ -106,67 +105,67 @@ TEST_F(ModifyTest, DeletedTargetsBecomeInvalid) {
 TEST_F(ModifyTest, AFormulaMovedUpByADeletionKeepsItsData) {
     putNumber(12, 3, 4);
     putFormula(20, 1, "[-8,+2]*2+[-10,+0]");
-    ASSERT_TRUE(deleteLines(10, 11));
-    EXPECT_EQ(header().lineCount, 38);
+    ASSERT_TRUE(sheet::deleteLines(10, 11));
+    EXPECT_EQ(sheet::header().lineCount, 38);
     EXPECT_EQ(sourceAt(18, 1), "[-8,+2]*2+[ERR]");
     EXPECT_EQ(valueAt(10, 3), 4);
-    EXPECT_EQ(cellsIn(Block{39, 1, 40, DEFAULT_COLS}), 0);
+    EXPECT_EQ(cellsIn(sheet::Block{39, 1, 40, sheet::DEFAULT_COLS}), 0);
 }
 
 TEST_F(ModifyTest, DeletingEveryLineLeavesOneEmptyLine) {
     putNumber(1, 1, 1);
     putNumber(40, 20, 2);
-    ASSERT_TRUE(deleteLines(1, 40));
-    EXPECT_EQ(header().lineCount, 1);
-    EXPECT_EQ(cellWord(1, 1), 0u);
-    ASSERT_TRUE(insertLines(39, 1));
-    EXPECT_EQ(cellWord(40, 20), 0u);
+    ASSERT_TRUE(sheet::deleteLines(1, 40));
+    EXPECT_EQ(sheet::header().lineCount, 1);
+    EXPECT_EQ(sheet::cellWord(1, 1), 0u);
+    ASSERT_TRUE(sheet::insertLines(39, 1));
+    EXPECT_EQ(sheet::cellWord(40, 20), 0u);
 }
 
 TEST_F(ModifyTest, LineAndColLimits) {
-    ASSERT_TRUE(createWorksheet(3270, 20));
-    ASSERT_EQ(maxLines(), 3276);
-    EXPECT_FALSE(showMoveResult(insertLines(7, 0)));
-    EXPECT_EQ(header().lineCount, 3270);
-    ASSERT_TRUE(insertLines(6, 0));
-    EXPECT_EQ(header().lineCount, 3276);
+    ASSERT_TRUE(sheet::createWorksheet(3270, 20));
+    ASSERT_EQ(sheet::maxLines(), 3276);
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertLines(7, 0)));
+    EXPECT_EQ(sheet::header().lineCount, 3270);
+    ASSERT_TRUE(sheet::insertLines(6, 0));
+    EXPECT_EQ(sheet::header().lineCount, 3276);
 
-    ASSERT_TRUE(createWorksheet(9000, 7));
-    ASSERT_EQ(maxCols(), 7);
-    EXPECT_FALSE(showMoveResult(insertCols(1, 3)));
-    EXPECT_EQ(header().colCount, 7);
+    ASSERT_TRUE(sheet::createWorksheet(9000, 7));
+    ASSERT_EQ(sheet::maxCols(), 7);
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertCols(1, 3)));
+    EXPECT_EQ(sheet::header().colCount, 7);
     EXPECT_EQ(backend.messages, (std::vector<std::string>{"number of lins too big.", "number of cols too big."}));
 
     backend.resetBells();
-    EXPECT_FALSE(showMoveResult(insertLines(0, 1)));
-    EXPECT_FALSE(showMoveResult(insertLines(-3, 1)));
-    EXPECT_FALSE(showMoveResult(insertCols(0, 1)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertLines(0, 1)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertLines(-3, 1)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertCols(0, 1)));
     EXPECT_EQ(backend.bells(), 3);
-    EXPECT_EQ(header().lineCount, 9000);
+    EXPECT_EQ(sheet::header().lineCount, 9000);
 }
 
 TEST_F(ModifyTest, InsertAndDeleteColsCarryWidthsFormatsAndReferences) {
-    ASSERT_TRUE(setColumnWidth(3, 5));
-    ASSERT_TRUE(setColumnFormat(3, makeFormat(FORMAT_FIXED, 2)));
-    ASSERT_TRUE(setColumnWidth(4, 7));
-    recomputeColumnStarts();
+    ASSERT_TRUE(sheet::setColumnWidth(3, 5));
+    ASSERT_TRUE(sheet::setColumnFormat(3, sheet::makeFormat(sheet::FORMAT_FIXED, 2)));
+    ASSERT_TRUE(sheet::setColumnWidth(4, 7));
+    sheet::recomputeColumnStarts();
     putNumber(1, 4, 8);
     putFormula(2, 1, "[1,4]+[1,2]");
-    ASSERT_TRUE(insertCols(2, 2));
-    EXPECT_EQ(header().colCount, 22);
-    EXPECT_EQ(columnWidth(3), DEFAULT_WIDTH);
-    EXPECT_EQ(columnFormat(3), 0);
-    EXPECT_EQ(columnWidth(5), 5);
-    EXPECT_EQ(columnFormat(5), makeFormat(FORMAT_FIXED, 2));
-    EXPECT_EQ(columnWidth(6), 7);
-    EXPECT_EQ(columnStart(6), 9 + 9 + 9 + 9 + 5);
+    ASSERT_TRUE(sheet::insertCols(2, 2));
+    EXPECT_EQ(sheet::header().colCount, 22);
+    EXPECT_EQ(sheet::columnWidth(3), sheet::DEFAULT_WIDTH);
+    EXPECT_EQ(sheet::columnFormat(3), 0);
+    EXPECT_EQ(sheet::columnWidth(5), 5);
+    EXPECT_EQ(sheet::columnFormat(5), sheet::makeFormat(sheet::FORMAT_FIXED, 2));
+    EXPECT_EQ(sheet::columnWidth(6), 7);
+    EXPECT_EQ(sheet::columnStart(6), 9 + 9 + 9 + 9 + 5);
     EXPECT_EQ(sourceAt(2, 1), "[1,6]+[1,2]");
 
-    ASSERT_TRUE(deleteCols(2, 3));
-    EXPECT_EQ(header().colCount, 20);
+    ASSERT_TRUE(sheet::deleteCols(2, 3));
+    EXPECT_EQ(sheet::header().colCount, 20);
     EXPECT_EQ(sourceAt(2, 1), "[1,4]+[ERR]");
-    EXPECT_EQ(columnWidth(3), 5);
-    EXPECT_EQ(columnWidth(4), 7);
+    EXPECT_EQ(sheet::columnWidth(3), 5);
+    EXPECT_EQ(sheet::columnWidth(4), 7);
     EXPECT_EQ(valueAt(1, 4), 8);
 }
 
@@ -176,8 +175,8 @@ TEST_F(ModifyTest, NoRoomForTheMovedCellsChangesNothing) {
     // Take the arena down to what the cell store will not use; the line moving to 32 needs a new node.
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
     (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
-    EXPECT_FALSE(showMoveResult(insertLines(1, 0)));
-    EXPECT_EQ(header().lineCount, DEFAULT_LINES);
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertLines(1, 0)));
+    EXPECT_EQ(sheet::header().lineCount, sheet::DEFAULT_LINES);
     EXPECT_EQ(valueAt(31, 1), 5);
     EXPECT_EQ(sourceAt(2, 2), "[31,1]");
     arena::initArena(size_t(4) << 20);
@@ -189,10 +188,10 @@ TEST_F(ModifyTest, NoRoomForTheNewColsSettingsChangesNothing) {
     // give.
     int64_t units = int64_t(arena::highEnd()) - int64_t(arena::lowEnd());
     (void)arena::allocLow(size_t(units - 100) * arena::UNIT);
-    EXPECT_FALSE(showMoveResult(insertCols(20, 20)));
-    EXPECT_EQ(header().colCount, DEFAULT_COLS);
+    EXPECT_FALSE(sheet::showMoveResult(sheet::insertCols(20, 20)));
+    EXPECT_EQ(sheet::header().colCount, sheet::DEFAULT_COLS);
     EXPECT_EQ(valueAt(1, 20), 5);
-    EXPECT_EQ(columnWidth(20), DEFAULT_WIDTH);
+    EXPECT_EQ(sheet::columnWidth(20), sheet::DEFAULT_WIDTH);
     arena::initArena(size_t(4) << 20);
 }
 
@@ -201,17 +200,17 @@ TEST_F(ModifyTest, NoRoomForTheNewColsSettingsChangesNothing) {
 TEST_F(ModifyTest, MoveLines) {
     for (int l = 1; l <= 10; ++l) putNumber(l, 1, l);
     putFormula(20, 1, "[5,1]+[7,1]");
-    EXPECT_FALSE(showMoveResult(moveLines(5, 7, 6)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::moveLines(5, 7, 6)));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"cannot move"});
     EXPECT_EQ(valueAt(6, 1), 6);
 
-    ASSERT_TRUE(moveLines(5, 7, 2));
+    ASSERT_TRUE(sheet::moveLines(5, 7, 2));
     const double up[] = {1, 2, 5, 6, 7, 3, 4, 8, 9, 10};
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(valueAt(l, 1), up[l - 1]) << "line " << l;
-    EXPECT_EQ(header().lineCount, DEFAULT_LINES);
+    EXPECT_EQ(sheet::header().lineCount, sheet::DEFAULT_LINES);
     EXPECT_EQ(sourceAt(20, 1), "[3,1]+[5,1]");
 
-    ASSERT_TRUE(moveLines(1, 2, 9));
+    ASSERT_TRUE(sheet::moveLines(1, 2, 9));
     const double down[] = {5, 6, 7, 3, 4, 8, 9, 1, 2, 10};
     for (int l = 1; l <= 10; ++l) EXPECT_EQ(valueAt(l, 1), down[l - 1]) << "line " << l;
     EXPECT_EQ(sourceAt(20, 1), "[1,1]+[3,1]");
@@ -223,30 +222,30 @@ TEST_F(ModifyTest, MoveBlockOverwritesAndFollows) {
     putNumber(3, 3, 3);
     putFormula(10, 1, "[1,1]+[1,2]+[3,3]");
     putFormula(1, 3, "[+0,-2]");
-    ASSERT_TRUE(moveBlockInside(Block{1, 1, 1, 3}, 3, 2));
+    ASSERT_TRUE(sheet::moveBlockInside(sheet::Block{1, 1, 1, 3}, 3, 2));
     EXPECT_EQ(sourceAt(10, 1), "[3,2]+[3,3]+[ERR]");
     // The moved formula still points at the cell that moved with it.
     EXPECT_EQ(sourceAt(3, 4), "[+0,-2]");
     EXPECT_EQ(valueAt(3, 3), 2);
-    EXPECT_EQ(cellsIn(Block{1, 1, 1, 3}), 0);
+    EXPECT_EQ(cellsIn(sheet::Block{1, 1, 1, 3}), 0);
 
     // One col to the right, over itself.
-    ASSERT_TRUE(moveBlock(Block{3, 2, 3, 4}, 3, 3));
+    ASSERT_TRUE(sheet::moveBlock(sheet::Block{3, 2, 3, 4}, 3, 3));
     EXPECT_EQ(sourceAt(10, 1), "[3,3]+[3,4]+[ERR]");
     EXPECT_EQ(valueAt(3, 3), 1);
     EXPECT_EQ(valueAt(3, 4), 2);
     EXPECT_EQ(sourceAt(3, 5), "[+0,-2]");
 
-    EXPECT_FALSE(showMoveResult(moveBlockInside(Block{1, 1, 2, 2}, 40, 1)));
-    EXPECT_FALSE(showMoveResult(moveBlockInside(Block{1, 1, 2, 2}, 1, 20)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::moveBlockInside(sheet::Block{1, 1, 2, 2}, 40, 1)));
+    EXPECT_FALSE(sheet::showMoveResult(sheet::moveBlockInside(sheet::Block{1, 1, 2, 2}, 1, 20)));
     EXPECT_EQ(backend.messages, std::vector<std::string>(2, "attempting to move ouside worksheet"));
 }
 
 TEST_F(ModifyTest, CellsSharingOneFormulaRewriteEachByItsOwnTargets) {
     // One stored formula for all of them: each points at its right neighbour.
     for (int l : {1, 2, 3, 4, 5, 10}) putFormula(l, 1, "[+0,+1]");
-    ASSERT_EQ(formulaRecord(cellWord(1, 1))->formula, formulaRecord(cellWord(10, 1))->formula);
-    ASSERT_TRUE(moveBlock(Block{1, 1, 4, 1}, 3, 2));
+    ASSERT_EQ(sheet::formulaRecord(sheet::cellWord(1, 1))->formula, sheet::formulaRecord(sheet::cellWord(10, 1))->formula);
+    ASSERT_TRUE(sheet::moveBlock(sheet::Block{1, 1, 4, 1}, 3, 2));
     // Lines 1 and 2 of col 2 stay; lines 3 and 4 of col 2 were overwritten by the move.
     EXPECT_EQ(sourceAt(3, 2), "[-2,+0]");
     EXPECT_EQ(sourceAt(4, 2), "[-2,+0]");
@@ -259,10 +258,10 @@ TEST_F(ModifyTest, CellsSharingOneFormulaRewriteEachByItsOwnTargets) {
 // ---- Copies.
 
 TEST_F(ModifyTest, OneCellCopiedOverABlockFillsEveryCell) {
-    uint16_t flags = uint16_t(NUMBER_FLAGS | makeFormat(FORMAT_DOLLAR, 2));
+    uint16_t flags = uint16_t(sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_DOLLAR, 2));
     putNumber(1, 1, 4.5, flags);
-    ASSERT_TRUE(copyBlock(Block{1, 1, 1, 1}, Corner{5, 2}, Corner{7, 5}, false));
-    EXPECT_EQ(cellsIn(Block{4, 1, 8, 6}), 12);
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 1, 1}, sheet::Corner{5, 2}, sheet::Corner{7, 5}, false));
+    EXPECT_EQ(cellsIn(sheet::Block{4, 1, 8, 6}), 12);
     for (int l = 5; l <= 7; ++l) {
         for (int c = 2; c <= 5; ++c) {
             EXPECT_EQ(valueAt(l, c), 4.5);
@@ -271,51 +270,51 @@ TEST_F(ModifyTest, OneCellCopiedOverABlockFillsEveryCell) {
     }
     // A destination that holds the source leaves the source cell alone.
     putText(20, 2, "x");
-    ASSERT_TRUE(copyBlock(Block{20, 2, 20, 2}, Corner{19, 1}, Corner{21, 3}, false));
-    EXPECT_EQ(cellsIn(Block{19, 1, 21, 3}), 9);
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{20, 2, 20, 2}, sheet::Corner{19, 1}, sheet::Corner{21, 3}, false));
+    EXPECT_EQ(cellsIn(sheet::Block{19, 1, 21, 3}), 9);
 }
 
 TEST_F(ModifyTest, RepeatedCopiesNeverReadOverwrittenSourceCells) {
     putNumber(1, 1, 1);
     putNumber(1, 2, 2);
-    ASSERT_TRUE(copyBlock(Block{1, 1, 1, 2}, Corner{1, 2}, Corner{1, 5}, false));
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 1, 2}, sheet::Corner{1, 2}, sheet::Corner{1, 5}, false));
     const double expected[] = {1, 2, 2, 1, 2};
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(valueAt(1, c), expected[c - 1]) << "col " << c;
     // A remainder smaller than the source is not filled; a destination too small copies nothing.
-    ASSERT_TRUE(copyBlock(Block{1, 1, 2, 2}, Corner{10, 1}, Corner{14, 3}, false));
-    EXPECT_EQ(cellsIn(Block{10, 1, 13, 2}), 4);  // line 2 of the source is empty
-    EXPECT_EQ(cellsIn(Block{14, 1, 14, 3}) + cellsIn(Block{10, 3, 14, 3}), 0);
-    ASSERT_TRUE(copyBlock(Block{1, 1, 1, 2}, Corner{20, 1}, Corner{20, 1}, false));
-    EXPECT_EQ(cellsIn(Block{20, 1, 20, 2}), 0);
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 2, 2}, sheet::Corner{10, 1}, sheet::Corner{14, 3}, false));
+    EXPECT_EQ(cellsIn(sheet::Block{10, 1, 13, 2}), 4);  // line 2 of the source is empty
+    EXPECT_EQ(cellsIn(sheet::Block{14, 1, 14, 3}) + cellsIn(sheet::Block{10, 3, 14, 3}), 0);
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 1, 2}, sheet::Corner{20, 1}, sheet::Corner{20, 1}, false));
+    EXPECT_EQ(cellsIn(sheet::Block{20, 1, 20, 2}), 0);
 }
 
 TEST_F(ModifyTest, CopiedFormulasShiftRelativePartsAndAreEvaluated) {
     putNumber(1, 1, 1);
     putNumber(4, 4, 10);
     putFormula(2, 2, "[-1,+0]+[1,1]+[r1,1]");
-    ASSERT_TRUE(copyBlock(Block{2, 2, 2, 2}, Corner{5, 4}, Corner{}, false));
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{2, 2, 2, 2}, sheet::Corner{5, 4}, sheet::Corner{}, false));
     EXPECT_EQ(sourceAt(5, 4), "[-1,+0]+[1,1]+[-1,1]");
     EXPECT_EQ(valueAt(5, 4), 11);  // the copy was evaluated: [4,4] + [1,1] + the empty [4,1]
     // A relative part that would end outside the worksheet becomes invalid.
-    ASSERT_TRUE(copyBlock(Block{2, 2, 2, 2}, Corner{1, 3}, Corner{}, false));
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{2, 2, 2, 2}, sheet::Corner{1, 3}, sheet::Corner{}, false));
     EXPECT_EQ(sourceAt(1, 3), "[ERR]+[1,1]+[ERR]");
     EXPECT_TRUE(values::isUndefined(valueAt(1, 3)));
 
-    EXPECT_FALSE(copyBlock(Block{1, 1, 2, 2}, Corner{40, 1}, Corner{}, false));
+    EXPECT_FALSE(sheet::copyBlock(sheet::Block{1, 1, 2, 2}, sheet::Corner{40, 1}, sheet::Corner{}, false));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"attempting to copy ouside worksheet"});
 }
 
 TEST_F(ModifyTest, CopyValuesStoresConstantsWithoutFormat) {
     putNumber(1, 2, 6);
-    putFormula(1, 1, "[1,2]*2", makeFormat(FORMAT_FIXED, 2));
+    putFormula(1, 1, "[1,2]*2", sheet::makeFormat(sheet::FORMAT_FIXED, 2));
     putFormula(2, 1, "@'ab'|'c'");
     putNumber(3, 5, 9);  // under the empty source cell (3, 1)
-    ASSERT_TRUE(copyBlock(Block{1, 1, 3, 1}, Corner{1, 5}, Corner{}, true));
-    EXPECT_EQ(flagsAt(1, 5), NUMBER_FLAGS);
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 3, 1}, sheet::Corner{1, 5}, sheet::Corner{}, true));
+    EXPECT_EQ(flagsAt(1, 5), sheet::NUMBER_FLAGS);
     EXPECT_EQ(valueAt(1, 5), 12);
-    EXPECT_EQ(flagsAt(2, 5), EMPTY_FLAGS);
+    EXPECT_EQ(flagsAt(2, 5), sheet::EMPTY_FLAGS);
     EXPECT_EQ(textAt(2, 5), "abc");
-    EXPECT_EQ(cellWord(3, 5), 0u);
+    EXPECT_EQ(sheet::cellWord(3, 5), 0u);
     // The copy is a constant: changing the source does not reach it.
     putNumber(1, 2, 1);
     EXPECT_EQ(evaluated(1, 1), 2);
@@ -326,83 +325,83 @@ TEST_F(ModifyTest, CopyLinesTakesEveryColAndStopsAtTheLastLine) {
     putNumber(1, 1, 1);
     putNumber(1, 20, 20);
     putNumber(2, 10, 2);
-    ASSERT_TRUE(copyLines(1, 2, 39, 0));
+    ASSERT_TRUE(sheet::copyLines(1, 2, 39, 0));
     EXPECT_EQ(valueAt(39, 1), 1);
     EXPECT_EQ(valueAt(39, 20), 20);
     EXPECT_EQ(valueAt(40, 10), 2);
-    ASSERT_TRUE(copyLines(1, 2, 40, 0));
+    ASSERT_TRUE(sheet::copyLines(1, 2, 40, 0));
     EXPECT_EQ(valueAt(40, 20), 20);
-    EXPECT_EQ(cellWord(41, 10), 0u);
-    ASSERT_TRUE(copyLines(2, 2, 10, 12));
-    EXPECT_EQ(cellsIn(Block{10, 1, 12, 20}), 3);
+    EXPECT_EQ(sheet::cellWord(41, 10), 0u);
+    ASSERT_TRUE(sheet::copyLines(2, 2, 10, 12));
+    EXPECT_EQ(cellsIn(sheet::Block{10, 1, 12, 20}), 3);
 }
 
 TEST_F(ModifyTest, EraseLeavesReferencesAlone) {
     putNumber(2, 2, 3);
     putFormula(1, 1, "[2,2]");
-    setChanged(false);
-    setRecalcNeeded(false);
-    setOrderDirty(false);
-    eraseBlock(Block{3, 3, 2, 2});
-    EXPECT_EQ(cellWord(2, 2), 0u);
+    sheet::setChanged(false);
+    sheet::setRecalcNeeded(false);
+    sheet::setOrderDirty(false);
+    sheet::eraseBlock(sheet::Block{3, 3, 2, 2});
+    EXPECT_EQ(sheet::cellWord(2, 2), 0u);
     EXPECT_EQ(sourceAt(1, 1), "[2,2]");
-    EXPECT_TRUE(header().changed && header().recalcNeeded && header().orderDirty);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().recalcNeeded && sheet::header().orderDirty);
 }
 
 // ---- Widths and string cells.
 
 TEST_F(ModifyTest, WidthsStayWithinOneTo72) {
-    EXPECT_TRUE(setColumnWidths(3, 2, 72));
-    EXPECT_EQ(columnWidth(2), 72);
-    EXPECT_EQ(columnStart(4), 9 + 72 + 72);
-    EXPECT_FALSE(changeColumnWidth(2, 1));
-    EXPECT_FALSE(setColumnWidths(4, 4, 0));
-    EXPECT_TRUE(setColumnWidths(4, 4, 1));
-    EXPECT_FALSE(changeColumnWidth(4, -1));
-    EXPECT_TRUE(changeColumnWidth(5, 1));
-    EXPECT_EQ(columnWidth(5), 10);
-    EXPECT_EQ(columnWidth(4), 1);
+    EXPECT_TRUE(sheet::setColumnWidths(3, 2, 72));
+    EXPECT_EQ(sheet::columnWidth(2), 72);
+    EXPECT_EQ(sheet::columnStart(4), 9 + 72 + 72);
+    EXPECT_FALSE(sheet::changeColumnWidth(2, 1));
+    EXPECT_FALSE(sheet::setColumnWidths(4, 4, 0));
+    EXPECT_TRUE(sheet::setColumnWidths(4, 4, 1));
+    EXPECT_FALSE(sheet::changeColumnWidth(4, -1));
+    EXPECT_TRUE(sheet::changeColumnWidth(5, 1));
+    EXPECT_EQ(sheet::columnWidth(5), 10);
+    EXPECT_EQ(sheet::columnWidth(4), 1);
     EXPECT_EQ(backend.messages, std::vector<std::string>(3, "column width zero or too big."));
 }
 
 TEST_F(ModifyTest, AlignColumnsOnTheCommasOfLineOne) {
     putText(1, 1, "ab,cde,f,");
     putNumber(5, 5, 1);
-    ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(header().colCount, 3);
-    EXPECT_EQ(columnWidth(1), 3);
-    EXPECT_EQ(columnWidth(2), 4);
-    EXPECT_EQ(columnWidth(3), 2);
-    EXPECT_EQ(columnStart(4), 9);
+    ASSERT_TRUE(sheet::alignColumns());
+    EXPECT_EQ(sheet::header().colCount, 3);
+    EXPECT_EQ(sheet::columnWidth(1), 3);
+    EXPECT_EQ(sheet::columnWidth(2), 4);
+    EXPECT_EQ(sheet::columnWidth(3), 2);
+    EXPECT_EQ(sheet::columnStart(4), 9);
     int line = 1, col = 0;
-    EXPECT_FALSE(nextNonEmptyCell(line, col));
+    EXPECT_FALSE(sheet::nextNonEmptyCell(line, col));
 
     // More commas than cols: cols are added. The text after the last comma counts for nothing.
     putText(1, 1, ",,,,a");
-    ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(header().colCount, 4);
-    for (int c = 1; c <= 4; ++c) EXPECT_EQ(columnWidth(c), 1);
+    ASSERT_TRUE(sheet::alignColumns());
+    EXPECT_EQ(sheet::header().colCount, 4);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(sheet::columnWidth(c), 1);
 
     // Without a comma nothing happens.
     putText(1, 1, "abc");
-    ASSERT_TRUE(alignColumns());
-    EXPECT_EQ(header().colCount, 4);
+    ASSERT_TRUE(sheet::alignColumns());
+    EXPECT_EQ(sheet::header().colCount, 4);
     EXPECT_EQ(textAt(1, 1), "abc");
 }
 
 TEST_F(ModifyTest, StringCellsActOnConstantTextsOnly) {
     struct Case {
-        StringMode mode;
+        sheet::StringMode mode;
         const char* expected;
     } cases[] = {
-        {StringMode::LEFT, "ab c"},
-        {StringMode::CENTER, "  ab c"},      // (9 - 4) div 2
-        {StringMode::RIGHT, "     ab c"},
+        {sheet::StringMode::LEFT, "ab c"},
+        {sheet::StringMode::CENTER, "  ab c"},      // (9 - 4) div 2
+        {sheet::StringMode::RIGHT, "     ab c"},
     };
     for (const Case& c : cases) {
         putText(1, 1, "   ab c  ");
         putText(1, 2, "   ab c  ");  // the same text, shared with the cell outside the block
-        stringCells(c.mode, Block{1, 1, 1, 1});
+        sheet::stringCells(c.mode, sheet::Block{1, 1, 1, 1});
         EXPECT_EQ(textAt(1, 1), c.expected);
         EXPECT_EQ(textAt(1, 2), "   ab c");
     }
@@ -410,14 +409,14 @@ TEST_F(ModifyTest, StringCellsActOnConstantTextsOnly) {
     putText(2, 2, "1x");
     putFormula(2, 3, "@'  q'");
     putNumber(2, 4, 7);
-    stringCells(StringMode::NUMBER, Block{2, 1, 2, 5});
-    EXPECT_EQ(flagsAt(2, 1), NUMBER_FLAGS);
+    sheet::stringCells(sheet::StringMode::NUMBER, sheet::Block{2, 1, 2, 5});
+    EXPECT_EQ(flagsAt(2, 1), sheet::NUMBER_FLAGS);
     EXPECT_EQ(valueAt(2, 1), 12.5);
     EXPECT_EQ(textAt(2, 2), "1x");
-    stringCells(StringMode::LEFT, Block{2, 1, 2, 5});
+    sheet::stringCells(sheet::StringMode::LEFT, sheet::Block{2, 1, 2, 5});
     EXPECT_EQ(textAt(2, 3), "  q");  // a formula's text is its own
     EXPECT_EQ(valueAt(2, 4), 7);
-    EXPECT_EQ(cellWord(2, 5), 0u);
+    EXPECT_EQ(sheet::cellWord(2, 5), 0u);
 }
 
 // ---- A random walk of structural changes against a model of the grid.
@@ -473,7 +472,7 @@ struct ModifyProperty : ModifyTest {
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
     void build(int lines, int cols) {
-        ASSERT_TRUE(createWorksheet(lines, cols));
+        ASSERT_TRUE(sheet::createWorksheet(lines, cols));
         model = Model{};
         model.id.assign(size_t(lines), std::vector<int>(size_t(cols)));
         for (auto& row : model.id)
@@ -511,31 +510,31 @@ struct ModifyProperty : ModifyTest {
     // Where each reference of the formula at (line, col) points now, or INVALID.
     std::vector<std::pair<int, int>> actualTargets(int line, int col) {
         std::vector<std::pair<int, int>> out;
-        Handle entry = formulaRecord(cellWord(line, col))->formula;
-        for (int i = 0; i < formulaRefCount(entry); ++i) {
-            CellRef r = formulaRef(entry, i);
-            CellRef a = resolveRef(r, line, col);
-            bool bad = r.invalid() || a.line < 1 || a.line > header().lineCount || a.col < 1 || a.col > header().colCount;
+        Handle entry = sheet::formulaRecord(sheet::cellWord(line, col))->formula;
+        for (int i = 0; i < sheet::formulaRefCount(entry); ++i) {
+            sheet::CellRef r = sheet::formulaRef(entry, i);
+            sheet::CellRef a = resolveRef(r, line, col);
+            bool bad = r.invalid() || a.line < 1 || a.line > sheet::header().lineCount || a.col < 1 || a.col > sheet::header().colCount;
             out.push_back(bad ? std::make_pair(INVALID, INVALID) : std::make_pair(int(a.line), int(a.col)));
         }
         return out;
     }
 
     void check(const std::string& step) {
-        ASSERT_EQ(header().lineCount, model.lines()) << step;
-        ASSERT_EQ(header().colCount, model.cols()) << step;
-        for (int l = 1; l <= header().lineCount; ++l) {
-            for (int c = 1; c <= header().colCount; ++c) {
+        ASSERT_EQ(sheet::header().lineCount, model.lines()) << step;
+        ASSERT_EQ(sheet::header().colCount, model.cols()) << step;
+        for (int l = 1; l <= sheet::header().lineCount; ++l) {
+            for (int c = 1; c <= sheet::header().colCount; ++c) {
                 const ModelCell& m = model.cells[size_t(model.id[size_t(l - 1)][size_t(c - 1)])];
                 std::string where = step + " at [" + std::to_string(l) + "," + std::to_string(c) + "]";
-                loadFlagsAt(l, c);
-                int kind = reg().curWord == 0 ? 0 : (reg().curFlags & FORMULA) ? 2 : 1;
+                sheet::loadFlagsAt(l, c);
+                int kind = sheet::reg().curWord == 0 ? 0 : (sheet::reg().curFlags & sheet::FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
                 if (kind == 1) {
                     EXPECT_EQ(valueAt(l, c), m.tag) << where;
                 }
                 if (kind != 2) continue;
-                std::string placeholder(formulaPlaceholderText(formulaRecord(reg().curWord)->formula));
+                std::string placeholder(sheet::formulaPlaceholderText(sheet::formulaRecord(sheet::reg().curWord)->formula));
                 EXPECT_EQ(placeholder.substr(placeholder.rfind('+') + 1), std::to_string(m.tag)) << where;
                 std::vector<std::pair<int, int>> actual = actualTargets(l, c);
                 ASSERT_EQ(actual.size(), m.refs.size()) << where;
@@ -562,7 +561,7 @@ struct ModifyProperty : ModifyTest {
             for (int v : model.id[size_t(l - 1)]) model.forget(v);
         model.id.erase(model.id.begin() + (l1 - 1), model.id.begin() + l2);
         if (model.id.empty()) {
-            model.id.emplace_back(std::vector<int>(size_t(header().colCount)));
+            model.id.emplace_back(std::vector<int>(size_t(sheet::header().colCount)));
             for (int& v : model.id[0]) v = model.fresh();
         }
     }
@@ -577,7 +576,7 @@ struct ModifyProperty : ModifyTest {
             if (row.empty()) row.push_back(model.fresh());
         }
     }
-    void modelMoveBlock(Block s, int dl, int dc) {
+    void modelMoveBlock(sheet::Block s, int dl, int dc) {
         std::vector<std::vector<int>> moved = model.id;
         int h = s.line2 - s.line1, w = s.col2 - s.col1;
         for (int l = s.line1; l <= s.line2; ++l)
@@ -598,7 +597,7 @@ struct ModifyProperty : ModifyTest {
         int at = after > l2 ? after - (l2 - l1 + 1) : after;
         model.id.insert(model.id.begin() + at, rows.begin(), rows.end());
     }
-    void modelCopyBlock(Block s, int dl, int dc) {
+    void modelCopyBlock(sheet::Block s, int dl, int dc) {
         int h = s.line2 - s.line1, w = s.col2 - s.col1;
         for (int l = dl; l <= dl + h; ++l) {
             for (int c = dc; c <= dc + w; ++c) {
@@ -618,62 +617,62 @@ struct ModifyProperty : ModifyTest {
         }
     }
 
-    Block randomBlock(int maxHeight, int maxWidth) {
-        int h = pick(1, std::min(maxHeight, header().lineCount)), w = pick(1, std::min(maxWidth, header().colCount));
-        int l = pick(1, header().lineCount - h + 1), c = pick(1, header().colCount - w + 1);
-        return Block{l, c, l + h - 1, c + w - 1};
+    sheet::Block randomBlock(int maxHeight, int maxWidth) {
+        int h = pick(1, std::min(maxHeight, sheet::header().lineCount)), w = pick(1, std::min(maxWidth, sheet::header().colCount));
+        int l = pick(1, sheet::header().lineCount - h + 1), c = pick(1, sheet::header().colCount - w + 1);
+        return sheet::Block{l, c, l + h - 1, c + w - 1};
     }
 
     std::string step() {
         switch (pick(0, 6)) {
             case 0: {
-                int n = pick(1, 3), after = pick(0, header().lineCount);
-                if (header().lineCount + n > 18) return "";
-                EXPECT_TRUE(insertLines(n, after));
+                int n = pick(1, 3), after = pick(0, sheet::header().lineCount);
+                if (sheet::header().lineCount + n > 18) return "";
+                EXPECT_TRUE(sheet::insertLines(n, after));
                 modelInsertLines(n, after);
                 return "insert " + std::to_string(n) + " lines after " + std::to_string(after);
             }
             case 1: {
-                if (header().lineCount < 4) return "";
-                int l1 = pick(1, header().lineCount), l2 = std::min(header().lineCount, l1 + pick(0, 2));
-                EXPECT_TRUE(deleteLines(l1, l2));
+                if (sheet::header().lineCount < 4) return "";
+                int l1 = pick(1, sheet::header().lineCount), l2 = std::min(sheet::header().lineCount, l1 + pick(0, 2));
+                EXPECT_TRUE(sheet::deleteLines(l1, l2));
                 modelDeleteLines(l1, l2);
                 return "delete lines " + std::to_string(l1) + ".." + std::to_string(l2);
             }
             case 2: {
-                int n = pick(1, 2), after = pick(0, header().colCount);
-                if (header().colCount + n > 9) return "";
-                EXPECT_TRUE(insertCols(n, after));
+                int n = pick(1, 2), after = pick(0, sheet::header().colCount);
+                if (sheet::header().colCount + n > 9) return "";
+                EXPECT_TRUE(sheet::insertCols(n, after));
                 modelInsertCols(n, after);
                 return "insert " + std::to_string(n) + " cols after " + std::to_string(after);
             }
             case 3: {
-                if (header().colCount < 3) return "";
-                int c1 = pick(1, header().colCount), c2 = std::min(header().colCount, c1 + pick(0, 1));
-                EXPECT_TRUE(deleteCols(c1, c2));
+                if (sheet::header().colCount < 3) return "";
+                int c1 = pick(1, sheet::header().colCount), c2 = std::min(sheet::header().colCount, c1 + pick(0, 1));
+                EXPECT_TRUE(sheet::deleteCols(c1, c2));
                 modelDeleteCols(c1, c2);
                 return "delete cols " + std::to_string(c1) + ".." + std::to_string(c2);
             }
             case 4: {
-                Block s = randomBlock(4, 4);
-                int dl = pick(1, header().lineCount - (s.line2 - s.line1)), dc = pick(1, header().colCount - (s.col2 - s.col1));
-                EXPECT_TRUE(moveBlockInside(s, dl, dc));
+                sheet::Block s = randomBlock(4, 4);
+                int dl = pick(1, sheet::header().lineCount - (s.line2 - s.line1)), dc = pick(1, sheet::header().colCount - (s.col2 - s.col1));
+                EXPECT_TRUE(sheet::moveBlockInside(s, dl, dc));
                 modelMoveBlock(s, dl, dc);
                 return "move block to " + std::to_string(dl) + "," + std::to_string(dc);
             }
             case 5: {
-                int l1 = pick(1, header().lineCount), l2 = std::min(header().lineCount, l1 + pick(0, 2));
-                int after = pick(0, header().lineCount);
-                if ((l1 <= after && after <= l2) || header().lineCount + (l2 - l1 + 1) > maxLines()) return "";
-                EXPECT_TRUE(moveLines(l1, l2, after));
+                int l1 = pick(1, sheet::header().lineCount), l2 = std::min(sheet::header().lineCount, l1 + pick(0, 2));
+                int after = pick(0, sheet::header().lineCount);
+                if ((l1 <= after && after <= l2) || sheet::header().lineCount + (l2 - l1 + 1) > sheet::maxLines()) return "";
+                EXPECT_TRUE(sheet::moveLines(l1, l2, after));
                 modelMoveLines(l1, l2, after);
                 return "move lines " + std::to_string(l1) + ".." + std::to_string(l2) + " after " +
                        std::to_string(after);
             }
             default: {
-                Block s = randomBlock(3, 3);
-                int dl = pick(1, header().lineCount - (s.line2 - s.line1)), dc = pick(1, header().colCount - (s.col2 - s.col1));
-                EXPECT_TRUE(copyBlock(s, Corner{dl, dc}, Corner{}, false));
+                sheet::Block s = randomBlock(3, 3);
+                int dl = pick(1, sheet::header().lineCount - (s.line2 - s.line1)), dc = pick(1, sheet::header().colCount - (s.col2 - s.col1));
+                EXPECT_TRUE(sheet::copyBlock(s, sheet::Corner{dl, dc}, sheet::Corner{}, false));
                 modelCopyBlock(s, dl, dc);
                 return "copy block to " + std::to_string(dl) + "," + std::to_string(dc);
             }

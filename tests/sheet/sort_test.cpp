@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace sheet;
 using testing_support::putNumber;
 using testing_support::putText;
 
@@ -33,10 +32,10 @@ struct SortTest : testing_support::WorksheetTest<> {
     static std::vector<std::string> column(int col, int line1, int line2) {
         std::vector<std::string> out;
         for (int l = line1; l <= line2; ++l) {
-            loadCellAt(l, col);
-            if (reg().curWord == 0) out.push_back("-");
-            else if (reg().curFlags & STRING) out.push_back(reg().curText.str());
-            else out.push_back(std::to_string(int(reg().curValue)));
+            sheet::loadCellAt(l, col);
+            if (sheet::reg().curWord == 0) out.push_back("-");
+            else if (sheet::reg().curFlags & sheet::STRING) out.push_back(sheet::reg().curText.str());
+            else out.push_back(std::to_string(int(sheet::reg().curValue)));
         }
         return out;
     }
@@ -58,7 +57,7 @@ using Col = std::vector<std::string>;
 
 TEST_F(SortTest, TextsBeforeNumbersAscendingNumbersFirstDescending) {
     for (bool ascending : {true, false}) {
-        ASSERT_TRUE(createWorksheet(DEFAULT_LINES, DEFAULT_COLS));
+        ASSERT_TRUE(sheet::createWorksheet(sheet::DEFAULT_LINES, sheet::DEFAULT_COLS));
         putNumber(1, 1, 3);
         putText(3, 1, "b");
         putNumber(4, 1, 1);
@@ -74,7 +73,7 @@ TEST_F(SortTest, TextsBeforeNumbersAscendingNumbersFirstDescending) {
             EXPECT_EQ(column(2, 1, 4), (Col{"11", "14", "13", "12"}));
         }
     }
-    EXPECT_TRUE(header().changed && header().namesDirty && header().orderDirty && header().recalcNeeded);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().namesDirty && sheet::header().orderDirty && sheet::header().recalcNeeded);
 }
 
 TEST_F(SortTest, EqualLinesKeepTheirOrderAndLaterKeysDecide) {
@@ -118,25 +117,25 @@ TEST_F(SortTest, KeysOutsideTheBlockStayWhereTheyAre) {
 TEST_F(SortTest, CellsMoveWholeAndFormulasKeepTheirReferences) {
     putNumber(1, 1, 2);
     putNumber(2, 1, 1);
-    moveTo(1, 2);
-    setCurFlags(0);
-    setFormulaText("[+1,-1]*10+[2,1]");
+    sheet::moveTo(1, 2);
+    sheet::setCurFlags(0);
+    sheet::setFormulaText("[+1,-1]*10+[2,1]");
     const formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
-    Handle word = cellWord(1, 2);
+    Handle word = sheet::cellWord(1, 2);
     sort::Settings s = block(1, 1, 2, 2);
     key(s, 0, 1, true);
     ASSERT_TRUE(sort::sortBlock(s));
-    EXPECT_EQ(cellWord(2, 2), word);
-    moveTo(2, 2);
-    ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(reg().formulaText.str(), "[+1,-1]*10+[2,1]");
+    EXPECT_EQ(sheet::cellWord(2, 2), word);
+    sheet::moveTo(2, 2);
+    ASSERT_TRUE(sheet::formulaSource());
+    EXPECT_EQ(sheet::reg().formulaText.str(), "[+1,-1]*10+[2,1]");
     // A one-line block stays as it is.
     sort::Settings one = block(2, 1, 2, 2);
     key(one, 0, 1, false);
     ASSERT_TRUE(sort::sortBlock(one));
-    EXPECT_EQ(cellWord(2, 2), word);
+    EXPECT_EQ(sheet::cellWord(2, 2), word);
     EXPECT_EQ(column(1, 1, 2), (Col{"1", "2"}));
 }
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-using namespace sheet;
 using testing_support::endWorksheet;
 using testing_support::loadAt;
 using testing_support::putNumber;
@@ -66,13 +65,13 @@ Bytes plainHeader(int lines = 40, int cols = 20) {
 }
 
 const uint8_t CODE[] = {'#', '_', 'h'};  // odd length: the file pads it
-const CellRef THREE_UP{REF_LINE_RELATIVE | REF_COL_RELATIVE, -3, 0};
+const sheet::CellRef THREE_UP{sheet::REF_LINE_RELATIVE | sheet::REF_COL_RELATIVE, -3, 0};
 
 struct WorksheetFileTest : files_test::ScratchDir {
     void SetUp() override {
         ScratchDir::SetUp();
         ASSERT_TRUE(startWorksheet());
-        setLoadRecalc(true);
+        sheet::setLoadRecalc(true);
     }
     void TearDown() override {
         endWorksheet();
@@ -80,29 +79,29 @@ struct WorksheetFileTest : files_test::ScratchDir {
     }
 
     static void putFormula(int line, int col, uint16_t flags) {
-        moveTo(line, col);
-        setCurFlags(flags);
-        ASSERT_TRUE(storeFormula("#+1", &THREE_UP, 1, CODE, 3));
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(flags);
+        ASSERT_TRUE(sheet::storeFormula("#+1", &THREE_UP, 1, CODE, 3));
     }
 
     // Numbers, two texts shared by three cells, one formula copied to three cells with flags of their
     // own, a formula result text that no cell holds as a constant, a wide col and a formatted col.
     void buildSample() {
-        setWidths(2, 2, 12);
-        ASSERT_TRUE(setColumnFormat(3, 0x32));
+        sheet::setWidths(2, 2, 12);
+        ASSERT_TRUE(sheet::setColumnFormat(3, 0x32));
         putNumber(1, 1, 5.0);
-        putNumber(2, 3, -1.5, NUMBER_FLAGS | 0x12);
+        putNumber(2, 3, -1.5, sheet::NUMBER_FLAGS | 0x12);
         putText(1, 2, "abc");
         putText(3, 1, "abc");
         putText(2, 1, "x");
-        putFormula(4, 1, FORMULA);
-        putFormula(4, 2, FORMULA);
-        putFormula(4, 3, FORMULA | 0x12);  // loaded first: its flags must not become the entry's
-        moveTo(5, 1);
-        setCurFlags(FORMULA | STRING);
-        ASSERT_TRUE(storeFormula("'r'", nullptr, 0, CODE, 3));
-        setCurText("zzz");
-        ASSERT_TRUE(storeCell());
+        putFormula(4, 1, sheet::FORMULA);
+        putFormula(4, 2, sheet::FORMULA);
+        putFormula(4, 3, sheet::FORMULA | 0x12);  // loaded first: its flags must not become the entry's
+        sheet::moveTo(5, 1);
+        sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+        ASSERT_TRUE(sheet::storeFormula("'r'", nullptr, 0, CODE, 3));
+        sheet::setCurText("zzz");
+        ASSERT_TRUE(sheet::storeCell());
     }
 
     static std::string sampleBytes() {
@@ -127,71 +126,71 @@ struct WorksheetFileTest : files_test::ScratchDir {
 };
 
 TEST_F(WorksheetFileTest, EmptyWorksheetIsHeaderColsAndTwoEndMarks) {
-    ASSERT_TRUE(saveWorksheet("empty", WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("empty", sheet::WORKSHEET_EXT));
     std::string bytes = files_test::readAll(dir + "/empty.wrk");
     EXPECT_EQ(bytes.size(), 92u);
     EXPECT_EQ(bytes, plainHeader().w(0xFFFF).w(0xFFFF).s);
     // The dimension worksheet is the same format under its own extension.
-    ASSERT_TRUE(saveWorksheet("dims", DIMENSION_WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("dims", sheet::DIMENSION_WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/dims.diw"), bytes);
 }
 
 TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     buildSample();
-    ASSERT_TRUE(saveWorksheet("sample", WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("sample", sheet::WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/sample.wrk"), sampleBytes());
-    EXPECT_FALSE(header().changed);
-    EXPECT_TRUE(header().orderDirty);
+    EXPECT_FALSE(sheet::header().changed);
+    EXPECT_TRUE(sheet::header().orderDirty);
     // The chains threaded through the cells are gone again: texts, formulas and names are as before.
     loadAt(3, 1);
-    EXPECT_EQ(reg().curText.str(), "abc");
+    EXPECT_EQ(sheet::reg().curText.str(), "abc");
     loadAt(4, 3);
-    EXPECT_EQ(reg().curFlags, FORMULA | 0x12);
-    EXPECT_EQ(formulaRecord(reg().curWord)->saveLink, 0u);
-    EXPECT_EQ(formulaRecord(reg().curWord)->saveNumber, 0u);
-    NameResult x = findName("x");
+    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA | 0x12);
+    EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveLink, 0u);
+    EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveNumber, 0u);
+    sheet::NameResult x = sheet::findName("x");
     ASSERT_TRUE(x.found());
     EXPECT_EQ(x.line, 2);
     EXPECT_EQ(x.col, 1);
-    EXPECT_FALSE(findNameShowing("abc").found());
+    EXPECT_FALSE(sheet::findNameShowing("abc").found());
     EXPECT_EQ(lastMessage(), "name: \"abc\" duplicate exists");
 }
 
 TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     files_test::writeAll(dir + "/sample.wrk", sampleBytes());
-    setFileName("old");
-    ASSERT_TRUE(loadWorksheet("sample", WORKSHEET_EXT));
-    EXPECT_EQ(header().fileName.str(), "old");  // naming it is the command's
-    EXPECT_FALSE(header().changed);
-    EXPECT_EQ(header().lineCount, 40);
-    EXPECT_EQ(header().colCount, 20);
-    EXPECT_EQ(columnWidth(2), 12);
-    EXPECT_EQ(columnStart(3), 21);
-    EXPECT_EQ(columnFormat(3), 0x32);
+    sheet::setFileName("old");
+    ASSERT_TRUE(sheet::loadWorksheet("sample", sheet::WORKSHEET_EXT));
+    EXPECT_EQ(sheet::header().fileName.str(), "old");  // naming it is the command's
+    EXPECT_FALSE(sheet::header().changed);
+    EXPECT_EQ(sheet::header().lineCount, 40);
+    EXPECT_EQ(sheet::header().colCount, 20);
+    EXPECT_EQ(sheet::columnWidth(2), 12);
+    EXPECT_EQ(sheet::columnStart(3), 21);
+    EXPECT_EQ(sheet::columnFormat(3), 0x32);
     loadAt(1, 1);
-    EXPECT_EQ(reg().curValue, 5.0);
+    EXPECT_EQ(sheet::reg().curValue, 5.0);
     loadAt(2, 3);
-    EXPECT_EQ(reg().curFlags, 0x2012);
-    EXPECT_EQ(reg().curValue, -1.5);
+    EXPECT_EQ(sheet::reg().curFlags, 0x2012);
+    EXPECT_EQ(sheet::reg().curValue, -1.5);
     loadAt(1, 2);
-    EXPECT_EQ(reg().curText.str(), "abc");
+    EXPECT_EQ(sheet::reg().curText.str(), "abc");
     loadAt(3, 1);
-    EXPECT_EQ(reg().curWord, cellWord(1, 2));  // one shared entry
+    EXPECT_EQ(sheet::reg().curWord, sheet::cellWord(1, 2));  // one shared entry
     loadAt(4, 2);
-    EXPECT_EQ(reg().curFlags, FORMULA);
-    EXPECT_TRUE(std::isnan(reg().curValue));  // not recalculated yet
-    Handle entry = formulaRecord(reg().curWord)->formula;
-    EXPECT_EQ(formulaPlaceholderText(entry), "#+1");
-    ASSERT_EQ(formulaRefCount(entry), 1);
-    EXPECT_EQ(formulaRef(entry, 0), THREE_UP);
-    EXPECT_EQ(formulaCode(entry).length, 3);
-    EXPECT_EQ(formulaRecord(cellWord(4, 1))->formula, entry);  // one shared entry
+    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    EXPECT_TRUE(std::isnan(sheet::reg().curValue));  // not recalculated yet
+    Handle entry = sheet::formulaRecord(sheet::reg().curWord)->formula;
+    EXPECT_EQ(sheet::formulaPlaceholderText(entry), "#+1");
+    ASSERT_EQ(sheet::formulaRefCount(entry), 1);
+    EXPECT_EQ(sheet::formulaRef(entry, 0), THREE_UP);
+    EXPECT_EQ(sheet::formulaCode(entry).length, 3);
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 1))->formula, entry);  // one shared entry
     loadAt(5, 1);
-    EXPECT_TRUE(reg().curEmpty);  // string results come back empty
+    EXPECT_TRUE(sheet::reg().curEmpty);  // string results come back empty
     loadAt(6, 1);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
 
-    ASSERT_TRUE(saveWorksheet("again", WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("again", sheet::WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/again.wrk"), sampleBytes());
 }
 
@@ -199,17 +198,17 @@ TEST_F(WorksheetFileTest, SavingOverAFileAsksFirst) {
     files_test::writeAll(dir + "/budget.wrk", "old contents");
     putNumber(1, 1, 7.0);
     backend.answer('n');
-    EXPECT_FALSE(saveWorksheet("budget", WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::saveWorksheet("budget", sheet::WORKSHEET_EXT));
     ASSERT_FALSE(backend.messages.empty());
     EXPECT_EQ(backend.messages.back(), "Do you want to update file: budget.wrk? - Press Y/N.");
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk"), "old contents");
-    EXPECT_TRUE(header().changed);
+    EXPECT_TRUE(sheet::header().changed);
     EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"budget.wrk"});
 
     backend.answer('y');
-    ASSERT_TRUE(saveWorksheet("budget", WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("budget", sheet::WORKSHEET_EXT));
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk").size(), 92u + 12u);
-    EXPECT_FALSE(header().changed);
+    EXPECT_FALSE(sheet::header().changed);
 }
 
 TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
@@ -229,20 +228,20 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         files_test::writeAll(dir + "/keep.wrk", "old contents");
-        setChanged(true);
+        sheet::setChanged(true);
         backend.messages.clear();
         c.inject();
-        EXPECT_FALSE(saveWorksheet("keep", WORKSHEET_EXT));
+        EXPECT_FALSE(sheet::saveWorksheet("keep", sheet::WORKSHEET_EXT));
         files::clearInjectedFailures();
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(files_test::readAll(dir + "/keep.wrk"), "old contents");
         EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"keep.wrk"});
-        EXPECT_TRUE(header().changed);
+        EXPECT_TRUE(sheet::header().changed);
         for (int line = 1; line <= 30; ++line) {
             loadAt(line, 1);
-            EXPECT_EQ(reg().curText.str(), "name " + std::to_string(line));
+            EXPECT_EQ(sheet::reg().curText.str(), "name " + std::to_string(line));
         }
-        NameResult last = findName("name 30");
+        sheet::NameResult last = sheet::findName("name 30");
         ASSERT_TRUE(last.found());
         EXPECT_EQ(last.line, 30);
     }
@@ -250,10 +249,10 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
 
 TEST_F(WorksheetFileTest, AMissingFileIsReportedAndChangesNothing) {
     putNumber(2, 2, 3.0);
-    EXPECT_FALSE(loadWorksheet("nothere", WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::loadWorksheet("nothere", sheet::WORKSHEET_EXT));
     EXPECT_EQ(lastMessage(), "file not found: nothere.wrk");
     loadAt(2, 2);
-    EXPECT_EQ(reg().curValue, 3.0);
+    EXPECT_EQ(sheet::reg().curValue, 3.0);
 }
 
 // Every damaged file shows "error loading" and returns false. An impossible header keeps the worksheet
@@ -298,25 +297,25 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         arena::markLow();
-        ASSERT_TRUE(createWorksheet(7, 7));
+        ASSERT_TRUE(sheet::createWorksheet(7, 7));
         putNumber(7, 7, 42.0);
         files_test::writeAll(dir + "/bad.wrk", c.bytes);
         backend.messages.clear();
-        EXPECT_FALSE(loadWorksheet("bad", WORKSHEET_EXT));
+        EXPECT_FALSE(sheet::loadWorksheet("bad", sheet::WORKSHEET_EXT));
         EXPECT_EQ(lastMessage(), "error loading");
-        EXPECT_FALSE(header().loading);
+        EXPECT_FALSE(sheet::header().loading);
         if (c.kept == OLD) {
-            EXPECT_EQ(header().lineCount, 7);
+            EXPECT_EQ(sheet::header().lineCount, 7);
             loadAt(7, 7);
-            EXPECT_EQ(reg().curValue, 42.0);
+            EXPECT_EQ(sheet::reg().curValue, 42.0);
         } else {
-            EXPECT_EQ(header().lineCount, 40);
-            EXPECT_EQ(columnWidth(2), 12);
-            EXPECT_EQ(columnStart(21), 9 * 19 + 12);
+            EXPECT_EQ(sheet::header().lineCount, 40);
+            EXPECT_EQ(sheet::columnWidth(2), 12);
+            EXPECT_EQ(sheet::columnStart(21), 9 * 19 + 12);
             loadAt(1, 1);
-            EXPECT_EQ(reg().curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
+            EXPECT_EQ(sheet::reg().curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
             loadAt(4, 3);
-            EXPECT_EQ(bool(reg().curFlags & FORMULA), c.kept >= FIRST_FORMULA);
+            EXPECT_EQ(bool(sheet::reg().curFlags & sheet::FORMULA), c.kept >= FIRST_FORMULA);
         }
         arena::releaseLow();
     }
@@ -326,42 +325,42 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
 // worksheet after the file.
 TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     putNumber(1, 1, 5.0);
-    moveTo(2, 1);
-    setCurFlags(0);
-    setFormulaText("[1,1]+1");
+    sheet::moveTo(2, 1);
+    sheet::setCurFlags(0);
+    sheet::setFormulaText("[1,1]+1");
     const formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
-    ASSERT_TRUE(saveWorksheet("calc", WORKSHEET_EXT));
-    setFileName("calc");
+    ASSERT_TRUE(sheet::saveWorksheet("calc", sheet::WORKSHEET_EXT));
+    sheet::setFileName("calc");
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
-        setLoadRecalc(on);
+        sheet::setLoadRecalc(on);
         backend.pushKey(console::BiosKey{0x1C, 0x0D});  // Enter takes the name offered
-        loadWorksheetCommand();
+        sheet::loadWorksheetCommand();
         EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "calc");
-        EXPECT_EQ(header().fileName.str(), "calc");
+        EXPECT_EQ(sheet::header().fileName.str(), "calc");
         loadAt(2, 1);
-        if (on) EXPECT_EQ(reg().curValue, 6.0);
-        else EXPECT_TRUE(std::isnan(reg().curValue));
-        EXPECT_EQ(header().recalcNeeded, !on);
+        if (on) EXPECT_EQ(sheet::reg().curValue, 6.0);
+        else EXPECT_TRUE(std::isnan(sheet::reg().curValue));
+        EXPECT_EQ(sheet::header().recalcNeeded, !on);
     }
     // The start-up worksheet is recalculated whatever the switch says.
-    setLoadRecalc(false);
+    sheet::setLoadRecalc(false);
     files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
-    ASSERT_TRUE(loadStartupWorksheet());
-    EXPECT_EQ(header().fileName.str(), "autoexec");
+    ASSERT_TRUE(sheet::loadStartupWorksheet());
+    EXPECT_EQ(sheet::header().fileName.str(), "autoexec");
     loadAt(2, 1);
-    EXPECT_EQ(reg().curValue, 6.0);
+    EXPECT_EQ(sheet::reg().curValue, 6.0);
 }
 
 TEST_F(WorksheetFileTest, EscStopsALoad) {
     files_test::writeAll(dir + "/sample.wrk", sampleBytes());
     backend.pushKey(console::BiosKey{0x01, 0x1B});
     backend.answer('n');  // "continue?" no
-    EXPECT_FALSE(loadWorksheet("sample", WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::loadWorksheet("sample", sheet::WORKSHEET_EXT));
     EXPECT_EQ(lastMessage(), "error loading");
-    EXPECT_EQ(header().lineCount, 40);
+    EXPECT_EQ(sheet::header().lineCount, 40);
 }
 
 // Thousands of damaged copies of a real file: each loads or refuses cleanly, and what it left behind
@@ -389,26 +388,26 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         files_test::writeAll(dir + "/m.wrk", s);
         // Each round in a worksheet of its own, given back at its end as the main loop does.
         arena::markLow();
-        ASSERT_TRUE(createNewWorksheet());
+        ASSERT_TRUE(sheet::createNewWorksheet());
         backend.messages.clear();
-        if (loadWorksheet("m", WORKSHEET_EXT)) ++loaded;
-        ASSERT_FALSE(header().loading);
+        if (sheet::loadWorksheet("m", sheet::WORKSHEET_EXT)) ++loaded;
+        ASSERT_FALSE(sheet::header().loading);
         ASSERT_TRUE(dictionary::checkShape()) << round;
         // Damaged code and references are evaluated too, as the load command and the recalc item do.
         (void)formula::recalculateAfterLoad();  // low memory may stop it; the cells are read either way
         // Show every cell, formulas as values and as text.
         for (int pass = 0; pass < 2; ++pass) {
-            setValuesShown(pass == 0);
+            sheet::setValuesShown(pass == 0);
             int line = 1, col = 0;
-            while (nextNonEmptyCell(line, col)) {
-                cellTextAt(line, col);
+            while (sheet::nextNonEmptyCell(line, col)) {
+                sheet::cellTextAt(line, col);
             }
         }
-        setValuesShown(true);
+        sheet::setValuesShown(true);
         if (round % 10 == 0) {
-            ASSERT_TRUE(saveWorksheet("r1", WORKSHEET_EXT));
-            ASSERT_TRUE(loadWorksheet("r1", WORKSHEET_EXT)) << round;
-            ASSERT_TRUE(saveWorksheet("r2", WORKSHEET_EXT));
+            ASSERT_TRUE(sheet::saveWorksheet("r1", sheet::WORKSHEET_EXT));
+            ASSERT_TRUE(sheet::loadWorksheet("r1", sheet::WORKSHEET_EXT)) << round;
+            ASSERT_TRUE(sheet::saveWorksheet("r2", sheet::WORKSHEET_EXT));
             ASSERT_EQ(files_test::readAll(dir + "/r1.wrk"), files_test::readAll(dir + "/r2.wrk")) << round;
             ++resaved;
         }

@@ -20,90 +20,89 @@
 
 namespace {
 
-using namespace sheet;
 using namespace testing_support;
 
 struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscRecordingBackend> {
     // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
-    static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<CellRef> refs,
-                           uint16_t flags = FORMULA) {
-        moveTo(line, col);
-        setCurFlags(flags);
+    static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<sheet::CellRef> refs,
+                           uint16_t flags = sheet::FORMULA) {
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(flags);
         static const uint8_t code[] = {'#', 'h'};
-        return storeFormula(text, refs.data(), int(refs.size()), code, 2);
+        return sheet::storeFormula(text, refs.data(), int(refs.size()), code, 2);
     }
-    static CellRef abs(int line, int col) { return CellRef{0, int16_t(line), int16_t(col)}; }
-    static CellRef rel(int dl, int dc) {
-        return CellRef{uint16_t(REF_LINE_RELATIVE | REF_COL_RELATIVE), int16_t(dl), int16_t(dc)};
+    static sheet::CellRef abs(int line, int col) { return sheet::CellRef{0, int16_t(line), int16_t(col)}; }
+    static sheet::CellRef rel(int dl, int dc) {
+        return sheet::CellRef{uint16_t(sheet::REF_LINE_RELATIVE | sheet::REF_COL_RELATIVE), int16_t(dl), int16_t(dc)};
     }
 };
 
 TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
-    EXPECT_EQ(header().lineCount, 40);
-    EXPECT_EQ(header().colCount, 20);
-    EXPECT_TRUE(header().showValues);
-    EXPECT_TRUE(header().orderDirty);
-    EXPECT_FALSE(header().changed);
-    EXPECT_TRUE(header().fileName.empty());
-    for (int c = 1; c <= 20; ++c) EXPECT_EQ(columnWidth(c), 9);
-    EXPECT_EQ(columnStart(1), 0);
-    EXPECT_EQ(columnStart(2), 9);
-    EXPECT_EQ(columnStart(21), 180);
-    EXPECT_EQ(columnFormat(5), 0);
+    EXPECT_EQ(sheet::header().lineCount, 40);
+    EXPECT_EQ(sheet::header().colCount, 20);
+    EXPECT_TRUE(sheet::header().showValues);
+    EXPECT_TRUE(sheet::header().orderDirty);
+    EXPECT_FALSE(sheet::header().changed);
+    EXPECT_TRUE(sheet::header().fileName.empty());
+    for (int c = 1; c <= 20; ++c) EXPECT_EQ(sheet::columnWidth(c), 9);
+    EXPECT_EQ(sheet::columnStart(1), 0);
+    EXPECT_EQ(sheet::columnStart(2), 9);
+    EXPECT_EQ(sheet::columnStart(21), 180);
+    EXPECT_EQ(sheet::columnFormat(5), 0);
 
     Handle lowBefore = arena::lowEnd();
-    int nodesBefore = cellStoreNodeCount();
+    int nodesBefore = sheet::cellStoreNodeCount();
     for (int l : {1, 17, 40}) {
         for (int c : {1, 9, 20}) {
             loadAt(l, c);
-            EXPECT_TRUE(reg().curEmpty);
-            EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
-            EXPECT_EQ(reg().curWord, 0u);
-            EXPECT_EQ(reg().curValue, 0.0);
-            EXPECT_TRUE(reg().curText.empty());
-            EXPECT_EQ(reg().curWidth, 9);
+            EXPECT_TRUE(sheet::reg().curEmpty);
+            EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+            EXPECT_EQ(sheet::reg().curWord, 0u);
+            EXPECT_EQ(sheet::reg().curValue, 0.0);
+            EXPECT_TRUE(sheet::reg().curText.empty());
+            EXPECT_EQ(sheet::reg().curWidth, 9);
         }
     }
-    eraseCell(33, 7);
-    EXPECT_TRUE(cellStoreWrite(9000, 9000, 0));
-    EXPECT_EQ(cellStoreRead(9000, 9000), 0u);
+    sheet::eraseCell(33, 7);
+    EXPECT_TRUE(sheet::cellStoreWrite(9000, 9000, 0));
+    EXPECT_EQ(sheet::cellStoreRead(9000, 9000), 0u);
     EXPECT_EQ(arena::lowEnd(), lowBefore);
-    EXPECT_EQ(cellStoreNodeCount(), nodesBefore);
+    EXPECT_EQ(sheet::cellStoreNodeCount(), nodesBefore);
 }
 
 TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) {
     // Keys that share digits at some levels but not others.
     const int keys[][2] = {{0, 0}, {0, 1}, {1, 0}, {32, 32}, {1024, 31}, {32767, 32767}, {3, 1025}};
     uint32_t v = 0x10000;
-    for (auto& k : keys) ASSERT_TRUE(cellStoreWrite(k[0], k[1], ++v));
+    for (auto& k : keys) ASSERT_TRUE(sheet::cellStoreWrite(k[0], k[1], ++v));
     v = 0x10000;
-    for (auto& k : keys) EXPECT_EQ(cellStoreRead(k[0], k[1]), ++v) << k[0] << "," << k[1];
-    EXPECT_EQ(cellStoreRead(-1, 0), 0u);
-    EXPECT_EQ(cellStoreRead(0, 32768), 0u);
-    EXPECT_FALSE(cellStoreWrite(32768, 0, 1));
-    EXPECT_EQ(cellStoreNextIndex(3, 0), 1025);
-    EXPECT_EQ(cellStoreNextIndex(3, 1026), -1);
-    EXPECT_EQ(cellStoreNextIndex(0, 1), 1);  // the width plane holds cols 1..20
-    EXPECT_EQ(cellStoreNextIndex(1024, 0), 31);
+    for (auto& k : keys) EXPECT_EQ(sheet::cellStoreRead(k[0], k[1]), ++v) << k[0] << "," << k[1];
+    EXPECT_EQ(sheet::cellStoreRead(-1, 0), 0u);
+    EXPECT_EQ(sheet::cellStoreRead(0, 32768), 0u);
+    EXPECT_FALSE(sheet::cellStoreWrite(32768, 0, 1));
+    EXPECT_EQ(sheet::cellStoreNextIndex(3, 0), 1025);
+    EXPECT_EQ(sheet::cellStoreNextIndex(3, 1026), -1);
+    EXPECT_EQ(sheet::cellStoreNextIndex(0, 1), 1);  // the width plane holds cols 1..20
+    EXPECT_EQ(sheet::cellStoreNextIndex(1024, 0), 31);
 
     // 32 lines of one fresh col cost at most five nodes.
-    int before = cellStoreNodeCount();
+    int before = sheet::cellStoreNodeCount();
     for (int l = 1; l <= 31; ++l) ASSERT_TRUE(storeNumberAt(l, 20, l));
-    EXPECT_LE(cellStoreNodeCount() - before, 5);
+    EXPECT_LE(sheet::cellStoreNodeCount() - before, 5);
 }
 
 TEST_F(WorksheetModelTest, DimensionWorksheetLayout) {
     shell::setWorkMode(shell::DIMENSION);
-    ASSERT_TRUE(createNewWorksheet());
+    ASSERT_TRUE(sheet::createNewWorksheet());
     shell::setWorkMode(shell::WORKSHEET);
-    EXPECT_EQ(header().lineCount, 40);
-    EXPECT_EQ(header().colCount, 3);
-    EXPECT_EQ(columnWidth(1), 2);
-    EXPECT_EQ(columnWidth(2), 32);
-    EXPECT_EQ(columnWidth(3), 12);
-    EXPECT_EQ(columnStart(3), 34);
-    EXPECT_EQ(columnStart(4), 46);
-    EXPECT_EQ(columnFormat(3), 0x14);
+    EXPECT_EQ(sheet::header().lineCount, 40);
+    EXPECT_EQ(sheet::header().colCount, 3);
+    EXPECT_EQ(sheet::columnWidth(1), 2);
+    EXPECT_EQ(sheet::columnWidth(2), 32);
+    EXPECT_EQ(sheet::columnWidth(3), 12);
+    EXPECT_EQ(sheet::columnStart(3), 34);
+    EXPECT_EQ(sheet::columnStart(4), 46);
+    EXPECT_EQ(sheet::columnFormat(3), 0x14);
 }
 
 TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
@@ -112,66 +111,66 @@ TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
     };
     for (Case c : {Case{40, 20, 3276, 1638}, Case{40, 5, 9999, 1638}, Case{3, 1, 9999, 9999},
                    Case{9999, 6, 9999, 6}}) {
-        ASSERT_TRUE(createWorksheet(c.lines, c.cols));
-        EXPECT_EQ(maxLines(), c.maxL) << c.lines << "x" << c.cols;
-        EXPECT_EQ(maxCols(), c.maxC) << c.lines << "x" << c.cols;
+        ASSERT_TRUE(sheet::createWorksheet(c.lines, c.cols));
+        EXPECT_EQ(sheet::maxLines(), c.maxL) << c.lines << "x" << c.cols;
+        EXPECT_EQ(sheet::maxCols(), c.maxC) << c.lines << "x" << c.cols;
     }
-    ASSERT_TRUE(createWorksheet(40, 20));
-    EXPECT_EQ(cellNumber(1, 1), 1);
-    EXPECT_EQ(cellNumber(1, 20), 20);
-    EXPECT_EQ(cellNumber(2, 1), 21);
-    EXPECT_EQ(cellNumber(40, 20), 800);
+    ASSERT_TRUE(sheet::createWorksheet(40, 20));
+    EXPECT_EQ(sheet::cellNumber(1, 1), 1);
+    EXPECT_EQ(sheet::cellNumber(1, 20), 20);
+    EXPECT_EQ(sheet::cellNumber(2, 1), 21);
+    EXPECT_EQ(sheet::cellNumber(40, 20), 800);
     for (int n : {1, 20, 21, 399, 800}) {
         int l, c;
-        cellPosition(n, l, c);
-        EXPECT_EQ(cellNumber(l, c), n);
+        sheet::cellPosition(n, l, c);
+        EXPECT_EQ(sheet::cellNumber(l, c), n);
     }
 }
 
 TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
-    ASSERT_TRUE(storeNumberAt(2, 3, 12.5, NUMBER_FLAGS | 0x12));
+    ASSERT_TRUE(storeNumberAt(2, 3, 12.5, sheet::NUMBER_FLAGS | 0x12));
     loadAt(2, 3);
-    EXPECT_FALSE(reg().curEmpty);
-    EXPECT_EQ(reg().curFlags, NUMBER_FLAGS | 0x12);
-    EXPECT_EQ(reg().curValue, 12.5);
-    Handle record = reg().curWord;
+    EXPECT_FALSE(sheet::reg().curEmpty);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::NUMBER_FLAGS | 0x12);
+    EXPECT_EQ(sheet::reg().curValue, 12.5);
+    Handle record = sheet::reg().curWord;
     ASSERT_TRUE(storeNumberAt(2, 3, -1.0));  // rewritten in place
     loadAt(2, 3);
-    EXPECT_EQ(reg().curWord, record);
-    EXPECT_EQ(reg().curValue, -1.0);
+    EXPECT_EQ(sheet::reg().curWord, record);
+    EXPECT_EQ(sheet::reg().curValue, -1.0);
 
     // STRING or FORMULA in the flags of a number store must not turn the record into something else.
-    ASSERT_TRUE(storeNumberAt(2, 4, 7.0, STRING | INPUT));
+    ASSERT_TRUE(storeNumberAt(2, 4, 7.0, sheet::STRING | sheet::INPUT));
     loadAt(2, 4);
-    EXPECT_EQ(reg().curFlags, INPUT);
-    EXPECT_EQ(reg().curValue, 7.0);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::INPUT);
+    EXPECT_EQ(sheet::reg().curValue, 7.0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "total   "));
     loadAt(2, 3);
-    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
-    EXPECT_EQ(reg().curText.str(), "total");
+    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curText.str(), "total");
     ASSERT_TRUE(storeNumberAt(2, 3, 3.0));  // a string cell gets a new number record
     loadAt(2, 3);
-    EXPECT_EQ(reg().curValue, 3.0);
-    EXPECT_EQ(reg().curFlags & STRING, 0);
+    EXPECT_EQ(sheet::reg().curValue, 3.0);
+    EXPECT_EQ(sheet::reg().curFlags & sheet::STRING, 0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "   "));  // an empty text erases
     loadAt(2, 3);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
     ASSERT_TRUE(storeTextAt(1, 1, "abc"));
-    ASSERT_TRUE(storeTextAt(5, 2, "abc  ", STRING));  // the later flags are not applied
-    EXPECT_EQ(cellWord(1, 1), cellWord(5, 2));
+    ASSERT_TRUE(storeTextAt(5, 2, "abc  ", sheet::STRING));  // the later flags are not applied
+    EXPECT_EQ(sheet::cellWord(1, 1), sheet::cellWord(5, 2));
     loadAt(5, 2);
-    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
     ASSERT_TRUE(storeTextAt(1, 1, "xyz"));
     loadAt(5, 2);
-    EXPECT_EQ(reg().curText.str(), "abc");
+    EXPECT_EQ(sheet::reg().curText.str(), "abc");
     loadAt(1, 1);
-    EXPECT_EQ(reg().curText.str(), "xyz");
-    EXPECT_NE(cellWord(1, 1), cellWord(5, 2));
+    EXPECT_EQ(sheet::reg().curText.str(), "xyz");
+    EXPECT_NE(sheet::cellWord(1, 1), sheet::cellWord(5, 2));
 }
 
 TEST_F(WorksheetModelTest, ReadingNumbers) {
@@ -188,7 +187,7 @@ TEST_F(WorksheetModelTest, ReadingNumbers) {
     };
     for (const Case& c : cases) {
         double v = -99;
-        EXPECT_EQ(readNumber(c.text, v), c.reads) << '"' << c.text << '"';
+        EXPECT_EQ(sheet::readNumber(c.text, v), c.reads) << '"' << c.text << '"';
         if (c.reads) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }
@@ -208,22 +207,22 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         uint16_t flags;
     };
     const Case cases[] = {
-        {"abc into an empty cell", EMPTY, INPUT, true, "abc", true, TEXT, EMPTY_FLAGS},
-        {"12 into an empty cell", EMPTY, INPUT, true, "12", true, NUMBER, NUMBER_FLAGS},
-        {"abc into a number", NUMBER, NUMBER_FLAGS | 0x12, true, "abc", false, NUMBER, NUMBER_FLAGS | 0x12},
-        {"5 into a number keeps its format", NUMBER, NUMBER_FLAGS | 0x12, true, "5", true, NUMBER,
-         NUMBER_FLAGS | 0x12},
-        {"12 into a string", TEXT, EMPTY_FLAGS, true, "12", true, TEXT, EMPTY_FLAGS},
-        {"without auto an empty cell takes a string", EMPTY, 0, false, "12", true, TEXT, EMPTY_FLAGS},
-        {"without auto a number refuses text", NUMBER, 0, false, "x", false, NUMBER, NUMBER_FLAGS | 0x12},
-        {"without auto a number takes a number", NUMBER, 0, false, " 3 ", true, NUMBER, NUMBER_FLAGS | 0x12},
+        {"abc into an empty cell", EMPTY, sheet::INPUT, true, "abc", true, TEXT, sheet::EMPTY_FLAGS},
+        {"12 into an empty cell", EMPTY, sheet::INPUT, true, "12", true, NUMBER, sheet::NUMBER_FLAGS},
+        {"abc into a number", NUMBER, sheet::NUMBER_FLAGS | 0x12, true, "abc", false, NUMBER, sheet::NUMBER_FLAGS | 0x12},
+        {"5 into a number keeps its format", NUMBER, sheet::NUMBER_FLAGS | 0x12, true, "5", true, NUMBER,
+         sheet::NUMBER_FLAGS | 0x12},
+        {"12 into a string", TEXT, sheet::EMPTY_FLAGS, true, "12", true, TEXT, sheet::EMPTY_FLAGS},
+        {"without auto an empty cell takes a string", EMPTY, 0, false, "12", true, TEXT, sheet::EMPTY_FLAGS},
+        {"without auto a number refuses text", NUMBER, 0, false, "x", false, NUMBER, sheet::NUMBER_FLAGS | 0x12},
+        {"without auto a number takes a number", NUMBER, 0, false, " 3 ", true, NUMBER, sheet::NUMBER_FLAGS | 0x12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(createNewWorksheet());
+        ASSERT_TRUE(sheet::createNewWorksheet());
         if (c.before == NUMBER) {
 
-            ASSERT_TRUE(storeNumberAt(4, 4, 99.0, NUMBER_FLAGS | 0x12));
+            ASSERT_TRUE(storeNumberAt(4, 4, 99.0, sheet::NUMBER_FLAGS | 0x12));
 
         }
         if (c.before == TEXT) {
@@ -231,22 +230,22 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
             ASSERT_TRUE(storeTextAt(4, 4, "old"));
 
         }
-        setRecalcNeeded(false);
-        moveTo(4, 4);
-        setCurFlags(c.prepared);
-        setCurText(c.typed);
-        EXPECT_EQ(acceptText(c.autoFlag), c.accepted);
-        EXPECT_TRUE(header().recalcNeeded);
+        sheet::setRecalcNeeded(false);
+        sheet::moveTo(4, 4);
+        sheet::setCurFlags(c.prepared);
+        sheet::setCurText(c.typed);
+        EXPECT_EQ(sheet::acceptText(c.autoFlag), c.accepted);
+        EXPECT_TRUE(sheet::header().recalcNeeded);
         loadAt(4, 4);
-        EXPECT_EQ(reg().curFlags, c.flags);
+        EXPECT_EQ(sheet::reg().curFlags, c.flags);
         if (c.after == NUMBER) {
 
-            EXPECT_DOUBLE_EQ(reg().curValue, c.accepted ? std::stod(c.typed) : 99.0);
+            EXPECT_DOUBLE_EQ(sheet::reg().curValue, c.accepted ? std::stod(c.typed) : 99.0);
 
         }
         if (c.after == TEXT) {
 
-            EXPECT_EQ(reg().curText.str(), c.accepted ? std::string(c.typed) : "old");
+            EXPECT_EQ(sheet::reg().curText.str(), c.accepted ? std::string(c.typed) : "old");
 
         }
     }
@@ -254,31 +253,31 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
 
 TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(2, 2)}));
-    moveTo(1, 1);
-    setCurFlags(FORMULA);
-    setCurText("5");
-    EXPECT_FALSE(acceptText(true));
+    sheet::moveTo(1, 1);
+    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurText("5");
+    EXPECT_FALSE(sheet::acceptText(true));
     loadAt(1, 1);
-    EXPECT_TRUE(std::isnan(reg().curValue));
+    EXPECT_TRUE(std::isnan(sheet::reg().curValue));
 
     // A formula that writes to a table takes typed numbers as its result and keeps the formula.
-    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, FORMULA | INPUT));
-    Handle entry = formulaRecord(cellWord(1, 2))->formula;
-    moveTo(1, 2);
-    setCurFlags(FORMULA | INPUT);
-    setCurText("7");
-    EXPECT_TRUE(acceptText(true));
+    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, sheet::FORMULA | sheet::INPUT));
+    Handle entry = sheet::formulaRecord(sheet::cellWord(1, 2))->formula;
+    sheet::moveTo(1, 2);
+    sheet::setCurFlags(sheet::FORMULA | sheet::INPUT);
+    sheet::setCurText("7");
+    EXPECT_TRUE(sheet::acceptText(true));
     loadAt(1, 2);
-    EXPECT_EQ(reg().curValue, 7.0);
-    EXPECT_EQ(formulaRecord(cellWord(1, 2))->formula, entry);
-    setCurText("x");
-    EXPECT_FALSE(acceptText(true));
+    EXPECT_EQ(sheet::reg().curValue, 7.0);
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(1, 2))->formula, entry);
+    sheet::setCurText("x");
+    EXPECT_FALSE(sheet::acceptText(true));
 }
 
 TEST_F(WorksheetModelTest, FormulaKeyComposition) {
     PString<255> key;
-    CellRef refs[] = {abs(1, 1), rel(0, -1)};
-    ASSERT_TRUE(composeFormulaKey("#+#", refs, 2, key));
+    sheet::CellRef refs[] = {abs(1, 1), rel(0, -1)};
+    ASSERT_TRUE(sheet::composeFormulaKey("#+#", refs, 2, key));
     const std::string expected("\x03#+#"
                                "\x00\x00\x01\x00\x01\x00"
                                "\xC0\x00\x00\x00\xFF\xFF",
@@ -287,17 +286,17 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
 
     // 1 + 243 + 2 * 6 = 256 bytes is one too many.
     std::string text(242, 'x');
-    EXPECT_TRUE(composeFormulaKey(text, refs, 2, key));
+    EXPECT_TRUE(sheet::composeFormulaKey(text, refs, 2, key));
     text += 'x';
-    EXPECT_FALSE(composeFormulaKey(text, refs, 2, key));
-    moveTo(1, 1);
-    setCurFlags(FORMULA);
+    EXPECT_FALSE(sheet::composeFormulaKey(text, refs, 2, key));
+    sheet::moveTo(1, 1);
+    sheet::setCurFlags(sheet::FORMULA);
     static const uint8_t code[] = {'h'};
-    EXPECT_FALSE(storeFormula(text, refs, 2, code, 1));
+    EXPECT_FALSE(sheet::storeFormula(text, refs, 2, code, 1));
     loadAt(1, 1);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
     std::vector<uint8_t> longCode(401, 'h');
-    EXPECT_FALSE(storeFormula("1", nullptr, 0, longCode.data(), 401));
+    EXPECT_FALSE(sheet::storeFormula("1", nullptr, 0, longCode.data(), 401));
 }
 
 TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
@@ -305,85 +304,85 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     ASSERT_TRUE(storeFormulaAt(3, 2, "#+#", {abs(1, 1), rel(0, -1)}));
     ASSERT_TRUE(storeFormulaAt(4, 2, "#+#", {abs(1, 1), rel(0, -1)}));
     ASSERT_TRUE(storeFormulaAt(5, 2, "#+#", {abs(1, 1), rel(0, 1)}));
-    Handle e3 = formulaRecord(cellWord(3, 2))->formula;
-    EXPECT_EQ(formulaRecord(cellWord(4, 2))->formula, e3);
-    EXPECT_NE(formulaRecord(cellWord(5, 2))->formula, e3);
-    EXPECT_EQ(dictionary::value(e3), FORMULA);
-    EXPECT_EQ(formulaPlaceholderText(e3), "#+#");
-    ASSERT_EQ(formulaRefCount(e3), 2);
-    EXPECT_EQ(formulaRef(e3, 1), rel(0, -1));
-    EXPECT_EQ(formulaCode(e3).length, 2);
-    EXPECT_EQ(formulaCode(e3).bytes[1], 'h');
+    Handle e3 = sheet::formulaRecord(sheet::cellWord(3, 2))->formula;
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 2))->formula, e3);
+    EXPECT_NE(sheet::formulaRecord(sheet::cellWord(5, 2))->formula, e3);
+    EXPECT_EQ(dictionary::value(e3), sheet::FORMULA);
+    EXPECT_EQ(sheet::formulaPlaceholderText(e3), "#+#");
+    ASSERT_EQ(sheet::formulaRefCount(e3), 2);
+    EXPECT_EQ(sheet::formulaRef(e3, 1), rel(0, -1));
+    EXPECT_EQ(sheet::formulaCode(e3).length, 2);
+    EXPECT_EQ(sheet::formulaCode(e3).bytes[1], 'h');
 
-    moveTo(3, 2);
-    ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(reg().formulaText.str(), "[1,1]+[+0,-1]");
+    sheet::moveTo(3, 2);
+    ASSERT_TRUE(sheet::formulaSource());
+    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[+0,-1]");
     options::setRelRefAsPosition(true);
-    ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(reg().formulaText.str(), "[1,1]+[r3,r1]");
+    ASSERT_TRUE(sheet::formulaSource());
+    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[r3,r1]");
     options::setRelRefAsPosition(false);
 
     // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
-    ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, FORMULA | STRING));
-    moveTo(6, 1);
-    ASSERT_TRUE(formulaSource());
-    EXPECT_EQ(reg().formulaText.str(), "'#'|[ERR]");
-    moveTo(7, reg().curCol);
-    EXPECT_FALSE(formulaSource());
-    EXPECT_TRUE(reg().formulaText.empty());
+    ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, sheet::FORMULA | sheet::STRING));
+    sheet::moveTo(6, 1);
+    ASSERT_TRUE(sheet::formulaSource());
+    EXPECT_EQ(sheet::reg().formulaText.str(), "'#'|[ERR]");
+    sheet::moveTo(7, sheet::reg().curCol);
+    EXPECT_FALSE(sheet::formulaSource());
+    EXPECT_TRUE(sheet::reg().formulaText.empty());
 }
 
 TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loadAt(1, 1);
-    EXPECT_EQ(reg().curFlags, FORMULA);
-    EXPECT_TRUE(values::isUndefined(reg().curValue));
-    setCurFlags(FORMULA);
-    setCurValue(42.0);
-    setResultsStored(false);
-    ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(header().resultsStored);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    EXPECT_TRUE(values::isUndefined(sheet::reg().curValue));
+    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurValue(42.0);
+    sheet::setResultsStored(false);
+    ASSERT_TRUE(sheet::storeCell());
+    EXPECT_TRUE(sheet::header().resultsStored);
     loadAt(1, 1);
-    EXPECT_EQ(reg().curValue, 42.0);
+    EXPECT_EQ(sheet::reg().curValue, 42.0);
 
     // Storing the formula again keeps its result, except while a file is being loaded.
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loadAt(1, 1);
-    EXPECT_EQ(reg().curValue, 42.0);
-    setLoading(true);
+    EXPECT_EQ(sheet::reg().curValue, 42.0);
+    sheet::setLoading(true);
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
-    setLoading(false);
+    sheet::setLoading(false);
     loadAt(1, 1);
-    EXPECT_TRUE(values::isUndefined(reg().curValue));
+    EXPECT_TRUE(values::isUndefined(sheet::reg().curValue));
 
     // A string formula: empty until it has a result; an empty text result is empty again.
-    ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, FORMULA | STRING));
+    ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, sheet::FORMULA | sheet::STRING));
     loadAt(2, 2);
-    EXPECT_TRUE(reg().curEmpty);
-    setCurFlags(FORMULA | STRING);
-    setCurText("hello");
-    ASSERT_TRUE(storeCell());
+    EXPECT_TRUE(sheet::reg().curEmpty);
+    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    sheet::setCurText("hello");
+    ASSERT_TRUE(sheet::storeCell());
     loadAt(2, 2);
-    EXPECT_FALSE(reg().curEmpty);
-    EXPECT_EQ(reg().curText.str(), "hello");
-    setCurFlags(FORMULA | STRING);
-    setCurText("");
-    ASSERT_TRUE(storeCell());
+    EXPECT_FALSE(sheet::reg().curEmpty);
+    EXPECT_EQ(sheet::reg().curText.str(), "hello");
+    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    sheet::setCurText("");
+    ASSERT_TRUE(sheet::storeCell());
     loadAt(2, 2);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
 
     // A number formula replaced by a text formula must not read the old number as a text handle.
-    ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, FORMULA | STRING));
+    ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, sheet::FORMULA | sheet::STRING));
     loadAt(1, 1);
-    EXPECT_TRUE(reg().curEmpty);
-    EXPECT_TRUE(reg().curText.empty());
+    EXPECT_TRUE(sheet::reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curText.empty());
 
     // A result store into a cell that holds no formula stores nothing.
-    moveTo(9, 9);
-    setCurFlags(FORMULA);
-    EXPECT_FALSE(storeCell());
+    sheet::moveTo(9, 9);
+    sheet::setCurFlags(sheet::FORMULA);
+    EXPECT_FALSE(sheet::storeCell());
     loadAt(9, 9);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
@@ -392,111 +391,111 @@ TEST_F(WorksheetModelTest, TextsAndFormulaKeysNeverShareAnEntry) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "1+2", {}));
     EXPECT_FALSE(storeTextAt(2, 1, "\x03" "1+2"));
     loadAt(2, 1);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
     ASSERT_TRUE(storeTextAt(3, 1, "\x03" "4+5"));
     EXPECT_FALSE(storeFormulaAt(4, 1, "4+5", {}));
     loadAt(4, 1);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
 }
 
 TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
     // Col 8224 is 2020 hexadecimal: the last two key bytes are blanks, which the dictionary drops.
-    ASSERT_TRUE(createWorksheet(7, 9000));
+    ASSERT_TRUE(sheet::createWorksheet(7, 9000));
     ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(0x2020, 0x2020)}));
-    Handle e = formulaRecord(cellWord(1, 1))->formula;
+    Handle e = sheet::formulaRecord(sheet::cellWord(1, 1))->formula;
     EXPECT_LT(dictionary::key(e).size(), 8u);
-    ASSERT_EQ(formulaRefCount(e), 1);
-    EXPECT_EQ(formulaRef(e, 0), abs(0x2020, 0x2020));
+    ASSERT_EQ(sheet::formulaRefCount(e), 1);
+    EXPECT_EQ(sheet::formulaRef(e, 0), abs(0x2020, 0x2020));
     ASSERT_TRUE(storeFormulaAt(2, 1, "#", {abs(0x2020, 0x2020)}));
-    EXPECT_EQ(formulaRecord(cellWord(2, 1))->formula, e);
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(2, 1))->formula, e);
 }
 
 TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
-    ASSERT_TRUE(storeNumberAt(1, 1, 5.0, NUMBER_FLAGS | 0x12));
-    cellTextAt(1, 1);
-    EXPECT_EQ(reg().curText.str(), "    5.00");
+    ASSERT_TRUE(storeNumberAt(1, 1, 5.0, sheet::NUMBER_FLAGS | 0x12));
+    sheet::cellTextAt(1, 1);
+    EXPECT_EQ(sheet::reg().curText.str(), "    5.00");
     ASSERT_TRUE(storeTextAt(1, 2, "label"));
-    cellTextAt(reg().curLine, 2);
-    EXPECT_EQ(reg().curText.str(), "label");
+    sheet::cellTextAt(sheet::reg().curLine, 2);
+    EXPECT_EQ(sheet::reg().curText.str(), "label");
     ASSERT_TRUE(storeFormulaAt(1, 3, "#+#+#", {abs(1, 1), abs(1, 2), abs(10, 10)}));
-    cellTextAt(reg().curLine, 3);
-    EXPECT_EQ(reg().curText.str(), "........ ");
-    setValuesShown(false);
-    cellText();
-    EXPECT_EQ(reg().curText.str(), "[1,1]+[1,");
-    EXPECT_TRUE(reg().curFlags & STRING);
-    setValuesShown(true);
+    sheet::cellTextAt(sheet::reg().curLine, 3);
+    EXPECT_EQ(sheet::reg().curText.str(), "........ ");
+    sheet::setValuesShown(false);
+    sheet::cellText();
+    EXPECT_EQ(sheet::reg().curText.str(), "[1,1]+[1,");
+    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING);
+    sheet::setValuesShown(true);
 }
 
 TEST_F(WorksheetModelTest, NextCellWalksRowMajor) {
-    resetIterator();
-    EXPECT_FALSE(nextCell());
+    sheet::resetIterator();
+    EXPECT_FALSE(sheet::nextCell());
     ASSERT_TRUE(storeNumberAt(40, 20, 1));
     ASSERT_TRUE(storeNumberAt(3, 1, 1));
     ASSERT_TRUE(storeTextAt(1, 5, "x"));
     ASSERT_TRUE(storeNumberAt(1, 2, 1));
     ASSERT_TRUE(storeFormulaAt(17, 9, "1", {}));
     std::vector<std::pair<int, int>> seen;
-    resetIterator();
-    while (nextCell()) {
-        seen.push_back({reg().curLine, reg().curCol});
-        EXPECT_EQ(reg().curWord, cellWord(reg().curLine, reg().curCol));
+    sheet::resetIterator();
+    while (sheet::nextCell()) {
+        seen.push_back({sheet::reg().curLine, sheet::reg().curCol});
+        EXPECT_EQ(sheet::reg().curWord, sheet::cellWord(sheet::reg().curLine, sheet::reg().curCol));
     }
     const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 5}, {3, 1}, {17, 9}, {40, 20}};
     EXPECT_EQ(seen, expected);
-    EXPECT_FALSE(nextCell());
-    eraseCell(3, 1);
-    resetIterator();
-    ASSERT_TRUE(nextCell());
-    ASSERT_TRUE(nextCell());
-    ASSERT_TRUE(nextCell());
-    EXPECT_EQ(reg().curLine, 17);
+    EXPECT_FALSE(sheet::nextCell());
+    sheet::eraseCell(3, 1);
+    sheet::resetIterator();
+    ASSERT_TRUE(sheet::nextCell());
+    ASSERT_TRUE(sheet::nextCell());
+    ASSERT_TRUE(sheet::nextCell());
+    EXPECT_EQ(sheet::reg().curLine, 17);
 }
 
 TEST_F(WorksheetModelTest, LineTextLaysCellsOutByCols) {
-    setWidths(2, 2, 4);  // cols at 0, 9, 13, 22, ...
-    EXPECT_EQ(columnStart(3), 13);
+    sheet::setWidths(2, 2, 4);  // cols at 0, 9, 13, 22, ...
+    EXPECT_EQ(sheet::columnStart(3), 13);
     ASSERT_TRUE(storeTextAt(1, 1, "a long label here"));
     ASSERT_TRUE(storeNumberAt(1, 3, 7));
     // The number's col starts at 13; its text is 7 blanks and the digit, written over the run-on.
     const std::string seven = std::string(7, ' ') + "7";
     std::string out;
-    lineText(1, 1, 20, 100, out);
+    sheet::lineText(1, 1, 20, 100, out);
     EXPECT_EQ(out, "a long label " + seven);
-    lineText(1, 1, 20, 10, out);
+    sheet::lineText(1, 1, 20, 10, out);
     EXPECT_EQ(out, "a long lab");
-    lineText(1, 2, 20, 100, out);  // offsets from col 2
+    sheet::lineText(1, 2, 20, 100, out);  // offsets from col 2
     EXPECT_EQ(out, std::string(4, ' ') + seven);
-    lineText(2, 1, 20, 50, out);
+    sheet::lineText(2, 1, 20, 50, out);
     EXPECT_EQ(out, "");
     ASSERT_TRUE(storeTextAt(1, 5, "z"));
-    lineText(1, 1, 4, 100, out);  // col 5 is outside the range
+    sheet::lineText(1, 1, 4, 100, out);  // col 5 is outside the range
     EXPECT_EQ(out, "a long label " + seven);
 }
 
 // The program reset leaves nothing of the worksheet behind: no cells, no flags, no register contents.
 TEST_F(WorksheetModelTest, TheProgramResetForgetsTheWorksheet) {
     putNumber(3, 4, 7);
-    setFileName("budget");
-    setDefaultFormat(FORMAT_DOLLAR, 2);
+    sheet::setFileName("budget");
+    sheet::setDefaultFormat(sheet::FORMAT_DOLLAR, 2);
     loadAt(3, 4);
-    EXPECT_TRUE(header().changed && header().recalcNeeded);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().recalcNeeded);
 
     shell::resetProgramState(TEST_ARENA_BYTES);
-    EXPECT_EQ(header().lineCount, 0);
-    EXPECT_EQ(header().colCount, 0);
-    EXPECT_FALSE(header().changed || header().recalcNeeded || header().namesDirty || header().orderDirty);
-    EXPECT_TRUE(header().fileName.empty());
-    EXPECT_EQ(header().defaultFormatKind, FORMAT_FIXED);
-    EXPECT_EQ(header().defaultDecimals, 0);
-    EXPECT_EQ(reg().curLine, 1);
-    EXPECT_EQ(reg().curCol, 1);
-    EXPECT_EQ(reg().curWord, 0u);
-    EXPECT_EQ(reg().curValue, 0.0);
-    EXPECT_EQ(cellStoreNodeCount(), 0);
-    EXPECT_EQ(cellStoreRead(FIRST_CELL_PLANE + 1, 3), 0u);  // the old tree's handles are not followed
+    EXPECT_EQ(sheet::header().lineCount, 0);
+    EXPECT_EQ(sheet::header().colCount, 0);
+    EXPECT_FALSE(sheet::header().changed || sheet::header().recalcNeeded || sheet::header().namesDirty || sheet::header().orderDirty);
+    EXPECT_TRUE(sheet::header().fileName.empty());
+    EXPECT_EQ(sheet::header().defaultFormatKind, sheet::FORMAT_FIXED);
+    EXPECT_EQ(sheet::header().defaultDecimals, 0);
+    EXPECT_EQ(sheet::reg().curLine, 1);
+    EXPECT_EQ(sheet::reg().curCol, 1);
+    EXPECT_EQ(sheet::reg().curWord, 0u);
+    EXPECT_EQ(sheet::reg().curValue, 0.0);
+    EXPECT_EQ(sheet::cellStoreNodeCount(), 0);
+    EXPECT_EQ(sheet::cellStoreRead(sheet::FIRST_CELL_PLANE + 1, 3), 0u);  // the old tree's handles are not followed
 
-    ASSERT_TRUE(createNewWorksheet());
+    ASSERT_TRUE(sheet::createNewWorksheet());
     EXPECT_EQ(valueAt(3, 4), 0);
 }
 
@@ -504,88 +503,88 @@ TEST_F(WorksheetModelTest, FindingNames) {
     ASSERT_TRUE(storeTextAt(2, 3, "total"));
     ASSERT_TRUE(storeTextAt(4, 1, "twice"));
     ASSERT_TRUE(storeTextAt(9, 9, "twice"));
-    ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, FORMULA | STRING));
-    setCurFlags(FORMULA | STRING);
-    setCurText("result");
-    ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(header().namesDirty);
+    ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, sheet::FORMULA | sheet::STRING));
+    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    sheet::setCurText("result");
+    ASSERT_TRUE(sheet::storeCell());
+    EXPECT_TRUE(sheet::header().namesDirty);
 
-    moveTo(1, 1);
-    NameResult total = findNameShowing("total  ");
+    sheet::moveTo(1, 1);
+    sheet::NameResult total = sheet::findNameShowing("total  ");
     ASSERT_TRUE(total.found());
     EXPECT_EQ(total.line, 2);
     EXPECT_EQ(total.col, 3);
-    EXPECT_EQ(reg().curLine, 1);  // the register stays where it was
-    EXPECT_FALSE(header().namesDirty);
+    EXPECT_EQ(sheet::reg().curLine, 1);  // the register stays where it was
+    EXPECT_FALSE(sheet::header().namesDirty);
     EXPECT_TRUE(backend.messages.empty());
 
-    EXPECT_EQ(findNameShowing("twice").outcome, NameOutcome::DUPLICATE);
-    EXPECT_FALSE(findNameShowing("result").found());  // only a formula result holds it
-    EXPECT_EQ(findNameShowing("nothing").outcome, NameOutcome::NOT_FOUND);
+    EXPECT_EQ(sheet::findNameShowing("twice").outcome, sheet::NameOutcome::DUPLICATE);
+    EXPECT_FALSE(sheet::findNameShowing("result").found());  // only a formula result holds it
+    EXPECT_EQ(sheet::findNameShowing("nothing").outcome, sheet::NameOutcome::NOT_FOUND);
     const std::vector<std::string> expected = {"name: \"twice\" duplicate exists", "name: \"result\" not found",
                                                "name: \"nothing\" not found"};
     ASSERT_EQ(backend.messages.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(backend.messages[i].substr(0, expected[i].size()), expected[i]);
 
-    EXPECT_TRUE(nameExists("result "));
-    EXPECT_TRUE(nameExists("total"));
-    EXPECT_FALSE(nameExists("Total"));
+    EXPECT_TRUE(sheet::nameExists("result "));
+    EXPECT_TRUE(sheet::nameExists("total"));
+    EXPECT_FALSE(sheet::nameExists("Total"));
 
     // While a macro replays keys the index stays as it was.
     ASSERT_TRUE(storeTextAt(6, 6, "later"));
     macro::setMacroRunning(true);
-    EXPECT_FALSE(findName("later").found());
+    EXPECT_FALSE(sheet::findName("later").found());
     macro::setMacroRunning(false);
-    NameResult later = findName("later");
+    sheet::NameResult later = sheet::findName("later");
     EXPECT_TRUE(later.found());
     EXPECT_EQ(later.line, 6);
 }
 
 TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     auto clear = [] {
-        setChanged(false);
-        setRecalcNeeded(false);
-        setNamesDirty(false);
-        setOrderDirty(false);
-        setResultsStored(false);
+        sheet::setChanged(false);
+        sheet::setRecalcNeeded(false);
+        sheet::setNamesDirty(false);
+        sheet::setOrderDirty(false);
+        sheet::setResultsStored(false);
     };
     clear();
     ASSERT_TRUE(storeNumberAt(1, 1, 1));
-    EXPECT_TRUE(header().changed && header().recalcNeeded);
-    EXPECT_FALSE(header().namesDirty || header().orderDirty || header().resultsStored);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().recalcNeeded);
+    EXPECT_FALSE(sheet::header().namesDirty || sheet::header().orderDirty || sheet::header().resultsStored);
     clear();
     ASSERT_TRUE(storeTextAt(1, 2, "s"));
-    EXPECT_TRUE(header().changed && header().recalcNeeded && header().namesDirty);
-    EXPECT_FALSE(header().orderDirty);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().recalcNeeded && sheet::header().namesDirty);
+    EXPECT_FALSE(sheet::header().orderDirty);
     clear();
     ASSERT_TRUE(storeFormulaAt(1, 3, "#", {abs(1, 1)}));
-    EXPECT_TRUE(header().changed && header().orderDirty);
-    EXPECT_FALSE(header().resultsStored || header().namesDirty);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().orderDirty);
+    EXPECT_FALSE(sheet::header().resultsStored || sheet::header().namesDirty);
     clear();
-    setCurFlags(FORMULA);
-    setCurValue(2);
-    ASSERT_TRUE(storeCell());
-    EXPECT_TRUE(header().resultsStored);
-    EXPECT_FALSE(header().changed);  // results are not saved, so they are no unsaved change
+    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurValue(2);
+    ASSERT_TRUE(sheet::storeCell());
+    EXPECT_TRUE(sheet::header().resultsStored);
+    EXPECT_FALSE(sheet::header().changed);  // results are not saved, so they are no unsaved change
     clear();
     ASSERT_TRUE(storeFormulaAt(2, 3, "#", {abs(1, 1)}));
     clear();
     ASSERT_TRUE(storeNumberAt(1, 3, 5));  // the old formula must leave the recalculation chain
-    EXPECT_TRUE(header().orderDirty);
-    setOrderDirty(false);
+    EXPECT_TRUE(sheet::header().orderDirty);
+    sheet::setOrderDirty(false);
     ASSERT_TRUE(storeTextAt(2, 3, "t"));
-    EXPECT_TRUE(header().orderDirty);
+    EXPECT_TRUE(sheet::header().orderDirty);
     clear();
-    eraseCell(1, 2);
-    EXPECT_TRUE(header().changed && header().recalcNeeded && header().orderDirty);
-    EXPECT_FALSE(header().namesDirty);
+    sheet::eraseCell(1, 2);
+    EXPECT_TRUE(sheet::header().changed && sheet::header().recalcNeeded && sheet::header().orderDirty);
+    EXPECT_FALSE(sheet::header().namesDirty);
     clear();
-    setChanged(true);
-    setRecalcNeeded(true);
-    ASSERT_TRUE(createWorksheet(10, 10));
-    EXPECT_TRUE(header().orderDirty);
-    EXPECT_FALSE(header().changed || header().recalcNeeded);
+    sheet::setChanged(true);
+    sheet::setRecalcNeeded(true);
+    ASSERT_TRUE(sheet::createWorksheet(10, 10));
+    EXPECT_TRUE(sheet::header().orderDirty);
+    EXPECT_FALSE(sheet::header().changed || sheet::header().recalcNeeded);
 }
 
 TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
@@ -593,16 +592,16 @@ TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
     ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(1, 1)}));
     ASSERT_TRUE(storeTextAt(1, 3, "s"));
     for (int c : {1, 2, 3, 4}) {
-        loadFlagsAt(1, c);
-        setCurFlags(uint16_t((reg().curFlags & 0xFF00) | 0x32));
-        EXPECT_EQ(storeFlags(), c <= 2) << c;
+        sheet::loadFlagsAt(1, c);
+        sheet::setCurFlags(uint16_t((sheet::reg().curFlags & 0xFF00) | 0x32));
+        EXPECT_EQ(sheet::storeFlags(), c <= 2) << c;
     }
     loadAt(1, 1);
-    EXPECT_EQ(reg().curFlags, NUMBER_FLAGS | 0x32);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::NUMBER_FLAGS | 0x32);
     loadAt(1, 2);
-    EXPECT_EQ(reg().curFlags, FORMULA | 0x32);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA | 0x32);
     loadAt(1, 3);
-    EXPECT_EQ(reg().curFlags, EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
 }
 
 TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
@@ -622,13 +621,13 @@ TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {
     EXPECT_EQ(backend.bells(), bells);
 
     loadAt(30, 19);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
     loadAt(1, 2);
-    EXPECT_EQ(reg().curText.str(), "kept");
+    EXPECT_EQ(sheet::reg().curText.str(), "kept");
     loadAt(2, 2);
-    EXPECT_TRUE(reg().curEmpty);
+    EXPECT_TRUE(sheet::reg().curEmpty);
     loadAt(1, 1);
-    EXPECT_EQ(reg().curValue, 3.0);
+    EXPECT_EQ(sheet::reg().curValue, 3.0);
 }
 
 }  // namespace
