@@ -289,7 +289,7 @@ TEST(ShippedHelp, TheViewerShowsEveryPageInIndexOrder) {
             EXPECT_EQ(testing_support::trimRight(s.row(2)), target->lines[0]);
             s.type("E");
         }
-        s.type("D");
+        if (l + 1 < first.lines.size()) s.type("D");
     }
     EXPECT_EQ(s.bells(), 1);
 }

@@ -1,0 +1,34 @@
+// The real program in tmux: F10 at the main menu shows the help built with the program, a link is
+// followed and Esc comes back to the page and then to the main menu.
+#include <gtest/gtest.h>
+
+#include "terminal/terminal_fixture.h"
+
+namespace {
+using HelpTerminal = terminal_test::ProgramTerminalTest;
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+}  // namespace
+
+TEST_F(HelpTerminal, FirstPageALinkAndBack) {
+    // The scratch directory holds no help files: the program finds the ones beside it.
+    ASSERT_TRUE(tmux.sendKeys({"F10"}));
+    ASSERT_TRUE(waitRow(2, "                               PLEXO HELP")) << tmux.screenText();
+    auto s = tmux.screen();
+    EXPECT_EQ(trimRight(s[0]), "");
+    // Entry 1 fills screen lines 2 to 25: its last line is the link to the messages.
+    EXPECT_EQ(trimRight(s[24]).substr(0, 26), "  Messages and what to do ");
+    EXPECT_EQ(trimRight(s[24]).substr(trimRight(s[24]).size() - 4), "<MSG");
+    // Down to the line of "Using help" (line 8 of the page) and follow it.
+    for (int i = 1; i < 8; ++i) ASSERT_TRUE(tmux.sendKeys({"Down"}));
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(waitRow(2, "USING HELP")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(waitRow(2, "                               PLEXO HELP")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("PICK OPTION USING FUNCTION KEYS", terminal_test::WAIT_MS)) << tmux.screenText();
+    EXPECT_TRUE(tmux.waitForText("RELEASE 2.0", terminal_test::WAIT_MS));
+}
