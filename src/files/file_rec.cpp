@@ -43,6 +43,31 @@ bool fill(FileRec& rec) {
     return false;
 }
 
+// Names tried for the backup file before the save gives up ("i/o error").
+constexpr int BACKUP_NAMES = 1000;
+
+// Creates the backup file in the target's directory under the first of "$backup$", "$backup1",
+// "$backup2", ... (with the target's extension) that names no file there: a file the user named so, or
+// the backup of another save in progress, or the target itself, is never written into. The handle, or
+// -1 after the report (rec.backupPath empty).
+int createBackup(FileRec& rec, std::string_view extension) {
+    std::string dir = directoryPart(rec.targetPath);
+    std::string ext = text::lowerCase(extension);
+    rec.backupPath.clear();
+    for (int k = 0; k < BACKUP_NAMES; ++k) {
+        std::string candidate = dir + (k == 0 ? std::string("$backup$") : "$backup" + std::to_string(k)) + ext;
+        bool taken = false;
+        int fd = createNewFile(candidate, taken);
+        if (fd >= 0) {
+            rec.backupPath = candidate;
+            return fd;
+        }
+        if (!taken) return -1;  // reported
+    }
+    reportError(EEXIST);
+    return -1;
+}
+
 void removeQuietly(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
@@ -102,15 +127,8 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     bool exists = findFile(target, existing);
     if (confirm && exists && !askYesNo("update file: " + full)) return false;
     rec.targetPath = exists ? existing : target;
-    std::string dir = directoryPart(rec.targetPath);
-    rec.backupPath = dir + "$backup$" + text::lowerCase(ext);
-    // A file that itself bears the backup name must not be emptied before its new contents are safe.
-    if (rec.backupPath == rec.targetPath) rec.backupPath = dir + "$backup$.$$$";
-    int fd = createFile(rec.backupPath);
-    if (fd < 0) {
-        rec.backupPath.clear();
-        return false;
-    }
+    int fd = createBackup(rec, ext);
+    if (fd < 0) return false;
     struct stat st;
     if (exists && ::stat(rec.targetPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     rec.handle = fd;

@@ -25,6 +25,8 @@ struct FileSystemState {
     int injectedWriteErrno = 0;
     bool replaceFailurePending = false;
     int injectedReplaceErrno = 0;
+    bool createFailurePending = false;
+    int injectedCreateErrno = 0;
 
     void reset() { *this = FileSystemState(); }
 };
@@ -159,6 +161,29 @@ int createFile(const std::string& path) {
     do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        fail(errno);
+        return -1;
+    }
+    succeed();
+    return fd;
+}
+
+int createNewFile(const std::string& path, bool& taken) {
+    taken = false;
+    if (state.createFailurePending) {
+        state.createFailurePending = false;
+        fail(state.injectedCreateErrno);
+        return -1;
+    }
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            taken = true;
+            missSilently();
+            return -1;
+        }
         fail(errno);
         return -1;
     }
@@ -365,9 +390,15 @@ void injectReplaceFailure(int errnum) {
     state.injectedReplaceErrno = errnum;
 }
 
+void injectCreateFailure(int errnum) {
+    state.createFailurePending = true;
+    state.injectedCreateErrno = errnum;
+}
+
 void clearInjectedFailures() {
     state.injectedWrites = 0;
     state.replaceFailurePending = false;
+    state.createFailurePending = false;
 }
 
 void resetFileSystem() { state.reset(); }

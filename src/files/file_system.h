@@ -27,6 +27,10 @@ std::string directoryPart(std::string_view path);
 [[nodiscard]] int openFile(const std::string& path, int mode, std::string* opened = nullptr);
 // Creates (or empties) a file for writing. Returns the handle or -1 after the report.
 [[nodiscard]] int createFile(const std::string& path);
+// Creates a file for writing that did not exist before: an existing file (or link, or directory) of
+// that name is left alone. Returns the handle; or -1 with taken set and nothing reported when the name
+// is taken, or -1 after the report.
+[[nodiscard]] int createNewFile(const std::string& path, bool& taken);
 // Closes the handle (gone whatever the answer); false after a reported error, such as a late
 // write-back that failed.
 [[nodiscard]] bool closeFile(int handle);
@@ -54,9 +58,11 @@ std::string directoryPart(std::string_view path);
 [[nodiscard]] bool currentDirectory(std::string& path);
 
 // Failure injection for tests: the next count writes fail with errnum (0: they write only half and
-// so come up short); the next replaceFile fails with errnum. clearInjectedFailures ends both.
+// so come up short); the next replaceFile fails with errnum; the next createNewFile fails with errnum.
+// clearInjectedFailures ends them all.
 void injectWriteFailures(int count, int errnum);
 void injectReplaceFailure(int errnum);
+void injectCreateFailure(int errnum);
 void clearInjectedFailures();
 
 // Back to no call made and no failure injected (start-up; tests).

@@ -1,5 +1,4 @@
 // Macro commands (MA): the command table and what each command of the macro language does.
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -473,17 +472,8 @@ bool openOutput(bool extend) {
         files::closeRead(reader);
     }
     if (!files::openWrite(file.rec, name, ext, false)) return macroError(" ");
-    // Up to three macro files and a worksheet save may be written at once: each macro file keeps its
-    // own backup name, so that no two writes share one.
-    size_t slash = file.rec.backupPath.rfind('/');
-    size_t base = slash == std::string::npos ? 0 : slash + 1;
-    std::string own = file.rec.backupPath.substr(0, base) + "$backup" + char('0' + f) +
-                      file.rec.backupPath.substr(base + 8);
-    if (std::rename(file.rec.backupPath.c_str(), own.c_str()) != 0) {
-        files::abandonWrite(file.rec);
-        return macroError("i/o error");
-    }
-    file.rec.backupPath = own;
+    // Up to three macro files and a worksheet save may be written at once: each gets a backup name of
+    // its own from the file layer, which never takes a name already there.
     if (!old.empty()) files::writeBytes(file.rec, old.data(), int(old.size()));
     if (file.rec.failed) {
         files::abandonWrite(file.rec);

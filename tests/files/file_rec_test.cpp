@@ -217,10 +217,35 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
     ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(listDir(dir + "/sub"), std::vector<std::string>{"$backup$.wrk"});
 
+    // Files named like backups are the user's: a save takes the first backup name that names no file.
+    writeAll("$backup$.wrk", "mine");
+    writeAll("$backup1.wrk", "mine too");
+    ASSERT_TRUE(files::openWrite(w, "old", ".wrk", false));
+    EXPECT_EQ(w.backupPath, "$backup2.wrk");
+    files::FileRec second;
+    ASSERT_TRUE(files::openWrite(second, "DIM", ".dix", false));  // another save at the same time
+    EXPECT_EQ(second.backupPath, "$backup$.dix");
+    files::writeChars(w, "newer");
+    files::writeChars(second, "z");
+    ASSERT_TRUE(files::commitWrite(w));
+    ASSERT_TRUE(files::commitWrite(second));
+    EXPECT_EQ(readAll("old.wrk"), "newer");
+    EXPECT_EQ(readAll("$backup$.wrk"), "mine");
+    EXPECT_EQ(readAll("$backup1.wrk"), "mine too");
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "$backup1.wrk", "DIM.DIX", "old.wrk", "sub"}));
+    ASSERT_TRUE(files::openWrite(w, "$backup1", ".wrk", false));  // the file itself is saved in place
+    EXPECT_EQ(w.backupPath, "$backup2.wrk");
+    files::writeChars(w, "saved");
+    ASSERT_TRUE(files::commitWrite(w));
+    EXPECT_EQ(readAll("$backup1.wrk"), "saved");
+    EXPECT_EQ(readAll("$backup$.wrk"), "mine");
+    std::filesystem::remove("$backup$.wrk");
+    std::filesystem::remove("$backup1.wrk");
+
     ASSERT_TRUE(files::openWrite(w, "old", ".wrk", false));
     files::writeChars(w, "abandoned");
     files::abandonWrite(w);
-    EXPECT_EQ(readAll("old.wrk"), "new");
+    EXPECT_EQ(readAll("old.wrk"), "newer");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk", "sub"}));
 }
 

@@ -341,6 +341,8 @@ TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
                     {"", "END"}});
     putLine(1, 1, {"first"});
     putLine(2, 1, {"second"});
+    // Files of the user's that bear backup names are never written into.
+    for (const char* mine : {"$backup$.txt", "$backup1.txt", "$backup3.txt"}) std::ofstream(mine) << "mine";
     s.type("{A-W}");
     auto read = [](const char* name) {
         std::ifstream in(name, std::ios::binary);
@@ -348,6 +350,8 @@ TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
     };
     EXPECT_EQ(read("one.txt"), "first\r\n\x1A");
     EXPECT_EQ(read("two.txt"), "second\r\n\x1A");
+    for (const char* mine : {"$backup$.txt", "$backup1.txt", "$backup3.txt"}) EXPECT_EQ(read(mine), "mine") << mine;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5);
 }
 
 TEST(MacroInterpreter, AnOutputFileLeftOpenIsAbandonedWhenTheProgramIsReset) {
