@@ -116,10 +116,12 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     rec.fileName = name;
     rec.fileExt = ext;
     rec.handle = -1;
+    rec.failed = false;
     std::string full = trimmed(name) + std::string(ext);
     // Refused as the system refuses a name it cannot make a file of.
     if (!namesFile(name)) {
         reportError(EINVAL);
+        rec.failed = true;
         return false;
     }
     std::string target = hostPath(trimmed(name)) + text::lowerCase(ext);
@@ -128,7 +130,10 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     if (confirm && exists && !askYesNo("update file: " + full)) return false;
     rec.targetPath = exists ? existing : target;
     int fd = createBackup(rec, ext);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        rec.failed = true;
+        return false;
+    }
     struct stat st;
     if (exists && ::stat(rec.targetPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     rec.handle = fd;

@@ -44,7 +44,8 @@ void closeRead(FileRec& rec);
 // Opens a new backup file in the target's directory for writing: "$backup$" + ext, or "$backup1" + ext,
 // "$backup2" + ext ... when that name is taken (an existing file is never written into). With confirm
 // set and the target existing, asks "update file: " + name + ext first; false on no, when the name leaves no file name
-// after its directories ("i/o error"), or when the backup cannot be made (reported). A new file gets
+// after its directories ("i/o error"), or when the backup cannot be made (reported); failed tells the
+// two errors from the refusal. A new file gets
 // the name as given and the extension in lower case; an existing file whose name differs only in letter
 // case is the one replaced.
 [[nodiscard]] bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);

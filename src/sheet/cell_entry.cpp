@@ -6,6 +6,7 @@
 #include "console/menus.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "formula/evaluator.h"
 #include "sheet/display.h"
 #include "sheet/display_internal.h"
 #include "sheet/worksheet.h"
@@ -242,6 +243,13 @@ bool commitEdit() {
         setCurFlags(editFlags);
         ok = acceptText(true);
         stored = true;
+        // A formula that takes input (a ">>" table reference) evaluates with the typed value on its
+        // stack and table writes on, so that the value reaches the table as well as the cell.
+        if (ok && (editFlags & FORMULA)) {
+            formula::setTableWrites(true);
+            moveTo(editLine, editCol);
+            formula::evaluateCell(true);
+        }
     }
     bool wasTooLong = editTooLong;
     int keepChar = writableCurWindow().cursorChar;

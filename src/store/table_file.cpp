@@ -193,9 +193,64 @@ bool readCells(std::string_view name, TableRecord& t) {
 
 }  // namespace table_file
 
+namespace {
+
+enum class TableSave { WRITTEN, DECLINED, FAILED };
+
+// Writes one open table back to its file: the layout, a record for each non-zero cell, the end mark.
+// On a write or paging failure the new file is discarded and the old one kept.
+TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format) {
+    files::FileRec f;
+    if (!files::openWrite(f, name, EXT, true)) return f.failed ? TableSave::FAILED : TableSave::DECLINED;
+    writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
+    if (f.failed) {
+        files::abandonWrite(f);
+        return TableSave::FAILED;
+    }
+    int k = t.dimCount;
+    bool empty = false;
+    for (int d = 0; d < k; ++d) empty = empty || t.extent[d] == 0;
+    int position[dimensions::SLOTS], written[dimensions::SLOTS];
+    for (int d = 0; d < k; ++d) position[d] = 1, written[d] = 0;
+    int changedFrom = 0;  // lowest dimension whose position moved since the last record
+    while (!empty) {
+        uint8_t cell[8];
+        paging::readCell(cellNumber(t, position), cell);
+        if (nonZero(cell)) {
+            int s = 0;
+            while (s < k && written[s] == position[s]) ++s;
+            if (s > changedFrom) s = changedFrom;
+            files::writeWord(f, s + 1);
+            for (int d = s; d < k; ++d) files::writeWord(f, position[d]);
+            files::writeBytes(f, cell, 8);
+            for (int d = 0; d < k; ++d) written[d] = position[d];
+            changedFrom = k;
+            if (paging::failed() || f.failed) break;
+        }
+        int d = k - 1;
+        while (d >= 0 && position[d] == t.extent[d]) position[d--] = 1;
+        if (d < 0) break;
+        ++position[d];
+        if (d < changedFrom) changedFrom = d;
+    }
+    if (paging::failed() || f.failed) {
+        files::abandonWrite(f);
+        return TableSave::FAILED;
+    }
+    files::writeWord(f, END_MARK);
+    if (!files::commitWrite(f)) return TableSave::FAILED;
+    t.modified = false;
+    return TableSave::WRITTEN;
+}
+
+}  // namespace
+
 void saveTables(DefaultFormat format) {
     table_file::forgetCurrent();
     const dimensions::Registry& r = dimensions::tableRegistry();
+    // The changed flag stays up while any table keeps unsaved changes: one the user would not let
+    // replace its file, a foreign one, and every table left when a write failure stops the save.
+    bool unsaved = false;
     for (int entry = 1; entry < r.count; ++entry) {
         Handle h = r.first[entry];
         if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) continue;
@@ -203,57 +258,16 @@ void saveTables(DefaultFormat format) {
         if (!t.modified) continue;
         if (t.foreign) {
             store::showMessage("warning: foreign table not saved");
+            unsaved = true;
             continue;
         }
-        files::FileRec f;
-        if (!files::openWrite(f, r.name[entry].view(), EXT, true)) {
-            if (f.failed) break;
-            continue;
+        switch (saveTable(r.name[entry].view(), t, format)) {
+            case TableSave::WRITTEN: break;
+            case TableSave::DECLINED: unsaved = true; break;
+            case TableSave::FAILED: return;
         }
-        writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
-        if (f.failed) {
-            files::abandonWrite(f);
-            break;
-        }
-        int k = t.dimCount;
-        bool empty = false;
-        for (int d = 0; d < k; ++d) empty = empty || t.extent[d] == 0;
-        int position[dimensions::SLOTS], written[dimensions::SLOTS];
-        for (int d = 0; d < k; ++d) position[d] = 1, written[d] = 0;
-        bool stop = false;
-        int changedFrom = 0;  // lowest dimension whose position moved since the last record
-        while (!empty) {
-            uint8_t cell[8];
-            paging::readCell(cellNumber(t, position), cell);
-            if (nonZero(cell)) {
-                int s = 0;
-                while (s < k && written[s] == position[s]) ++s;
-                if (s > changedFrom) s = changedFrom;
-                files::writeWord(f, s + 1);
-                for (int d = s; d < k; ++d) files::writeWord(f, position[d]);
-                files::writeBytes(f, cell, 8);
-                for (int d = 0; d < k; ++d) written[d] = position[d];
-                changedFrom = k;
-                if (paging::failed() || f.failed) {
-                    stop = true;
-                    break;
-                }
-            }
-            int d = k - 1;
-            while (d >= 0 && position[d] == t.extent[d]) position[d--] = 1;
-            if (d < 0) break;
-            ++position[d];
-            if (d < changedFrom) changedFrom = d;
-        }
-        if (stop || paging::failed()) {
-            files::abandonWrite(f);
-            return;
-        }
-        files::writeWord(f, END_MARK);
-        if (!files::commitWrite(f)) return;
-        t.modified = false;
     }
-    table_file::clearChanged();
+    if (!unsaved) table_file::clearChanged();
 }
 
 CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,

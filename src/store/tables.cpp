@@ -104,17 +104,21 @@ double cellValue(uint32_t c) {
     return v;
 }
 
-// The weighted sum over the consolidation levels from level i down.
-double sumLevels(const TableRecord& t, Address& a, int i, double weight) {
-    if (i == a.levelCount) return cellValue(cellNumber(t, a.position)) * weight;
+// Adds the cells under the consolidation levels from level i down to one running sum, each cell times
+// the product of its weights, in list order with the deepest level varying fastest. One sum, not one
+// partial sum per level: nesting the sums would let a large member cancel a small one before the two
+// meet (1, 1e16, -1e16, 1 read over two dimensions totals 1).
+void sumLevels(const TableRecord& t, Address& a, int i, double weight, double& sum) {
+    if (i == a.levelCount) {
+        sum += cellValue(cellNumber(t, a.position)) * weight;
+        return;
+    }
     const Level& l = a.level[i];
-    double sum = 0;
     for (int j = 0; j < l.length; ++j) {
         dimensions::Consolidation c = dimensions::consolidation(l.d, l.element, j);
         a.position[l.dim] = c.storage;
-        sum += sumLevels(t, a, i + 1, weight * c.weight);
+        sumLevels(t, a, i + 1, weight * c.weight, sum);
     }
-    return sum;
 }
 
 // The string cells of the address, from its first unit along the last dimension.
@@ -267,7 +271,9 @@ ReadResult readCurrent() {
             out.kind = KIND_MIXED;
             return out;
         }
-        out.number = sumLevels(t, a, 0, 1.0);
+        double sum = 0;
+        sumLevels(t, a, 0, 1.0, sum);
+        out.number = sum;
         out.kind = KIND_COMPUTED;
         return out;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -317,6 +318,48 @@ TEST_F(Tables, SaveWritesNonZeroCellsWithSharedPositionsAndReopens) {
     EXPECT_FALSE(tables::tablesModified());
 }
 
+TEST_F(Tables, ConsolidationsSumEveryMemberInOneRunningSum) {
+    // Partial sums per level would cancel 1e16 against -1e16 only after each had swallowed a 1.
+    writeFile("SIDE.dix", dixFile({{"x", 'n'}, {"y", 'n'}, {"both", 'c', 0, {{0, 1.0}, {1, 1.0}}}}));
+    PString<8> names[2] = {PString<8>("SIDE"), PString<8>("SIDE")};
+    ASSERT_TRUE(tables::createTableFile("TWO", names, 2, worksheetFormat()).ok);
+    ASSERT_TRUE(put("two", {"x", "x"}, 1));
+    ASSERT_TRUE(put("two", {"x", "y"}, 1e16));
+    ASSERT_TRUE(put("two", {"y", "x"}, -1e16));
+    ASSERT_TRUE(put("two", {"y", "y"}, 1));
+    EXPECT_EQ(num("two", {"both", "both"}), 1);
+}
+
+// A save that does not write a changed table leaves it changed, so that leaving still asks about it.
+TEST_F(Tables, TablesNotSavedStayChanged) {
+    struct Case {
+        const char* name;
+        void (*arrange)(YesBackend&);
+    };
+    const Case cases[] = {
+        {"update refused", [](YesBackend& b) { b.setAutoKey(charKey('n')); }},
+        {"disk full", [](YesBackend&) { files::injectWriteFailures(1, ENOSPC); }},
+        {"no backup file", [](YesBackend&) { files::injectCreateFailure(ENOSPC); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newTurn();
+        writeFile("NUM.tab", numFile());
+        ASSERT_TRUE(put("num", {"east", "jan"}, 3));
+        c.arrange(backend);
+        tables::saveTables(worksheetFormat());
+        files::clearInjectedFailures();
+        backend.setAutoKey(charKey('y'));
+        EXPECT_TRUE(tables::tablesModified());
+        EXPECT_TRUE(tables::currentTable()->modified);
+        EXPECT_EQ(readFile("NUM.tab"), numFile());
+        // A later save that goes through writes the change and clears the flag.
+        tables::saveTables(worksheetFormat());
+        EXPECT_FALSE(tables::tablesModified());
+        EXPECT_NE(readFile("NUM.tab"), numFile());
+    }
+}
+
 TEST_F(Tables, AllZeroTableSavesOnlyItsLayout) {
     writeFile("NUM.tab", numFile());
     ASSERT_TRUE(put("num", {"east", "jan"}, 3));
@@ -522,6 +565,25 @@ TEST_F(TablesSession, CreateWritesAnEmptyTableFile) {
     EXPECT_EQ(trimRight(s.text(24, 1, 58)), "dimension other than last one contains strings");
     s.type("E");
     EXPECT_FALSE(std::filesystem::exists(dir + "/BAD.tab"));
+}
+
+TEST_F(TablesSession, ValueTypedIntoATableLinkedCellIsWrittenToTheTable) {
+    writeDimensions();
+    writeFile(dir + "/NUM.tab", numFile());
+    Session s;
+    s.type("1 1");
+    typeText(s, ">>db('num','east','jan')");
+    s.type("/ D 1");
+    typeText(s, "db('num','total','jan')");
+    s.type("/ U '7' D");
+    EXPECT_EQ(trimmed(screenCell(s, 1, 1)), "7");
+    EXPECT_EQ(trimmed(screenCell(s, 2, 1)), "0");  // read before the value was typed
+    s.type("7");  // recalc: the table holds the 7, and the total reads it
+    EXPECT_EQ(trimmed(screenCell(s, 1, 1)), "7");
+    EXPECT_EQ(trimmed(screenCell(s, 2, 1)), "7");
+    s.type("E");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "Do you want to ignore data base changes? - Press Y/N.");
+    s.type("'y' 'y'");
 }
 
 TEST_F(TablesSession, LeavingWithUnsavedTableChangesAsksAndDbsaveWritesThem) {
