@@ -9,6 +9,7 @@
 #include "formula/evaluator.h"
 #include "sheet/display.h"
 #include "sheet/display_internal.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -48,7 +49,8 @@ void loadEdit(int line, int col) {
     loadFlags();
     editLine = line;
     editCol = col;
-    editWasEmpty = reg().curWord == 0;
+    // A table view's cells are never empty words: a table cell always holds a number or a text.
+    editWasEmpty = tableview::active() ? reg().curEmpty : reg().curWord == 0;
     editFlags = reg().curFlags;
     if (editWasEmpty) editFlags = uint16_t(editFlags & ~STRING);
     editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
@@ -256,7 +258,8 @@ bool commitEdit() {
     loadEdit(editLine, editCol);
     writableCurWindow().cursorChar = keepChar;
     const int storedLength = console::lineEditor().editBuffer.length();
-    if (stored && (wasTooLong || storedLength > columnWidth(editCol))) redisplayWorksheet();
+    // In a table view the cell may be a member of the consolidations shown around it.
+    if (stored && (wasTooLong || storedLength > columnWidth(editCol) || tableview::active())) redisplayWorksheet();
     else drawCell(editLine, editCol);
     if (!ok) {
         console::beep();

@@ -6,6 +6,7 @@
 #include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/record_preview.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -51,11 +52,14 @@ FormulaRecord* formulaRecord(Handle cellWord) {
 }
 
 void loadFlags() {
+    // A table view's cells live in the table: their flags are the kind of the read.
+    if (tableview::active()) return tableview::loadViewCell();
     cur.curWord = cellWord(cur.curLine, cur.curCol);
     cur.curFlags = cur.curWord != 0 ? flagsOf(cur.curWord) : EMPTY_FLAGS;
 }
 
 void loadCell() {
+    if (tableview::active()) return tableview::loadViewCell();
     cur.curWidth = columnWidth(cur.curCol);
     cur.curValue = 0.0;
     cur.curText.clear();
@@ -92,6 +96,7 @@ void loadFlagsAt(int line, int col) {
 }
 
 bool storeNumber() {
+    if (tableview::active()) return tableview::storeViewCell();
     // A number record must never carry STRING or FORMULA: those bits decide how the word is read.
     uint16_t flags = uint16_t(cur.curFlags & ~(STRING | FORMULA));
     Handle word = cellWord(cur.curLine, cur.curCol);
@@ -113,6 +118,7 @@ bool storeNumber() {
 }
 
 bool storeString() {
+    if (tableview::active()) return tableview::storeViewCell();
     text::trimRight(cur.curText);
     if (cur.curText.empty()) {
         eraseCell(cur.curLine, cur.curCol);
@@ -134,6 +140,7 @@ bool storeString() {
 }
 
 bool storeCell() {
+    if (tableview::active()) return tableview::storeViewCell();
     if (!(cur.curFlags & FORMULA)) return (cur.curFlags & STRING) ? storeString() : storeNumber();
     Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
@@ -163,6 +170,8 @@ bool storeFlags() {
 }
 
 void eraseCell(int line, int col) {
+    // The cells of a table view are the table's; the worksheet behind them holds none.
+    if (tableview::active()) return;
     (void)setCellWord(line, col, 0);  // a 0 needs no nodes: it cannot fail
     hd.changed = true;
     hd.recalcNeeded = true;
@@ -206,6 +215,7 @@ bool readNumber(std::string_view text, double& value) {
 }
 
 bool acceptText(bool autoFlag) {
+    if (tableview::active()) return tableview::acceptViewText(autoFlag);
     hd.recalcNeeded = true;
     Handle word = cellWord(cur.curLine, cur.curCol);
     uint16_t cellFlags = word != 0 ? flagsOf(word) : EMPTY_FLAGS;

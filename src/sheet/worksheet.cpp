@@ -5,6 +5,7 @@
 
 #include "base/check.h"
 #include "base/work_mode.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
@@ -20,6 +21,7 @@ void resetWorksheet() {
 }
 
 bool createWorksheet(int lines, int cols) {
+    tableview::leave();
     hd.lineCount = lines;
     hd.colCount = cols;
     hd.defaultFormatKind = 1;

@@ -25,6 +25,7 @@
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet_state.h"
+#include "shell/table_view_menu.h"
 #include "shell/worksheet_menu.h"
 
 namespace shell {
@@ -59,8 +60,13 @@ bool arithmeticSelfTest() {
 void tablesMenu() {
     setWorkMode(TABLES_MENU);
     redisplayScreen();
+    // After "vutabl" the next table is picked at once, without the menu.
+    if (loop.tableAgain) {
+        loop.tableAgain = tableViewMenu();
+        return;
+    }
     uint8_t key = console::chooseFromMenu(TABLES_BAR, " ");
-    if (key == console::K_F1) console::beep();
+    if (key == console::K_F1) loop.tableAgain = tableViewMenu();
     if (key == console::K_F2) tables::createTable();
 }
 
@@ -157,8 +163,9 @@ bool runMainLoop(const StartOptions& start) {
         redisplayScreen();
         console::setCursor(1, 1);
         resetForTurn();
-        uint8_t choice =
-            loop.autoexecPending ? uint8_t(console::K_F1) : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        uint8_t choice = loop.autoexecPending ? uint8_t(console::K_F1)
+                         : loop.tableAgain    ? uint8_t(console::K_F2)
+                                              : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         sheet::setRecalcNeeded(false);
         arena::releaseLow();

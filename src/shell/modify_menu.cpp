@@ -8,6 +8,7 @@
 #include "sheet/modify_commands.h"
 #include "base/work_mode.h"
 #include "sheet/sort_commands.h"
+#include "shell/table_view_menu.h"
 
 namespace shell {
 
@@ -26,9 +27,9 @@ void moveLines(void*) { sheet::moveLinesCommand(); }
 void moveBlock(void*) { sheet::moveBlockCommand(); }
 
 void widthsMenu() {
-    // A table view sets its cols' widths its own way, which is not part of the program yet.
+    // A table view sets the minimum width of its cols, kept with the table.
     if (workMode() == TABLE_VIEW) {
-        console::beep();
+        tableViewWidthsCommand();
         return;
     }
     switch (console::chooseFromMenu("..range ..align ..widen ..narrow", "CHANGE COLUMN WIDTHS")) {

@@ -25,6 +25,7 @@
 #include "sheet/block_move.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
+#include "sheet/table_view.h"
 #include "sheet/sort.h"
 #include "sheet/text_files.h"
 #include "sheet/worksheet_file_commands.h"
@@ -148,6 +149,7 @@ void resetProgramState(size_t arenaBytes) {
 void resetForTurn() {
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
+    tableview::reset();
     console::forgetFileType();
     print::resetForTurn();
 }

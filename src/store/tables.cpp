@@ -195,6 +195,15 @@ void setCurrentElement(int d, int element) {
 
 const TableRecord* currentTable() { return currentRecord(); }
 
+void setMinColumnWidth(int width) {
+    PLEXO_ASSERT(width >= 1 && width <= 72);
+    TableRecord* t = currentRecord();
+    if (!t) return;
+    t->minColumnWidth = uint16_t(width);
+    t->modified = true;
+    state.changedFlag = true;
+}
+
 bool byElementNumber(const TableRecord& t, int d) { return t.stringTable && d < t.dimCount - 1; }
 
 uint32_t cellNumber(const TableRecord& t, const int position[]) {

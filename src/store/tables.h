@@ -57,6 +57,9 @@ void reset();
 [[nodiscard]] bool openTable(std::string_view name);
 // The current table (after openTable or a resolved reference), or nullptr.
 const TableRecord* currentTable();
+// The current table's minimum column width (1..72), kept with the table when it is saved: marks it
+// changed.
+void setMinColumnWidth(int width);
 // Dimension d (from 0) of a table is stored by element number.
 bool byElementNumber(const TableRecord& t, int d);
 // The cell number of a position vector (positions from 1).

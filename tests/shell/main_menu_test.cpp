@@ -89,8 +89,10 @@ TEST(MainMenu, TablesPictureAndMenu) {
     EXPECT_EQ(s.text(11, 31, 13), "     TABLES  ");
     EXPECT_EQ(s.text(11, 7, 15), std::string(15, ' '));
     EXPECT_EQ(s.text(25, 1, 16), " 1view   2create");
+    // view asks for the table; cancelling the pick goes back to the main menu.
     s.type("1");
-    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(testing_support::trimRight(s.row(25)), "view .TAB file: ???");
+    s.type("E");
     EXPECT_EQ(s.row(25), MAIN_BAR);
     s.type("2 E");
     EXPECT_EQ(s.row(25), MAIN_BAR);

@@ -1,0 +1,297 @@
+// Table views (TB): the layout of the position and data screens and the mapping of their cells onto
+// the current table.
+#include "sheet/table_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/check.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
+#include "store/dimensions.h"
+#include "store/tables.h"
+
+namespace tableview {
+
+namespace {
+
+ViewState view;
+
+sheet::CellRegister& cur = sheet::internal::regState();
+
+const char* const LINES_WORD = "*LIN*";
+const char* const COLS_WORD = "*COL*";
+
+int dimCount() {
+    const tables::TableRecord* t = tables::currentTable();
+    return t ? t->dimCount : 0;
+}
+
+const dimensions::Dimension& dim(int d) {
+    const tables::TableRecord* t = tables::currentTable();
+    PLEXO_ASSERT(t && d >= 1 && d <= t->dimCount);
+    return t->dims[d - 1];
+}
+
+int elementCount(int d) { return dimensions::elementCount(dim(d)); }
+int longestName(int d) { return dimensions::header(dim(d)).longestName; }
+int position(int d) { return tables::currentElement(d - 1); }
+
+int capped(int width) { return std::clamp(width, 1, MAX_COL_WIDTH); }
+
+// The name of element e of dimension d, or "" past its last element.
+std::string_view elementName(int d, int e) {
+    if (e < 1 || e > elementCount(d)) return {};
+    return dimensions::elementName(dim(d), e);
+}
+
+// Line 2 of the position screen and a word of the title: the dimension's role or its held element.
+std::string_view roleOrPosition(int d) {
+    if (d == view.lineDim) return LINES_WORD;
+    if (d == view.colDim) return COLS_WORD;
+    return elementName(d, position(d));
+}
+
+// The register holds a text cut or padded to the cell's width.
+void putText(std::string_view text, uint16_t flags) {
+    std::string s(text.substr(0, size_t(std::max(cur.curWidth, 0))));
+    s.resize(size_t(std::max(cur.curWidth, 0)), ' ');
+    cur.curText = s;
+    cur.curFlags = flags;
+    cur.curEmpty = false;
+}
+
+// A heading: the text centred in the width left of the closing character, which takes the last place.
+void putHeading(std::string_view text, uint16_t flags) {
+    int room = std::max(cur.curWidth - 1, 0);
+    text = text.substr(0, size_t(room));
+    int left = (room - int(text.size())) / 2;
+    std::string s(size_t(left), ' ');
+    s.append(text);
+    s.resize(size_t(room), ' ');
+    if (cur.curWidth >= 1) s.push_back(HEADING_END);
+    cur.curText = s;
+    cur.curFlags = flags;
+    cur.curEmpty = false;
+}
+
+void putEmpty() {
+    cur.curEmpty = true;
+    cur.curFlags = sheet::STRING;  // takes no input
+}
+
+// The kind word of an element name (STRING, with INPUT for an element that is not calculated).
+uint16_t nameKind(int d, int e) {
+    uint16_t kind = 0;
+    (void)dimensions::elementNameOf(dim(d), e, &kind);
+    return kind;
+}
+
+void loadPositionCell() {
+    int d = cur.curCol;
+    if (d < 1 || d > dimCount()) return putEmpty();
+    if (cur.curLine == 1) return putHeading(dimensions::header(dim(d)).name.view(), sheet::STRING);
+    if (cur.curLine == 2) return putHeading(roleOrPosition(d), sheet::STRING);
+    std::string_view name = elementName(d, cur.curLine - 2);
+    if (name.empty()) return putEmpty();
+    putText(name, sheet::STRING);
+}
+
+// The table cell under (line, col) of the data screen becomes the current element of the lines and cols
+// dimensions. False when the line or col lies past its dimension's last element.
+bool selectCell(int line, int col) {
+    int e = line - 1, f = col - 1;
+    if (e < 1 || e > elementCount(view.lineDim) || f < 1 || f > elementCount(view.colDim)) return false;
+    tables::setCurrentElement(view.lineDim - 1, e);
+    tables::setCurrentElement(view.colDim - 1, f);
+    return true;
+}
+
+void loadDataCell() {
+    int line = cur.curLine, col = cur.curCol;
+    if (line == 1 && col == 1) return putEmpty();
+    if (line == 1) {
+        if (col - 1 > elementCount(view.colDim)) return putEmpty();
+        return putHeading(elementName(view.colDim, col - 1), nameKind(view.colDim, col - 1));
+    }
+    if (col == 1) {
+        if (line - 1 > elementCount(view.lineDim)) return putEmpty();
+        return putText(elementName(view.lineDim, line - 1), nameKind(view.lineDim, line - 1));
+    }
+    if (!selectCell(line, col)) return putEmpty();
+    tables::ReadResult r = tables::readCurrent();
+    if (r.kind & sheet::STRING) return putText(r.text.view(), r.kind);
+    cur.curValue = r.number;
+    cur.curFlags = r.kind;
+    cur.curEmpty = false;
+}
+
+bool dataCell(int line, int col) { return !view.positionScreen && line > 1 && col > 1; }
+
+// Writes to the table cell under the register: its text for a string element, else its value.
+bool writeCell(bool asString, double value) {
+    if (!selectCell(cur.curLine, cur.curCol)) return false;
+    tables::writeCurrent(asString ? 0.0 : value, asString ? cur.curText : PString<72>());
+    return true;
+}
+
+// The kind the cell reads with now.
+uint16_t kindNow() {
+    if (!selectCell(cur.curLine, cur.curCol)) return sheet::STRING;
+    return tables::readCurrent().kind;
+}
+
+bool reshape(int lines, int cols) {
+    sheet::setLineCount(lines);
+    sheet::setColCount(cols);
+    return true;
+}
+
+}  // namespace
+
+const ViewState& state() { return view; }
+
+void reset() { view = ViewState{}; }
+
+void leave() { view.tableView = false; }
+
+bool begin() {
+    int n = dimCount();
+    if (n < 2) return false;
+    view = ViewState{};
+    view.colDim = n;
+    view.lineDim = n - 1;
+    view.tableView = true;
+    view.positionScreen = true;
+    return true;
+}
+
+bool buildPositionScreen() {
+    int n = dimCount();
+    PLEXO_ASSERT(n >= 2);
+    int most = 0;
+    for (int d = 1; d <= n; ++d) most = std::max(most, elementCount(d));
+    view.positionScreen = true;
+    view.tableView = true;
+    reshape(3 + most, n);
+    bool ok = true;
+    for (int d = 1; d <= n; ++d)
+        ok = sheet::setColumnWidth(d, capped(std::max(longestName(d) + 1, MIN_POSITION_WIDTH))) && ok;
+    sheet::recomputeColumnStarts();
+    return ok;
+}
+
+bool setDataWidths() {
+    const tables::TableRecord* t = tables::currentTable();
+    PLEXO_ASSERT(t);
+    int n = t->dimCount;
+    const dimensions::Dimension& last = dim(n);
+    bool ok = sheet::setColumnWidth(1, capped(longestName(view.lineDim) + 1));
+    int minimum = t->minColumnWidth;
+    int names = longestName(view.colDim);
+    int cols = elementCount(view.colDim);
+    if (view.colDim == n && t->stringTable) {
+        for (int m = 1; m <= cols; ++m) {
+            int length = dimensions::attributes(last, m).stringLength;
+            ok = sheet::setColumnWidth(m + 1, capped(std::max({length, minimum, names}))) && ok;
+        }
+    } else {
+        int width = capped(std::max({minimum, names, int(dimensions::header(last).longestString)}));
+        for (int m = 1; m <= cols; ++m) ok = sheet::setColumnWidth(m + 1, width) && ok;
+    }
+    // A dimension without elements still leaves one col to stand on.
+    if (cols == 0) ok = sheet::setColumnWidth(2, capped(minimum)) && ok;
+    sheet::recomputeColumnStarts();
+    return ok;
+}
+
+bool buildDataScreen() {
+    view.viewTitle = dataTitle();
+    // Line 1 and col 1 hold the element names; a dimension without elements keeps one empty line or col
+    // so that the cursor has a cell to stand on.
+    reshape(std::max(elementCount(view.lineDim) + 1, 2), std::max(elementCount(view.colDim) + 1, 2));
+    view.positionScreen = false;
+    view.tableView = true;
+    sheet::setChanged(false);
+    sheet::setRecalcNeeded(false);
+    return setDataWidths();
+}
+
+PString<80> dataTitle() {
+    std::string title;
+    for (int d = 1; d <= dimCount(); ++d) {
+        if (title.size() >= 79) break;
+        title.append(roleOrPosition(d));
+        title.push_back(' ');
+    }
+    return PString<80>(title);
+}
+
+int elementAt(int line, int col) {
+    if (col < 1 || col > dimCount()) return 0;
+    int e = line - 2;
+    return e >= 1 && e <= elementCount(col) ? e : 0;
+}
+
+bool setPosition(int line, int col) {
+    int e = elementAt(line, col);
+    if (e == 0) return false;
+    tables::setCurrentElement(col - 1, e);
+    return true;
+}
+
+void setLinesDimension(int col) {
+    if (col < 1 || col > dimCount()) return;
+    tables::setCurrentElement(view.lineDim - 1, 1);
+    int old = view.lineDim;
+    view.lineDim = col;
+    if (view.colDim == col) view.colDim = old;
+}
+
+void setColsDimension(int col) {
+    if (col < 1 || col > dimCount()) return;
+    tables::setCurrentElement(view.colDim - 1, 1);
+    int old = view.colDim;
+    view.colDim = col;
+    if (view.lineDim == col) view.lineDim = old;
+}
+
+int minColumnWidth() {
+    const tables::TableRecord* t = tables::currentTable();
+    return t ? t->minColumnWidth : tables::NEW_COLUMN_WIDTH;
+}
+
+void setMinColumnWidth(int width) { tables::setMinColumnWidth(width); }
+
+void loadViewCell() {
+    cur.curWidth = sheet::columnWidth(cur.curCol);
+    cur.curValue = 0.0;
+    cur.curText.clear();
+    cur.curEmpty = false;
+    cur.curWord = 0;
+    if (dimCount() == 0) return putEmpty();
+    if (view.positionScreen) loadPositionCell();
+    else loadDataCell();
+}
+
+bool acceptViewText(bool) {
+    sheet::setRecalcNeeded(true);
+    if (!dataCell(cur.curLine, cur.curCol)) return true;
+    // The element decides what the cell takes, whatever flags the entry was given (EDIT CELL's savstr
+    // must not turn a number cell's text into a zero).
+    uint16_t kind = kindNow();
+    if (!(kind & sheet::INPUT)) return false;
+    if (kind & sheet::STRING) return writeCell(true, 0.0);
+    double v = 0.0;
+    if (!sheet::readNumber(text::trimRightView(cur.curText.view()), v)) return true;
+    return writeCell(false, v);
+}
+
+bool storeViewCell() {
+    if (!dataCell(cur.curLine, cur.curCol)) return false;
+    uint16_t kind = kindNow();
+    if (!(kind & sheet::INPUT)) return false;
+    return writeCell((kind & sheet::STRING) != 0, cur.curValue);
+}
+
+}  // namespace tableview

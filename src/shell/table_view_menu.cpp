@@ -1,0 +1,144 @@
+// The table view's commands (EX1): picking the table, the TABLE menu on the position screen, the data
+// screen run through the worksheet menu, and the view's col width.
+#include "shell/table_view_menu.h"
+
+#include <optional>
+#include <string>
+
+#include "base/pstring.h"
+#include "base/work_mode.h"
+#include "console/keyboard.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "console/screen.h"
+#include "sheet/cell_entry.h"
+#include "sheet/display.h"
+#include "sheet/table_view.h"
+#include "sheet/worksheet.h"
+#include "shell/worksheet_menu.h"
+#include "store/tables.h"
+
+namespace shell {
+
+namespace {
+
+const char* const TABLE_BAR = "..vudata..positn..lines ..colmns..dbsave..vutabl..print ";
+const char* const TABLE_FILE = "D";
+
+// The position screen shows the element lines below its two title lines.
+constexpr int POSITION_START_LINE = 3;
+constexpr int DATA_START_LINE = 2;
+constexpr int DATA_START_COL = 2;
+
+void redrawPositionScreen(std::string_view title) {
+    sheet::redisplayWorksheet();
+    console::drawMenu(TABLE_BAR, title);
+}
+
+// The widths of a screen are on the arena; without room for them the view cannot go on.
+[[nodiscard]] bool showPositionScreen() {
+    if (!tableview::buildPositionScreen()) return false;
+    sheet::forgetEdit();
+    return true;
+}
+
+// F1 "vudata": the cursor's element becomes its dimension's position (a line without one changes
+// nothing), then the data screen runs until Esc, and the position screen comes back as it was.
+[[nodiscard]] bool runDataScreen() {
+    (void)tableview::setPosition(sheet::cursorLine(), sheet::cursorCol());
+    sheet::saveLayout();
+    bool ok = tableview::buildDataScreen();
+    if (ok) {
+        sheet::forgetEdit();
+        sheet::resetWindows(DATA_START_LINE, DATA_START_COL);
+        setTableViewTitle(tableview::state().viewTitle.view());
+        worksheetMenu();
+        // A refused entry has beeped; the data screen is left either way.
+        (void)sheet::commitEdit();
+    }
+    ok = showPositionScreen() && ok;
+    sheet::restoreLayout();
+    return ok;
+}
+
+// Esc and "vutabl": with unsaved table changes the user must agree to drop them.
+bool confirmLeave() { return !tables::tablesModified() || console::askYesNo("ignore data base changes"); }
+
+}  // namespace
+
+bool tableViewMenu() {
+    std::optional<console::FileAnswer> answer = console::askFileName("view", "", TABLE_FILE[0]);
+    if (!answer) return false;
+    setWorkMode(TABLE_VIEW);
+    // The worksheet gives way to the view first: the table then sets the default format the view's
+    // numbers are shown with.
+    if (!sheet::createWorksheet(1, 1)) {
+        console::beep();
+        return false;
+    }
+    if (!tables::openTable(text::normaliseName(answer->name.view())) || !tableview::begin()) return false;
+    if (!showPositionScreen()) return false;
+    sheet::resetWindows(POSITION_START_LINE, 1);
+    std::string title = "TABLE: " + std::string(text::trimRightView(answer->name.view()));
+    redrawPositionScreen(title);
+    for (;;) {
+        console::getKey();
+        if (sheet::cursorKey()) continue;
+        // Typing on the position screen is taken and dropped by the view's cells.
+        if (sheet::entryKey()) continue;
+        switch (console::lastKey()) {
+            case console::K_F1:
+                if (!runDataScreen()) {
+                    tableview::leave();
+                    return false;
+                }
+                break;
+            case console::K_F2:
+                if (!tableview::setPosition(sheet::cursorLine(), sheet::cursorCol())) console::beep();
+                break;
+            case console::K_F3:
+                tableview::setLinesDimension(sheet::cursorCol());
+                break;
+            case console::K_F4:
+                tableview::setColsDimension(sheet::cursorCol());
+                break;
+            case console::K_F5:
+                tables::saveTables({sheet::header().defaultFormatKind, sheet::header().defaultDecimals});
+                break;
+            case console::K_F6:
+                if (confirmLeave()) {
+                    tableview::leave();
+                    return true;
+                }
+                break;
+            case console::K_ESC:
+                if (confirmLeave()) {
+                    tableview::leave();
+                    return false;
+                }
+                break;
+            case console::K_REFRESH:
+                break;
+            default:
+                // F7 print joins with printing; F8 to F10 are no items.
+                console::beep();
+                break;
+        }
+        redrawPositionScreen(title);
+    }
+}
+
+void tableViewWidthsCommand() {
+    console::PromptFields fields;
+    fields.ref[1] = sheet::CellRef{0, int16_t(tableview::minColumnWidth()), 0};
+    if (!console::runPrompt("set minimum width of cols to \"n  chars", fields)) return;
+    int width = fields.ref[1].line;
+    // No col is wider than 72 characters, and none narrower than one.
+    if (width < 1 || width > tableview::MAX_COL_WIDTH) return;
+    tableview::setMinColumnWidth(width);
+    if (!tableview::state().positionScreen && !tableview::setDataWidths()) console::beep();
+    sheet::redisplayWorksheet();
+}
+
+}  // namespace shell

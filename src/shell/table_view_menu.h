@@ -1,0 +1,14 @@
+// The table view's commands (EX1): the TABLE menu over the position screen, the data screen through the
+// worksheet menu, and the minimum col width of a view.
+#pragma once
+
+namespace shell {
+
+// Asks for a table and runs its view until the user leaves it. True when the user chose "vutabl" (view
+// another table), false on Esc and when the pick was cancelled or the table would not open.
+bool tableViewMenu();
+
+// MODIFY widths in a table view: the table's minimum col width, then the data cols redrawn.
+void tableViewWidthsCommand();
+
+}  // namespace shell
