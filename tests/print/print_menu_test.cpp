@@ -145,6 +145,24 @@ TEST_F(PrintMenu, SettingsPrintingAndDocumentingThroughTheMenus) {
     EXPECT_EQ(trimRight(s.row(25)), "page size: 60 lins 80 chars wide");
 }
 
+TEST_F(PrintMenu, EscWhilePrintingAsksWhetherToContinue) {
+    files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
+    Session s;
+    s.type("1 'a' D 'b' D 2 3 'n' 2 '[1,1]' T '[3,1]' /");
+    // Esc waits in the keyboard when the print starts: no stops before the first line.
+    s.typeAhead("1 E");
+    ASSERT_TRUE(s.idle());
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "Do you want to continue? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), "");
+    s.typeAhead("1 E");
+    ASSERT_TRUE(s.idle());
+    s.type("'y'");
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), "a        \r\nb        \r\n         \r\n");
+    EXPECT_EQ(s.bells(), 0);
+}
+
 TEST_F(PrintMenu, ThePrintQueueReceivesThePages) {
     const std::string job = dir + "/job";
     queueOnPath("#!/bin/sh\nexec /bin/cat > '" + job + "'\n");
