@@ -13,6 +13,15 @@ void HeadlessBackend::pushKey(console::BiosKey key) {
     cv_.notify_all();
 }
 
+void HeadlessBackend::pushKeys(const std::vector<console::BiosKey>& keys) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (console::BiosKey key : keys) {
+        keys_.push_back(key);
+        ++inputEvents_;
+    }
+    cv_.notify_all();
+}
+
 void HeadlessBackend::setShiftState(uint16_t flags) {
     std::lock_guard<std::mutex> lock(mutex_);
     shift_ = flags;

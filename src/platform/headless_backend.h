@@ -21,6 +21,8 @@ public:
     explicit HeadlessBackend(bool blocking = false) : blocking_(blocking) {}
 
     void pushKey(console::BiosKey key);
+    // The keys in one step: the program sees all of them waiting, or none yet.
+    void pushKeys(const std::vector<console::BiosKey>& keys);
     void setShiftState(uint16_t flags);
     // Without blocking, an empty queue answers this key instead of stopping (messages that wait).
     void setAutoKey(console::BiosKey key) { setAutoKeys({key}); }

@@ -132,10 +132,18 @@ void Session::type(const std::string& keys) {
 }
 
 void Session::typeAhead(const std::string& keys) {
+    // Keys between lock toggles arrive together, so the program finds them all waiting.
+    std::vector<console::BiosKey> run;
     for (const KeyStep& s : parseKeys(keys)) {
-        if (s.toggle) backend_.setShiftState(uint16_t(backend_.shiftState() ^ s.toggle));
-        else backend_.pushKey(s.key);
+        if (!s.toggle) {
+            run.push_back(s.key);
+            continue;
+        }
+        backend_.pushKeys(run);
+        run.clear();
+        backend_.setShiftState(uint16_t(backend_.shiftState() ^ s.toggle));
     }
+    backend_.pushKeys(run);
     backend_.waitIdle();
 }
 
