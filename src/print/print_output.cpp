@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
 namespace print {
@@ -15,12 +16,30 @@ constexpr std::string_view LINE_END = "\r\n";
 constexpr int MIN_WIDTH = 10;
 constexpr int MAX_STRIPS = 100;
 
+// In a table view no cell is empty: each read gives the table's text, padded or cut to its col.
+void viewLineText(int line, int a, int b, int n, std::string& out) {
+    out.assign(size_t(std::max(n, 0)), ' ');
+    int end = 0;
+    for (int c = a, offset = 0; c <= b && offset < n; offset += sheet::columnWidth(c), ++c) {
+        sheet::cellTextAt(line, c);
+        int len = std::min(sheet::reg().curText.length(), n - offset);
+        if (len <= 0) continue;
+        out.replace(size_t(offset), size_t(len), sheet::reg().curText.data(), size_t(len));
+        end = offset + len;
+    }
+    out.resize(size_t(end));
+}
+
+// The worksheet, or the table view's screen that stands in its place.
 class WorksheetSource final : public PrintSource {
 public:
     int lineCount() const override { return sheet::header().lineCount; }
     int colCount() const override { return sheet::header().colCount; }
     int colWidth(int col) const override { return sheet::columnWidth(col); }
-    void lineText(int line, int a, int b, int n, std::string& out) override { sheet::lineText(line, a, b, n, out); }
+    void lineText(int line, int a, int b, int n, std::string& out) override {
+        if (tableview::active()) viewLineText(line, a, b, n, out);
+        else sheet::lineText(line, a, b, n, out);
+    }
 };
 
 WorksheetSource worksheet;

@@ -23,7 +23,7 @@ public:
     virtual void lineText(int line, int a, int b, int n, std::string& out) = 0;
 };
 
-// The current worksheet as a print source.
+// The current worksheet as a print source; while a table view is shown, the view's screen.
 PrintSource& worksheetSource();
 
 // What a print command brings besides the settings: the date text put in place of the title's "@",

@@ -10,7 +10,9 @@
 #include "files/file_fixture.h"
 #include "files/print_device.h"
 #include "print/print_settings.h"
+#include "store/tables.h"
 #include "support/session.h"
+#include "support/table_files.h"
 
 using testing_support::Session;
 
@@ -161,6 +163,28 @@ TEST_F(PrintMenu, EscWhilePrintingAsksWhetherToContinue) {
     s.type("'y'");
     EXPECT_EQ(files_test::readAll(dir + "/out.prn"), "a        \r\nb        \r\n         \r\n");
     EXPECT_EQ(s.bells(), 0);
+}
+
+// In a table view the data screen prints as it is shown, consolidations included; documt is not offered.
+TEST_F(PrintMenu, ATableViewPrintsItsDataScreen) {
+    using testing_support::table_files::dixFile;
+    using testing_support::table_files::writeFile;
+    files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}, {"total", 'c', 0, {{0, 1.0}, {1, 1.0}}}}));
+    writeFile("PRODUCT.dix", dixFile({{"nuts", 'n'}, {"bolts", 'n'}}));
+    PString<8> names[2] = {PString<8>("REGION"), PString<8>("PRODUCT")};
+    ASSERT_TRUE(tables::createTableFile("SALES", names, 2, {1, 0}).ok);
+    Session s;
+    s.type("2 1 'SALES' / 1 '12' D '3' D");
+    s.type("2 3");
+    if (s.text(24, 1, 14) == "Do you want to") s.type("'n'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    EXPECT_EQ(trimRight(s.row(25)), " 1print  2block  3skip   4layout 5contrl 6       7save   8use");
+    s.type("2 '[1,1]' T '[4,3]' / 1 E");
+    std::string shown;
+    for (int line = 1; line <= 4; ++line) shown += s.text(line + 1, 4, 6 + 9 + 9) + "\r\n";
+    EXPECT_NE(shown.find("total       15"), std::string::npos) << shown;
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), shown);
 }
 
 TEST_F(PrintMenu, ThePrintQueueReceivesThePages) {
