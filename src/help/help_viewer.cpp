@@ -9,6 +9,7 @@
 #include "base/work_mode.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "files/file_system.h"
 
 namespace help {
 
@@ -30,6 +31,9 @@ bool openHelpFile(files::FileRec& rec, const char* name) {
     for (const std::string& dir : installedDirs) {
         if (dir.empty()) continue;
         std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
+        // Only where the file is: opening in a directory that is not there would say "path not found".
+        std::string found;
+        if (!files::findFile(path + HELP_EXT, found)) continue;
         if (files::openRead(rec, path, HELP_EXT, false)) return true;
     }
     return bool(files::openRead(rec, name, HELP_EXT, true));  // fails again, now with the message

@@ -2,10 +2,12 @@
 // 512-byte blocks of the text, and help files that are missing or damaged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "help/help_viewer.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -62,6 +64,7 @@ std::string pageLine(const Session& s, int line) { return testing_support::trimR
 class HelpViewer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch.ok()); }
+    void TearDown() override { help::setInstalledDirectories({}); }
     // Three pages, one per entry: "page N" on line 1 and links on lines 2 and 3.
     void threePages(bool endRecord = true) {
         std::string p1 = lines({"page 1", "see <K02 for two", "a line with no link", "and <XYZ, no such key"}) + PAGE_END;
@@ -262,6 +265,27 @@ TEST_F(HelpViewer, MissingFilesEndHelpAtOnce) {
     s.type("0");
     EXPECT_EQ(testing_support::trimRight(s.text(24, 1, 70)), MAIN_TITLE);
     EXPECT_NE(s.text(11, 7, 15), "               ");  // the main menu picture stands
+}
+
+TEST_F(HelpViewer, FilesComeFromTheSearchOrderThenWhereTheProgramWasInstalled) {
+    threePages();
+    std::filesystem::create_directories("lib");
+    std::filesystem::create_directories("installed");
+    for (const char* f : {"ndex.hlp", "text.hlp"}) {
+        std::filesystem::rename(f, std::string("lib/") + f);
+        std::filesystem::copy_file(std::string("lib/") + f, std::string("installed/") + f);
+    }
+    // The installed copy has another first page: which one shows says where the files came from.
+    writeFile("installed/text.hlp", lines({"installed page"}) + PAGE_END + "\x1a");
+    writeFile("installed/ndex.hlp", indexOf({at(0, "K01")}));
+    help::setInstalledDirectories({scratch.path() + "/nowhere", scratch.path() + "/installed"});
+    Session s;
+    s.type("0");
+    EXPECT_EQ(pageLine(s, 1), "installed page") << s.screenDump();
+    s.type("E");
+    // A search order naming lib finds the files there first.
+    s.type("9 3 2 H {C-END} 'lib' / E E 0");
+    EXPECT_EQ(pageLine(s, 1), "page 1");
 }
 
 TEST_F(HelpViewer, HelpFromTheWorksheetRedrawsIt) {
