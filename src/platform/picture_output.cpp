@@ -83,7 +83,8 @@ std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows) {
         bool more = at + n < data.size();
         out += "\033_G";
         if (first) {
-            out += "a=T,f=100,q=2,";
+            // C=1: the cursor stays, so a picture that reaches the last row scrolls nothing.
+            out += "a=T,f=100,q=2,C=1,";
             if (cols > 0 && rows > 0) out += "c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",";
         }
         out += more ? "m=1;" : "m=0;";

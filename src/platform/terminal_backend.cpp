@@ -545,7 +545,10 @@ void TerminalBackend::drawPicture() {
     struct winsize ws;
     std::memset(&ws, 0, sizeof ws);
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) std::memset(&ws, 0, sizeof ws);
-    std::string bytes = pictureBytes(graphics_, *picture_, ws.ws_xpixel, ws.ws_ypixel);
+    // A sixel image that reaches the last text row scrolls the screen when the cursor moves below it:
+    // keep one row free.
+    int freeHeight = ws.ws_ypixel - (ws.ws_row > 0 ? ws.ws_ypixel / ws.ws_row : 0);
+    std::string bytes = pictureBytes(graphics_, *picture_, ws.ws_xpixel, freeHeight);
     if (!bytes.empty()) {
         clearok(curscr, TRUE);
         wrefresh(stdscr);

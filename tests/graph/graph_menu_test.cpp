@@ -173,6 +173,15 @@ TEST_F(GraphMenu, ShowDrawsUntilAKey) {
     EXPECT_FALSE(s.backend().pictureShown());
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "GRAPH FUNCTIONS");
     EXPECT_EQ(s.text(1, 2, 1), "N");
+
+    // With the Hercules preference the picture is 720 x 348.
+    options::setHerculesPreference(true);
+    s.type("1");
+    ASSERT_TRUE(s.idle());
+    EXPECT_EQ(s.backend().lastPicture().width, 720);
+    EXPECT_EQ(s.backend().lastPicture().height, 348);
+    s.type("E");
+    EXPECT_FALSE(s.backend().pictureShown());
 }
 
 // Decodes a PNG file to 8-bit grey pixels; false when it is not one.

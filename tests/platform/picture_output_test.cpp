@@ -123,7 +123,7 @@ TEST(PictureOutput, KittyStreamCarriesThePngInChunks) {
         size_t end = stream.find("\033\\", at);
         ASSERT_NE(end, std::string::npos);
         std::string keys = stream.substr(at + 3, semi - at - 3);
-        if (chunks == 0) EXPECT_EQ(keys, "a=T,f=100,q=2,c=80,r=25,m=1");
+        if (chunks == 0) EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=80,r=25,m=1");
         else EXPECT_EQ(keys.find("a="), std::string::npos);
         EXPECT_LE(end - semi - 1, 4096u);
         last = keys.find("m=0") != std::string::npos;
