@@ -20,12 +20,15 @@
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "base/work_mode.h"
+#include "store/dimensions.h"
+#include "store/tables.h"
 
 namespace formula {
 
 namespace {
 
 const char* const FORMULA_BAR = "..funcs ..tables..mode  ";
+const char* const ELEMENT_FORM_BAR = "..cell  ..string";
 const char* const INPUT_TITLE = "FORMULA INPUT MODE";
 // The arrows are the display characters 24 and 25.
 const char* const EDIT_TITLE = " FORMULA EDIT MODE (\x18,\x19 to point)";
@@ -269,10 +272,79 @@ void selectFunction() {
     }
 }
 
+namespace {
+
+std::string_view trimmedField(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return text::trimRightView(s);
+}
+
+enum class ElementForm { CELL, STRING, NONE };
+
+// How the element of a dimension goes into the reference: a pointed cell that holds its name, or its
+// name as a string. A typed character or digit chooses the cell; Esc chooses nothing.
+ElementForm askElementForm(std::string_view dimensionName) {
+    std::string title = "enter element from dimension " + std::string(dimensionName) + " as:";
+    for (;;) {
+        console::drawMenu(ELEMENT_FORM_BAR, title);
+        console::showEditLine();
+        console::getKey();
+        switch (console::lastKey()) {
+            case console::K_F1:
+            case console::K_CHAR:
+            case console::K_DIGIT:
+                return ElementForm::CELL;
+            case console::K_F2:
+                return ElementForm::STRING;
+            case console::K_ESC:
+                return ElementForm::NONE;
+            case console::K_REFRESH:
+                break;
+            default:
+                console::beep();
+                break;
+        }
+    }
+}
+
+// An element of the dimension picked from its list, quoted; false on Esc or an empty answer.
+[[nodiscard]] bool insertPickedElement(std::string_view dimensionName) {
+    // The element list shows the dimension that was loaded last.
+    dimensions::Dimension dim;
+    if (!dimensions::loadDimension(dimensionName, dim)) return false;
+    console::PromptFields fields;
+    if (!console::runPrompt("pick element: \"Fx", fields)) return false;
+    std::string_view element = trimmedField(fields.text[1].view());
+    if (element.empty()) return false;
+    return insert("'") && insert(element) && insert("'");
+}
+
+}  // namespace
+
 bool referToTable() {
-    // Formulas cannot open tables yet, so there is no table whose dimensions could be offered.
-    console::beep();
-    return false;
+    console::PromptFields fields;
+    if (!console::runPrompt("refer to table: \"FD", fields)) return false;
+    std::string name(trimmedField(fields.text[1].view()));
+    if (name.empty() || !tables::openTable(name)) return false;
+    const tables::TableRecord& t = *tables::currentTable();
+    if (!insert(name) || !insert("',")) return false;
+    for (int d = 0; d < t.dimCount; ++d) {
+        // Pointing and the prompts may open other things; the names are taken first.
+        PString<8> dimensionName = dimensions::header(t.dims[d]).name;
+        bool last = d == t.dimCount - 1;
+        switch (askElementForm(dimensionName.view())) {
+            case ElementForm::CELL:
+                if (!pointReference(false)) return false;
+                break;
+            case ElementForm::STRING:
+                if (!insertPickedElement(dimensionName.view())) return false;
+                break;
+            case ElementForm::NONE:
+                return false;
+        }
+        if (!insert(last ? ")" : ",")) return false;
+    }
+    return true;
 }
 
 void resetFormulaInput() { input.reset(); }
@@ -362,8 +434,8 @@ bool formulaInputMode() {
                 selectFunction();
                 break;
             case console::K_F2:
-                // Table references are built from tables that formulas cannot open yet.
-                console::beep();
+                // Esc or a text grown too long stops after what is in already.
+                if (insert("db('")) (void)referToTable();
                 break;
             case console::K_F3:
                 setMode(!input.editMode);

@@ -22,7 +22,9 @@ void resetFormulaInput();
 // The function menus: inserts the chosen function's name and helps with its arguments.
 void selectFunction();
 
-// Builds the arguments of a table reference through prompts. Needs tables that formulas can open.
+// Builds the arguments of a table reference through prompts: the table (opened to learn its
+// dimensions), then per dimension a pointed cell holding the element name or a picked element. False on
+// Esc, a table that would not open, or a text grown too long; what was inserted until then stays.
 [[nodiscard]] bool referToTable();
 
 }  // namespace formula

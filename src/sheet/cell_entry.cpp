@@ -11,6 +11,7 @@
 #include "sheet/display_internal.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
+#include "store/dimensions.h"
 
 namespace sheet {
 
@@ -85,25 +86,69 @@ bool storeFromEditCell() {
     return false;
 }
 
-// F3 "tabnam": the buffer becomes the name of a table picked from the table files, stored as a string.
-// False, with the buffer as it was, when the prompt was left with Esc or gave no name, or the store was
-// refused.
+// Puts back the buffer and its cursor as they were before a pick that came to nothing.
+void restoreBuffer(const PString<255>& typed, int cursor) {
+    console::setEditText(typed.view());
+    console::setEditCursor(cursor);
+}
+
+std::string_view trimmedField(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return text::trimRightView(s);
+}
+
+// The picked name becomes the buffer, stored as a string.
+bool storePickedName(std::string_view name) {
+    console::setEditText(name);
+    editFlags = uint16_t(editFlags | STRING);
+    editing = true;
+    return storeFromEditCell();
+}
+
+// F3 "tabnam": the buffer becomes the name of a table picked from the table files, as picked, stored as
+// a string. False, with the buffer as it was, when the prompt was left with Esc or gave no name, or the
+// store was refused.
 bool storeTableName() {
     PString<255> typed = console::lineEditor().editBuffer;
     int typedCursor = console::lineEditor().editCursor;
     console::PromptFields fields;
     bool answered = console::runPrompt("pick table name: \"FD", fields);
-    std::string name = answered ? text::normaliseName(fields.text[1].view()) : std::string();
+    std::string name(answered ? trimmedField(fields.text[1].view()) : std::string_view());
     if (name.empty()) {
         if (answered) console::beep();
-        console::setEditText(typed.view());
-        console::setEditCursor(typedCursor);
+        restoreBuffer(typed, typedCursor);
         return false;
     }
-    console::setEditText(name);
-    editFlags = uint16_t(editFlags | STRING);
-    editing = true;
-    return storeFromEditCell();
+    return storePickedName(name);
+}
+
+// F4 "dimel": a dimension picked from the dimension files, then one of its elements; the element's name
+// becomes the buffer, stored as a string. False, with the buffer as it was, when a prompt was left with
+// Esc, the dimension would not load (its load has said why) or has no elements, or no name was given.
+bool storeElementName() {
+    PString<255> typed = console::lineEditor().editBuffer;
+    int typedCursor = console::lineEditor().editCursor;
+    console::PromptFields fields;
+    if (!console::runPrompt("get element from dimension: \"FI", fields)) {
+        restoreBuffer(typed, typedCursor);
+        return false;
+    }
+    dimensions::Dimension dim;
+    std::string_view dimension = trimmedField(fields.text[1].view());
+    if (dimension.empty() || !dimensions::loadDimension(dimension, dim) || dimensions::elementCount(dim) == 0) {
+        if (dimension.empty() || dim.loaded()) console::beep();
+        restoreBuffer(typed, typedCursor);
+        return false;
+    }
+    console::PromptFields pick;
+    bool answered = console::runPrompt("pick element: \"Fx", pick);
+    std::string element(answered ? trimmedField(pick.text[1].view()) : std::string_view());
+    if (element.empty()) {
+        if (answered) console::beep();
+        restoreBuffer(typed, typedCursor);
+        return false;
+    }
+    return storePickedName(element);
 }
 
 // The EDIT CELL menu and the line editor on the cell line, until a store succeeds or Esc.
@@ -141,8 +186,10 @@ void runEditCell() {
             case console::K_F3:
                 done = storeTableName();
                 break;
+            case console::K_F4:
+                done = storeElementName();
+                break;
             default:
-                // F4 "dimel" picks from a dimension's elements, which need the dimension files.
                 console::beep();
                 break;
         }

@@ -19,6 +19,8 @@ void createTable() {
     console::PromptFields fields;
     for (int i = 2; i <= 8; ++i) fields.text[i] = "???";
     if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI", fields)) return;
+    // Every field up to the first "???" names a dimension, an emptied one too: its load then says that
+    // there is no such dimension file, rather than the dimension being left out unseen.
     PString<8> names[dimensions::SLOTS];
     int count = 0;
     for (int i = 1; i <= 8; ++i) {
@@ -26,12 +28,7 @@ void createTable() {
         while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
         field = text::trimRightView(field);
         if (field == "???") break;
-        if (field.empty()) continue;
         names[count++] = text::normaliseName(field);
-    }
-    if (count < 2) {
-        console::showMessage("not enough dimensions specified");
-        return;
     }
     const sheet::Header& h = sheet::header();
     CreateOutcome done = createTableFile(fileName.view(), names, count, {h.defaultFormatKind, h.defaultDecimals});

@@ -17,18 +17,22 @@ constexpr const char* EXT = ".tab";
 constexpr int END_MARK = -1;
 
 constexpr std::string_view STRINGS_NOT_LAST = "dimension other than last one contains strings";
+constexpr std::string_view TOO_FEW = "not enough dimensions specified";
 
 enum class DimensionsLoad {
     LOADED,
     FAILED,            // a dimension did not load; its loader has told the user
     STRINGS_NOT_LAST,  // strings stand along a dimension other than the last
+    TOO_FEW,           // fewer than two dimensions
 };
 
-// Loads the named dimensions and checks that strings stand only along the last one.
+// Loads the named dimensions, then checks that there are at least two and that strings stand only
+// along the last one.
 [[nodiscard]] DimensionsLoad loadDimensions(const PString<8> names[], int count, Dimension dims[],
                                             bool& stringTable) {
     for (int d = 0; d < count; ++d)
         if (!dimensions::loadDimension(names[d].view(), dims[d])) return DimensionsLoad::FAILED;
+    if (count < 2) return DimensionsLoad::TOO_FEW;
     for (int d = 0; d < count - 1; ++d)
         if (dimensions::header(dims[d]).longestString > 0) return DimensionsLoad::STRINGS_NOT_LAST;
     stringTable = dimensions::header(dims[count - 1]).longestString > 0;
@@ -119,6 +123,9 @@ bool readHeader(std::string_view name, TableRecord& t) {
     switch (loadDimensions(names, count, t.dims, t.stringTable)) {
         case DimensionsLoad::LOADED: return true;
         case DimensionsLoad::FAILED: return false;
+        case DimensionsLoad::TOO_FEW:  // refused with the count above
+            showOnce("bad table " + std::string(name));
+            return false;
         case DimensionsLoad::STRINGS_NOT_LAST: break;
     }
     store::showMessage(STRINGS_NOT_LAST);
@@ -278,6 +285,7 @@ CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[
         case DimensionsLoad::LOADED: break;
         case DimensionsLoad::FAILED: return {false, {}};
         case DimensionsLoad::STRINGS_NOT_LAST: return {false, STRINGS_NOT_LAST};
+        case DimensionsLoad::TOO_FEW: return {false, TOO_FEW};
     }
     files::FileRec f;
     if (!files::openWrite(f, fileName, EXT, true)) return {false, {}};

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/table_files.h"
 
 using testing_support::screenCell;
 using testing_support::Session;
@@ -191,21 +193,49 @@ TEST(FormulaInput, FunctionMenusInsertByMarker) {
     // A function without arguments takes nothing after its name.
     s.type("B B B B B B 1 9 2");
     EXPECT_EQ(editLine(s), "undef");
-    // Dimension functions ask for the dimension; the table reference needs tables formulas can open.
+    // Dimension functions ask for the dimension; db asks for the table.
     s.type("B B B B B 1 3 2");
     EXPECT_EQ(trimRight(s.row(25)), "pick dimension:");
     s.type("'months' /");
     EXPECT_EQ(editLine(s), "dfrst('months')");
     s.resetBells();
     s.type("3 H {C-END} 3 1 3 1");
+    EXPECT_EQ(trimRight(s.row(25)).substr(0, 15), "refer to table:");
+    s.type("E");
     EXPECT_EQ(editLine(s), "db('");
-    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.bells(), 0);
     s.type("3 H {C-END} 3 'undef'");
     // Esc in the family menu goes back to the formula.
     s.type("1 1 E");
     EXPECT_EQ(title(s), "FORMULA INPUT MODE");
     s.type("/");
     EXPECT_EQ(screenCell(s, 1, 1), "........ ");
+}
+
+TEST(FormulaInput, TablesBuildsATableReferenceOneDimensionAtATime) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    using namespace testing_support::table_files;
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}}));
+    writeFile("PERIOD.dix", dixFile({{"jan", 'n'}, {"feb", 'n'}}));
+    Session s;
+    s.type("2 2 'Sales' / 'REGION' T 'PERIOD' / 1 'jan' R 1 2");
+    EXPECT_EQ(trimRight(s.row(25)), "refer to table: Sales");
+    s.type("/");
+    EXPECT_EQ(editLine(s), "db('Sales',");
+    EXPECT_EQ(title(s), "enter element from dimension REGION as:");
+    EXPECT_EQ(trimRight(s.row(25)), " 1cell   2string");
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)), "pick element: east");
+    s.type("R /");
+    EXPECT_EQ(editLine(s), "db('Sales','west',");
+    EXPECT_EQ(title(s), "enter element from dimension PERIOD as:");
+    // A typed character chooses a cell: pointing at the cell that holds the element's name.
+    s.type("'c' L /");
+    EXPECT_EQ(editLine(s), "db('Sales','west',[+0,-1])");
+    s.type("/");
+    EXPECT_EQ(trimRight(s.row(23)), "[1,2] C: db('Sales','west',[+0,-1])");
+    EXPECT_EQ(screenCell(s, 1, 2), "       0 ");  // the table read
 }
 
 TEST(FormulaInput, AbsoluteAndMixedReferencesAndTheRelativePositionForm) {
@@ -225,8 +255,8 @@ TEST(FormulaInput, AbsoluteAndMixedReferencesAndTheRelativePositionForm) {
 
 TEST(FormulaInput, UnavailableKeysBeep) {
     Session s;
-    s.type("1 1 2 5 {C-c}");
-    EXPECT_EQ(s.bells(), 3);
+    s.type("1 1 5 {C-c}");
+    EXPECT_EQ(s.bells(), 2);
     EXPECT_EQ(editLine(s), "");
     s.type("E");
     EXPECT_EQ(screenCell(s, 1, 1), "         ");

@@ -7,6 +7,7 @@
 #include "console/line_editor.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/table_files.h"
 
 using testing_support::Session;
 using testing_support::trimRight;
@@ -109,10 +110,10 @@ TEST(CellEntry, EditCellStoresAsStringOrNumber) {
     // Esc leaves EDIT CELL with the cell as it was.
     s.type("9 {C-END} 'zz' E");
     EXPECT_EQ(cellLine(s), "[2,1] N: 8");
-    // The element picker and keys without a use beep.
+    // Keys without a use beep.
     s.resetBells();
-    s.type("9 4 U E");
-    EXPECT_EQ(s.bells(), 2);
+    s.type("9 U E");
+    EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.text(25, 1, 80), WORKSHEET_BAR);
 }
 
@@ -132,13 +133,42 @@ TEST(CellEntry, TabnamStoresAPickedTableNameAsAString) {
     s.type("3 R /");
     EXPECT_EQ(s.text(25, 1, 80), WORKSHEET_BAR);
     EXPECT_EQ(cellLine(s), "[1,1] S: SALES");
-    // A typed name is the table's name, in capitals without blanks; an empty one is refused.
+    // A typed name is stored as typed; an empty one is refused.
     s.type("D 9 3 B /");
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.text(24, 1, 9), "EDIT CELL");
-    s.type("3 'pl an' /");
-    EXPECT_EQ(cellLine(s), "[2,1] S: PLAN");
-    EXPECT_EQ(s.text(3, 4, 9), "PLAN     ");
+    s.type("3 'Plan' /");
+    EXPECT_EQ(cellLine(s), "[2,1] S: Plan");
+    EXPECT_EQ(s.text(3, 4, 9), "Plan     ");
+}
+
+TEST(CellEntry, DimelStoresAPickedElementNameAsAString) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    using namespace testing_support::table_files;
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}, {"total", 'c', 0, {{0, 1.0}, {1, 1.0}}}}));
+    writeFile("HOLLOW.dix", dixFile({}));
+    Session s;
+    s.type("1 '12' 9 4");
+    EXPECT_EQ(trimRight(s.row(25)), "get element from dimension: HOLLOW");
+    // A dimension without elements offers nothing to pick.
+    s.resetBells();
+    s.type("/");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.text(24, 1, 9), "EDIT CELL");
+    EXPECT_EQ(trimRight(s.row(23)), "12");
+    s.type("4 'REGION' /");
+    EXPECT_EQ(trimRight(s.row(25)), "pick element: east");
+    EXPECT_EQ(trimRight(s.row(23)), "east     west     total");
+    s.type("R /");
+    EXPECT_EQ(s.text(25, 1, 80), WORKSHEET_BAR);
+    EXPECT_EQ(cellLine(s), "[1,1] S: west");
+    // A dimension without its file is reported by its load; EDIT CELL goes on with the text.
+    s.type("D 9 '5' 4 'NONE' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "file not found: NONE.dix");
+    s.type("E E");
+    EXPECT_EQ(s.text(24, 1, 9), "EDIT CELL");
+    EXPECT_EQ(trimRight(s.row(23)), "5");
 }
 
 TEST(CellEntry, TabStoresAtTheEndOfTheCellAndGoesOnInTheNextCol) {

@@ -490,6 +490,17 @@ TEST_F(TablesSession, CreateWritesAnEmptyTableFile) {
     EXPECT_EQ(trimRight(s.text(24, 1, 58)), "dimension other than last one contains strings");
     s.type("E");
     EXPECT_FALSE(std::filesystem::exists(dir + "/BAD.tab"));
+    // A dimension without its file is reported as its load reports it; an emptied field is not skipped.
+    // A single missing dimension too: it is loaded before the dimensions are counted.
+    for (const char* fields : {"'NOPE'", "'REGION' T 'x' B T 'PERIOD'"}) {
+        SCOPED_TRACE(fields);
+        s.type(std::string("2 2 'MISS' / ") + fields + " /");
+        EXPECT_EQ(trimRight(s.text(24, 1, 58)), fields[1] == 'N' ? "file not found: NOPE.dix" : "file not found: .dix");
+        s.type("E");
+        EXPECT_EQ(trimRight(s.text(24, 1, 58)), "load and save all dimensions");
+        s.type("E");
+        EXPECT_FALSE(std::filesystem::exists(dir + "/MISS.tab"));
+    }
 }
 
 TEST_F(TablesSession, ValueTypedIntoATableLinkedCellIsWrittenToTheTable) {
