@@ -1,8 +1,9 @@
 // The PRINT FUNCTIONS menu (PR) with its prompts and submenus.
 #include "print/print_commands.h"
 
-#include <algorithm>
+#include <optional>
 
+#include "base/cell_ref.h"
 #include "console/keys.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -10,7 +11,6 @@
 #include "console/screen.h"
 #include "files/print_device.h"
 #include "formula/date_text.h"
-#include "sheet/worksheet.h"
 
 namespace print {
 
@@ -158,10 +158,7 @@ void printMenu(PrintSource& source, bool offerDocument) {
             case console::K_F5: controlCommand(); break;
             case console::K_F7: saveCommand(); break;
             case console::K_F8: useCommand(); break;
-            case console::K_F9:
-                if (offerDocument) documentCommand();
-                else console::beep();
-                break;
+            case console::K_F9: documentCommand(); break;  // only on the bar that offers it
             case console::K_ESC: return;
             default: console::beep(); break;
         }
