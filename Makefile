@@ -33,17 +33,21 @@ test: build fuzz
 	@echo "shuffled single-process run with random seed $(PLEXO_SHUFFLE_SEED)"
 	cd $(BUILD) && PLEXO_SHUFFLE_SEED=$(PLEXO_SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The worksheet reader under libFuzzer for a bounded time, from a copy of the seed corpus kept in the tree
-# (the run adds to the copy, never to the tree); a finding fails the run and is kept in the fuzz build.
+# Each file reader under libFuzzer (the worksheet reader, the help viewer) for a bounded time, from a copy
+# of its seed corpus kept in the tree (the run adds to the copy, never to the tree); a finding fails the
+# run and is kept in the fuzz build.
+FUZZ_TARGETS = wrk help
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCH=OFF > /dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target wrk_fuzz
-	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus && cp tests/fuzz/corpus/wrk/* $(FUZZ_BUILD)/corpus/
-	$(FUZZ_BUILD)/wrk_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	  -artifact_prefix=$(abspath $(FUZZ_BUILD))/ \
-	  $(abspath $(FUZZ_BUILD))/corpus > $(FUZZ_BUILD)/fuzz.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz.log; exit 1; }
-	@tail -n 1 $(FUZZ_BUILD)/fuzz.log
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  rm -rf $(FUZZ_BUILD)/corpus-$$t && mkdir -p $(FUZZ_BUILD)/corpus-$$t && cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus-$$t/; \
+	  $(FUZZ_BUILD)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/$$t- \
+	    $(abspath $(FUZZ_BUILD))/corpus-$$t > $(FUZZ_BUILD)/fuzz-$$t.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
+	  tail -n 1 $(FUZZ_BUILD)/fuzz-$$t.log; \
+	done
 
 # The user guide in docs/, made from the help pages under help/ (the same pages as the help on screen).
 docs: build

@@ -195,7 +195,7 @@ TEST_F(HelpViewer, BuildsLinesAsStored) {
 TEST_F(HelpViewer, PagesCrossBlockBoundariesAndStopAtTheTextEnd) {
     // The first page fills most of block 1; the second starts 20 bytes before its end, so its lines run
     // into block 2, where the text ends with 1A; the third starts in block 2 and its last line has no
-    // line end; the fourth points past the end of the file.
+    // line end; the fourth points past the end of the file, the fifth before its start.
     std::string filler = lines(std::vector<std::string>(6, std::string(78, 'f')));  // 480 bytes
     std::string p1 = filler + lines({std::string(10, 'g')});                       // 492 bytes
     std::string p2 = lines({"second page, first line", "second line", "third"}) + "\x1a" + lines({"stale"});
@@ -203,7 +203,7 @@ TEST_F(HelpViewer, PagesCrossBlockBoundariesAndStopAtTheTextEnd) {
     std::string p3 = lines({"third page"}) + "last line without an end";
     writeFile("text.hlp", p1 + p2 + p3);
     writeFile("ndex.hlp", indexOf({at(0, "P01"), at(long(p1.size()), "P02"), at(p3at, "P03"),
-                                   Entry{40, 1, "P04"}}));
+                                   Entry{40, 1, "P04"}, Entry{0, 0, "P05"}}));
     ASSERT_LT(p1.size(), 512u);
     ASSERT_GT(p1.size() + 30, 512u);
     Session s;
@@ -219,8 +219,11 @@ TEST_F(HelpViewer, PagesCrossBlockBoundariesAndStopAtTheTextEnd) {
     for (int l = 3; l <= 24; ++l) EXPECT_EQ(pageLine(s, l), "") << l;
     s.type("d");
     for (int l = 1; l <= 24; ++l) EXPECT_EQ(pageLine(s, l), "") << l;
+    // Block and position 0 name no place in the file: a blank page too.
     s.type("d");
-    EXPECT_EQ(s.bells(), 1);  // four entries
+    for (int l = 1; l <= 24; ++l) EXPECT_EQ(pageLine(s, l), "") << l;
+    s.type("d");
+    EXPECT_EQ(s.bells(), 1);  // five entries
 }
 
 TEST_F(HelpViewer, IndexEndsAtItsEndRecordTheFileEndOrThe249thEntry) {
