@@ -43,12 +43,14 @@ TEST_F(GraphTerminal, ShownInBrailleWithReadableTexts) {
     ASSERT_TRUE(tmux.sendKeys({"F2"}));
     ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"F1"}));
-    ASSERT_TRUE(tmux.waitUntil(showsBraille, WAIT_MS)) << tmux.screenText();
+    // The whole picture, down to the legend's names on the bottom row (the terminal may show a frame
+    // half drawn).
+    auto wholePicture = [](const std::vector<std::string>& s) {
+        return showsBraille(s) && s[24].find("A") != std::string::npos && s[24].find("B") != std::string::npos;
+    };
+    ASSERT_TRUE(tmux.waitUntil(wholePicture, WAIT_MS)) << tmux.screenText();
 
-    std::vector<std::string> s = tmux.screen();
-    // The legend's names on the bottom row, the tick labels of the y axis at the left.
-    EXPECT_NE(s[24].find("A"), std::string::npos) << tmux.screenText();
-    EXPECT_NE(s[24].find("B"), std::string::npos) << tmux.screenText();
+    // The tick labels of the y axis at the left.
     std::string all = tmux.screenText();
     EXPECT_NE(all.find("0."), std::string::npos) << all;
     EXPECT_NE(all.find("8."), std::string::npos) << all;
@@ -59,11 +61,18 @@ TEST_F(GraphTerminal, ShownInBrailleWithReadableTexts) {
     ASSERT_TRUE(tmux.sendKeys({"F11"}));
     ASSERT_TRUE(tmux.resize(90, 30));
     ASSERT_TRUE(tmux.resize(80, 25));
-    ASSERT_TRUE(tmux.waitUntil(showsBraille, WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitUntil(wholePicture, WAIT_MS)) << tmux.screenText();
     EXPECT_EQ(tmux.screenText().find("GRAPH FUNCTIONS"), std::string::npos);
     ASSERT_TRUE(tmux.sendText("x"));
-    ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
-    EXPECT_EQ(tmux.screenText().find(BLANK_BRAILLE), std::string::npos);
+    // The text screen comes back whole, with nothing of the picture left.
+    ASSERT_TRUE(tmux.waitUntil(
+        [](const std::vector<std::string>& s) {
+            std::string all;
+            for (const std::string& r : s) all += r;
+            return all.find("GRAPH FUNCTIONS") != std::string::npos && all.find(BLANK_BRAILLE) == std::string::npos;
+        },
+        WAIT_MS))
+        << tmux.screenText();
 }
 
 }  // namespace
