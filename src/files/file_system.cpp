@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "files/error_words.h"
@@ -401,6 +402,11 @@ void clearInjectedFailures() {
     state.createFailurePending = false;
 }
 
-void resetFileSystem() { state.reset(); }
+void resetFileSystem() {
+    state.reset();
+    // Over the process's file-size limit the system ends the process unless the signal is ignored; with
+    // it ignored the write fails with EFBIG, and the save fails as on a full disk, keeping the work.
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace files

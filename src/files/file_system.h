@@ -65,7 +65,8 @@ void injectReplaceFailure(int errnum);
 void injectCreateFailure(int errnum);
 void clearInjectedFailures();
 
-// Back to no call made and no failure injected (start-up; tests).
+// Back to no call made and no failure injected (start-up; tests). Also has the file-size limit signal
+// ignored, so that a write over the limit fails ("disk full") instead of ending the program.
 void resetFileSystem();
 
 }  // namespace files

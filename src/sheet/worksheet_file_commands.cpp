@@ -11,6 +11,7 @@
 #include "sheet/dimension_compile_commands.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_state.h"
 
 namespace sheet {
 
@@ -92,10 +93,12 @@ bool loadWorksheet(std::string_view name, std::string_view ext) {
 void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, state.loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
 void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
 void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
-// The dimension is compiled from the worksheet only once the worksheet itself is safely saved.
+// The dimension is compiled from the worksheet only once the worksheet itself is safely saved. Until the
+// dimension file agrees with it, the worksheet keeps its changes: leaving it still asks.
 void saveDimensionWorksheetCommand() {
+    bool wasChanged = header().changed;
     if (!saveCommand('i', DIMENSION_WORKSHEET_EXT)) return;
-    compileDimensionCommand(header().fileName.view());  // shows its own faults
+    if (!compileDimensionCommand(header().fileName.view())) setChanged(wasChanged);  // shows its own faults
 }
 
 bool loadStartupWorksheet() {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -299,6 +300,35 @@ TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(files::openWrite(w, "missing/dir/x", ".wrk", true));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"path not found"});
     EXPECT_FALSE(files::commitWrite(w));
+}
+
+// A write over the process's file-size limit fails as on a full disk instead of ending the program;
+// the save runs in a child process, which would die of the limit's signal.
+TEST_F(FileRecTest, AFileSizeLimitFailsTheSaveLikeAFullDisk) {
+    writeAll("keep.wrk", "precious");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        files::resetFileSystem();
+        struct rlimit limit;
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        backend.messages.clear();
+        files::FileRec w;
+        bool opened = files::openWrite(w, "keep", ".wrk", false);
+        files::writeChars(w, std::string(5000, 'n'));
+        bool saved = files::commitWrite(w);
+        bool kept = readAll("keep.wrk") == "precious" && listDir(dir) == std::vector<std::string>{"keep.wrk"};
+        bool told = backend.messages == std::vector<std::string>{"disk full"};
+        ::_exit(opened && !saved && kept && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readAll("keep.wrk"), "precious");
 }
 
 // A name with nothing left once the drive and the directories are off would make a file of the bare

@@ -281,6 +281,7 @@ TEST_F(DimensionSave, SavingTheWorksheetCompilesIt) {
     EXPECT_EQ(trimRight(s.row(25)), "save .DIW file: ???");
     s.type("'region' /");
     EXPECT_TRUE(std::filesystem::exists(dir + "/region.diw"));
+    EXPECT_FALSE(sheet::header().changed);
     std::vector<uint8_t> dix = fileBytes(dir + "/region.dix");
     ASSERT_EQ(dix.size(), 32u + 12 * 3 + 14 + 20);
     EXPECT_EQ(dix[2], 3);
@@ -291,6 +292,18 @@ TEST_F(DimensionSave, SavingTheWorksheetCompilesIt) {
     EXPECT_EQ(s.text(24, 1, 37), "element type is not \"n\" or \"c\" or \"s\"");
     EXPECT_TRUE(std::filesystem::exists(dir + "/broken.diw"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/broken.dix"));
+    s.type("E");
+    EXPECT_TRUE(sheet::header().changed);  // the dimension file does not match it: leaving asks
+
+    // The dimension file cannot be written after the worksheet was: the worksheet keeps its changes.
+    s.type("'n' R 'north' /");
+    std::filesystem::create_directory(dir + "/stuck.dix");  // no file can replace it
+    s.type("2 2 1 'stuck' /");
+    EXPECT_EQ(trimRight(s.row(24)).substr(0, 9), "i/o error");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/stuck.diw"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/stuck.dix"));
+    s.type("E");
+    EXPECT_TRUE(sheet::header().changed);
 }
 
 }  // namespace
