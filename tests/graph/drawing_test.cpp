@@ -332,6 +332,11 @@ TEST_F(GraphDrawing, ScalingErrors) {
     putNumber(2, 2, 1.7e308);
     putNumber(3, 2, -1.7e308);
     EXPECT_EQ(graph::drawPicture(block(1, 1, 3, 2, graph::LINE), g, p), graph::DrawResult::SCALING_ERROR);
+    // Corners from a file outside the worksheet, in either order: their cells read as empty, so no curve
+    // takes part.
+    EXPECT_EQ(graph::drawPicture(block(-5, -5, 32000, 32000, graph::BAR), g, p), graph::DrawResult::SCALING_ERROR);
+    EXPECT_EQ(graph::drawPicture(block(30000, 1, 30010, 5, graph::BAR), g, p), graph::DrawResult::SCALING_ERROR);
+    EXPECT_EQ(graph::drawPicture(block(4, 4, 1, 1, graph::XY), g, p), graph::DrawResult::SCALING_ERROR);
 }
 
 TEST_F(GraphDrawing, ATickStepTooSmallToChangeTheValueEndsTheAxis) {
