@@ -1,6 +1,7 @@
 // Benchmark of table reads: a reference repeating the last table and keys (answered from the caches), a
-// reference that changes one key each time, and a consolidation over 100 elements, against reading the
-// same numbers from a plain vector.
+// reference that changes one key each time, a consolidation over 100 elements, and a read consolidated
+// along all three dimensions of a table of 161 x 161 x 161 cells, each against reading the same numbers
+// from a plain vector.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -155,5 +156,120 @@ void BM_PlainSumOf100(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainSumOf100);
+
+// CUBE: a table over ITEMS161 three times; ITEMS161 is f000..f160 ("n") and "all" ("c", weight 1 each).
+constexpr int CUBE_ELEMENTS = 161;
+
+std::string cubeName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    return name;
+}
+
+Bytes cubeItemsFile() {
+    int n = CUBE_ELEMENTS + 1;
+    Bytes b;
+    w16(b, 2676), w16(b, n), w16(b, CUBE_ELEMENTS), w16(b, 4), w16(b, 0);
+    w16(b, 0), w16(b, CUBE_ELEMENTS * 5 + 4), w16(b, 0), w16(b, 10 * CUBE_ELEMENTS), w16(b, 0), w16(b, 0);
+    for (int i = 0; i < 10; ++i) b.push_back(0);
+    for (int i = 0; i < n; ++i) {
+        // Name order: "all" (element n), then f000..f160.
+        w16(b, i == 0 ? n : i), w16(b, i * 5), w16(b, i < CUBE_ELEMENTS ? i + 1 : 0);
+        w16(b, i < CUBE_ELEMENTS ? 1 : CUBE_ELEMENTS), w16(b, 0);
+        b.push_back(uint8_t(i < CUBE_ELEMENTS ? 'n' : 'c'));
+        b.push_back(0);
+    }
+    for (int i = 0; i < n; ++i) {
+        std::string s = i < CUBE_ELEMENTS ? cubeName(i) : "all";
+        b.push_back(uint8_t(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    for (int i = 0; i < CUBE_ELEMENTS; ++i) {
+        w16(b, i + 1);
+        double one = 1.0;
+        uint8_t x[8];
+        std::memcpy(x, &one, 8);
+        b.insert(b.end(), x, x + 8);
+    }
+    return b;
+}
+
+Bytes cubeFile() {
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    for (int d = 0; d < 3; ++d) {
+        const std::string name = "ITEMS161";
+        b.push_back(uint8_t(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        w16(b, CUBE_ELEMENTS);
+    }
+    b.push_back(0);
+    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
+    w16(b, -1);
+    return b;
+}
+
+// A fresh turn with CUBE open and every one of its 4.17 million cells set.
+struct Cube {
+    bench_support::Setup setup{size_t(96) << 20};
+    bool ok = false;
+    Cube() {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / "plexo_tables_bench";
+        std::filesystem::create_directories(dir);
+        std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        writeFile("ITEMS161.dix", cubeItemsFile());
+        writeFile("CUBE.tab", cubeFile());
+        dimensions::initialiseRegistries();
+        tables::initialiseCellSpace();
+        ok = tables::openTable("CUBE");
+        std::filesystem::current_path(before);
+        for (int i = 1; ok && i <= CUBE_ELEMENTS; ++i)
+            for (int j = 1; j <= CUBE_ELEMENTS; ++j)
+                for (int k = 1; k <= CUBE_ELEMENTS; ++k) {
+                    tables::setCurrentElement(0, i);
+                    tables::setCurrentElement(1, j);
+                    tables::setCurrentElement(2, k);
+                    tables::writeCurrent(double((i + j + k) % 7), PString<72>());
+                }
+    }
+};
+
+Cube& cube() {
+    static Cube c;
+    return c;
+}
+
+void BM_ConsolidationOverThreeDimensions(benchmark::State& state) {
+    Cube& c = cube();
+    if (!c.ok) return state.SkipWithError("table not opened");
+    const int all = CUBE_ELEMENTS + 1;
+    double v = 0;
+    for (auto _ : state) {
+        tables::setCurrentElement(0, all);
+        tables::setCurrentElement(1, all);
+        tables::setCurrentElement(2, all);
+        v = tables::readCurrent().number;
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations() * CUBE_ELEMENTS * CUBE_ELEMENTS * CUBE_ELEMENTS);
+}
+BENCHMARK(BM_ConsolidationOverThreeDimensions)->Unit(benchmark::kMillisecond);
+
+// The physical limit: the same 4.17 million numbers summed from a vector.
+void BM_PlainSumOfTheCube(benchmark::State& state) {
+    std::vector<double> cells(size_t(CUBE_ELEMENTS) * CUBE_ELEMENTS * CUBE_ELEMENTS);
+    size_t n = 0;
+    for (int i = 1; i <= CUBE_ELEMENTS; ++i)
+        for (int j = 1; j <= CUBE_ELEMENTS; ++j)
+            for (int k = 1; k <= CUBE_ELEMENTS; ++k) cells[n++] = double((i + j + k) % 7);
+    for (auto _ : state) {
+        double sum = 0;
+        for (double x : cells) sum += x;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(cells.size()));
+}
+BENCHMARK(BM_PlainSumOfTheCube)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -256,6 +256,13 @@ void readCell(uint32_t c, void* cell) {
     std::memcpy(cell, turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, CELL_BYTES);
 }
 
+const uint8_t* cellRun(uint32_t c, int& count) {
+    count = 0;
+    if (!makeCurrent(c)) return nullptr;
+    count = PAGE_CELLS - turn.currentOffset;
+    return turn.currentFrame->cells + turn.currentOffset * CELL_BYTES;
+}
+
 void writeCell(uint32_t c, const void* cell) {
     if (!makeCurrent(c)) return;
     std::memcpy(turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, cell, CELL_BYTES);

@@ -23,6 +23,10 @@ void reset();
 void readCell(uint32_t c, void* cell);
 // Changes cell c; dropped in the failed state.
 void writeCell(uint32_t c, const void* cell);
+// The cells of c's page from c on, for reading many neighbours with one page look-up: their bytes and
+// how many there are (to the end of the page). The bytes stay valid until the next call into the store.
+// nullptr (count 0) in the failed state.
+const uint8_t* cellRun(uint32_t c, int& count);
 
 // A paging failure has happened in this turn (the user has been told).
 bool failed();

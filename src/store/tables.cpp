@@ -3,6 +3,7 @@
 #include "store/tables.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/check.h"
 #include "base/values.h"
@@ -24,6 +25,16 @@ struct ReadCache {
     bool cacheStale = true;
 };
 
+// One term of a consolidation list: how far it moves the cell number along its dimension, and its weight.
+struct Term {
+    uint32_t offset;
+    double weight;
+};
+// The terms of each consolidation level of the read in progress, kept from read to read for their room.
+struct ConsolidationTerms {
+    std::vector<Term> level[dimensions::SLOTS];
+};
+
 struct TablesState {
     int currentElement[dimensions::SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
     uint32_t nextFreeCell = 0;
@@ -31,6 +42,7 @@ struct TablesState {
     Handle currentHandle = 0;
     bool messageShown = false;  // a once-shown message has been shown for this cell evaluation
     ReadCache cache;
+    ConsolidationTerms terms;
 };
 TablesState state;
 
@@ -98,27 +110,68 @@ bool setUpAddress(const TableRecord& t, Address& a) {
     return true;
 }
 
-double cellValue(uint32_t c) {
+// The cells a consolidated read walks come mostly in runs along the last dimension: a run of one
+// page is looked up once and read from directly.
+struct CellRun {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    const uint8_t* bytes = nullptr;
+};
+
+double cellValue(uint32_t c, CellRun& run) {
+    if (c - run.first >= run.count) {
+        int n = 0;
+        const uint8_t* p = paging::cellRun(c, n);
+        if (p == nullptr) {
+            // A failed store reads its filler.
+            double v;
+            paging::readCell(c, &v);
+            return v;
+        }
+        run = CellRun{c, uint32_t(n), p};
+    }
     double v;
-    paging::readCell(c, &v);
+    std::memcpy(&v, run.bytes + size_t(c - run.first) * 8, sizeof v);
     return v;
 }
 
 // Adds the cells under the consolidation levels from level i down to one running sum, each cell times
 // the product of its weights, in list order with the deepest level varying fastest. One sum, not one
 // partial sum per level: nesting the sums would let a large member cancel a small one before the two
-// meet (1, 1e16, -1e16, 1 read over two dimensions totals 1).
-void sumLevels(const TableRecord& t, Address& a, int i, double weight, double& sum) {
-    if (i == a.levelCount) {
-        sum += cellValue(cellNumber(t, a.position)) * weight;
+// meet (1, 1e16, -1e16, 1 read over two dimensions totals 1). cell is the cell number with the levels'
+// dimensions at position 1; each term moves it along its level's dimension.
+void sumLevels(const ConsolidationTerms& terms, int levels, int i, uint32_t cell, double weight, double& sum,
+               CellRun& run) {
+    const std::vector<Term>& level = terms.level[i];
+    if (i == levels - 1) {
+        // The sum and the run in locals: the loop then keeps them in registers.
+        double s = sum;
+        CellRun r = run;
+        for (const Term& term : level) s += cellValue(cell + term.offset, r) * (weight * term.weight);
+        sum = s;
+        run = r;
         return;
     }
-    const Level& l = a.level[i];
-    for (int j = 0; j < l.length; ++j) {
-        dimensions::Consolidation c = dimensions::consolidation(l.d, l.element, j);
-        a.position[l.dim] = c.storage;
-        sumLevels(t, a, i + 1, weight * c.weight, sum);
+    for (const Term& term : level) sumLevels(terms, levels, i + 1, cell + term.offset, weight * term.weight, sum, run);
+}
+
+// The weighted sum at the address's consolidation levels.
+double consolidatedSum(const TableRecord& t, Address& a) {
+    ConsolidationTerms& terms = state.terms;
+    for (int i = 0; i < a.levelCount; ++i) {
+        const Level& l = a.level[i];
+        std::vector<Term>& level = terms.level[i];
+        level.resize(size_t(l.length));
+        for (int j = 0; j < l.length; ++j) {
+            dimensions::Consolidation c = dimensions::consolidation(l.d, l.element, j);
+            level[size_t(j)] = Term{uint32_t(c.storage - 1) * t.stride[l.dim], c.weight};
+        }
+        a.position[l.dim] = 1;
     }
+    double sum = 0;
+    CellRun run;
+    sumLevels(terms, a.levelCount, 0, cellNumber(t, a.position), 1.0, sum, run);
+    return sum;
 }
 
 // The string cells of the address, from its first unit along the last dimension.
@@ -280,9 +333,7 @@ ReadResult readCurrent() {
             out.kind = KIND_MIXED;
             return out;
         }
-        double sum = 0;
-        sumLevels(t, a, 0, 1.0, sum);
-        out.number = sum;
+        out.number = consolidatedSum(t, a);
         out.kind = KIND_COMPUTED;
         return out;
     }
