@@ -1,5 +1,5 @@
-// The worked examples of the function pages of the shipped help, computed by the program: every
-// "formula is result" of those pages that needs no cells, dimensions or tables gives that result.
+// The worked examples of the shipped help, run by the program: every "formula is result" of the function
+// pages that needs no cells or tables, and the macro and dimension examples typed in as laid out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
+
+using testing_support::trimmed;
 
 namespace {
 
@@ -83,48 +85,153 @@ TEST_F(HelpExamples, FunctionPagesComputeAsTheyShow) {
     }
 }
 
-// The macro example of the macros page, typed into cols 5 on as the page lays it out (a word in the
-// page's third character is a label), runs with Alt-Q and types 100 into five lines.
-TEST(HelpMacroExample, RunsAsThePageSays) {
-    std::vector<std::string> page = pageLines("MAC");
+// The cells of the example that follows the line starting with `intro` on a page, as the page lays
+// them out: words one per cell, a word in the page's third character a label.
+std::vector<std::vector<std::string>> exampleCells(const std::string& key, const std::string& intro) {
     std::vector<std::vector<std::string>> rows;
-    bool inExample = false;
-    for (const std::string& l : page) {
-        if (l.rfind("Example", 0) == 0) { inExample = true; continue; }
+    bool inExample = false, started = false;
+    for (const std::string& l : pageLines(key)) {
+        if (l.rfind(intro, 0) == 0) {
+            inExample = true;
+            continue;
+        }
         if (!inExample) continue;
-        if (l.size() < 3 || l[0] != ' ') break;
+        if (l.size() < 3 || l[0] != ' ' || l[1] != ' ') {
+            if (started) break;
+            continue;  // the rest of the introduction
+        }
+        started = true;
         std::istringstream words(l);
         std::vector<std::string> cells;
         if (l[2] == ' ') cells.push_back("");
         for (std::string w; words >> w;) cells.push_back(w);
         rows.push_back(cells);
     }
+    return rows;
+}
+
+class HelpPageExamples : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scratch.ok()); }
+    // Types the cells into the worksheet from line 1, col 5 on.
+    void typeCells(testing_support::Session& s, const std::vector<std::vector<std::string>>& rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            s.type("H");
+            for (size_t i = 0; i < r; ++i) s.type("D");
+            for (int i = 1; i < 5; ++i) s.type("R");
+            for (const std::string& cell : rows[r]) {
+                for (char c : cell) {
+                    s.backend().pushKey(testing_support::charKey(uint8_t(c)));
+                    ASSERT_TRUE(s.idle());
+                }
+                s.type("R");
+            }
+        }
+    }
+    testing_support::ScratchDir scratch;
+};
+
+// The example of the macros page runs with Alt-Q and types 100 into five lines.
+TEST_F(HelpPageExamples, MacroKeysAndJumps) {
+    auto rows = exampleCells("MAC", "Example");
     ASSERT_EQ(rows.size(), 5u);
     ASSERT_EQ(rows[0][0], "ALT-Q");
-    testing_support::ScratchDir scratch;
-    ASSERT_TRUE(scratch.ok());
     testing_support::Session s;
     s.type("1");
+    typeCells(s, rows);
+    s.type("H {A-q}");
+    ASSERT_TRUE(s.idle());
+    for (int line = 1; line <= 5; ++line)
+        EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, line, 1)), "100") << line;
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 6, 1)), "");
+}
+
+// The example of the macro file page reads data.txt into lines 10 on.
+TEST_F(HelpPageExamples, MacroReadingAFile) {
+    auto rows = exampleCells("MFL", "Example");
+    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(rows[0][0], "ALT-R");
+    std::ofstream("data.txt") << "alpha\r\nbeta\r\ngamma\r\n";
+    testing_support::Session s;
+    s.type("1");
+    typeCells(s, rows);
+    s.type("H {A-r}");
+    ASSERT_TRUE(s.idle());
+    std::string screen = s.screenDump();
+    // It ends without a message, the records on lines 10 to 12 and the macro as it was.
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ") << screen;
+    const char* words[] = {"alpha", "beta", "gamma"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(testing_support::trimmed(s.text(11 + i, 4, 9)), words[i]) << screen;
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 1, 5)), "ALT-R");
+}
+
+// The dimension of the page on weights, typed into a dimension worksheet as the page lays it out, saved,
+// and used as the last dimension of a table: its calculated elements sum as the page says.
+TEST_F(HelpPageExamples, DimensionWithWeights) {
+    std::vector<std::vector<std::string>> lines;  // type, name, col 3
+    bool inTable = false;
+    for (const std::string& l : pageLines("DI2")) {
+        if (l.rfind("  col 1", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (l.size() < 10 || l[0] != ' ' || l[1] != ' ') break;
+        // The type in the third character, then the name and col 3 apart by a run of blanks.
+        std::string rest = trimmed(l.substr(3));
+        size_t gap = rest.find("  ");
+        lines.push_back({trimmed(l.substr(2, 1)), rest.substr(0, gap),
+                         gap == std::string::npos ? "" : trimmed(rest.substr(gap))});
+    }
+    ASSERT_EQ(lines.size(), 12u);
+    testing_support::Session s;
     auto typeText = [&](const std::string& text) {
         for (char c : text) {
             s.backend().pushKey(testing_support::charKey(uint8_t(c)));
             ASSERT_TRUE(s.idle());
         }
     };
-    for (size_t r = 0; r < rows.size(); ++r) {
+    s.type("3");
+    for (size_t i = 0; i < lines.size(); ++i) {
         s.type("H");
-        for (size_t i = 0; i < r; ++i) s.type("D");
-        for (int i = 1; i < 5; ++i) s.type("R");
-        for (const std::string& cell : rows[r]) {
+        for (size_t d = 0; d < i; ++d) s.type("D");
+        for (const std::string& cell : lines[i]) {
             typeText(cell);
             s.type("R");
         }
     }
-    s.type("H {A-q}");
-    ASSERT_TRUE(s.idle());
-    for (int line = 1; line <= 5; ++line)
-        EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, line, 1)), "100") << line;
-    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 6, 1)), "");
+    s.type("2 2 1");
+    typeText("ACCOUNTS");
+    s.type("/ E 'y'");
+    ASSERT_TRUE(std::filesystem::exists("ACCOUNTS.dix")) << s.screenDump();
+    // A second dimension of one element, and a table over both.
+    s.type("3");
+    typeText("n");
+    s.type("R");
+    typeText("Y1");
+    s.type("R 2 2 1");
+    typeText("YEARS");
+    s.type("/ E 'y' 2 2");
+    typeText("T");
+    s.type("/");
+    typeText("YEARS");
+    s.type("T");
+    typeText("ACCOUNTS");
+    s.type("/");
+    ASSERT_TRUE(std::filesystem::exists("T.tab")) << s.screenDump();
+    // SALES 10, RETURNS 3, COSTS 2 written, and the calculated elements read.
+    s.type("1");
+    const char* formulas[] = {"10>>db('t','y1','sales')", "3>>db('t','y1','returns')", "2>>db('t','y1','costs')",
+                              "db('t','y1','net sales')", "db('t','y1','profit')", "db('t','y1','double net')"};
+    for (const char* f : formulas) {
+        s.type("1");
+        typeText(f);
+        s.type("/ D");
+    }
+    s.type("7 7");
+    const char* values[] = {"10", "3", "2", "7", "5", "14"};
+    for (int line = 1; line <= 6; ++line)
+        EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, line, 1)), values[line - 1]) << s.screenDump();
 }
 
 }  // namespace
