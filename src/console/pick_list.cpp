@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/check.h"
+#include "base/cp437.h"
 #include "console/keys.h"
 #include "console/screen.h"
 
@@ -126,8 +127,11 @@ void listDirectory(std::string_view ext) {
     while (!ec && it != end && state.itemCount < MAX_ITEMS) {
         std::error_code fileEc;
         if (it->is_regular_file(fileEc)) {
-            std::string name = it->path().filename().string();
-            size_t dot = name.rfind('.');
+            // Names are kept in UTF-8 and shown in code page 437; one that has no such form cannot be
+            // typed here either, and is not offered.
+            std::string name;
+            bool typeable = text::utf8ToCp437(it->path().filename().string(), name);
+            size_t dot = typeable ? name.rfind('.') : std::string::npos;
             if (dot != std::string::npos && dot >= 1 && dot <= 8 &&
                 sameLetters(std::string_view(name).substr(dot + 1), ext)) {
                 addItem(std::string_view(name).substr(0, dot));

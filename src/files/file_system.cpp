@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/cp437.h"
 #include "files/error_words.h"
 
 namespace files {
@@ -95,10 +96,17 @@ std::string hostPath(std::string_view typed) {
     if (typed.size() >= 2 && typed[1] == ':' &&
         ((typed[0] >= 'a' && typed[0] <= 'z') || (typed[0] >= 'A' && typed[0] <= 'Z')))
         typed.remove_prefix(2);
-    std::string path(typed);
+    // The file system keeps names in UTF-8, as every other program here reads them.
+    std::string path = text::cp437ToUtf8(typed);
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;
+}
+
+std::string typedName(std::string_view hostName) {
+    std::string typed;
+    if (!text::utf8ToCp437(hostName, typed)) typed.assign(hostName);
+    return typed;
 }
 
 bool namesFile(std::string_view typed) {

@@ -6,12 +6,15 @@
 
 namespace files {
 
-// A name as the user types it, as a path here: a leading drive ("c:") names nothing and is dropped,
-// and "\" separates directories like "/".
+// A name as the user types it (in code page 437), as a path here (in UTF-8): a leading drive ("c:")
+// names nothing and is dropped, and "\" separates directories like "/".
 std::string hostPath(std::string_view typed);
 // The typed name (without its extension) leaves a file name once the drive and the directories are
 // taken off. A name with nothing there would make a file of the bare extension, hidden from every list.
 bool namesFile(std::string_view typed);
+// A name as the file system keeps it (UTF-8), as it is shown and typed here (code page 437); a name
+// with no such form comes back as it is.
+std::string typedName(std::string_view hostName);
 // Without the blanks before and after it (a search-order entry, a device name).
 std::string_view trimBlanks(std::string_view s);
 // Everything up to and including the last "/" of a path, or nothing.

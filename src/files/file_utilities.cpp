@@ -91,13 +91,13 @@ bool setDefaultDirectory() {
     std::string current;
     if (!currentDirectory(current)) return false;
     console::PromptFields fields;
-    console::setFieldText(fields, 1, current);
+    console::setFieldText(fields, 1, typedName(current));
     if (!console::runPrompt("set directory path to: \"s ", fields)) return true;
     options::setDefaultDirectory(fields.text[1].view());
     // Kept as the absolute path it names, so that going back to it later does not depend on where
     // the program is then.
     if (changeDirectory(hostPath(fields.text[1].view())) && currentDirectory(current))
-        options::setDefaultDirectory(current);
+        options::setDefaultDirectory(typedName(current));
     return true;
 }
 

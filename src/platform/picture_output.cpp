@@ -3,7 +3,7 @@
 
 #include <sixel.h>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace platform {
 
@@ -145,7 +145,7 @@ std::vector<std::u32string> brailleCells(const console::Picture& picture, int co
             if (mid < 0) continue;
             int col = int(int64_t(mid) * cols / picture.width);
             if (col >= cols) continue;
-            cells[size_t(row)][size_t(col)] = cp437ToUnicode(ch);
+            cells[size_t(row)][size_t(col)] = text::cp437ToUnicode(ch);
         }
     }
     return cells;

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/picture_output.h"
 
 namespace platform {
@@ -477,7 +477,7 @@ void TerminalBackend::draw() {
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const console::Cell& cell = frame_[r * SCREEN_COLS + c];
-            wchar_t w[2] = {wchar_t(cp437ToUnicode(cell.ch)), 0};
+            wchar_t w[2] = {wchar_t(text::cp437ToUnicode(cell.ch)), 0};
             short pair = 0;
             attr_t a = attr_t(attributesFor(cell.attr, pair));
             setcchar(&line[c], w, a, pair, nullptr);
@@ -697,7 +697,7 @@ void TerminalBackend::takeCharacter(uint32_t wc) {
         return;
     }
     uint8_t b = 0;
-    if (wc <= 0x10FFFF && unicodeToCp437(char32_t(wc), b)) pushKey(0, b);
+    if (wc <= 0x10FFFF && text::unicodeToCp437(char32_t(wc), b)) pushKey(0, b);
     else beep();
 }
 

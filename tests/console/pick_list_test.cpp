@@ -80,6 +80,17 @@ TEST(PickList, DirectorySearch) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"other"}));
 }
 
+// Names are kept in UTF-8 and listed in code page 437; the length limit counts the characters as
+// typed, and a name that has no code page form (or is no UTF-8) is not offered.
+TEST(PickList, DirectorySearchListsNamesAsTyped) {
+    TempDirectory tmp;
+    for (const char* name : {"\xc3\xa9t\xc3\xa9.wks", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.wks",
+                             "\xe2\x82\xac.wks", "\x82.wks", "plain.wks"})
+        tmp.touch(name);
+    console::buildPickList('w');
+    EXPECT_EQ(listed(), (std::vector<std::string>{"plain", "\x82t\x82", std::string(8, '\x82')}));
+}
+
 TEST(PickList, DirectorySearchStopsAt512) {
     TempDirectory tmp;
     for (int i = 0; i < 600; ++i) {

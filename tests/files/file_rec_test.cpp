@@ -331,6 +331,22 @@ TEST_F(FileRecTest, AFileSizeLimitFailsTheSaveLikeAFullDisk) {
     EXPECT_EQ(readAll("keep.wrk"), "precious");
 }
 
+// A name typed with characters beyond ASCII makes a file whose name other programs read as the same.
+TEST_F(FileRecTest, NamesGoToTheFileSystemAsUtf8) {
+    files::FileRec w;
+    ASSERT_TRUE(files::openWrite(w, "\x82t\x82", ".wrk", true));
+    files::writeChars(w, "summer");
+    ASSERT_TRUE(files::commitWrite(w));
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{"\xc3\xa9t\xc3\xa9.wrk"});
+    files::FileRec r;
+    ASSERT_TRUE(files::openRead(r, "\x82T\x82", ".WRK", true));  // letter case as the file system has it
+    std::string line;
+    EXPECT_TRUE(files::readTextLine(r, line));
+    EXPECT_EQ(line, "summer");
+    files::closeRead(r);
+    EXPECT_TRUE(backend.messages.empty());
+}
+
 // A name with nothing left once the drive and the directories are off would make a file of the bare
 // extension, which no pick list shows: it is refused, and nothing is made.
 TEST_F(FileRecTest, ANameWithoutAFileNameIsRefused) {

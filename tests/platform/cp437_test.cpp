@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
-using platform::cp437ToUnicode;
-using platform::unicodeToCp437;
+using text::cp437ToUnicode;
+using text::unicodeToCp437;
 
 TEST(Cp437, KnownGlyphs) {
     struct Case { uint8_t byte; char32_t u; } cases[] = {
@@ -47,5 +47,31 @@ TEST(Cp437, TypedCharacters) {
         uint8_t out = 0x55;
         EXPECT_EQ(unicodeToCp437(c.u, out), c.known) << std::hex << uint32_t(c.u);
         EXPECT_EQ(out, c.known ? c.byte : 0x55) << std::hex << uint32_t(c.u);
+    }
+}
+
+// File names: the bytes typed here as UTF-8 and back.
+TEST(Cp437, FileNamesAsUtf8AndBack) {
+    EXPECT_EQ(text::cp437ToUtf8("\x82t\x82 a\\b"), "\xc3\xa9t\xc3\xa9 a\\b");
+    EXPECT_EQ(text::cp437ToUtf8("\xe1\xff\xdb"), "\xc3\x9f\xc2\xa0\xe2\x96\x88");
+    for (int b = 0x80; b < 0x100; ++b) {
+        std::string typed(1, char(b)), back;
+        ASSERT_TRUE(text::utf8ToCp437(text::cp437ToUtf8(typed), back)) << b;
+        EXPECT_EQ(back, typed) << b;
+    }
+    struct Refused {
+        const char* utf8;
+        const char* why;
+    } refused[] = {
+        {"\xe2\x82\xac", "no such character"},
+        {"\xe2\x98\xba", "a control byte's glyph"},
+        {"\x82", "a lone continuation byte"},
+        {"\xc3", "cut short"},
+        {"\xc0\xa9", "an overlong form"},
+    };
+    for (const Refused& r : refused) {
+        std::string out = "kept";
+        EXPECT_FALSE(text::utf8ToCp437(r.utf8, out)) << r.why;
+        EXPECT_EQ(out, "kept");
     }
 }

@@ -1,11 +1,11 @@
 // Code page 437 to Unicode and back (the glyphs the PC's character generator draws).
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace platform {
+namespace text {
 
 namespace {
 
@@ -77,4 +77,55 @@ bool unicodeToCp437(char32_t u, uint8_t& out) {
     return true;
 }
 
-}  // namespace platform
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        uint8_t b = uint8_t(ch);
+        if (b < 0x80) {
+            out.push_back(ch);
+            continue;
+        }
+        char32_t u = b == 0xFF ? U'\u00A0' : TABLE[b];
+        if (u < 0x800) {
+            out.push_back(char(0xC0 | (u >> 6)));
+        } else {
+            out.push_back(char(0xE0 | (u >> 12)));
+            out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (u & 0x3F)));
+    }
+    return out;
+}
+
+bool utf8ToCp437(std::string_view utf8, std::string& out) {
+    std::string result;
+    result.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        uint8_t lead = uint8_t(utf8[i]);
+        int extra = lead < 0x80             ? 0
+                    : (lead & 0xE0) == 0xC0 ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
+        if (extra < 0 || i + size_t(extra) >= utf8.size()) return false;
+        char32_t u = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
+        for (int k = 1; k <= extra; ++k) {
+            uint8_t c = uint8_t(utf8[i + size_t(k)]);
+            if ((c & 0xC0) != 0x80) return false;
+            u = (u << 6) | (c & 0x3F);
+        }
+        // Overlong forms name nothing a keyboard here can type.
+        static constexpr char32_t LEAST[4] = {0, 0x80, 0x800, 0x10000};
+        if (u < LEAST[extra]) return false;
+        uint8_t b = 0;
+        // The glyphs of the control bytes stand for no character of a name.
+        if (!unicodeToCp437(u, b) || (u >= 0x80 && b < 0x80)) return false;
+        result.push_back(char(b));
+        i += size_t(extra) + 1;
+    }
+    out = result;
+    return true;
+}
+
+}  // namespace text

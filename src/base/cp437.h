@@ -1,8 +1,10 @@
 // Code page 437: the PC's character set, mapped to Unicode for the terminal and back for typed characters.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-namespace platform {
+namespace text {
 
 // The Unicode character that shows the byte. 0x00 and 0xFF show as a blank; 0x01-0x1F and 0x7F are the
 // PC's glyphs (smileys, card suits, arrows, the house), not control characters.
@@ -12,4 +14,11 @@ char32_t cp437ToUnicode(uint8_t b);
 // no-break space to 0xFF. Returns false (out unchanged) for a character the code page lacks.
 bool unicodeToCp437(char32_t u, uint8_t& out);
 
-}  // namespace platform
+// File names: typed and shown in code page 437 here, kept by the file system in UTF-8. Every byte from
+// 0x80 becomes the UTF-8 form of its character (0xFF the no-break space); ASCII stays as it is.
+std::string cp437ToUtf8(std::string_view bytes);
+// The way back: false (out unchanged) for text that is not UTF-8 or holds a character the code page
+// lacks, such a name cannot be typed here.
+bool utf8ToCp437(std::string_view utf8, std::string& out);
+
+}  // namespace text
