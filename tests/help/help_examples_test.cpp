@@ -232,6 +232,13 @@ TEST_F(HelpPageExamples, DimensionWithWeights) {
     const char* values[] = {"10", "3", "2", "7", "5", "14"};
     for (int line = 1; line <= 6; ++line)
         EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, line, 1)), values[line - 1]) << s.screenDump();
+    // Line 3 made an input cell: a number typed into it goes into the table.
+    s.type("H D D 1 H {C-END}");
+    typeText(">>db('t','y1','costs')");
+    s.type("/");
+    typeText("4");
+    s.type("/ 7 7");
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 5, 1)), "3") << s.screenDump();
 }
 
 }  // namespace
