@@ -1,6 +1,8 @@
-# make run   : install what is missing, build, start Plexo on the demo model
-# make test  : install what is missing, build, run every test through CTest
-# make bench : build and run the benchmarks
+# make run       : install what is missing, build the program and its help files, start it in examples/
+# make test      : install what is missing, build, run every test through CTest
+# make bench     : build and run the benchmarks
+# make install   : the program, its help files, the manual page and the examples under PREFIX
+# make uninstall : removes what make install put under PREFIX
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
@@ -11,7 +13,7 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build run test bench fuzz docs install clean
+.PHONY: all deps build program run test bench fuzz docs install uninstall clean
 
 all: build
 
@@ -24,7 +26,11 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What running needs, without the tests and benchmarks.
+program: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target plexo plexo_help
+
+run: program
 	cd examples && ../$(BUILD)/plexo
 
 # The fuzz run comes first so that CTest's summary closes the output. Besides one process per test, CTest
@@ -53,12 +59,21 @@ fuzz: deps
 docs: build
 	cmake --build $(BUILD) --target docs
 
-# The program and its help files under PREFIX (default /usr/local: bin/plexo, share/plexo/*.hlp).
+# The program, its help files, the manual page and the examples under PREFIX (default /usr/local):
+# bin/plexo, share/plexo/*.hlp, share/man/man1/plexo.1, share/plexo/examples/. Through sudo when PREFIX
+# is not writable.
 PREFIX ?= /usr/local
+SUDO_UNLESS_WRITABLE = $(shell [ -w "$(PREFIX)" ] || [ -w "$$(dirname "$(PREFIX)")" -a ! -e "$(PREFIX)" ] || [ "$$(id -u)" = 0 ] || echo sudo)
 install: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	@if [ -w "$(PREFIX)" ] || [ "$$(id -u)" = 0 ]; then cmake --install $(BUILD); else sudo cmake --install $(BUILD); fi
+	cmake --build $(BUILD) -j $(JOBS) --target plexo plexo_help
+	$(SUDO_UNLESS_WRITABLE) cmake --install $(BUILD)
+
+EXAMPLE_FILES = $(notdir $(wildcard examples/*))
+uninstall:
+	$(SUDO_UNLESS_WRITABLE) rm -f $(PREFIX)/bin/plexo $(PREFIX)/share/plexo/ndex.hlp $(PREFIX)/share/plexo/text.hlp \
+	  $(PREFIX)/share/man/man1/plexo.1 $(addprefix $(PREFIX)/share/plexo/examples/,$(EXAMPLE_FILES))
+	-@$(SUDO_UNLESS_WRITABLE) rmdir $(PREFIX)/share/plexo/examples $(PREFIX)/share/plexo 2> /dev/null || true
 
 bench: build
 	$(BUILD)/plexo_bench

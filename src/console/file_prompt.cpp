@@ -14,6 +14,22 @@ const char* const NO_NAME = "???";
 // The remembered name, type and block outlive the main loop's turns; only the type is forgotten there.
 FilePromptState remembered;
 
+// A name typed with the extension the file gets anyway ("demo.wrk", "DEMO.Wrk") is taken without it, so
+// that it is not added twice. A bare ".wrk" after a directory stays as typed.
+std::string_view withoutOwnExtension(std::string_view name, std::string_view ext) {
+    if (ext.empty() || name.size() <= ext.size() + 1) return name;
+    std::string_view tail = name.substr(name.size() - ext.size() - 1);
+    if (tail[0] != '.') return name;
+    for (size_t i = 0; i < ext.size(); ++i) {
+        char c = tail[i + 1];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != ext[i]) return name;
+    }
+    char before = name[name.size() - ext.size() - 2];
+    if (before == '/' || before == '\\' || before == ':') return name;
+    return name.substr(0, name.size() - ext.size() - 1);
+}
+
 }  // namespace
 
 const FilePromptState& filePrompt() { return remembered; }
@@ -46,7 +62,7 @@ std::optional<FileAnswer> askFileName(std::string_view verb, std::string_view bl
         break;
     }
     FileAnswer answer;
-    answer.name = fields.text[1];
+    answer.name = withoutOwnExtension(fields.text[1].view(), ext);
     if (!blockWord.empty()) {
         orderCorners(fields, 2, 3);
         remembered.rememberedBlock[0] = fields.ref[2];
@@ -55,7 +71,7 @@ std::optional<FileAnswer> askFileName(std::string_view verb, std::string_view bl
         answer.first = fields.ref[2];
         answer.last = fields.ref[3];
     }
-    remembered.rememberedFileName = fields.text[1];
+    remembered.rememberedFileName = answer.name;
     remembered.rememberedFileType = ext;
     return answer;
 }

@@ -12,13 +12,16 @@
 #include "shell/main_loop.h"
 
 namespace {
-// The help files built with the program: beside the executable (the build tree), then the data
-// directory of an installed program.
+// The help files built with the program: beside the executable (the build tree), in share/plexo beside
+// its bin directory (an installation moved to another prefix), then the data directory it was built for.
 void findInstalledHelp() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::vector<std::string> dirs;
-    if (!ec) dirs.push_back(exe.parent_path().string());
+    if (!ec) {
+        dirs.push_back(exe.parent_path().string());
+        dirs.push_back((exe.parent_path().parent_path() / "share" / "plexo").string());
+    }
 #ifdef PLEXO_DATA_DIR
     dirs.push_back(PLEXO_DATA_DIR);
 #endif

@@ -296,7 +296,14 @@ std::vector<SequenceEntry> knownSequences() {
     return t;
 }
 
-const char* TOO_SMALL_NOTICE = "Plexo needs a terminal of at least 80 x 25 characters";
+// The notice of a terminal smaller than the screen: the size needed, the size found and the way out.
+std::vector<std::string> noticeLines(int cols, int rows) {
+    char size[96];
+    std::snprintf(size, sizeof size, "Plexo needs a terminal of at least %d x %d characters; this one is %d x %d.",
+                  SCREEN_COLS, SCREEN_ROWS, cols, rows);
+    return {size, "Make the window larger to go on,",
+            "or press a key to leave Plexo through its exit questions."};
+}
 
 bool codesetIsUtf8() {
     const char* cs = nl_langinfo(CODESET);
@@ -470,11 +477,17 @@ int TerminalBackend::attributesFor(uint8_t attr, short& pair) {
     return int(a);
 }
 
-void TerminalBackend::checkSize() { tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS; }
+void TerminalBackend::checkSize() {
+    tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    if (!tooSmall_) leaving_ = false;
+}
 
 void TerminalBackend::draw() {
     cchar_t line[SCREEN_COLS];
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
+    // Leaving from a terminal that is too small: the bottom rows, where the menus and questions are,
+    // stay in sight and the top ones go.
+    int skip = leaving_ && LINES < SCREEN_ROWS ? SCREEN_ROWS - LINES : 0;
+    for (int r = skip; r < SCREEN_ROWS; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             const console::Cell& cell = frame_[r * SCREEN_COLS + c];
             wchar_t w[2] = {wchar_t(text::cp437ToUnicode(cell.ch)), 0};
@@ -482,13 +495,13 @@ void TerminalBackend::draw() {
             attr_t a = attr_t(attributesFor(cell.attr, pair));
             setcchar(&line[c], w, a, pair, nullptr);
         }
-        mvwadd_wchnstr(stdscr, r, 0, line, SCREEN_COLS);
+        mvwadd_wchnstr(stdscr, r - skip, 0, line, std::min(SCREEN_COLS, COLS));
     }
-    bool visible = cursor_.row >= 1 && cursor_.row <= SCREEN_ROWS && cursor_.col >= 1 &&
-                   cursor_.col <= SCREEN_COLS;
+    bool visible = cursor_.row > skip && cursor_.row <= SCREEN_ROWS && cursor_.col >= 1 &&
+                   cursor_.col <= std::min(SCREEN_COLS, COLS);
     if (visible) {
         if (!cursor_.big || curs_set(2) == ERR) curs_set(1);
-        wmove(stdscr, cursor_.row - 1, cursor_.col - 1);
+        wmove(stdscr, cursor_.row - 1 - skip, cursor_.col - 1);
     } else {
         curs_set(0);
     }
@@ -496,10 +509,37 @@ void TerminalBackend::draw() {
 }
 
 void TerminalBackend::drawNotice() {
+    if (leaving_ && haveFrame_) {
+        werase(stdscr);
+        draw();
+        return;
+    }
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, TOO_SMALL_NOTICE, COLS);
+    int r = 0;
+    for (const std::string& text : noticeLines(COLS, LINES)) {
+        // A narrow terminal gets the notice folded at blanks.
+        size_t pos = 0;
+        while (pos < text.size() && r < LINES) {
+            size_t n = std::min(text.size() - pos, size_t(std::max(COLS, 1)));
+            if (pos + n < text.size()) {
+                size_t blank = text.rfind(' ', pos + n);
+                if (blank != std::string::npos && blank > pos) n = blank - pos;
+            }
+            mvwaddnstr(stdscr, r++, 0, text.c_str() + pos, int(n));
+            pos += n;
+            while (pos < text.size() && text[pos] == ' ') ++pos;
+        }
+    }
     curs_set(0);
     wrefresh(stdscr);
+}
+
+void TerminalBackend::startLeaving() {
+    // The key that ends the notice is an Esc to the program: at the main menu its exit question, in a
+    // worksheet its leave questions, so that nothing unsaved goes without being asked.
+    leaving_ = true;
+    pushKey(SCAN_ESC, 0x1B);
+    drawNotice();
 }
 
 void TerminalBackend::present(const console::Cell* cells, const console::CursorState& cursor) {
@@ -680,13 +720,25 @@ void TerminalBackend::takeKeyCode(int code) {
         onResize();
         return;
     }
-    if (tooSmall_) return;
+    if (tooSmall_ && !leaving_) {
+        startLeaving();
+        return;
+    }
     auto it = keyTable_.find(code);
     if (it != keyTable_.end()) perform(it->second);
 }
 
 void TerminalBackend::takeCharacter(uint32_t wc) {
-    if (tooSmall_) return;
+    if (tooSmall_ && !leaving_) {
+        // An Esc sequence (a function or cursor key) is one key: read as a whole, then dropped.
+        if (wc == 0x1B) {
+            size_t before = queue_.size();
+            takeEscape();
+            queue_.resize(before);
+        }
+        startLeaving();
+        return;
+    }
     if (wc == 0x1B) {
         takeEscape();
         return;

@@ -66,12 +66,14 @@ private:
     void checkSize();
     void draw();
     void drawNotice();
+    void startLeaving();
     void drawPicture();
     void removePicture();
     int attributesFor(uint8_t attr, short& pair);
 
     bool started_ = false;
     bool tooSmall_ = false;
+    bool leaving_ = false;  // a key on the too-small notice: the screen is shown as far as it fits
     bool colourSet_ = false;
     bool haveFrame_ = false;
     bool numLock_ = false;

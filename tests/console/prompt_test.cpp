@@ -329,4 +329,20 @@ TEST_F(PromptTest, FilePromptRemembersNameAndBlock) {
     EXPECT_EQ(promptLine(), "save .DIF file: ???, from block [4,1][6,3]");
 }
 
+TEST_F(PromptTest, FileNameTypedWithItsExtensionGetsItOnce) {
+    const struct { const char* typed; char type; const char* name; } cases[] = {
+        {"demo.wrk", 'W', "demo"},       {"DEMO.WRK", 'W', "DEMO"},   {"a/b.Wrk", 'W', "a/b"},
+        {"demo.wrk", 'T', "demo.wrk"},   {"demo.wrk.wrk", 'W', "demo.wrk"},
+        {"a/.wrk", 'W', "a/.wrk"},       {"v1.2", 'W', "v1.2"},
+    };
+    for (const auto& c : cases) {
+        console::forgetFileType();
+        keys(std::string("'") + c.typed + "' /");
+        std::optional<console::FileAnswer> answer = console::askFileName("save", "", c.type);
+        ASSERT_TRUE(answer) << c.typed;
+        EXPECT_EQ(answer->name.str(), c.name) << c.typed;
+        EXPECT_EQ(console::filePrompt().rememberedFileName.str(), c.name) << c.typed;
+    }
+}
+
 }  // namespace

@@ -59,7 +59,33 @@ TEST_F(MainMenuTerminal, LockKeysAndSmallTerminal) {
     ASSERT_TRUE(tmux.waitUntil([](const std::vector<std::string>& s) { return s[0].rfind("  S", 0) == 0; }))
         << tmux.screenText();
     ASSERT_TRUE(tmux.resize(60, 20));
-    ASSERT_TRUE(tmux.waitForText("80")) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("one is 60 x 20.")) << tmux.screenText();  // folded at a blank
     ASSERT_TRUE(tmux.resize(80, 25));
     ASSERT_TRUE(tmux.waitForText("RELEASE 2.0")) << tmux.screenText();
+}
+
+// A key on the too-small notice leaves through the usual questions, shown on the rows that fit: unsaved
+// work is asked about first.
+TEST_F(MainMenuTerminal, KeyOnSmallTerminalNoticeLeavesThroughTheQuestions) {
+    ASSERT_TRUE(tmux.sendKeys({"F1"}));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("5"));
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.resize(80, 24));
+    ASSERT_TRUE(tmux.waitForText("Plexo needs a terminal of at least 80 x 25 characters; this one is 80 x 24."))
+        << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("press a key to leave Plexo")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("x"));
+    ASSERT_TRUE(tmux.waitForText("ignore changes to worksheet")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"n"}));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("ignore changes to worksheet")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"y"}));
+    ASSERT_TRUE(tmux.waitForText("PICK OPTION USING FUNCTION KEYS")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("Do you want to exit Plexo?")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"y"}));
+    ASSERT_TRUE(tmux.waitForExit()) << tmux.screenText();
+    EXPECT_EQ(tmux.exitStatus(), 0);
 }
