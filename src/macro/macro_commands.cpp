@@ -61,9 +61,11 @@ bool positionOperands(int k, int& line, int& col) {
     return true;
 }
 
+// A destination is a variable or a label: a literal or the cursor cell ("*") is none.
 bool destinationOperand(int k, Operand& op) {
     if (!readOperand(k, op)) return false;
-    if (op.kind == OperandKind::LITERAL) return macroError("bad variable");
+    if (op.kind == OperandKind::LITERAL || (op.kind == OperandKind::CELL && !op.label))
+        return macroError("bad variable");
     return true;
 }
 
@@ -141,7 +143,10 @@ bool cmdExec() {
     int line = 0, col = 0;
     if (!readLabel(2, line, col)) return false;
     if (calls.callDepth >= MAX_CALL_DEPTH) return macroError("nesting exceeds 20");
-    calls.callStack[calls.callDepth++] = CallPosition{interpreter().macroLine + 1, interpreter().macroCol};
+    // The return goes to the next line: after a menu choice, the line after MEND.
+    const InterpreterState& in = interpreter();
+    int next = in.pendingLineSet ? in.pendingLine : in.macroLine + 1;
+    calls.callStack[calls.callDepth++] = CallPosition{next, in.macroCol};
     jumpTo(line, col);
     return true;
 }
@@ -158,7 +163,7 @@ bool cmdEnd() {
 
 bool compareOperands(values::Relation relation) {
     Operand a, b;
-    if (!readOperand(2, a) || !readOperand(3, b)) return false;
+    if (!destinationOperand(2, a) || !readOperand(3, b)) return false;
     if (a.isText != b.isText) return macroError("mixed types ");
     bool holds;
     if (a.isText) {
@@ -429,7 +434,8 @@ bool nameAndExtension(std::string& name, std::string& ext) {
     if (!readOperand(3, n) || !readOperand(4, e)) return false;
     if (!n.isText || !e.isText) return macroError("string expected");
     name = n.text;
-    ext = "." + e.text;
+    // No extension means a name without a dot.
+    ext = e.text.empty() ? std::string() : "." + e.text;
     return true;
 }
 

@@ -76,6 +76,8 @@ struct Operand {
 bool macroError(std::string_view text);
 // Ends the macro: display on, redisplay when cells changed, keys flushed.
 void endMacro();
+// endMacro for a worksheet that is still shown, or one being left (nothing is redisplayed).
+void finishMacro(bool worksheetShown);
 // Operand k (2 = the first operand right of the command word) of the current line. False when the
 // macro was stopped (a label that is no cell name).
 [[nodiscard]] bool readOperand(int k, Operand& op);

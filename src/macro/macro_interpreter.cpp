@@ -20,13 +20,24 @@ namespace {
 
 InterpreterState st;
 
-// The files macros left open. One open for output was never committed: it is dropped and the file it
-// was to replace keeps its old contents.
+// The program reset (a fresh start, the end of a test) drops the files macros left open: one open for
+// output is not committed and the file it was to replace keeps its old contents. The program's own exits
+// commit them first (leaveWorksheet).
 void closeFiles() {
     for (MacroFile& file : st.macroFiles) {
         if (file.state == FileState::INPUT) files::closeRead(file.rec);
         if (file.state == FileState::OUTPUT) files::abandonWrite(file.rec);
         file.state = FileState::CLOSED;
+    }
+}
+
+// The files open for output get their end mark and replace what they were opened over, as CLOS does.
+void commitOutputFiles() {
+    for (MacroFile& file : st.macroFiles) {
+        if (file.state != FileState::OUTPUT) continue;
+        file.state = FileState::CLOSED;
+        files::writeEndOfFile(file.rec);
+        (void)files::commitWrite(file.rec);  // a failure was shown and the old file kept
     }
 }
 
@@ -120,6 +131,11 @@ void cellValue(int line, int col, Operand& op) {
 
 InterpreterState& interpreter() { return st; }
 
+void leaveWorksheet() {
+    if (writableState().macroRunning) finishMacro(false);
+    commitOutputFiles();
+}
+
 void resetInterpreter() {
     closeFiles();
     st = InterpreterState{};
@@ -144,11 +160,14 @@ bool macroError(std::string_view text) {
     return false;
 }
 
-void endMacro() {
+void endMacro() { finishMacro(true); }
+
+void finishMacro(bool worksheetShown) {
     if (!writableState().displayOn) {
         writableState().displayOn = true;
         st.redisplayNeeded = true;
     }
+    if (!worksheetShown) st.redisplayNeeded = false;
     st.keyMode = false;
     st.inQuote = false;
     st.jumpAfterKeys = false;
@@ -345,7 +364,10 @@ bool nextMacroKey() {
         }
         if (st.keyMode) {
             if (nextKeyOfText()) {
+                // The step question reads a key of its own: the macro's key is handed out after it.
+                uint8_t key = console::lastKey(), ch = console::lastChar();
                 if (st.stepOn && !pauseQuestion()) break;
+                console::setKey(key, ch);
                 return true;
             }
             continue;

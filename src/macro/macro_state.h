@@ -22,6 +22,11 @@ const MacroState& state();
 // call pending and every macro file closed (an unfinished output file is abandoned, its old contents kept).
 void resetMacros();
 
+// The worksheet is being left (the end of a main-loop turn, the end of the program): a macro still
+// running stops, since its lines go with the worksheet, and every macro file open for output gets its end
+// mark and is committed, as CLOS does, so that nothing written is lost. Input files stay open.
+void leaveWorksheet();
+
 // A question asked in the middle of a macro (Esc, "continue") is answered by the user: the caller takes
 // the running flag away for that time and gives it back.
 void setMacroRunning(bool running);

@@ -10,6 +10,7 @@
 #include "files/file_utilities.h"
 #include "files/print_device.h"
 #include "help/help_viewer.h"
+#include "macro/macro_state.h"
 #include "base/arena.h"
 #include "shell/global_options_menu.h"
 #include "shell/main_menu_picture.h"
@@ -117,6 +118,7 @@ bool runChoice(uint8_t key) {
 }
 
 void shutdown() {
+    macro::leaveWorksheet();
     console::setCursor(1, 1);
     console::clearScreen();
     console::flushScreen();
@@ -167,6 +169,8 @@ bool runMainLoop(const StartOptions& start) {
                          : loop.tableAgain    ? uint8_t(console::K_F2)
                                               : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
+        // The worksheet goes with the arena: a macro running in it stops, its output files are kept.
+        macro::leaveWorksheet();
         sheet::setRecalcNeeded(false);
         arena::releaseLow();
         if (!goOn) break;

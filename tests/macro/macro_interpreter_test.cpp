@@ -2,12 +2,14 @@
 // with Alt and their letter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/work_mode.h"
 #include "console/messages.h"
 #include "macro/macro_session.h"
 #include "macro/macro_state.h"
@@ -110,14 +112,15 @@ TEST(MacroInterpreter, TextComparisonsIgnoreTrailingBlanksAndPutPrefixesFirst) {
         {"IFNE", "b", "a", true},       {"IFGE", "a", "a", true},      {"IFLE", "a", "b", false},
     };
     for (const auto& c : cases) {
-        MacroSession s({{"ALT-T", c.op, c.a, c.b, ".YES"},
+        MacroSession s({{"ALT-T", "SET", "%A", c.a},
+                        {"", c.op, "%A", c.b, ".YES"},
                         {"", "SET", ".R", "no"},
                         {"", "END"},
                         {"YES", "SET", ".R", "yes"},
                         {"", "END"},
                         {"R", "-"}});
         s.type("{A-T}");
-        EXPECT_EQ(cellAt(15, 2), c.jumps ? "yes" : "no") << c.op << " " << c.a << " " << c.b;
+        EXPECT_EQ(cellAt(16, 2), c.jumps ? "yes" : "no") << c.op << " " << c.a << " " << c.b;
     }
 }
 
@@ -133,6 +136,13 @@ TEST(MacroInterpreter, ErrorsStopTheMacroWithTheirMessageAndLine) {
         {{{"ALT-E", "NOOP"}, {"", "KEYSX"}}, "invalid operation in macro at line:  11"},
         {{{"ALT-E", "EXEC", ".ALT-E"}}, "nesting exceeds 20 at line:  10"},
         {{{"ALT-E", "SET", "5", "3"}}, "bad variable at line:  10"},
+        // Destinations are variables and labels: neither a literal nor the cursor cell.
+        {{{"ALT-E", "IFGT", "5", "3", ".ALT-E"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "SET", "*", "3"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "ADD", "*", "3"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "INCR", "*"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "GET", "*", "1", "1"}}, "bad variable at line:  10"},
+        {{{"ALT-E", "INPN", "*", "how many?"}}, "bad variable at line:  10"},
         {{{"ALT-E", "GOTO", "NOLABEL"}}, "bad label at line:  10"},
         {{{"ALT-E", "ADD", "%1", "x"}}, "number expected at line:  10"},
         {{{"ALT-E", "GET", "%1", "x", "1"}}, "number expected  at line:  10"},
@@ -188,6 +198,40 @@ TEST(MacroInterpreter, QuestionsAnswerYesByThemselves) {
     EXPECT_EQ(s.questionBells(), 0);
     EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_NE(message(s).substr(0, 10), "WORKSHEET:");
+}
+
+TEST(MacroInterpreter, AMacroStopsWhenItsWorksheetIsLeft) {
+    // Its next lines went with the worksheet: the F3 below is never handed to the main menu.
+    MacroSession s({{"ALT-X", "KEYS", "E"}, {"", "KEYS", "3"}, {"", "END"}});
+    s.type("{A-X}");
+    EXPECT_FALSE(macro::state().macroRunning);
+    EXPECT_EQ(shell::workMode(), shell::MAIN_MENU) << s.screenDump();
+}
+
+TEST(MacroInterpreter, AnOutputFileLeftOpenIsCommittedWhenTheProgramEnds) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    { std::ofstream("kept.txt", std::ios::binary) << "old"; }
+    MacroSession s({{"ALT-W", "OWRT", "F1", "kept", "txt"},
+                    {"", "WRTX", "F1", "1", "1"},
+                    {"", "OWRT", "F2", "fresh", "txt"},
+                    {"", "WRTX", "F2", "1", "1"},
+                    {"", "END"}});
+    putLine(1, 1, {"new"});
+    s.type("{A-W}");
+    EXPECT_FALSE(macro::state().macroRunning);
+    s.type("E 'y' E 'y'");  // leave the worksheet without saving, then the program
+    ASSERT_TRUE(s.finished()) << s.screenDump();
+    auto read = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("kept.txt"), "new\r\n\x1A");
+    EXPECT_EQ(read("fresh.txt"), "new\r\n\x1A");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fresh.txt", "kept.txt"}));
 }
 
 TEST(MacroInterpreter, MessagesWaitForARealKeyUnlessSwitchedOff) {
@@ -312,6 +356,39 @@ TEST(MacroInterpreter, PausesAndStepsAskWhetherToGoOn) {
     EXPECT_EQ(cellAt(3, 1), "<empty>");
 }
 
+TEST(MacroInterpreter, StepQuestionsComeBeforeTheKeyAndDoNotReplaceIt) {
+    MacroSession s({{"ALT-S", "STEP", "ON"}, {"", "KEYS", "'xy'D"}, {"", "END"}});
+    s.type("{A-S}");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.") << i;
+        s.type("'y'");
+    }
+    EXPECT_FALSE(macro::state().macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "xy");
+    EXPECT_EQ(trimRight(s.row(23)).substr(0, 5), "[2,1]");
+}
+
+TEST(MacroInterpreter, AMenuItemThatCallsASubroutineGoesOnAfterMend) {
+    MacroSession s({{"ALT-M", "MENU", "Pick"},
+                    {"first", "EXEC", ".SUB1"},
+                    {"second", "SET", ".R2", "two"},
+                    {"third", "GOTO", ".T3"},
+                    {"", "MEND"},
+                    {"", "SET", ".R4", "after"},
+                    {"", "END"},
+                    {"SUB1", "SET", ".R1", "one"},
+                    {"", "END"},
+                    {"T3", "END"},
+                    {"R1", "-"},
+                    {"R2", "-"},
+                    {"R4", "-"}});
+    s.type("{A-M} 1");
+    EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
+    EXPECT_EQ(cellAt(20, 2), "one");
+    EXPECT_EQ(cellAt(21, 2), "-");
+    EXPECT_EQ(cellAt(22, 2), "after");
+}
+
 TEST(MacroInterpreter, KeysOfATextVariableAreTypedAsTheyStand) {
     MacroSession s({{"ALT-K", "SET", "%C", "a'b D"}, {"", "KEYS", "%C"}, {"", "KEYS", "D"}, {"", "END"}});
     s.type("{A-K}");
@@ -334,10 +411,13 @@ TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
     ASSERT_TRUE(dir.ok());
     MacroSession s({{"ALT-W", "OWRT", "F1", "one", "txt"},
                     {"", "OWRT", "F3", "two", "txt"},
+                    {"", "OWRT", "F2", "plain", ""},  // no extension: no dot either
                     {"", "WRTX", "F1", "1", "1"},
                     {"", "WRTX", "F3", "2", "1"},
+                    {"", "WRTX", "F2", "2", "1"},
                     {"", "CLOS", "F1"},
                     {"", "CLOS", "F3"},
+                    {"", "CLOS", "F2"},
                     {"", "END"}});
     putLine(1, 1, {"first"});
     putLine(2, 1, {"second"});
@@ -350,8 +430,9 @@ TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
     };
     EXPECT_EQ(read("one.txt"), "first\r\n\x1A");
     EXPECT_EQ(read("two.txt"), "second\r\n\x1A");
+    EXPECT_EQ(read("plain"), "second\r\n\x1A");
     for (const char* mine : {"$backup$.txt", "$backup1.txt", "$backup3.txt"}) EXPECT_EQ(read(mine), "mine") << mine;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 6);
 }
 
 TEST(MacroInterpreter, AnOutputFileLeftOpenIsAbandonedWhenTheProgramIsReset) {
