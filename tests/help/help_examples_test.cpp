@@ -131,6 +131,35 @@ protected:
     testing_support::ScratchDir scratch;
 };
 
+// The first steps of the getting-started page, key by key.
+TEST_F(HelpPageExamples, AFirstWorksheet) {
+    std::vector<std::string> page = pageLines("GS1");
+    std::string all;
+    for (const std::string& l : page) all += l + "\n";
+    for (const char* said : {"sum([1,1]:[2,1])", "shows 42", "still shows 42", "F7 (recalc): 45"})
+        ASSERT_NE(all.find(said), std::string::npos) << said;
+    testing_support::Session s;
+    auto typeText = [&](const std::string& text) {
+        for (char c : text) {
+            s.backend().pushKey(testing_support::charKey(uint8_t(c)));
+            ASSERT_TRUE(s.idle());
+        }
+    };
+    s.type("1 '12' D '30' D");
+    typeText("Total");
+    s.type("R 1");
+    typeText("sum([1,1]:[2,1])");
+    s.type("/");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 2)), "42");
+    s.type("U U L '15' D");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 2)), "42");
+    EXPECT_EQ(s.text(24, 70, 6), "RECALC");
+    s.type("7");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 2)), "45");
+    s.type("2 2 1 'first' /");
+    EXPECT_TRUE(std::filesystem::exists("first.wrk"));
+}
+
 // The example of the macros page runs with Alt-Q and types 100 into five lines.
 TEST_F(HelpPageExamples, MacroKeysAndJumps) {
     auto rows = exampleCells("MAC", "Example");
