@@ -107,6 +107,9 @@ TEST_F(FileRecTest, TextLineEnds) {
         {"a\r\nb\x1a", {"a", "b"}},
         {"a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
         {"a\rb\r\n", {"a", "b"}},               // a lone CR ends a line and keeps the next byte
+        // Lines ended by a lone CR, as some programs write them: taking the byte after each CR as its
+        // line feed would eat the first character of every following line.
+        {"TABLE\r0,1\r\"\"\rVECTORS\r", {"TABLE", "0,1", "\"\"", "VECTORS"}},
         {"", {}},
         {"\x1a", {}},
         {"mid\x1a" "dle\r\n", {"mid\x1a" "dle"}},

@@ -276,6 +276,12 @@ TEST_F(DifFileTest, LinefeedLinesAndAMissingFile) {
                                          "-1,0\nBOT\n0,42\nV\n-1,0\nEOD");
     EXPECT_TRUE(interchange::loadDif("LF", 1, 1, 40, 20));
     EXPECT_EQ(numberAt(1, 1), 42.0);
+    // Lines ended by a lone CR read the same: no line loses its first character to the CR.
+    files_test::writeAll(path("cr.dif"), "TABLE\r0,1\r\"\"\rVECTORS\r0,1\r\"\"\rTUPLES\r0,1\r\"\"\rDATA\r0,0\r\"\"\r"
+                                         "-1,0\rBOT\r0,7\rV\r1,0\r\"x\"\r-1,0\rEOD\r");
+    EXPECT_TRUE(interchange::loadDif("cr", 1, 1, 40, 20));
+    EXPECT_EQ(numberAt(1, 1), 7.0);
+    EXPECT_EQ(textAt(1, 2), "x");
 
     EXPECT_FALSE(interchange::loadDif("none", 1, 1, 40, 20));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"file not found: none.dif"});
