@@ -8,6 +8,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_code.h"
 #include "sheet/modify_commands.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -51,6 +52,11 @@ void copyFormula(const FormulaRecord* rec, int line, int col) {
 }
 
 void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
+    // A table view copies between table cells; its worksheet holds none.
+    if (tableview::active()) {
+        (void)tableview::copyViewCell(fromLine, fromCol, line, col);  // a cell that takes nothing is passed by
+        return;
+    }
     loadCellAt(fromLine, fromCol);
     Handle word = reg().curWord;
     uint16_t flags = reg().curFlags;

@@ -294,4 +294,18 @@ bool storeViewCell() {
     return writeCell((kind & sheet::STRING) != 0, cur.curValue);
 }
 
+bool copyViewCell(int fromLine, int fromCol, int toLine, int toCol) {
+    sheet::loadCellAt(fromLine, fromCol);
+    if (cur.curEmpty) return false;
+    bool fromString = (cur.curFlags & sheet::STRING) != 0;
+    double value = cur.curValue;
+    PString<72> textValue = cur.curText;
+    sheet::moveTo(toLine, toCol);
+    if (!dataCell(toLine, toCol)) return false;
+    uint16_t kind = kindNow();
+    if (!(kind & sheet::INPUT) || fromString != ((kind & sheet::STRING) != 0)) return false;
+    cur.curText = textValue;
+    return writeCell(fromString, value);
+}
+
 }  // namespace tableview

@@ -77,5 +77,8 @@ bool acceptViewText(bool autoFlag);
 // The register's value (or text, for a string element) written to the table cell. False when the cell
 // is no table cell or takes no input.
 bool storeViewCell();
+// The copy commands on the data screen: the value (or the text) of one cell written into another table
+// cell, when the target takes input of that kind. False when nothing was written.
+bool copyViewCell(int fromLine, int fromCol, int toLine, int toCol);
 
 }  // namespace tableview

@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "print/print_commands.h"
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/table_view.h"
@@ -118,10 +119,14 @@ bool tableViewMenu() {
                     return false;
                 }
                 break;
+            case console::K_F7:
+                // The screen shown prints, the position screen here; documt reads worksheet cells.
+                print::printMenu(print::worksheetSource(), false);
+                break;
             case console::K_REFRESH:
                 break;
             default:
-                // F7 print joins with printing; F8 to F10 are no items.
+                // F8 to F10 are no items.
                 console::beep();
                 break;
         }

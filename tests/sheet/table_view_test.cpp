@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_mode.h"
+#include "sheet/modify_commands.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -180,6 +181,28 @@ TEST_F(TableView, DataScreenShowsTheSliceAndWritesTheTable) {
     EXPECT_EQ(flags(3, 2), tables::KIND_COMPUTED);
 }
 
+TEST_F(TableView, CopyWritesTableCellsThatTakeTheirKind) {
+    view("MEMO", {"REGION", "NOTES"});
+    data();
+    ASSERT_TRUE(type(2, 2, "hello"));
+    // east's memo to west's, and to the total's (a string table stores it), then into tag, cut to 3.
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{2, 2, 2, 2}, sheet::Corner{3, 2}, sheet::Corner{4, 2}, false));
+    EXPECT_EQ(text(3, 2), padded("hello", 12));
+    EXPECT_EQ(text(4, 2), padded("hello", 12));
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{2, 2, 2, 2}, sheet::Corner{2, 3}, sheet::Corner{}, false));
+    EXPECT_EQ(text(2, 3), padded("hel", 9));
+
+    view("TWO", {"REGION", "PERIOD"});
+    data();
+    ASSERT_TRUE(type(2, 2, "4"));
+    ASSERT_TRUE(type(2, 3, "6"));
+    // A line of numbers onto west's: the computed q1 is copied as its value into nothing (q1 takes none).
+    ASSERT_TRUE(sheet::copyBlock(sheet::Block{2, 2, 2, 4}, sheet::Corner{3, 2}, sheet::Corner{}, true));
+    EXPECT_EQ(value(3, 2), 4);
+    EXPECT_EQ(value(3, 3), 6);
+    EXPECT_EQ(value(4, 4), 20);  // the total of both regions' q1
+}
+
 TEST_F(TableView, FourDimensionTitleAndRoles) {
     view("FOUR", {"REGION", "PERIOD", "PRODUCT", "REGION"});
     ASSERT_TRUE(tableview::setPosition(5, 1));  // REGION held at total
@@ -255,8 +278,15 @@ TEST(TableViewSession, ViewEditSaveAndViewAnother) {
     PString<8> names[3] = {PString<8>("REGION"), PString<8>("PERIOD"), PString<8>("PRODUCT")};
     ASSERT_TRUE(tables::createTableFile("THREE", names, 3, {1, 0}).ok);
     Bytes empty = readFile("THREE.tab");
+    // Printing goes to a file of this directory.
+    writeFile("plx.prf", Bytes{'p', 'f', 'o', 'u', 't', '.', 'p', 'r', 'n', '\r', '\n'});
     Session s;
     s.type("2 1 'THREE' /");
+    // print: the PRINT FUNCTIONS menu without documt, then back to the TABLE menu.
+    s.type("7");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    EXPECT_EQ(trimRight(s.row(25)), " 1print  2block  3skip   4layout 5contrl 6       7save   8use");
+    s.type("E");
     EXPECT_EQ(trimRight(s.row(2)), "1   REGION \xDE PERIOD \xDEPRODUCT \xDE");
     EXPECT_EQ(trimRight(s.row(3)), "2    east  \xDE *LIN*  \xDE *COL*  \xDE");
     EXPECT_EQ(trimRight(s.row(24)).substr(0, 12), "TABLE: THREE");
