@@ -5,7 +5,6 @@
 # make uninstall : removes what make install put under PREFIX
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 # The seed of the one shuffled order of the unit and session tests that changes from run to run; give it
 # to repeat a run: make test PLEXO_SHUFFLE_SEED=N.
@@ -13,7 +12,7 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build program run test bench fuzz docs install uninstall clean
+.PHONY: all deps build program run test bench fuzz fuzz-build fuzz-long docs install uninstall clean
 
 all: build
 
@@ -39,21 +38,24 @@ test: build fuzz
 	@echo "shuffled single-process run with random seed $(PLEXO_SHUFFLE_SEED)"
 	cd $(BUILD) && PLEXO_SHUFFLE_SEED=$(PLEXO_SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Each file reader under libFuzzer (the worksheet reader, the help viewer) for a bounded time, from a copy
-# of its seed corpus kept in the tree (the run adds to the copy, never to the tree); a finding fails the
-# run and is kept in the fuzz build.
-FUZZ_TARGETS = wrk help
-fuzz: deps
+# Every fuzz target (tests/fuzz/NAME_fuzz.cpp) under libFuzzer for FUZZ_SECONDS each, FUZZ_JOBS at a time,
+# from a copy of its seed corpus kept in the tree (the run adds to the copy in the fuzz build, never to the
+# tree); a finding fails the run and is kept in the fuzz build. fuzz-long runs each for FUZZ_LONG_SECONDS.
+FUZZ_SECONDS ?= 8
+FUZZ_JOBS ?= 2
+FUZZ_LONG_SECONDS ?= 600
+FUZZ_TARGETS = $(patsubst tests/fuzz/%.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
+
+fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCH=OFF > /dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
-	@for t in $(FUZZ_TARGETS); do \
-	  rm -rf $(FUZZ_BUILD)/corpus-$$t && mkdir -p $(FUZZ_BUILD)/corpus-$$t && cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus-$$t/; \
-	  $(FUZZ_BUILD)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/$$t- \
-	    $(abspath $(FUZZ_BUILD))/corpus-$$t > $(FUZZ_BUILD)/fuzz-$$t.log 2>&1 || { tail -n 60 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
-	  tail -n 1 $(FUZZ_BUILD)/fuzz-$$t.log; \
-	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+fuzz-long: fuzz-build
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS) $(JOBS)
 
 # The user guide in docs/, made from the help pages under help/ (the same pages as the help on screen).
 docs: build
