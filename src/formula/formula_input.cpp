@@ -19,6 +19,7 @@
 #include "sheet/cell_entry.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
+#include "base/arena.h"
 #include "base/work_mode.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
@@ -159,7 +160,8 @@ void insertFunction(std::string_view item) {
 }
 
 // Compiles, stores and evaluates the edit text. On failure the text comes back for mending: edit mode,
-// the editing cursor where the compiler stopped, and a beep.
+// the editing cursor where the compiler stopped, and a beep (after "out of memory" when the compiled
+// formula found no room).
 bool accept(uint16_t savedFlags) {
     sheet::setFormulaText(console::lineEditor().editBuffer.view());
     sheet::moveTo(input.line0, input.col0);
@@ -173,6 +175,9 @@ bool accept(uint16_t savedFlags) {
             evaluateCell(false);
             return true;
         }
+        // The store refuses quietly when memory ran out (as it does a formula too long to store): the
+        // user is told, and the text stays for saving or mending.
+        if (arena::memoryLow()) arena::reportOutOfMemory();
     }
     setMode(true);
     console::setEditText(sheet::reg().formulaText.view());

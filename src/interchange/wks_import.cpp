@@ -134,8 +134,13 @@ struct Reader {
         int cols = signedWord(4) + 1;
         if (lines < 1) lines = 1;
         if (cols < 1) cols = 1;
-        if (lines > MAX_SIZE || cols > MAX_SIZE || int32_t(lines) * cols > MAX_CELLS ||
-            !sheet::createWorksheet(lines, cols)) {
+        if (lines > MAX_SIZE || cols > MAX_SIZE || int32_t(lines) * cols > MAX_CELLS) {
+            stop = true;
+            return;
+        }
+        if (!sheet::createWorksheet(lines, cols)) {
+            // The cells stay out: the smaller worksheet left has no room for them.
+            arena::reportOutOfMemory();
             stop = true;
             return;
         }

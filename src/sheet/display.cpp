@@ -67,7 +67,8 @@ int gutterAttr(const WindowRecord& w) { return w.titleCol == 1 ? console::A_REVE
 // The header of a col: its number right-aligned in 4 characters and centred in the width (only the last
 // width - 1 digits below width 5), ending in the half block, or a blank under title lines.
 std::string colHeader(int col, int width, bool titleLines) {
-    PLEXO_ASSERT(width >= 1);
+    // A col without its width (memory ran out as its worksheet was made) has no header to draw.
+    if (width < 1) return {};
     char num[16];
     std::snprintf(num, sizeof num, "%4d", col);
     std::string digits(num);

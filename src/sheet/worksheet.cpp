@@ -27,7 +27,22 @@ bool createWorksheet(int lines, int cols) {
     hd.defaultFormatKind = 1;
     hd.defaultDecimals = 0;
     bool ok = cellStoreReset();
-    for (int c = 1; c <= cols && ok; ++c) ok = setColumnWidth(c, DEFAULT_WIDTH);
+    // No col may be left without its width and its start: when memory runs out the worksheet keeps only
+    // the cols that got both (at least one col, which then reads as width 0 and is drawn as such).
+    int made = 0;
+    for (int c = 1; c <= cols && ok; ++c) {
+        ok = setColumnWidth(c, DEFAULT_WIDTH);
+        if (ok) made = c;
+    }
+    uint32_t start = 0;  // col 1 starts at 0, which is what a missing entry reads as
+    for (int c = 2; c <= made; ++c) {
+        start += DEFAULT_WIDTH;
+        if (!cellStoreWrite(START_PLANE, c, start)) {
+            made = c - 1;
+            ok = false;
+        }
+    }
+    if (made < cols) hd.colCount = made > 0 ? made : 1;
     recomputeColumnStarts();
     ok = dictionary::initialise() && ok;
     hd.showValues = true;
@@ -46,8 +61,8 @@ bool createWorksheet(int lines, int cols) {
 bool createNewWorksheet() {
     if (shell::workMode() != shell::DIMENSION) return createWorksheet(DEFAULT_LINES, DEFAULT_COLS);
     // The dimension worksheet: element kind, element name, weight or length.
-    bool ok = createWorksheet(DEFAULT_LINES, 3);
-    ok = setColumnWidth(1, 2) && ok;
+    if (!createWorksheet(DEFAULT_LINES, 3)) return false;
+    bool ok = setColumnWidth(1, 2);
     ok = setColumnWidth(2, 32) && ok;
     ok = setColumnWidth(3, 12) && ok;
     ok = setColumnFormat(3, 1 * 16 + 4) && ok;

@@ -50,7 +50,8 @@ void resetWorksheet();
 // Makes an empty worksheet of the given size: new cell store (the old cells are abandoned), every width 9,
 // no col formats, the global default back to fixed with 0 decimals, a new string dictionary, showValues
 // set, fileName cleared, orderDirty set; changed, recalcNeeded, namesDirty and resultsStored cleared.
-// False only when the arena cannot hold the empty worksheet.
+// False only when the arena cannot hold the empty worksheet; it then has only the cols that got their
+// widths (at least one), so that no col is ever without one.
 [[nodiscard]] bool createWorksheet(int lines, int cols);
 // A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
 // 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.

@@ -230,10 +230,12 @@ LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck 
     bool ok = createWorksheet(lines, cols);
     setFileName(keptName);
     setDefaultFormat(formatKind, decimals);
-    if (ok) {
-        ok = readCols(rec, goOn);
-        recomputeColumnStarts();
+    if (!ok) {
+        files::closeRead(rec);
+        return LoadResult{LoadOutcome::NO_MEMORY};
     }
+    ok = readCols(rec, goOn);
+    recomputeColumnStarts();
     if (ok) ok = readNumbers(rec, goOn);
     if (ok) {
         setLoading(true);

@@ -29,6 +29,7 @@ enum class LoadOutcome {
     LOADED,
     NOT_OPENED,  // the file layer has reported why; nothing changed
     DAMAGED,     // "error loading" is the caller's to show
+    NO_MEMORY,   // the new worksheet found no room for its cols: "out of memory" is the caller's to show
 };
 struct [[nodiscard]] LoadResult {
     LoadOutcome outcome = LoadOutcome::LOADED;
@@ -36,7 +37,8 @@ struct [[nodiscard]] LoadResult {
 };
 
 // Reads name + ext into a new worksheet of the file's size. A missing file is reported by the file
-// layer and changes nothing; so does a header of impossible sizes (DAMAGED). Any later failure (a read
+// layer and changes nothing; so does a header of impossible sizes (DAMAGED). A worksheet of the file's
+// size that cannot be made gives NO_MEMORY, with the smaller worksheet createWorksheet left. Any later failure (a read
 // error, goOn saying false, a damaged record, memory running out) keeps what was read so far in the new
 // worksheet and gives DAMAGED. The worksheet's fileName is kept; setting it is the command's. On success
 // changed is cleared. Without goOn the load is never broken off.

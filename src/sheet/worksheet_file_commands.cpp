@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/arena.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "formula/recalculation.h"
@@ -84,6 +85,7 @@ void resetWorksheetFileCommands() { state = WorksheetFileCommands{}; }
 bool loadWorksheet(std::string_view name, std::string_view ext) {
     LoadResult result = readWorksheet(name, ext, console::checkInterrupt);
     if (result.outcome == LoadOutcome::DAMAGED) console::showMessage(ERROR_LOADING);
+    if (result.outcome == LoadOutcome::NO_MEMORY) arena::reportOutOfMemory();
     if (!result) return false;
     // A start macro that may not run here has beeped already: the load itself succeeded.
     if (!macro::state().macroRunning && nameExists(AUTO_MACRO)) (void)macro::startAltMacro('@');

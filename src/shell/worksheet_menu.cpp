@@ -33,6 +33,8 @@ const char* const DISPLAY_BAR = "..window..synch ..titles..val/fm..format..relre
 const char* const TABLE_VIEW_DISPLAY_BAR = "..window..synch ..      ..      ..format..      ";
 const char* const THREE_WAY_BAR = "..horiz ..vert  ..clear ";
 
+constexpr size_t TITLE_ROOM = 69;
+
 struct WorksheetMenuState {
     PString<80> tableViewTitle;  // the table view's title in place of "WORKSHEET: "
     bool recalcShown = false;    // the title line was drawn with RECALC
@@ -47,6 +49,8 @@ void drawWorksheetMenu() {
         title = workMode() == DIMENSION ? "DIMENSION: " : "WORKSHEET: ";
         title.append(sheet::header().fileName.view());
     }
+    // A long name stops short of the RECALC or LEARN indicator at col 70 and the free memory at col 77.
+    if (title.size() > TITLE_ROOM) title.resize(TITLE_ROOM);
     console::drawMenu(workMode() == TABLE_VIEW ? TABLE_VIEW_BAR : WORKSHEET_BAR, title);
     console::drawArrowLabels();
     menu.recalcShown = sheet::header().recalcNeeded;

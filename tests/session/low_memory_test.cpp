@@ -1,0 +1,127 @@
+// The program with its memory running out: worksheets that cannot get their cols, formulas that find no
+// room, and the title line's right end under a long name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/arena.h"
+#include "sheet/worksheet.h"
+#include "shell/program_state.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
+#include "support/worksheet_fixture.h"
+#include "files/file_fixture.h"
+
+namespace {
+using testing_support::Session;
+using testing_support::trimRight;
+
+const std::string OUT_OF_MEMORY = "out of memory, save and reload";
+
+// Uses up the arena until `keepKB` KB are left, quietly (the arena's message would wait for a key on
+// the test's thread), then puts the hooks back.
+void leaveFree(int32_t keepKB) {
+    arena::setMessageHook(nullptr);
+    while (arena::freeKB() > keepKB) (void)arena::allocLow(256);
+    shell::installHooks();
+}
+
+// The messages the program is waiting on, each acknowledged with Esc, until none is left.
+std::vector<std::string> takeMessages(Session& s) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 10; ++i) {
+        std::string row = s.row(24);
+        if (row.find("press any key to go on") == std::string::npos) break;
+        seen.push_back(trimRight(row.substr(0, 50)));
+        s.type("E");
+    }
+    return seen;
+}
+
+// Every col of the worksheet has a width.
+void expectEveryColWide() {
+    for (int c = 1; c <= sheet::header().colCount; ++c) ASSERT_GE(sheet::columnWidth(c), 1) << "col " << c;
+}
+
+// The .wrk bytes of an empty worksheet of that size: the header and each col's width and format.
+std::string emptyWorksheetFile(int lines, int cols) {
+    std::string b;
+    auto w = [&](int v) {
+        b.push_back(char(v & 0xFF));
+        b.push_back(char((v >> 8) & 0xFF));
+    };
+    w(lines), w(cols), w(1), w(0);
+    for (int c = 1; c <= cols; ++c) w(9), w(0);
+    return b;
+}
+}  // namespace
+
+// At any amount of memory left, a worksheet that cannot be made keeps only cols that have their widths.
+TEST(LowMemory, AWorksheetThatFindsNoRoomLeavesNoColWithoutAWidth) {
+    platform::HeadlessBackend backend;
+    console::setBackend(&backend);
+    backend.setAutoKey({0x01, 0x1B});
+    ASSERT_TRUE(testing_support::startWorksheet(size_t(1) << 20));
+    int refused = 0;
+    for (int32_t keep = 40; keep >= 0; keep -= 2) {
+        arena::markLow();
+        while (arena::freeKB() > keep) (void)arena::allocLow(256);
+        bool made = sheet::createWorksheet(20, 3000);
+        refused += !made;
+        EXPECT_GE(sheet::header().colCount, 1);
+        if (made) {
+            EXPECT_EQ(sheet::header().colCount, 3000);
+        }
+        // With no room even for the first col's width, the one col left reads as width 0.
+        if (made || sheet::header().colCount > 1) expectEveryColWide();
+        arena::releaseLow();
+    }
+    EXPECT_GT(refused, 0);
+    testing_support::endWorksheet();
+}
+
+// Loading a worksheet too wide for the memory left says "out of memory", not "error loading", and the
+// worksheet it leaves is drawn with every col's header.
+TEST(LowMemory, AWorksheetLoadedWithoutRoomForItsColsIsRefusedAndDrawn) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    files_test::writeAll(dir.path() + "/wide.wrk", emptyWorksheetFile(20, 3000));
+    Session s;
+    s.type("1");
+    leaveFree(8);
+    s.type("2 1 1 'wide' /");
+    std::vector<std::string> messages = takeMessages(s);
+    ASSERT_FALSE(messages.empty()) << s.screenDump();
+    for (const std::string& m : messages) EXPECT_EQ(m, OUT_OF_MEMORY);
+    expectEveryColWide();
+    EXPECT_LT(sheet::header().colCount, 3000);
+    EXPECT_EQ(s.text(1, 4, 9), "     1  \xDE") << s.screenDump();
+    EXPECT_TRUE(s.running());
+}
+
+// A formula typed when no memory is left is refused with the message, and its text stays for mending.
+TEST(LowMemory, AFormulaWithoutRoomSaysOutOfMemory) {
+    Session s;
+    s.type("1");
+    leaveFree(0);
+    s.type("1 '1+1' /");
+    EXPECT_EQ(trimRight(s.row(24).substr(0, 50)), OUT_OF_MEMORY) << s.screenDump();
+    s.type("E");
+    EXPECT_TRUE(s.running());
+}
+
+// The title line keeps cols 70 to 80 for RECALC or LEARN and the free memory, whatever the name.
+TEST(LowMemory, ALongWorksheetNameStopsBeforeTheIndicators) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string name(64, 'n');
+    Session s;
+    s.type("1 2 2 1 '" + name + "' /");
+    ASSERT_EQ(s.text(24, 1, 11), "WORKSHEET: ") << s.screenDump();
+    EXPECT_EQ(s.text(24, 12, 58), name.substr(0, 58));
+    EXPECT_EQ(s.text(24, 70, 7), "       ");
+    EXPECT_EQ(s.text(24, 80, 1), "M");
+    s.type("'5' /");  // a number entered: a recalculation is due
+    EXPECT_EQ(s.text(24, 70, 7), "RECALC ") << s.screenDump();
+}
