@@ -33,6 +33,23 @@ Handle unitsFor(size_t bytes) {
 }
 }  // namespace
 
+SizeSetting sizeFromSetting(const char* text) {
+    SizeSetting result;
+    if (text == nullptr) return result;
+    std::string_view t(text);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (t.empty()) return result;
+    size_t kb = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9' || kb > MAX_SETTING_KB) return SizeSetting{false, 0};
+        kb = kb * 10 + size_t(c - '0');
+    }
+    if (kb < MIN_SETTING_KB || kb > MAX_SETTING_KB) return SizeSetting{false, 0};
+    result.bytes = kb << 10;
+    return result;
+}
+
 void initArena(size_t bytes) {
     if (bytes < 4 * UNIT) bytes = 4 * UNIT;
     if (base == nullptr || baseBytes != bytes) {

@@ -13,6 +13,17 @@ constexpr size_t UNIT = 16;
 constexpr size_t DEFAULT_BYTES = size_t(64) << 20;
 constexpr int MARK_DEPTH = 10;
 
+// The arena's size given by the PLEXO_ARENA_KB setting: a whole number of KB from MIN_SETTING_KB to
+// MAX_SETTING_KB, blanks around it allowed; nothing for an empty or absent setting, and also nothing with
+// `valid` false for anything else.
+constexpr size_t MIN_SETTING_KB = 64;
+constexpr size_t MAX_SETTING_KB = size_t(4) << 20;  // 4 GiB
+struct SizeSetting {
+    bool valid = true;
+    size_t bytes = 0;  // 0: none given, the default applies
+};
+SizeSetting sizeFromSetting(const char* text);
+
 // Obtains the block (once; a later call with another size replaces it) and empties it.
 void initArena(size_t bytes = DEFAULT_BYTES);
 

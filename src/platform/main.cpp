@@ -1,4 +1,7 @@
-// Program entry (MN): the terminal backend around the main loop. No command line is read.
+// Program entry (MN): the terminal backend around the main loop. No command line is read; the arena's
+// size may be set with PLEXO_ARENA_KB (KB, default 64 MiB), so that low memory can be reached.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -30,13 +33,19 @@ void findInstalledHelp() {
 }  // namespace
 
 int main() {
+    arena::SizeSetting arenaSize = arena::sizeFromSetting(std::getenv("PLEXO_ARENA_KB"));
+    if (!arenaSize.valid) {
+        std::fprintf(stderr, "plexo: PLEXO_ARENA_KB must be a whole number of KB from %zu to %zu\n",
+                     arena::MIN_SETTING_KB, arena::MAX_SETTING_KB);
+        return 2;
+    }
     platform::TerminalBackend terminal;
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
     files::setTemporaryFileHook(platform::setCleanupFile);
     findInstalledHelp();
     // False when the arithmetic self-test stopped the start: its message was on the screen.
-    bool started = shell::runMainLoop(shell::StartOptions{arena::DEFAULT_BYTES});
+    bool started = shell::runMainLoop(shell::StartOptions{arenaSize.bytes != 0 ? arenaSize.bytes : arena::DEFAULT_BYTES});
     terminal.stop();
     return started ? 0 : 1;
 }

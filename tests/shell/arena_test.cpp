@@ -97,3 +97,21 @@ TEST_F(ArenaTest, TitleText) {
     arena::freeMemoryText(text);
     EXPECT_STREQ(text, "  5k");
 }
+
+TEST(ArenaSetting, SizesInKB) {
+    struct Case {
+        const char* text;
+        bool valid;
+        size_t bytes;
+    } cases[] = {
+        {nullptr, true, 0},        {"", true, 0},          {"  ", true, 0},
+        {"64", true, 64 << 10},    {" 512 ", true, 512 << 10}, {"4194304", true, size_t(4) << 30},
+        {"63", false, 0},          {"4194305", false, 0},  {"99999999999999999999999", false, 0},
+        {"1k", false, 0},          {"-128", false, 0},     {"0x100", false, 0},
+    };
+    for (const Case& c : cases) {
+        arena::SizeSetting s = arena::sizeFromSetting(c.text);
+        EXPECT_EQ(s.valid, c.valid) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(s.bytes, c.bytes) << (c.text ? c.text : "(none)");
+    }
+}
