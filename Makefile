@@ -12,7 +12,7 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build program run test bench fuzz fuzz-build fuzz-long docs install uninstall clean
+.PHONY: all deps build program run test test-sanitize bench fuzz fuzz-build fuzz-long docs install uninstall clean
 
 all: build
 
@@ -56,6 +56,16 @@ fuzz: fuzz-build
 
 fuzz-long: fuzz-build
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS) $(JOBS)
+
+# The unit, session and terminal tests of a build under ASan and UBSan (UBSan stops at the first report,
+# so any report fails its test).
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXO_SANITIZE=ON -DPLEXO_BENCH=OFF > /dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && PLEXO_SHUFFLE_SEED=$(PLEXO_SHUFFLE_SEED) \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1200
 
 # The user guide in docs/, made from the help pages under help/ (the same pages as the help on screen).
 docs: build

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "support/sample_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -37,6 +38,8 @@ TEST(RandomKeys, ProgramKeepsAnsweringAndReturnsToTheMainMenu) {
     // The keys reach the save and file commands: they work in a scratch directory.
     testing_support::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
+    // Dimensions, tables and macros for the pick lists and loads the keys reach.
+    testing_support::writeSampleFiles(dir.path());
     Session s;
     std::mt19937 rng(20261222);
     for (int i = 0; i < 30000; ++i) {

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "support/sample_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 
@@ -36,7 +37,11 @@ console::BiosKey randomKey(std::mt19937& rng) {
 // Random keys reach the load, save and file commands: they work in a scratch directory.
 struct WorksheetRandomKeys : ::testing::Test {
     testing_support::ScratchDir dir;
-    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        // Dimensions, tables and macros for the pick lists and loads the keys reach.
+        testing_support::writeSampleFiles(dir.path());
+    }
 };
 
 TEST_F(WorksheetRandomKeys, WorksheetKeepsAnsweringAndCanBeLeft) {

@@ -1,0 +1,73 @@
+// Files for tests whose keys reach the file commands and pick lists: dimensions, a table over them, a
+// dimension worksheet and a worksheet of macros, written into a directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/headless_backend.h"
+#include "sheet/worksheet_file.h"
+#include "support/cells.h"
+#include "support/worksheet_fixture.h"
+
+namespace testing_support {
+
+inline std::string readSourceFile(const std::string& relative) {
+    std::ifstream f(std::string(PLEXO_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void writeFileIn(const std::string& dir, const std::string& name, const std::string& bytes) {
+    std::ofstream f(dir + "/" + name, std::ios::binary);
+    f << bytes;
+}
+
+// MONTHS.dix, REGION.dix, NOTE.dix, the table SALES.tab over months and regions and NOTES.tab over
+// region, months and note (the fuzz seeds, which hold them), a dimension worksheet, and macros.wrk
+// with the macros ALT-A (keys through the menus), ALT-B (a counting loop) and ALT-C (a table write).
+// Leaves the program's start state behind.
+inline void writeSampleFiles(const std::string& dir) {
+    for (const char* d : {"MONTHS", "REGION", "NOTE"})
+        writeFileIn(dir, std::string(d) + ".dix", readSourceFile(std::string("tests/fuzz/corpus/dix/") + d + ".dix"));
+    // The table seeds hold the table file first, before the separator line.
+    for (const char* t : {"sales", "notes"}) {
+        std::string all = readSourceFile(std::string("tests/fuzz/corpus/tab/") + t);
+        std::string name = t;
+        for (char& c : name) c = char(c - 'a' + 'A');
+        writeFileIn(dir, name + ".tab", all.substr(0, all.find("\n--plexo-part--\n")));
+    }
+    writeFileIn(dir, "region.diw", readSourceFile("tests/fuzz/corpus/wrk/region-1dee7871.diw"));
+    platform::HeadlessBackend backend;
+    backend.setAutoKey({0x15, 'y'});
+    console::setBackend(&backend);
+    ASSERT_TRUE(startWorksheet());
+    const char* const lines[][5] = {
+        {"ALT-A", "KEYS", "4 2'12'/", "", ""},
+        {"", "KEYS", "1'1+1'/7", "", ""},
+        {"", "END", "", "", ""},
+        {"ALT-B", "SET", "%1", "0", ""},
+        {"LOOP", "INCR", "%1", "", ""},
+        {"", "IFGT", "%1", "5", ".LOOP"},
+        {"", "PUT", "%1", "1", "1"},
+        {"", "END", "", "", ""},
+        {"ALT-C", "KEYS", "1'db(\"sales\",\"jan\",\"east\")'/", "", ""},
+        {"", "END", "", "", ""},
+    };
+    int line = 10;
+    for (const auto& l : lines) {
+        for (int c = 0; c < 5; ++c)
+            if (*l[c]) putText(line, c + 1, l[c]);
+        ++line;
+    }
+    std::string old = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    EXPECT_TRUE(sheet::saveWorksheet("macros", sheet::WORKSHEET_EXT));
+    std::filesystem::current_path(old);
+    endWorksheet();
+    console::setBackend(nullptr);
+}
+
+}  // namespace testing_support
