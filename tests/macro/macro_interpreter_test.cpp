@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "base/work_mode.h"
 #include "console/messages.h"
 #include "macro/macro_session.h"
+#include "files/file_system.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet_file.h"
 #include "support/scratch_dir.h"
@@ -446,6 +448,25 @@ TEST(MacroInterpreter, AnOutputFileLeftOpenIsAbandonedWhenTheProgramIsReset) {
         EXPECT_FALSE(macro::state().macroRunning);
     }
     // The session's end resets the program: the unfinished file is dropped, the old one kept.
+    std::ifstream in("kept.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
+}
+
+// An output file whose disk fills is not committed: the old file stays and no backup is left.
+TEST(MacroInterpreter, AnOutputFileOnAFullDiskKeepsTheOldFile) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    { std::ofstream("kept.txt", std::ios::binary) << "old"; }
+    MacroSession s({{"ALT-W", "OWRT", "F1", "kept", "txt"}, {"", "WRTX", "F1", "1", "1"}, {"", "CLOS", "F1"}, {"", "END"}});
+    putLine(1, 1, {"new"});
+    files::injectWriteFailures(1, ENOSPC);
+    s.type("{A-W}");
+    EXPECT_EQ(message(s).substr(0, 9), "disk full");
+    s.type("E");
+    files::clearInjectedFailures();
     std::ifstream in("kept.txt", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "old");
     std::vector<std::string> names;
