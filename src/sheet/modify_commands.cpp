@@ -60,6 +60,22 @@ void stringPrompt(const char* verb, StringMode mode) {
     redisplayWorksheet();
 }
 
+// "dimens": the block, then the dimension whose element names fill it.
+void dimensionStringsPrompt() {
+    PromptFields f;
+    if (!askBlock("bring strings into block \"c1:\"c2 from dimension:\"FI", f)) return;
+    std::string name(text::trimRightView(f.text[3].view()));
+    size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first);
+    if (name.empty()) {
+        console::beep();
+        return;
+    }
+    // A dimension that would not load has said why; a full memory has said so too.
+    (void)dimensionStrings(name, blockOf(f, 1, 2));
+    redisplayWorksheet();
+}
+
 }  // namespace
 
 bool showMoveResult(MoveResult result) {
@@ -187,8 +203,7 @@ void stringCellsCommand() {
         case console::K_F2: stringPrompt("center ", StringMode::CENTER); break;
         case console::K_F3: stringPrompt("right-justify ", StringMode::RIGHT); break;
         case console::K_F4: stringPrompt("convert to number ", StringMode::NUMBER); break;
-        // Element names come from the dimensions, which are not part of the program yet.
-        case console::K_F5: console::beep(); break;
+        case console::K_F5: dimensionStringsPrompt(); break;
         default: break;
     }
 }

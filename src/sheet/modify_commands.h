@@ -6,6 +6,7 @@
 // prompt changes nothing.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "sheet/block_move.h"
 
@@ -55,6 +56,11 @@ enum class StringMode { LEFT, CENTER, RIGHT, NUMBER };
 // blanks around the text, center and right also pad it in front to the middle or right of the col;
 // number stores texts that read as numbers as numbers. Stops on a user break.
 void stringCells(StringMode mode, Block block);
+// Brings the element names of a dimension into a block: the k-th cell (line by line, from 1) gets the name of
+// the k-th element in its defined order as a plain string (flags A000), whatever it held; the cells after the
+// last element become empty. The dimension is loaded as every dimension is (its load reports a fault); false
+// when it would not load or the store ran out of memory (the arena has said so). Stops on a user break.
+[[nodiscard]] bool dimensionStrings(std::string_view dimension, Block block);
 
 // ---- The commands behind the MODIFY menu items.
 

@@ -6,6 +6,7 @@
 #include "console/messages.h"
 #include "console/screen.h"
 #include "sheet/modify_commands.h"
+#include "store/dimensions.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -104,6 +105,27 @@ void stringCells(StringMode mode, Block block) {
             (void)storeString();  // without room the text stays as it was; the arena has told the user
         }
     }
+}
+
+bool dimensionStrings(std::string_view dimension, Block block) {
+    dimensions::Dimension dim;
+    if (!dimensions::loadDimension(dimension, dim)) return false;
+    if (block.line1 > block.line2) std::swap(block.line1, block.line2);
+    if (block.col1 > block.col2) std::swap(block.col1, block.col2);
+    int n = dimensions::elementCount(dim);
+    int k = 0;
+    for (int line = block.line1; line <= block.line2; ++line) {
+        for (int col = block.col1; col <= block.col2; ++col) {
+            if (!console::checkInterrupt()) return true;
+            ++k;
+            moveTo(line, col);
+            setCurFlags(EMPTY_FLAGS);
+            // An empty text erases the cell: the cells past the last element are emptied.
+            setCurText(k <= n ? std::string(dimensions::elementName(dim, k)) : std::string());
+            if (!storeString()) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace sheet

@@ -18,7 +18,9 @@
 #include "sheet/worksheet.h"
 #include "base/arena.h"
 #include "support/cells.h"
+#include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/table_files.h"
 #include "support/worksheet_fixture.h"
 
 namespace {
@@ -758,3 +760,28 @@ TEST(ModifySession, WidthsAndEraseAsTyped) {
 }
 
 }  // namespace
+
+// MODIFY string "dimens": the element names fill the block line by line as plain strings, whatever the
+// cells held; cells past the last element are emptied; a missing dimension is reported by its load.
+TEST(ModifySession, DimensStringsBringElementNamesIntoABlock) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    using namespace testing_support::table_files;
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}, {"total", 'c', 0, {{0, 1.0}, {1, 1.0}}}}));
+    Session s;
+    s.type("1 '5' R '6' R '7' H D '8' H");
+    s.type("3 8 5");
+    EXPECT_EQ(trimmed(s.row(25)), "bring strings into block [1,1]:[] from dimension:");
+    s.type("T D R T");  // [1,1]:[2,2], then the dimension field offers the dimension files
+    EXPECT_EQ(trimmed(s.row(25)), "bring strings into block [1,1]:[2,2] from dimension:REGION");
+    s.type("/");
+    EXPECT_EQ(shown(s, 1, 1), "east");
+    EXPECT_EQ(shown(s, 1, 2), "west");
+    EXPECT_EQ(shown(s, 2, 1), "total");
+    EXPECT_EQ(shown(s, 2, 2), "");  // past the last element: emptied
+    EXPECT_EQ(shown(s, 1, 3), "7");  // outside the block
+    s.type("H");
+    EXPECT_EQ(trimmed(s.row(23)), "[1,1] S: east");
+    s.type("3 8 5 T T 'NONE' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "file not found: NONE.dix");
+}
