@@ -2,6 +2,7 @@
 // writes with their consolidations.
 #include "store/tables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct Term {
 // The terms of each consolidation level of the read in progress, kept from read to read for their room.
 struct ConsolidationTerms {
     std::vector<Term> level[dimensions::SLOTS];
+    bool innermostConsecutive = false;  // the deepest level's cells follow one another
 };
 
 struct TablesState {
@@ -146,10 +148,34 @@ void sumLevels(const ConsolidationTerms& terms, int levels, int i, uint32_t cell
     if (i == levels - 1) {
         // The sum and the run in locals: the loop then keeps them in registers.
         double s = sum;
-        CellRun r = run;
-        for (const Term& term : level) s += cellValue(cell + term.offset, r) * (weight * term.weight);
+        if (terms.innermostConsecutive) {
+            // Neighbouring cells: each page's share in one pass.
+            size_t n = level.size();
+            for (size_t j = 0; j < n;) {
+                int count = 0;
+                const uint8_t* p = paging::cellRun(cell + level[j].offset, count);
+                if (p == nullptr) {
+                    CellRun none;
+                    s += cellValue(cell + level[j].offset, none) * (weight * level[j].weight);
+                    ++j;
+                    continue;
+                }
+                size_t m = std::min(n - j, size_t(count));
+                const Term* t = level.data() + j;
+                for (size_t k = 0; k < m; ++k) {
+                    double v;
+                    std::memcpy(&v, p + 8 * k, sizeof v);
+                    s += v * (weight * t[k].weight);
+                }
+                j += m;
+            }
+            run = CellRun{};
+        } else {
+            CellRun r = run;
+            for (const Term& term : level) s += cellValue(cell + term.offset, r) * (weight * term.weight);
+            run = r;
+        }
         sum = s;
-        run = r;
         return;
     }
     for (const Term& term : level) sumLevels(terms, levels, i + 1, cell + term.offset, weight * term.weight, sum, run);
@@ -168,6 +194,10 @@ double consolidatedSum(const TableRecord& t, Address& a) {
         }
         a.position[l.dim] = 1;
     }
+    const std::vector<Term>& inner = terms.level[a.levelCount - 1];
+    terms.innermostConsecutive = true;
+    for (size_t j = 1; j < inner.size() && terms.innermostConsecutive; ++j)
+        terms.innermostConsecutive = inner[j].offset == inner[0].offset + j;
     double sum = 0;
     CellRun run;
     sumLevels(terms, a.levelCount, 0, cellNumber(t, a.position), 1.0, sum, run);
