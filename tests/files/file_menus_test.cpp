@@ -1,4 +1,5 @@
 // FILE UTILITIES, MODIFY DRIVE and the global options menu, driven through the keys.
+#include <cerrno>
 #include <memory>
 
 #include "file_fixture.h"
@@ -71,6 +72,13 @@ TEST_F(FileMenusTest, CopyAndRename) {
     EXPECT_EQ(s->row(24), padded("Do you want to update file: dst.wrk? - Press Y/N."));
     s->type("'n'");
     EXPECT_EQ(readAll("dst.wrk"), "old");
+    // A copy onto a full disk keeps the old file and leaves no backup (the listing below).
+    files::injectWriteFailures(1, ENOSPC);
+    s->type("2 / 'src' T 'dst' / 'y'");
+    EXPECT_EQ(s->row(24).substr(0, 9), "disk full");
+    s->type("'x'");
+    files::clearInjectedFailures();
+    EXPECT_EQ(readAll("dst.wrk"), "old");
     s->type("2 / 'missing' T 'dst' /");
     EXPECT_EQ(s->row(24).substr(0, 30), padded("file not found: missing.wrk").substr(0, 30));
     s->type("'x'");
@@ -84,7 +92,7 @@ TEST_F(FileMenusTest, CopyAndRename) {
     s->type("'x'");
     EXPECT_EQ(readAll("dst.wrk"), "old");
     EXPECT_EQ(readAll("moved.wrk"), big);
-    EXPECT_EQ(s->bells(), 2);  // the two messages
+    EXPECT_EQ(s->bells(), 3);  // the three messages
 }
 
 // Enter before the second field was ever reached leaves it empty: that names no file, and nothing is made.
