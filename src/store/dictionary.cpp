@@ -5,7 +5,8 @@
 //   1 <= levels <= MAX_LEVELS and the sentinel is the last entry of level 1 and the last node under root.
 // - Level 1 is one chain of entries in strictly ascending plain order, no key empty or ending in a blank;
 //   every level above is a chain of index nodes; a chain's run below an index node has 1 to 3 nodes (a run
-//   reaching 4 is split before insert returns), and an index node's bound is the last entry under it.
+//   reaching 4 is split before insert returns: into 2 and 2, or into 3 and 1 when the new node stands just
+//   before the last one of its level), and an index node's bound is the last entry under it.
 // - Every handle held in a node lies between unit 1 and the arena's low end: entries and index nodes are
 //   taken from the low end only, and insertion proves their room before it links anything, so a split
 //   never stops half done.
@@ -180,19 +181,26 @@ void linkIn(Handle n) {
         PLEXO_ASSERT(count >= 1 && count <= 4 && handled);
         if (count <= 3) return;
 
-        // Two runs of 2: the 2nd node ends the first half, the 3rd starts the second.
-        setNext(second, i, 0);
-        Handle bound = i == 1 ? second : get32(second, INDEX_BOUND);
+        // Two runs of 2: the 2nd node ends the first half, the 3rd starts the second. A node added just
+        // before the last one of its level (an entry after every stored key, as a file's sorted entries
+        // come in) ends a first half of 3 instead, so that entries added in order leave full runs behind
+        // them rather than runs of 2, which would take half as many index nodes again.
+        Handle fourth = nextOf(third, i);
+        bool appended = third == n && (i == 1 ? fourth : get32(fourth, INDEX_BOUND)) == state.sentinel;
+        Handle firstEnd = appended ? third : second;
+        Handle secondStart = appended ? fourth : third;
+        setNext(firstEnd, i, 0);
+        Handle bound = i == 1 ? firstEnd : get32(firstEnd, INDEX_BOUND);
         if (i == state.levels) {
             PLEXO_ASSERT(state.levels < MAX_LEVELS);
-            Handle a = newIndex(0, third, state.sentinel);
+            Handle a = newIndex(0, secondStart, state.sentinel);
             state.root = newIndex(a, start, bound);
             ++state.levels;
             return;
         }
         // The node above keeps the second half (and its bound); a new node in front of it takes the first.
         Handle a = newIndex(0, start, bound);
-        put32(up, INDEX_DOWN, third);
+        put32(up, INDEX_DOWN, secondStart);
         n = a;
         s = up;
     }

@@ -7,8 +7,11 @@
 
 // The dictionary is a tree of short runs. Level 1 chains every entry in ascending plain order; each
 // higher level holds one 16-byte index node per run of the level below; the top level is the single root
-// run. A run has 1 to 3 nodes and is split into two runs of 2 the moment it reaches 4. The last entry is
-// always the sentinel, whose key is the single byte 0xFF and which sorts after every stored key.
+// run. A run has 1 to 3 nodes and is split into two runs of 2 the moment it reaches 4, or into runs of 3
+// and 1 when the node added stands just before the last one of its level (keys added in ascending order,
+// as a worksheet file holds them, so fill their runs and need no more room than they took before the
+// save). The last entry is always the sentinel, whose key is the single byte 0xFF and which sorts after
+// every stored key.
 //
 // Entries are never deleted: they live until the next initialise, and their memory comes back when the
 // arena is released to a mark taken before them.

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "sheet/worksheet_file.h"
+#include "sheet/worksheet_file_commands.h"
+#include "support/cells.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
 #include "support/scratch_dir.h"
@@ -124,4 +127,49 @@ TEST(LowMemory, ALongWorksheetNameStopsBeforeTheIndicators) {
     EXPECT_EQ(s.text(24, 80, 1), "M");
     s.type("'5' /");  // a number entered: a recalculation is due
     EXPECT_EQ(s.text(24, 70, 7), "RECALC ") << s.screenDump();
+}
+
+namespace {
+int cellCount() {
+    int n = 0, line = 1, col = 0;
+    while (sheet::nextNonEmptyCell(line, col)) ++n;
+    return n;
+}
+}  // namespace
+
+// A worksheet filled until memory ran out, saved as the message advises, loads again whole in a fresh
+// worksheet of the same arena size: numbers, texts (the file's sorted order must not take more index
+// room than the order they were typed in) and formulas.
+TEST(LowMemory, AWorksheetSavedWhenMemoryRanOutLoadsAgainInTheSameSize) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    files_test::RecordingBackend backend;
+    backend.answer('y');
+    console::setBackend(&backend);
+    const size_t arenaBytes = size_t(256) << 10;
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(testing_support::startWorksheet(arenaBytes));
+        ASSERT_TRUE(sheet::createWorksheet(1000, 20));
+        arena::setMessageHook(nullptr);
+        bool full = false;
+        for (int line = 1; line <= 1000 && !full; ++line) {
+            for (int col = 1; col <= 20 && !full; ++col) {
+                std::string n = std::to_string(line * 100 + col);
+                if (kind == 0) full = !testing_support::storeNumberAt(line, col, line * 1000.5 + col);
+                else if (kind == 1) full = !testing_support::storeTextAt(line, col, "text number " + n);
+                else full = !testing_support::enterFormula(line, col, "[" + std::to_string(line) + ",1]+" + n);
+            }
+        }
+        shell::installHooks();
+        ASSERT_TRUE(full);
+        const int stored = cellCount();
+        ASSERT_TRUE(sheet::saveWorksheet("full", sheet::WORKSHEET_EXT));
+        ASSERT_TRUE(testing_support::startWorksheet(arenaBytes));
+        backend.messages.clear();
+        EXPECT_TRUE(sheet::loadWorksheet("full", sheet::WORKSHEET_EXT));
+        for (const std::string& m : backend.messages) EXPECT_EQ(m, OUT_OF_MEMORY);
+        EXPECT_EQ(cellCount(), stored);
+    }
+    testing_support::endWorksheet();
 }
