@@ -226,8 +226,8 @@ TEST_F(DifFileTest, DamagedFilesAreRefusedKeepingWhatWasRead) {
     }
 }
 
-// Damage of every kind: each load either reads to EOD without a word or ends with the one message, and
-// nothing lands outside the block.
+// Damage of every kind (a smoke test: the DIF fuzz target goes much further): each load either reads to
+// EOD without a word or ends with the one message, and nothing lands outside the block.
 TEST_F(DifFileTest, MutatedFilesLoadOrAreRefused) {
     putNumber(1, 1, 1234.5);
     putText(1, 2, "text");
@@ -237,7 +237,7 @@ TEST_F(DifFileTest, MutatedFilesLoadOrAreRefused) {
     const std::string good = files_test::readAll(path("good.dif"));
     std::mt19937 rng(8101);
     int loaded = 0;
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 200; ++round) {
         std::string s = good;
         int edits = 1 + int(rng() % 4);
         for (int e = 0; e < edits && !s.empty(); ++e) {
@@ -268,7 +268,7 @@ TEST_F(DifFileTest, MutatedFilesLoadOrAreRefused) {
         arena::releaseLow();
     }
     EXPECT_GT(loaded, 0);
-    EXPECT_LT(loaded, 2000);
+    EXPECT_LT(loaded, 200);
 }
 
 TEST_F(DifFileTest, LinefeedLinesAndAMissingFile) {

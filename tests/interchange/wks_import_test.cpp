@@ -286,13 +286,13 @@ TEST_F(WksLowMemoryTest, TheImportStopsWhenMemoryRunsLow) {
     EXPECT_EQ(sheet::reg().curText.str(), "0" + std::string(60, '-'));
 }
 
-// Damage of every kind: each load reads what it can, never lands a cell outside its area, and never
-// makes a worksheet larger than one may be.
+// Damage of every kind (a smoke test: the .wks fuzz target goes much further): each load reads what it
+// can, never lands a cell outside its area, and never makes a worksheet larger than one may be.
 TEST_F(WksImportTest, MutatedFilesNeverLeaveTheirArea) {
     const std::string good = BOF + range(0, 0, 3, 4) + width(1, 12) + integer(0, 0, 1, 0x22) + number(1, 1, 2.5) +
                              label(2, 2, "'text") + formula(3, 3, 9) + stringValue(3, 3, "s") + END;
     std::mt19937 rng(8202);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 300; ++round) {
         std::string s = good;
         int edits = 1 + int(rng() % 4);
         for (int e = 0; e < edits && !s.empty(); ++e) {

@@ -363,15 +363,15 @@ TEST_F(WorksheetFileTest, EscStopsALoad) {
     EXPECT_EQ(sheet::header().lineCount, 40);
 }
 
-// Thousands of damaged copies of a real file: each loads or refuses cleanly, and what it left behind
-// can be recalculated and shown cell by cell; some of it is saved, and that file loads and saves to the
-// same bytes.
+// Hundreds of damaged copies of a real file (a smoke test: the .wrk fuzz target goes much further): each
+// loads or refuses cleanly, and what it left behind can be recalculated and shown cell by cell; some of it
+// is saved, and that file loads and saves to the same bytes.
 TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
     const std::string good = sampleBytes();
     std::mt19937 rng(20240611);
     int loaded = 0;
     int resaved = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 300; ++round) {
         std::string s = good;
         int edits = 1 + int(rng() % 4);
         for (int e = 0; e < edits; ++e) {
@@ -414,8 +414,8 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         arena::releaseLow();
     }
     // Most single-byte damage hits a value, a text or a format and still loads.
-    EXPECT_GT(loaded, 100);
-    EXPECT_EQ(resaved, 300);
+    EXPECT_GT(loaded, 10);
+    EXPECT_EQ(resaved, 30);
 }
 
 }  // namespace
