@@ -59,9 +59,15 @@ void drawArrowLabels() {
 uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
     drawMenu(bar, title);
     for (;;) {
+        bool wasRunning = macroRunning(), wasLearning = learnMode();
         getKey();
         const uint8_t key = lastKey();
-        if (key == K_REFRESH) continue;
+        // A redraw request is ignored, unless a macro ended here (it may have left PLEASE WAIT on the
+        // bottom rows) or learn mode was switched (the title shows it).
+        if (key == K_REFRESH) {
+            if (wasRunning != macroRunning() || wasLearning != learnMode()) drawMenu(bar, title);
+            continue;
+        }
         if (key == K_ESC) return K_ESC;
         for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
             if (key == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return key;

@@ -7,6 +7,8 @@
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
+#include "console/pick_list.h"
+#include "console/prompt.h"
 #include "console/messages.h"
 #include "console/screen.h"
 #include "files/file_rec.h"
@@ -16,6 +18,7 @@
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file_commands.h"
+#include "store/dimensions.h"
 #include "base/pstring.h"
 
 namespace macro {
@@ -200,7 +203,11 @@ bool cmdIfge() { return compareOperands(values::Relation::GE); }
 bool cmdIfle() { return compareOperands(values::Relation::LE); }
 
 bool cmdBord() {
+    bool wasOn = writableState().displayOn;
     switchFlag(writableState().displayOn);
+    sheet::holdDisplay(!writableState().displayOn);
+    // What changed while the display was off is drawn in one go.
+    if (!wasOn && writableState().displayOn) sheet::redisplayWorksheet();
     moveNext();
     return true;
 }
@@ -339,6 +346,7 @@ bool cmdInput(bool number) {
         }
         if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
+            console::writeLine(prompt, console::A_BRIGHT, 24);  // the question took the prompt's row
             console::showEditLine();
             continue;
         }
@@ -402,20 +410,42 @@ bool cmdMenu() {
             }
         } else if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
+            console::writeLine(title, console::A_BRIGHT, 24);  // the question took the title's row
             continue;
         }
         console::beep();
     }
 }
 
+// The user picks an element of the named dimension; the macro waits until one is taken.
 bool cmdPick() {
     Operand destination, dimension;
     if (!destinationOperand(2, destination) || !readOperand(3, dimension)) return false;
     if (!destination.isText || !dimension.isText) return macroError("string expected");
-    // Dimensions cannot be loaded into a worksheet session yet: nothing to pick from.
-    console::beep();
-    endMacro();
-    return false;
+    dimensions::Dimension d;
+    // The load has said what is wrong with the dimension.
+    if (!dimensions::loadDimension(dimension.text, d)) return macroError(" ");
+    if (dimensions::elementCount(d) == 0) {
+        endMacro();
+        return false;
+    }
+    writableState().menuRedraw = true;
+    Operand value;
+    for (;;) {
+        console::PromptFields fields;
+        if (!console::runPrompt("pick element: \"Fx", fields, console::KeySource::KEYBOARD)) continue;
+        // The list shows the elements in their order, names cut to 40 characters: the place in the
+        // list is the element's number.
+        int e = console::findPickItem(fields.text[1].view());
+        if (e == 0) e = dimensions::elementNumber(d, fields.text[1].view());
+        if (e == 0) continue;
+        value.text = std::string(dimensions::elementName(d, e));
+        break;
+    }
+    if (!storeValue(destination, value)) return false;
+    clearBottom();
+    moveNext();
+    return true;
 }
 
 // ---- Text files.

@@ -165,6 +165,7 @@ void endMacro() { finishMacro(true); }
 void finishMacro(bool worksheetShown) {
     if (!writableState().displayOn) {
         writableState().displayOn = true;
+        sheet::holdDisplay(false);
         st.redisplayNeeded = true;
     }
     if (!worksheetShown) st.redisplayNeeded = false;

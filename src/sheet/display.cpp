@@ -45,6 +45,7 @@ struct DisplayPrivate {
     Painted painted;
     Layout layoutStack[2];
     int layoutDepth = 0;
+    bool held = false;  // a macro switched the display off
 };
 DisplayPrivate state;
 
@@ -56,6 +57,25 @@ Block& block = state.block;
 Painted& painted = state.painted;
 
 WindowRecord& curWin() { return windows[currentWindow]; }
+
+// The screen writes of the worksheet display. While the display is held they write nothing: the windows,
+// the cursor and the block are worked out exactly as when they are drawn, so that releasing the display
+// draws what would have been there.
+void screenFill(uint8_t ch, int attr, int n, int row, int col) {
+    if (!state.held) console::fill(ch, attr, n, row, col);
+}
+void screenAttributes(int attr, int n, int row, int col) {
+    if (!state.held) console::setAttributes(attr, n, row, col);
+}
+void screenText(std::string_view text, int attr, int n, int row, int col) {
+    if (!state.held) console::writeText(text, attr, n, row, col);
+}
+void screenCursor(int row, int col) {
+    if (!state.held) console::setCursor(row, col);
+}
+void screenIndicators() {
+    if (!state.held) console::drawIndicators();
+}
 
 bool inBlock(int w, int line, int col) {
     return block.active && block.window == w && line >= block.line1 && line <= block.line2 && col >= block.col1 &&
@@ -88,12 +108,12 @@ void writeInWindow(const WindowRecord& w, std::string_view text, int attr, int r
     int room = w.width - pos + 1;
     if (room <= 0) return;
     int n = int(text.size()) < room ? int(text.size()) : room;
-    console::writeText(text, attr, n, row, w.left + pos - 1);
+    screenText(text, attr, n, row, w.left + pos - 1);
 }
 
 // Counts the cols that fit and writes the header row.
 void drawHeader(WindowRecord& w) {
-    console::fill(' ', console::A_NORMAL, w.width, w.top, w.left);
+    screenFill(' ', console::A_NORMAL, w.width, w.top, w.left);
     bool titleLines = w.titleLine != 1;
     int attr = titleLines ? console::A_NORMAL : console::A_REVERSE;
     w.visibleCols = 0;
@@ -118,17 +138,17 @@ void paintRowAttributes(int wi, int k) {
     WindowRecord& w = windows[wi];
     int row = w.top + k;
     int line = lineAtRow(w, k);
-    if (w.width > 3) console::setAttributes(console::A_NORMAL, w.width - 3, row, w.left + 3);
+    if (w.width > 3) screenAttributes(console::A_NORMAL, w.width - 3, row, w.left + 3);
     if (line < 1 || line > header().lineCount) return;
     // The line number takes four positions in the gutter's attribute; a first cell that shows something
     // covers the fourth in its own.
     if (w.width > 3 && gutterAttr(w) != console::A_NORMAL &&
         (w.visibleCols < 1 || !cellWritten(line, colAtIndex(w, 1))))
-        console::setAttributes(gutterAttr(w), 1, row, w.left + 3);
+        screenAttributes(gutterAttr(w), 1, row, w.left + 3);
     for (int j = 1; j <= w.visibleCols; ++j) {
         int col = colAtIndex(w, j);
         if (k < w.titleRows || j < w.titleCols || inBlock(wi, line, col))
-            console::setAttributes(console::A_REVERSE, columnWidth(col), row, w.left + colOffset(w, col) - 1);
+            screenAttributes(console::A_REVERSE, columnWidth(col), row, w.left + colOffset(w, col) - 1);
     }
 }
 
@@ -138,7 +158,7 @@ void drawRow(int wi, int k) {
     PLEXO_ASSERT(wi >= 0 && wi < windowCount);
     WindowRecord& w = windows[wi];
     int row = w.top + k;
-    console::fill(' ', console::A_NORMAL, w.width, row, w.left);
+    screenFill(' ', console::A_NORMAL, w.width, row, w.left);
     int line = lineAtRow(w, k);
     if (line < 1 || line > header().lineCount) return;
     char num[16];
@@ -202,13 +222,13 @@ void paintCursor() {
     int k = rowOfLine(w, w.cursorLine);
     int j = indexOfCol(w, w.cursorCol);
     if (k == 0 || j == 0) {
-        console::setCursor(w.top, w.left);
+        screenCursor(w.top, w.left);
         return;
     }
     int row = w.top + k;
     int col = w.left + colOffset(w, w.cursorCol) - 1;
-    console::setAttributes(console::A_REVERSE, columnWidth(w.cursorCol), row, col);
-    console::setCursor(row, col + w.cursorChar - 1);
+    screenAttributes(console::A_REVERSE, columnWidth(w.cursorCol), row, col);
+    screenCursor(row, col + w.cursorChar - 1);
     painted = Painted{true, currentWindow, k};
 }
 
@@ -274,17 +294,19 @@ void setPromptOwnsBottom(bool owns) { state.shared.promptOwnsBottom = owns; }
 
 void resetDisplay() { state = DisplayPrivate{}; }
 
+void holdDisplay(bool held) { state.held = held; }
+
 int cursorLine() { return curWin().cursorLine; }
 int cursorCol() { return curWin().cursorCol; }
 
 void redisplayWorksheet() {
     console::videoOff();
     painted.valid = false;
-    console::fill(' ', console::A_NORMAL, console::COLS * WORK_ROWS, 1, 1);
+    screenFill(' ', console::A_NORMAL, console::COLS * WORK_ROWS, 1, 1);
     for (int wi = 0; wi < windowCount; ++wi) drawWindow(wi);
     for (int wi = 0; wi < windowCount; ++wi) clampCursor(windows[wi]);
     showCursor();
-    console::drawIndicators();
+    screenIndicators();
     console::videoOn();
 }
 
@@ -297,7 +319,7 @@ void showCursor() {
 void drawCellLine() {
     if (state.shared.promptOwnsBottom) return;
     if (shell::workMode() == shell::TABLE_VIEW) {
-        console::writeLine("", console::A_NORMAL, 23);
+        if (!state.held) console::writeLine("", console::A_NORMAL, 23);
         return;
     }
     const WindowRecord& w = curWin();
@@ -318,6 +340,7 @@ void drawCellLine() {
         s += " N: ";
         s += trimmed(reg().curText.view());
     }
+    if (state.held) return;
     console::waitRetrace();
     console::writeLine(s, console::A_NORMAL, 23);
 }
@@ -360,7 +383,7 @@ void drawCellText(int line, int col, const char* text, int length) {
     WindowRecord& w = curWin();
     int k = rowOfLine(w, w.cursorLine);
     if (k != 0 && indexOfCol(w, w.cursorCol) != 0)
-        console::setCursor(w.top + k, w.left + colOffset(w, w.cursorCol) - 1 + w.cursorChar - 1);
+        screenCursor(w.top + k, w.left + colOffset(w, w.cursorCol) - 1 + w.cursorChar - 1);
     console::videoOn();
 }
 

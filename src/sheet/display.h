@@ -77,6 +77,9 @@ void showBlock(CellRef a, CellRef b);
 void clearBlock();
 // Full redraw of every window, the cursor and the cell line.
 void redisplayWorksheet();
+// While held (a macro's BORD OFF) the windows, the cursor and the cell line are not drawn, though they
+// move and change as usual. The caller redraws the worksheet once it releases the hold.
+void holdDisplay(bool held);
 
 // ---- Cursor and drawing.
 

@@ -17,6 +17,7 @@
 #include "macro/macro_state.h"
 #include "sheet/worksheet_file.h"
 #include "support/scratch_dir.h"
+#include "support/table_files.h"
 
 namespace {
 using testing_support::cellAt;
@@ -472,6 +473,103 @@ TEST(MacroInterpreter, AnOutputFileOnAFullDiskKeepsTheOldFile) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
+}
+
+TEST(MacroInterpreter, PickTakesTheElementTheUserChooses) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    namespace tf = testing_support::table_files;
+    tf::writeFile("MONTHS.dix", tf::dixFile({{"Jan", 'n'}, {"Feb", 'n'}, {"Mar", 'n'}}));
+    MacroSession s({{"ALT-P", "PICK", "%A", "months"}, {"", "SET", ".R", "%A"}, {"", "END"}, {"R", "-"}});
+    s.type("{A-P}");
+    EXPECT_TRUE(macro::state().macroRunning);
+    EXPECT_EQ(trimRight(s.row(25)).substr(0, 14), "pick element: ") << s.screenDump();
+    s.type("E");  // no element taken: the prompt comes again
+    EXPECT_EQ(trimRight(s.row(25)).substr(0, 14), "pick element: ") << s.screenDump();
+    s.type("'feb' /");
+    EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
+    EXPECT_EQ(cellAt(13, 2), "Feb");
+    EXPECT_EQ(macro::textVariable(1), "Feb");
+}
+
+TEST(MacroInterpreter, PickRefusesNumbersAndMissingDimensions) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    {
+        MacroSession s({{"ALT-P", "PICK", "%1", "months"}});
+        s.type("{A-P}");
+        EXPECT_EQ(message(s).substr(0, 28), "string expected at line:  10");
+    }
+    {
+        MacroSession s({{"ALT-P", "PICK", "%A", "nosuch"}});
+        s.type("{A-P}");
+        EXPECT_EQ(message(s).substr(0, 26), "file not found: NOSUCH.dix") << s.screenDump();
+        s.type("E");
+        EXPECT_EQ(message(s).substr(0, 28), "load and save all dimensions");
+        s.type("E");
+        EXPECT_EQ(message(s).substr(0, 14), "  at line:  10");
+        s.type("E");
+        EXPECT_FALSE(macro::state().macroRunning);
+    }
+}
+
+TEST(MacroInterpreter, WithTheDisplayOffTheWorksheetIsDrawnOnlyWhenItComesBackOn) {
+    MacroSession s({{"ALT-B", "BORD", "OFF"}, {"", "KEYS", "'5'D'6'DP"}, {"", "BORD", "ON"}, {"", "KEYS", "P"}, {"", "END"}});
+    s.type("{A-B}");
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    EXPECT_EQ(cellAt(2, 1), "6.000000");
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 1, 1)), "");
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 2, 1)), "");
+    EXPECT_EQ(trimRight(s.row(23)).substr(0, 1), "");  // nor the cell line
+    s.type("'y'");
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 2, 1)), "6");
+    EXPECT_EQ(trimRight(s.row(23)).substr(0, 5), "[3,1]");
+    s.type("'y'");
+    EXPECT_FALSE(macro::state().macroRunning);
+}
+
+TEST(MacroInterpreter, AMacroThatEndsInAMenuLeavesTheMenuDrawn) {
+    // The empty literal after F3 clears the bottom rows and shows PLEASE WAIT, inside the menu.
+    MacroSession s({{"ALT-R", "KEYS", "3''"}, {"", "END"}});
+    s.type("3");
+    std::string title = s.row(24), bar = s.row(25);
+    s.type("E");
+    s.type("{A-R}");
+    EXPECT_FALSE(macro::state().macroRunning);
+    EXPECT_EQ(s.row(24), title);
+    EXPECT_EQ(s.row(25), bar);
+}
+
+TEST(MacroInterpreter, AfterTheContinueQuestionMenusAndPromptsShowTheirTitleAgain) {
+    const struct {
+        const char* command;
+        const char* title;
+    } cases[] = {{"MENU", "Pick one"}, {"INPN", "how many?"}};
+    for (const auto& c : cases) {
+        MacroSession s({{"ALT-Q", c.command, std::string(c.command) == "MENU" ? "Pick one" : "%1",
+                         std::string(c.command) == "MENU" ? "" : "how many?"},
+                        {"a", "END"},
+                        {"", "MEND"}});
+        s.type("{A-Q}");
+        EXPECT_EQ(message(s).substr(0, std::string(c.title).size()), c.title);
+        s.type("E");
+        EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+        s.type("'y'");
+        EXPECT_EQ(message(s).substr(0, std::string(c.title).size()), c.title) << c.command;
+        s.type("E 'n'");
+        EXPECT_FALSE(macro::state().macroRunning);
+    }
+}
+
+TEST(MacroInterpreter, LearnModeSwitchedOffAtTheMainMenuLeavesNoMarkOnTheTitle) {
+    MacroSession s({});
+    s.type("{A-F1} E");  // leaving the worksheet answers yes by itself while learning
+    ASSERT_EQ(shell::workMode(), shell::MAIN_MENU) << s.screenDump();
+    EXPECT_EQ(s.text(24, 70, 6), "LEARN ");
+    s.type("{A-F1}");
+    EXPECT_FALSE(macro::state().learnMode);
+    EXPECT_EQ(s.text(24, 70, 6), "      ");
 }
 
 }  // namespace
