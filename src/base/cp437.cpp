@@ -128,4 +128,44 @@ bool utf8ToCp437(std::string_view utf8, std::string& out) {
     return true;
 }
 
+namespace {
+// The character of a valid UTF-8 sequence at text[pos] (shortest form, no surrogates) and its length;
+// 0 when none begins there.
+int decodeUtf8At(std::string_view text, size_t pos, char32_t& u) {
+    uint8_t b = uint8_t(text[pos]);
+    int n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? (b < 0xF0 ? 3 : 0) : b >= 0xC2 ? (b < 0xE0 ? 2 : 0) : 0;
+    if (n == 0 || pos + size_t(n) > text.size()) return 0;
+    char32_t v = b & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+        uint8_t c = uint8_t(text[pos + size_t(k)]);
+        if ((c & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (c & 0x3F);
+    }
+    bool shortest = n == 2 || (n == 3 && v >= 0x800) || (n == 4 && v >= 0x10000);
+    if (!shortest || (v >= 0xD800 && v < 0xE000) || v > 0x10FFFF) return 0;
+    u = v;
+    return n;
+}
+}  // namespace
+
+std::string utf8TextToCp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        uint8_t b = uint8_t(text[pos]);
+        char32_t u = 0;
+        int n = b < 0x80 ? 0 : decodeUtf8At(text, pos, u);
+        if (n == 0) {
+            out.push_back(char(b));
+            ++pos;
+            continue;
+        }
+        uint8_t mapped = '?';
+        if (!unicodeToCp437(u, mapped)) mapped = '?';
+        out.push_back(char(mapped));
+        pos += size_t(n);
+    }
+    return out;
+}
+
 }  // namespace text

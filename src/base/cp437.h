@@ -21,4 +21,10 @@ std::string cp437ToUtf8(std::string_view bytes);
 // lacks, such a name cannot be typed here.
 bool utf8ToCp437(std::string_view utf8, std::string& out);
 
+// Texts of other programs' files (CSV): code page 437 bytes as UTF-8 are cp437ToUtf8; the way back
+// never refuses a text, so that no field is lost: a character the code page lacks becomes "?", and a byte
+// that begins no valid UTF-8 sequence is taken as a code page byte as it stands (a file written in the
+// code page itself reads unchanged).
+std::string utf8TextToCp437(std::string_view text);
+
 }  // namespace text

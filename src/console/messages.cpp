@@ -14,10 +14,16 @@ MessagesState state;
 
 bool messagesOn() { return state.messagesOn; }
 void setMessagesOn(bool on) { state.messagesOn = on; }
+void setMessageSink(const MessageSink& sink) { state.sink = sink; }
 void resetMessagesState() { state.reset(); }
 
 void showMessage(std::string_view text) {
-    if (!state.messagesOn || screen().graphOnScreen) return;
+    if (!state.messagesOn) return;
+    if (state.sink.message) {
+        state.sink.message(text);
+        return;
+    }
+    if (screen().graphOnScreen) return;
     videoOff();
     writeLine(text, A_REVERSE, 24);
     writeText("press any key to go on", A_REVERSE, 22, 24, 59);
@@ -42,6 +48,7 @@ bool askYesNo(std::string_view question) {
     text.append(question);
     text.append("? - Press Y/N.");
     if (text.size() > 80) text.resize(80);
+    if (state.sink.question) return state.sink.question(text);
     videoOff();
     writeLine(text, A_BRIGHT, 24);
     videoOn();

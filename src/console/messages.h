@@ -4,14 +4,25 @@
 
 namespace console {
 
+// Headless runs: where messages and questions go instead of the message line. message takes each
+// message's text; question takes the whole question line and gives the answer.
+struct MessageSink {
+    void (*message)(std::string_view text) = nullptr;
+    bool (*question)(std::string_view line) = nullptr;
+};
+
 struct MessagesState {
     bool messagesOn = true;  // messages are shown and waited for; switched by the macro language
+    MessageSink sink;        // none: messages and questions use the screen and the keyboard
 
     void reset() { *this = MessagesState{}; }
 };
 
 bool messagesOn();
 void setMessagesOn(bool on);
+// Sends messages and questions to the sink (a sink without its two operations gives the screen back).
+// The program-state reset takes it away.
+void setMessageSink(const MessageSink& sink);
 // The messages' part of initConsole.
 void resetMessagesState();
 

@@ -324,6 +324,12 @@ void startKeys(std::string_view keys, bool literal, std::string_view label) {
 }
 
 bool startAltMacro(char letter) {
+    std::string name = "ALT-";
+    name.push_back(letter);
+    return startNamedMacro(name);
+}
+
+bool startNamedMacro(std::string_view name) {
     if ((shell::workMode() != shell::WORKSHEET && shell::workMode() != shell::DIMENSION) || writableState().learnMode) {
         console::beep();
         return false;
@@ -334,8 +340,6 @@ bool startAltMacro(char letter) {
     console::writeLine("", console::A_NORMAL, 25);
     console::videoOn();
     console::showPleaseWait();
-    std::string name = "ALT-";
-    name.push_back(letter);
     sheet::NameResult start = sheet::findName(name);
     if (!start.found()) {
         console::showMessage(sheet::nameMessage(name, start.outcome));

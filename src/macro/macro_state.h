@@ -2,6 +2,7 @@
 // display switch, and the operations the key reader and the menus call.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace macro {
 
@@ -44,6 +45,9 @@ std::string textVariable(int index);
 [[nodiscard]] bool nextMacroKey();
 // Starts the ALT macro of the letter; false when there is none (or it may not start here).
 [[nodiscard]] bool startAltMacro(char letter);
+// The same for the macro whose first cell is named label ("ALT-" and the letter, or any other name);
+// a missing name shows why.
+[[nodiscard]] bool startNamedMacro(std::string_view label);
 // Alt-F1: starts or stops learn mode.
 void switchLearnMode();
 // Learn mode records the key just read.

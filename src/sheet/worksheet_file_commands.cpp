@@ -3,6 +3,7 @@
 #include "sheet/worksheet_file_commands.h"
 
 #include <optional>
+#include <string>
 
 #include "base/arena.h"
 #include "console/messages.h"
@@ -82,13 +83,19 @@ void setLoadRecalc(bool on) { state.loadRecalc = on; }
 
 void resetWorksheetFileCommands() { state = WorksheetFileCommands{}; }
 
-bool loadWorksheet(std::string_view name, std::string_view ext) {
+bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro startMacro) {
     LoadResult result = readWorksheet(name, ext, console::checkInterrupt);
     if (result.outcome == LoadOutcome::DAMAGED) console::showMessage(ERROR_LOADING);
     if (result.outcome == LoadOutcome::NO_MEMORY) arena::reportOutOfMemory();
     if (!result) return false;
+    if (macro::state().macroRunning || startMacro == StartMacro::SKIP || !nameExists(AUTO_MACRO)) return true;
+    if (startMacro == StartMacro::ASK) {
+        std::string question = "run the start macro of ";
+        question.append(name);
+        if (!console::askYesNo(question)) return true;
+    }
     // A start macro that may not run here has beeped already: the load itself succeeded.
-    if (!macro::state().macroRunning && nameExists(AUTO_MACRO)) (void)macro::startAltMacro('@');
+    (void)macro::startAltMacro('@');
     return true;
 }
 
@@ -103,10 +110,12 @@ void saveDimensionWorksheetCommand() {
     if (!compileDimensionCommand(header().fileName.view())) setChanged(wasChanged);  // shows its own faults
 }
 
-bool loadStartupWorksheet() {
-    console::rememberFileName(STARTUP_WORKSHEET, 'W');
-    bool loaded = loadWorksheet(STARTUP_WORKSHEET, WORKSHEET_EXT);
-    afterLoad(loaded, STARTUP_WORKSHEET, AFTER_LOAD);
+bool loadStartupWorksheet() { return openWorksheetFile(STARTUP_WORKSHEET, StartMacro::RUN); }
+
+bool openWorksheetFile(std::string_view name, StartMacro startMacro) {
+    console::rememberFileName(name, 'W');
+    bool loaded = loadWorksheet(name, WORKSHEET_EXT, startMacro);
+    afterLoad(loaded, name, AFTER_LOAD);
     return loaded;
 }
 

@@ -14,10 +14,15 @@ void setLoadRecalc(bool on);
 // loadRecalc back on, as at start-up.
 void resetWorksheetFileCommands();
 
+// What a load does with the start macro (the cell named "ALT-@") of the worksheet it loaded. A macro is
+// code: a worksheet the user names is asked about ("run the start macro of NAME"); the start-up
+// worksheet is the user's own and runs it; a headless run starts it only when asked to.
+enum class StartMacro { ASK, RUN, SKIP };
+
 // readWorksheet with the user able to break off with Esc, telling the user: "error loading" for a
 // damaged file (a missing one has been reported by the file layer). On success, unless a macro is
-// running, a cell named "ALT-@" starts its macro.
-[[nodiscard]] bool loadWorksheet(std::string_view name, std::string_view ext);
+// running, the start macro is dealt with as startMacro says.
+[[nodiscard]] bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro startMacro = StartMacro::ASK);
 
 // The commands of the LOAD and SAVE menus: the file prompt offering the worksheet's name, then the load
 // or save. After a load the names index is rebuilt, the worksheet recalculated (the worksheet only while
@@ -30,5 +35,8 @@ void saveDimensionWorksheetCommand();
 
 // Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
 [[nodiscard]] bool loadStartupWorksheet();
+// The same for a worksheet named on the command line or in a headless run (name without ".wrk"), with
+// its start macro dealt with as startMacro says.
+[[nodiscard]] bool openWorksheetFile(std::string_view name, StartMacro startMacro);
 
 }  // namespace sheet

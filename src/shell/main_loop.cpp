@@ -1,12 +1,15 @@
 // Start-up, main loop and shutdown (EX): one turn per top-level command, the arena released after each.
 #include "shell/main_loop.h"
 
+#include <string>
+
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/screen.h"
 #include "base/values.h"
 #include "files/file_rec.h"
+#include "files/file_system.h"
 #include "files/file_utilities.h"
 #include "files/print_device.h"
 #include "help/help_viewer.h"
@@ -41,6 +44,7 @@ const char* const SELF_TEST_MESSAGE = "issue command \"set no87=8087 not used\" 
 struct MainLoopState {
     bool autoexecPending = false;  // the start-up worksheet was found: the first turn loads it
     bool tableAgain = false;
+    std::string openFile;  // the command line's worksheet, still to load in the first turn
 };
 MainLoopState loop;
 
@@ -80,7 +84,12 @@ void runWorksheet(WorkMode mode) {
     }
     sheet::resetWindows(1, 1);
     sheet::setChanged(false);
-    if (loop.autoexecPending && mode == WORKSHEET) {
+    if (!loop.openFile.empty() && mode == WORKSHEET) {
+        std::string name = std::move(loop.openFile);
+        loop.openFile.clear();
+        // Without it the program starts on the empty worksheet; the load has said why.
+        (void)sheet::openWorksheetFile(name, sheet::StartMacro::ASK);
+    } else if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
         // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
         (void)sheet::loadStartupWorksheet();
@@ -146,11 +155,21 @@ bool runMainLoop(const StartOptions& start) {
     // ended inside a prompt or while pointing, the bottom rows are free and no reference preview waits.
     resetProgramState(start.arenaBytes);
     if (!arithmeticSelfTest()) return false;
+    std::string startPath;
+    (void)files::currentDirectory(startPath);  // without it a relative name stays as given
     options::readPreferences();
+    loop.openFile = start.openFile;
+    // A name given relative to where the program started, when the preferences moved elsewhere.
+    std::string nowPath;
+    if (!loop.openFile.empty() && loop.openFile[0] != '/' && !startPath.empty() &&
+        files::currentDirectory(nowPath) && nowPath != startPath) {
+        startPath.push_back('/');
+        loop.openFile.insert(0, startPath);
+    }
     console::selectAttributes();
     console::setCursorShape(false);
     console::clearScreen();
-    {
+    if (loop.openFile.empty()) {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;
         if (files::openRead(rec, sheet::STARTUP_WORKSHEET, sheet::WORKSHEET_EXT, false)) {
@@ -165,7 +184,7 @@ bool runMainLoop(const StartOptions& start) {
         redisplayScreen();
         console::setCursor(1, 1);
         resetForTurn();
-        uint8_t choice = loop.autoexecPending ? uint8_t(console::K_F1)
+        uint8_t choice = loop.autoexecPending || !loop.openFile.empty() ? uint8_t(console::K_F1)
                          : loop.tableAgain    ? uint8_t(console::K_F2)
                                               : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);

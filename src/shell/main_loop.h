@@ -1,11 +1,15 @@
 // Start-up, main loop and shutdown (EX).
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace shell {
 
 struct StartOptions {
     size_t arenaBytes;
+    // A worksheet named on the command line (without ".wrk"): the program starts in the worksheet with it
+    // loaded, in place of the start-up worksheet. Empty: none.
+    std::string openFile;
 };
 
 // Start-up, the main menu loop and shutdown. Returns when the user confirmed the exit, or at once when

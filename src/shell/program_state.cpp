@@ -31,6 +31,7 @@
 #include "sheet/worksheet_file_commands.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_state.h"
+#include "shell/batch_run.h"
 #include "shell/main_loop.h"
 #include "shell/worksheet_menu.h"
 #include "store/dictionary.h"
@@ -138,6 +139,7 @@ void resetProgramState(size_t arenaBytes) {
     sheet::resetWorksheetFileCommands();
     resetWorkMode();
     resetMainLoop();
+    resetBatchRun();
     resetWorksheetMenu();
     macro::resetMacros();
     print::resetPrintState();

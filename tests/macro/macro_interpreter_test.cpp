@@ -399,12 +399,18 @@ TEST(MacroInterpreter, KeysOfATextVariableAreTypedAsTheyStand) {
     EXPECT_EQ(cellAt(1, 1), "a'b D");
 }
 
-TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroStartsItAfterLoading) {
+// A loaded worksheet's start macro is code from a file: it runs only when the user says yes.
+TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroAsksBeforeStartingItAfterLoading) {
     testing_support::ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     MacroSession s({{"ALT-@", "KEYS", "'hi'D"}, {"", "END"}});
     ASSERT_TRUE(sheet::saveWorksheet("auto", ".wrk"));
     s.type("2 1 1 'auto' /");
+    EXPECT_EQ(testing_support::trimRight(s.row(24)), "Do you want to run the start macro of auto? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_FALSE(macro::state().macroRunning);
+    EXPECT_EQ(cellAt(1, 1), "<empty>") << s.screenDump();
+    s.type("2 1 1 'auto' / 'y'");
     EXPECT_FALSE(macro::state().macroRunning);
     EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
 }

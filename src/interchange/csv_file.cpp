@@ -1,0 +1,215 @@
+// Comma-separated values (.csv): the writer, the reader and the worksheet loads.
+#include "interchange/csv_file.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/cp437.h"
+#include "base/values.h"
+#include "console/messages.h"
+#include "files/file_rec.h"
+#include "sheet/worksheet.h"
+
+namespace interchange {
+
+namespace {
+
+// Reads the whole file; false when it could not be opened (reported). A read error ends it where it
+// happened, as the other readers do.
+bool readFile(std::string_view name, std::string& bytes) {
+    files::FileRec rec;
+    if (!files::openRead(rec, name, CSV_EXT, true)) return false;
+    uint8_t c = 0;
+    while (files::readBytes(rec, &c, 1)) bytes.push_back(char(c));
+    files::closeRead(rec);
+    return true;
+}
+
+void storeField(int line, int col, const CsvField& field) {
+    double value = 0;
+    if (!field.quoted && field.text.empty()) return;
+    // A store that found no room leaves the cell as it was; the arena has told the user.
+    if (!field.quoted && csvNumber(field.text, value)) {
+        sheet::moveTo(line, col);
+        sheet::setCurFlags(sheet::INPUT);
+        sheet::setCurValue(value);
+        (void)sheet::storeNumber();
+        return;
+    }
+    sheet::moveTo(line, col);
+    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurText(field.text);  // cut to the cell text's 72 characters
+    (void)sheet::storeString();
+}
+
+void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2) {
+    int lastLine = std::min(l2, sheet::header().lineCount);
+    int lastCol = std::min(c2, sheet::header().colCount);
+    for (size_t r = 0; r < records.size() && l1 + long(r) <= lastLine; ++r) {
+        const CsvRecord& record = records[r];
+        for (size_t f = 0; f < record.size() && c1 + long(f) <= lastCol; ++f) {
+            storeField(l1 + int(r), c1 + int(f), record[f]);
+        }
+    }
+    sheet::setChanged(true);
+    sheet::setRecalcNeeded(true);
+}
+
+}  // namespace
+
+std::vector<CsvRecord> parseCsv(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    CsvField field;
+    std::string raw;  // the field's bytes as UTF-8, converted once it ends
+    bool inQuotes = false, fieldStarted = false;
+    auto endField = [&]() {
+        field.text = text::utf8TextToCp437(raw);
+        record.push_back(std::move(field));
+        field = CsvField{};
+        raw.clear();
+        fieldStarted = false;
+    };
+    auto endRecord = [&]() {
+        endField();
+        records.push_back(std::move(record));
+        record.clear();
+    };
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        char c = bytes[k];
+        if (inQuotes) {
+            if (c != '"') {
+                raw.push_back(c);
+            } else if (k + 1 < bytes.size() && bytes[k + 1] == '"') {
+                raw.push_back('"');
+                ++k;
+            } else {
+                inQuotes = false;
+            }
+            continue;
+        }
+        if (c == '"' && !fieldStarted) {
+            inQuotes = field.quoted = fieldStarted = true;
+        } else if (c == ',') {
+            endField();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
+            endRecord();
+        } else {
+            // Text after a closing quote is kept, as lenient readers do, rather than lost.
+            raw.push_back(c);
+            fieldStarted = true;
+        }
+    }
+    // A last line without its line end; a file that ends with a line end has no record after it.
+    if (fieldStarted || !raw.empty() || !record.empty() || field.quoted) endRecord();
+    return records;
+}
+
+bool csvNumberText(double value, std::string& out) {
+    if (values::isUndefined(value) || value != value || value - value != 0) return false;
+    char buffer[40];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return false;
+    out.assign(buffer, ptr);
+    return true;
+}
+
+bool csvNumber(std::string_view text, double& value) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return false;
+    // Words such as "inf" and "nan" are texts, not numbers.
+    for (char c : text) {
+        bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (!allowed) return false;
+    }
+    if (text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    value = v;
+    return true;
+}
+
+std::string csvLine(const std::vector<CsvField>& fields) {
+    std::string line;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0) line.push_back(',');
+        std::string utf8 = text::cp437ToUtf8(fields[k].text);
+        double ignored = 0;
+        bool quote = fields[k].quoted &&
+                     (utf8.empty() || utf8.find_first_of(",\"\r\n") != std::string::npos || csvNumber(utf8, ignored) ||
+                      utf8.front() == ' ' || utf8.back() == ' ');
+        if (!quote) {
+            line += utf8;
+            continue;
+        }
+        line.push_back('"');
+        for (char c : utf8) {
+            if (c == '"') line.push_back('"');
+            line.push_back(c);
+        }
+        line.push_back('"');
+    }
+    return line;
+}
+
+bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, CSV_EXT, true)) return false;
+    console::showPleaseWait();
+    std::vector<CsvField> fields(size_t(c2 - c1 + 1));
+    for (int line = l1; line <= l2 && !rec.failed; ++line) {
+        for (int col = c1; col <= c2; ++col) {
+            CsvField& field = fields[size_t(col - c1)];
+            sheet::loadCellAt(line, col);
+            const sheet::CellRegister& cell = sheet::reg();
+            field.quoted = false;
+            field.text.clear();
+            if (cell.curWord == 0 || cell.curEmpty) continue;  // an empty cell, a text formula without a text
+            if (cell.curFlags & sheet::STRING) {
+                field.quoted = true;  // a text: quoted where it could be mistaken for something else
+                field.text = cell.curText.view();
+            } else if (!csvNumberText(cell.curValue, field.text)) {
+                field.text.clear();
+            }
+        }
+        files::writeChars(rec, csvLine(fields));
+        files::writeChars(rec, "\r\n");
+    }
+    if (rec.failed) {
+        files::abandonWrite(rec);
+        return false;
+    }
+    return files::commitWrite(rec);
+}
+
+bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2) {
+    std::string bytes;
+    if (!readFile(name, bytes)) return false;
+    console::showPleaseWait();
+    storeRecords(parseCsv(bytes), l1, c1, l2, c2);
+    return true;
+}
+
+bool loadCsvReform(std::string_view name) {
+    std::string bytes;
+    if (!readFile(name, bytes)) return false;
+    console::showPleaseWait();
+    std::vector<CsvRecord> records = parseCsv(bytes);
+    long lines = std::max<long>(1, long(records.size()));
+    long cols = 1;
+    for (const CsvRecord& r : records) cols = std::max(cols, long(r.size()));
+    if (lines > 9999 || lines * cols > 65535) {
+        console::showMessage(lines > 9999 ? "number of lins too big." : "number of cols too big.");
+        return false;
+    }
+    if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
+    storeRecords(records, 1, 1, int(lines), int(cols));
+    sheet::rebuildNamesIndex();
+    return true;
+}
+
+}  // namespace interchange

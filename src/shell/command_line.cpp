@@ -1,0 +1,210 @@
+// The command line (MN): the options read into a run description, and the usage text.
+#include "shell/command_line.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace shell {
+
+namespace {
+
+// The longest worksheet line or col number, and the longest file name the file prompts keep.
+constexpr int MAX_INDEX = 9999;
+constexpr size_t MAX_NAME = 72;
+
+const char* const LOAD_EXTS[] = {".wrk", ".dif", ".wks", ".txt", ".cma", ".dbf", ".csv"};
+const char* const SAVE_EXTS[] = {".wrk", ".dif", ".txt", ".cma", ".csv"};
+
+// The extension of a file name in lower case, with its point; empty when the last part has none.
+std::string extensionOf(std::string_view file) {
+    size_t slash = file.find_last_of("/\\");
+    size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+    std::string ext(file.substr(dot));
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+template <size_t N>
+bool oneOf(const std::string& ext, const char* const (&list)[N]) {
+    for (const char* e : list) {
+        if (ext == e) return true;
+    }
+    return false;
+}
+
+CommandLine usageError(std::string error) {
+    CommandLine cl;
+    cl.kind = RunKind::USAGE_ERROR;
+    cl.error = std::move(error);
+    return cl;
+}
+
+// A file step's name and extension; error set when the name does not do.
+bool fileStep(const std::string& option, const std::string& file, bool load, BatchStep& step, std::string& error) {
+    step.ext = extensionOf(file);
+    bool known = load ? oneOf(step.ext, LOAD_EXTS) : oneOf(step.ext, SAVE_EXTS);
+    if (!known) {
+        error = option + ": '" + file + "' has no extension Plexo can " + (load ? "load" : "save");
+        return false;
+    }
+    step.file = file.substr(0, file.size() - step.ext.size());
+    if (step.file.empty() || step.file.size() > MAX_NAME) {
+        error = option + ": '" + file + "': a name of 1 to 72 characters before the extension";
+        return false;
+    }
+    return true;
+}
+
+bool readNumber(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= 1 && value <= MAX_INDEX;
+}
+
+bool readCorner(std::string_view text, int& line, int& col) {
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    return readNumber(text.substr(0, comma), line) && readNumber(text.substr(comma + 1), col);
+}
+
+}  // namespace
+
+bool parseBlock(std::string_view text, BatchBlock& block) {
+    BatchBlock b;
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        if (!readCorner(text, b.l1, b.c1)) return false;
+        b.l2 = b.l1;
+        b.c2 = b.c1;
+    } else if (!readCorner(text.substr(0, colon), b.l1, b.c1) || !readCorner(text.substr(colon + 1), b.l2, b.c2)) {
+        return false;
+    }
+    if (b.l1 > b.l2 || b.c1 > b.c2) return false;
+    block = b;
+    return true;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    if (args.empty()) return cl;
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") {
+        if (args.size() > 1) return usageError("--help takes no other argument");
+        cl.kind = RunKind::HELP;
+        return cl;
+    }
+    if (first == "--version") {
+        if (args.size() > 1) return usageError("--version takes no other argument");
+        cl.kind = RunKind::VERSION;
+        return cl;
+    }
+    if (first.empty() || first[0] != '-') {
+        if (args.size() > 1) return usageError("one worksheet file only, and no option after it");
+        BatchStep step;
+        std::string error;
+        if (!fileStep("worksheet", first, true, step, error)) return usageError(error);
+        if (step.ext != ".wrk") return usageError("'" + first + "' is no worksheet (.wrk) file");
+        cl.kind = RunKind::OPEN;
+        cl.openFile = step.file;
+        return cl;
+    }
+    bool convert = first == "--convert";
+    if (!convert && first != "--batch") return usageError("unknown option '" + first + "'");
+
+    cl.kind = RunKind::BATCH;
+    size_t k = 1;
+    if (convert) {
+        if (args.size() < 3) return usageError("--convert needs a file to read and a file to write");
+        BatchStep load, save;
+        load.kind = StepKind::LOAD;
+        save.kind = StepKind::SAVE;
+        std::string error;
+        if (!fileStep("--convert", args[1], true, load, error)) return usageError(error);
+        if (!fileStep("--convert", args[2], false, save, error)) return usageError(error);
+        BatchStep recalc;
+        cl.steps = {load, recalc, save};
+        k = 3;
+    }
+    for (; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        bool hasValue = k + 1 < args.size();
+        auto needsValue = [&]() { return usageError(a + " needs a value"); };
+        if (a == "--dir") {
+            if (!hasValue) return needsValue();
+            cl.dir = args[++k];
+        } else if (a == "--yes") {
+            cl.yes = true;
+        } else if (a == "--start-macros" && !convert) {
+            cl.startMacros = true;
+        } else if ((a == "--load" || a == "--save") && !convert) {
+            if (!hasValue) return needsValue();
+            BatchStep step;
+            step.kind = a == "--load" ? StepKind::LOAD : StepKind::SAVE;
+            std::string error;
+            if (!fileStep(a, args[++k], step.kind == StepKind::LOAD, step, error)) return usageError(error);
+            cl.steps.push_back(step);
+        } else if (a == "--block" && !convert) {
+            if (!hasValue) return needsValue();
+            bool follows = !cl.steps.empty() && !cl.steps.back().hasBlock &&
+                           (cl.steps.back().kind == StepKind::LOAD || cl.steps.back().kind == StepKind::SAVE);
+            if (!follows || cl.steps.back().ext == ".wrk") {
+                return usageError("--block follows a --load or --save of a file other than a worksheet");
+            }
+            if (!parseBlock(args[++k], cl.steps.back().block)) {
+                return usageError("--block: '" + args[k] + "' is no block (L1,C1:L2,C2 within 1 to 9999)");
+            }
+            cl.steps.back().hasBlock = true;
+        } else if (a == "--macro" && !convert) {
+            if (!hasValue) return needsValue();
+            BatchStep step;
+            step.kind = StepKind::MACRO;
+            step.label = args[++k];
+            if (step.label.empty() || step.label.size() > MAX_NAME) return usageError("--macro: a label of 1 to 72 characters");
+            cl.steps.push_back(step);
+        } else if (a == "--recalc" && !convert) {
+            cl.steps.push_back(BatchStep{});
+        } else if (a == "--dbsave" && !convert) {
+            BatchStep step;
+            step.kind = StepKind::DBSAVE;
+            cl.steps.push_back(step);
+        } else {
+            return usageError((convert ? "--convert: unknown option '" : "unknown option '") + a + "'");
+        }
+    }
+    if (cl.steps.empty()) return usageError("--batch needs at least one step");
+    return cl;
+}
+
+std::string usageText() {
+    return "Usage: plexo [FILE.wrk]\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] STEP...\n"
+           "       plexo --convert IN OUT [--dir DIR] [--yes]\n"
+           "       plexo --help | --version\n"
+           "\n"
+           "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when the\n"
+           "current directory has one). With FILE.wrk it starts in the worksheet with FILE loaded; a start\n"
+           "macro (ALT-@) in it runs only when you answer yes.\n"
+           "\n"
+           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
+           "  --load FILE      .wrk: the worksheet, recalculated; .csv and .wks: a new worksheet of the file's\n"
+           "                   size; .dif, .txt (positional text), .cma (comma text), .dbf: into the worksheet\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .dif, .txt, .cma: the cells in use as that file\n"
+           "  --block L1,C1:L2,C2\n"
+           "                   after a --load or --save of any file but .wrk: load into, or write, that block\n"
+           "  --macro LABEL    run the macro that starts at the cell named LABEL (for example ALT-A)\n"
+           "  --recalc         recalculate the worksheet\n"
+           "  --dbsave         save the changed tables\n"
+           "  --dir DIR        work in DIR (default: the current directory)\n"
+           "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
+           "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
+           "\n"
+           "--convert IN OUT is --batch --load IN --recalc --save OUT.\n"
+           "\n"
+           "Every message goes to standard error, one line each. Exit status: 0 when every step was done,\n"
+           "1 when a step ended with an error message or a question it could not answer, 2 for a wrong\n"
+           "command line.\n";
+}
+
+}  // namespace shell

@@ -1,0 +1,60 @@
+// The command line (MN): the options Plexo takes, read into what the program entry runs. Without any
+// argument the program is the interactive one, exactly as it is without a command line.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+inline constexpr std::string_view PROGRAM_VERSION = "Plexo 2.0";
+
+// A block of the worksheet: lines l1..l2, cols c1..c2, from 1.
+struct BatchBlock {
+    int l1 = 1, c1 = 1, l2 = 1, c2 = 1;
+};
+
+enum class StepKind { LOAD, SAVE, MACRO, RECALC, DBSAVE };
+
+// One step of a headless run. LOAD and SAVE: file is the name as given and ext its extension in lower
+// case (".wrk", ".csv", ...); with hasBlock, the block to load into or to write. MACRO: label is the name
+// of the macro's first cell.
+struct BatchStep {
+    StepKind kind = StepKind::RECALC;
+    std::string file;
+    std::string ext;
+    std::string label;
+    bool hasBlock = false;
+    BatchBlock block;
+};
+
+enum class RunKind {
+    INTERACTIVE,  // no argument: the terminal program
+    OPEN,         // the terminal program, starting in the worksheet with openFile loaded
+    HELP,
+    VERSION,
+    BATCH,        // --batch and --convert: the steps, headless
+    USAGE_ERROR,  // error says what is wrong
+};
+
+struct CommandLine {
+    RunKind kind = RunKind::INTERACTIVE;
+    std::string openFile;  // OPEN: the worksheet's name without ".wrk"
+    std::vector<BatchStep> steps;
+    std::string dir;            // BATCH: where the run works; empty for the current directory
+    bool yes = false;           // BATCH: every yes/no question answered yes
+    bool startMacros = false;   // BATCH: a loaded worksheet's start macro runs
+    std::string error;
+};
+
+// Reads the arguments after the program name. Never fails: a wrong command line gives USAGE_ERROR.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help (ends with a line end).
+std::string usageText();
+
+// Reads "L1,C1:L2,C2" (each corner may be in brackets, "[1,1]:[40,8]"; a single "L,C" is a block of one
+// cell); false when it is no block of a worksheet.
+[[nodiscard]] bool parseBlock(std::string_view text, BatchBlock& block);
+
+}  // namespace shell

@@ -1,0 +1,188 @@
+// The program's command line as a user runs it: --help, --version, usage errors, and headless --batch
+// and --convert runs on every file kind, with their messages on standard error and their exit statuses.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scratch.ok()); }
+
+    // Runs the program in the scratch directory with no terminal and nothing on standard input.
+    Result plexo(const std::vector<std::string>& args) {
+        std::string outPath = scratch.path() + "/.out", errPath = scratch.path() + "/.err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int in = open("/dev/null", O_RDONLY);
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+            unsetenv("TERM");
+            std::vector<char*> argv{const_cast<char*>(PLEXO_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(PLEXO_BINARY, argv.data());
+            _exit(127);
+        }
+        Result r;
+        int ws = 0;
+        if (pid > 0 && waitpid(pid, &ws, 0) == pid && WIFEXITED(ws)) r.status = WEXITSTATUS(ws);
+        r.out = readFile(outPath);
+        r.err = readFile(errPath);
+        std::filesystem::remove(outPath);
+        std::filesystem::remove(errPath);
+        return r;
+    }
+    std::string file(const std::string& name) { return readFile(name); }
+
+    testing_support::ScratchDir scratch;
+};
+
+TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
+    Result help = plexo({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: plexo [FILE.wrk]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--convert IN OUT"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    Result version = plexo({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Plexo 2.0\n");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--batch", "--load", "x.xls"}, {"a.txt"}}) {
+        Result r = plexo(bad);
+        EXPECT_EQ(r.status, 2) << bad[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("plexo: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\nUsage: plexo"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(BatchRunTest, ConvertsCsvToAWorksheetAndBack) {
+    writeFile("in.csv", "Item,Qty,Price\r\n\"Nuts, salted\",3,0.1\r\nCaf\xC3\xA9,2,1e-7\r\n");
+    Result r = plexo({"--convert", "in.csv", "model.wrk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = plexo({"--convert", "model.wrk", "out.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("out.csv"), "Item,Qty,Price\r\n\"Nuts, salted\",3,0.1\r\nCaf\xC3\xA9,2,1e-07\r\n");
+}
+
+TEST_F(BatchRunTest, ErrorsStopTheRunWithTheirMessageAndQuestionsNeedYes) {
+    Result missing = plexo({"--batch", "--load", "nothere.wrk", "--save", "never.csv"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "file not found: nothere.wrk\n--load nothere.wrk: not done\n");
+    EXPECT_FALSE(std::filesystem::exists("never.csv"));
+
+    Result macro = plexo({"--batch", "--macro", "ALT-Q"});
+    EXPECT_EQ(macro.status, 1);
+    EXPECT_EQ(macro.err, "name: \"ALT-Q\" not found\n--macro ALT-Q: not done\n");
+
+    writeFile("a.csv", "1,2\r\n");
+    writeFile("b.csv", "old\r\n");
+    Result refused = plexo({"--convert", "a.csv", "b.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Do you want to update file: b.csv? - Press Y/N. N (no --yes: the run stops)\n"
+                           "--save b.csv: not done\n");
+    EXPECT_EQ(file("b.csv"), "old\r\n");
+    Result yes = plexo({"--convert", "a.csv", "b.csv", "--yes"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, "Do you want to update file: b.csv? - Press Y/N. Y\n");
+    EXPECT_EQ(file("b.csv"), "1,2\r\n");
+
+    Result dir = plexo({"--batch", "--dir", "no/such/dir", "--recalc"});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.err, "path not found\n--dir no/such/dir: not done\n");
+}
+
+TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
+    writeFile("m.csv", "Name,Qty\r\nbolt,12\r\nnut,7.5\r\n");
+    ASSERT_EQ(plexo({"--convert", "m.csv", "m.wrk"}).status, 0);
+    Result saved = plexo({"--batch", "--load", "m.wrk", "--save", "m.dif", "--save", "m.txt", "--save", "m.cma",
+                          "--save", "part.csv", "--block", "2,1:3,1"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(file("part.csv"), "bolt\r\nnut\r\n");
+    EXPECT_EQ(file("m.txt"), "Name     Qty\r\nbolt           12\r\nnut             8\r\n\x1A");
+    EXPECT_NE(file("m.dif").find("\"bolt\"\r\n0,1.20000000000000E+01\r\nV"), std::string::npos);
+
+    Result dif = plexo({"--batch", "--load", "m.dif", "--save", "from-dif.csv"});
+    ASSERT_EQ(dif.status, 0) << dif.err;
+    EXPECT_EQ(file("from-dif.csv"), "Name,Qty\r\nbolt,12\r\nnut,7.5\r\n");
+    Result cma = plexo({"--batch", "--load", "m.cma", "--save", "from-cma.csv"});
+    ASSERT_EQ(cma.status, 0) << cma.err;
+    EXPECT_EQ(file("from-cma.csv").substr(0, 10), "Name,Qty\r\n");
+
+    // dBase: fields NAME (C 6) and QTY (N 3), two records, the second deleted.
+    std::string dbf(32, '\0');
+    dbf[0] = 3;
+    dbf[4] = 2;
+    dbf[8] = 97;
+    dbf[10] = 10;
+    for (auto [name, type, length] : {std::tuple{"NAME", 'C', 6}, std::tuple{"QTY", 'N', 3}}) {
+        std::string field(32, '\0');
+        field.replace(0, std::string(name).size(), name);
+        field[11] = type;
+        field[16] = char(length);
+        dbf += field;
+    }
+    dbf += "\r washer 42*gone  1\x1A";
+    writeFile("d.dbf", dbf);
+    Result dbase = plexo({"--batch", "--load", "d.dbf", "--save", "from-dbf.csv"});
+    ASSERT_EQ(dbase.status, 0) << dbase.err;
+    // Each record as it stands (its deletion byte first) cut by the col widths; the deleted one skipped.
+    EXPECT_EQ(file("from-dbf.csv"), "\" washer 4\",\"2\"\r\n");
+
+    // A worksheet-program file: a 2 x 2 range with a label and a number, then its end.
+    std::string wks = std::string("\x00\x00\x02\x00\x04\x04", 6) + std::string("\x06\x00\x08\x00\x00\x00\x00\x00\x01\x00\x01\x00", 12) +
+                      std::string("\x0F\x00\x09\x00\xFF\x00\x00\x00\x00'abc\x00", 13) +
+                      std::string("\x0D\x00\x07\x00\xFF\x01\x00\x01\x00\x2A\x00", 11) + std::string("\x01\x00\x00\x00", 4);
+    writeFile("w.wks", wks);
+    Result lotus = plexo({"--batch", "--load", "w.wks", "--save", "from-wks.csv"});
+    ASSERT_EQ(lotus.status, 0) << lotus.err;
+    EXPECT_EQ(file("from-wks.csv"), "abc,\r\n,42\r\n");
+}
+
+TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
+    writeFile("mac.csv", "ALT-@,KEYS,'start'D\r\n,END\r\nALT-B,KEYS,'label'D\r\n,END\r\n");
+    ASSERT_EQ(plexo({"--convert", "mac.csv", "mac.wrk"}).status, 0);
+    Result plain = plexo({"--batch", "--load", "mac.wrk", "--save", "a.csv", "--block", "1,1"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(file("a.csv"), "ALT-@\r\n");
+    Result started = plexo({"--batch", "--start-macros", "--load", "mac.wrk", "--save", "b.csv", "--block", "1,1"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    EXPECT_EQ(file("b.csv"), "start\r\n");
+    Result byLabel = plexo({"--batch", "--load", "mac.wrk", "--macro", "ALT-B", "--save", "c.csv", "--block", "1,1"});
+    ASSERT_EQ(byLabel.status, 0) << byLabel.err;
+    EXPECT_EQ(file("c.csv"), "label\r\n");
+
+    // Run from elsewhere, the steps work in --dir.
+    std::filesystem::create_directory("sub");
+    writeFile("sub/x.csv", "5\r\n");
+    Result elsewhere = plexo({"--batch", "--dir", "sub", "--load", "x.csv", "--save", "y.dif"});
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+    EXPECT_EQ(elsewhere.err, "");
+    EXPECT_TRUE(std::filesystem::exists("sub/y.dif"));
+}
+
+}  // namespace

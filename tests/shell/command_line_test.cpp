@@ -1,0 +1,103 @@
+// The command line: what each argument list is read as, and the blocks the steps take.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::RunKind;
+using shell::StepKind;
+
+TEST(CommandLine, RunKindsAndUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        RunKind kind;
+        const char* error;  // the start of the error text, for USAGE_ERROR
+    } cases[] = {
+        {{}, RunKind::INTERACTIVE, ""},
+        {{"--help"}, RunKind::HELP, ""},
+        {{"-h"}, RunKind::HELP, ""},
+        {{"--version"}, RunKind::VERSION, ""},
+        {{"model.wrk"}, RunKind::OPEN, ""},
+        {{"dir/Model.WRK"}, RunKind::OPEN, ""},
+        {{"--batch", "--recalc"}, RunKind::BATCH, ""},
+        {{"--convert", "a.csv", "b.wrk", "--yes", "--dir", "/tmp"}, RunKind::BATCH, ""},
+        {{"--bogus"}, RunKind::USAGE_ERROR, "unknown option '--bogus'"},
+        {{"--help", "x"}, RunKind::USAGE_ERROR, "--help takes"},
+        {{"model.txt"}, RunKind::USAGE_ERROR, "'model.txt' is no worksheet"},
+        {{"a.wrk", "b.wrk"}, RunKind::USAGE_ERROR, "one worksheet file only"},
+        {{"--batch"}, RunKind::USAGE_ERROR, "--batch needs at least one step"},
+        {{"--batch", "--load"}, RunKind::USAGE_ERROR, "--load needs a value"},
+        {{"--batch", "--load", "x.xls"}, RunKind::USAGE_ERROR, "--load: 'x.xls' has no extension Plexo can load"},
+        {{"--batch", "--save", "x.wks"}, RunKind::USAGE_ERROR, "--save: 'x.wks' has no extension Plexo can save"},
+        {{"--batch", "--load", ".csv"}, RunKind::USAGE_ERROR, "--load: '.csv': a name of 1 to 72"},
+        {{"--batch", "--load", std::string(73, 'n') + ".csv"}, RunKind::USAGE_ERROR, "--load: 'nnn"},
+        {{"--batch", "--block", "1,1:2,2"}, RunKind::USAGE_ERROR, "--block follows"},
+        {{"--batch", "--load", "a.wrk", "--block", "1,1:2,2"}, RunKind::USAGE_ERROR, "--block follows"},
+        {{"--batch", "--load", "a.csv", "--block", "2,2:1,1"}, RunKind::USAGE_ERROR, "--block: '2,2:1,1' is no block"},
+        {{"--batch", "--load", "a.csv", "--block", "1,1", "--block", "2,2"}, RunKind::USAGE_ERROR, "--block follows"},
+        {{"--batch", "--macro", ""}, RunKind::USAGE_ERROR, "--macro: a label"},
+        {{"--convert", "a.csv"}, RunKind::USAGE_ERROR, "--convert needs"},
+        {{"--convert", "a.csv", "b.wrk", "--recalc"}, RunKind::USAGE_ERROR, "--convert: unknown option '--recalc'"},
+    };
+    for (const Case& c : cases) {
+        shell::CommandLine cl = shell::parseCommandLine(c.args);
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        EXPECT_EQ(cl.kind, c.kind) << joined << cl.error;
+        EXPECT_EQ(cl.error.rfind(c.error, 0), 0u) << joined << " gave: " << cl.error;
+    }
+}
+
+TEST(CommandLine, BatchStepsInTheirOrderWithTheirFilesAndBlocks) {
+    shell::CommandLine cl = shell::parseCommandLine({"--batch", "--dir", "work", "--load", "In.CSV", "--block",
+                                                     "[2,3]:[40,8]", "--macro", "ALT-A", "--recalc", "--save",
+                                                     "sub/out.wrk", "--save", "part.dif", "--block", "1,1:5,2",
+                                                     "--dbsave", "--yes", "--start-macros"});
+    ASSERT_EQ(cl.kind, RunKind::BATCH) << cl.error;
+    EXPECT_EQ(cl.dir, "work");
+    EXPECT_TRUE(cl.yes);
+    EXPECT_TRUE(cl.startMacros);
+    ASSERT_EQ(cl.steps.size(), 6u);
+    EXPECT_EQ(cl.steps[0].kind, StepKind::LOAD);
+    EXPECT_EQ(cl.steps[0].file, "In");
+    EXPECT_EQ(cl.steps[0].ext, ".csv");
+    EXPECT_TRUE(cl.steps[0].hasBlock);
+    EXPECT_EQ(cl.steps[0].block.l1, 2);
+    EXPECT_EQ(cl.steps[0].block.c1, 3);
+    EXPECT_EQ(cl.steps[0].block.l2, 40);
+    EXPECT_EQ(cl.steps[0].block.c2, 8);
+    EXPECT_EQ(cl.steps[1].kind, StepKind::MACRO);
+    EXPECT_EQ(cl.steps[1].label, "ALT-A");
+    EXPECT_EQ(cl.steps[2].kind, StepKind::RECALC);
+    EXPECT_EQ(cl.steps[3].kind, StepKind::SAVE);
+    EXPECT_EQ(cl.steps[3].file, "sub/out");
+    EXPECT_FALSE(cl.steps[3].hasBlock);
+    EXPECT_EQ(cl.steps[4].ext, ".dif");
+    EXPECT_EQ(cl.steps[4].block.l2, 5);
+    EXPECT_EQ(cl.steps[5].kind, StepKind::DBSAVE);
+
+    shell::CommandLine convert = shell::parseCommandLine({"--convert", "chain.wrk", "chain.csv"});
+    ASSERT_EQ(convert.steps.size(), 3u);
+    EXPECT_EQ(convert.steps[0].kind, StepKind::LOAD);
+    EXPECT_EQ(convert.steps[1].kind, StepKind::RECALC);
+    EXPECT_EQ(convert.steps[2].kind, StepKind::SAVE);
+    EXPECT_EQ(convert.steps[2].ext, ".csv");
+    EXPECT_FALSE(convert.yes);
+    EXPECT_FALSE(convert.startMacros);
+}
+
+TEST(CommandLine, Blocks) {
+    shell::BatchBlock b;
+    ASSERT_TRUE(shell::parseBlock("7,3", b));
+    EXPECT_EQ(b.l1 * 1000 + b.c1, 7003);
+    EXPECT_EQ(b.l2 * 1000 + b.c2, 7003);
+    for (const char* bad : {"", "1", "0,1", "1,10000", "1,1:", "a,b", "1,1:2", "[1,1", "1;1", "1,1:2,2:3,3"}) {
+        EXPECT_FALSE(shell::parseBlock(bad, b)) << bad;
+    }
+}
+
+}  // namespace
