@@ -262,3 +262,30 @@ TEST_F(FilesTerminal, TheStartUpWorksheetIsLoadedAtOnce) {
     EXPECT_EQ(row(24).substr(0, 11), "WORKSHEET: ");
     EXPECT_EQ(row(24).find("autoexec"), std::string::npos);
 }
+
+// Under a file-size limit a save that outgrows it fails as on a full disk: the program goes on, no file
+// is left, and the worksheet still counts as changed.
+TEST_F(FilesTerminal, ASaveOverTheFileSizeLimitIsADiskFull) {
+    tmux = std::make_unique<TmuxDriver>();
+    ASSERT_TRUE(tmux->start({"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\"", PLEXO_BINARY}, dir.string()))
+        << tmux->lastError();
+    ASSERT_TRUE(tmux->waitForText("RELEASE 2.0", WAIT_MS)) << tmux->screenText();
+    ASSERT_TRUE(key("F1", 25, WORKSHEET_BAR));
+    for (int line = 1; line <= 24; ++line) {
+        const std::string text = "line " + std::to_string(line) + " " + std::string(60, 'x');
+        ASSERT_TRUE(typeText(text));
+        ASSERT_TRUE(tmux->waitForText(text, WAIT_MS)) << tmux->screenText();
+        ASSERT_TRUE(key("Enter", 25, WORKSHEET_BAR));
+        ASSERT_TRUE(key("Down", 23, "[" + std::to_string(line + 1) + ",1]"));
+    }
+    ASSERT_TRUE(keyThenText("F2", "INPUT OUTPUT"));
+    ASSERT_TRUE(keyThenText("F2", "SAVE"));
+    ASSERT_TRUE(key("F1", 25, "save .WRK file: ???"));
+    ASSERT_TRUE(typeText("big"));
+    ASSERT_TRUE(keyThenText("Enter", "disk full")) << tmux->screenText();
+    ASSERT_TRUE(key("x", 25, WORKSHEET_BAR));
+    EXPECT_EQ(listDir(dir), std::vector<std::string>{});
+    ASSERT_TRUE(question("Escape", "Do you want to ignore changes to worksheet? - Press Y/N."));
+    ASSERT_TRUE(key("y", 25, MAIN_BAR));
+    ASSERT_TRUE(leaveProgram());
+}
