@@ -1,6 +1,7 @@
 // Cell entry (SC): typing into the cursor cell, storing the entry, and the EDIT CELL line editor.
 #include "sheet/cell_entry.h"
 
+#include "base/arena.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
@@ -309,6 +310,8 @@ bool commitEdit() {
     if (stored && (wasTooLong || storedLength > columnWidth(editCol) || tableview::active())) redisplayWorksheet();
     else drawCell(editLine, editCol);
     if (!ok) {
+        // The stores refuse quietly when memory ran out: the user is told, and the text stays.
+        if (arena::memoryLow()) arena::reportOutOfMemory();
         console::beep();
         writableCurWindow().cursorChar = 1;
         return false;

@@ -11,6 +11,7 @@
 #include "support/cells.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
+#include "support/sample_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
@@ -172,4 +173,59 @@ TEST(LowMemory, AWorksheetSavedWhenMemoryRanOutLoadsAgainInTheSameSize) {
         EXPECT_EQ(cellCount(), stored);
     }
     testing_support::endWorksheet();
+}
+
+// A whole session in a 64 KB arena: a worksheet typed full until memory runs out (each refusal says so
+// and nothing typed before is lost), saved, loaded again whole after the main menu; a table read through
+// a formula; a macro run from a loaded worksheet of macros.
+TEST(LowMemory, AWorksheetATableAndAMacroInASmallArena) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    testing_support::writeSampleFiles(dir.path());
+    Session s(size_t(64) << 10);
+    s.type("1");
+    int typed = 0, refusals = 0;
+    for (int col = 1; col <= 20 && refusals < 3; ++col) {
+        for (int line = 1; line <= 40 && refusals < 3; ++line) {
+            s.type("'t" + std::to_string(col * 100 + line) + " is a text long enough to fill memory' /");
+            std::vector<std::string> messages = takeMessages(s);
+            for (const std::string& m : messages) EXPECT_EQ(m, OUT_OF_MEMORY);
+            if (messages.empty()) {
+                ++typed;
+            } else {
+                ++refusals;
+                s.type("E");  // the refused text is dropped
+            }
+            s.type("D");
+        }
+        s.type("R");
+        for (int line = 1; line < 40; ++line) s.type("U");
+    }
+    ASSERT_GT(refusals, 0) << "memory never ran out\n" << s.screenDump();
+    ASSERT_TRUE(s.running());
+    // The save the message advises keeps everything that was stored.
+    s.type("2 2 1 'full' /");
+    EXPECT_EQ(takeMessages(s), std::vector<std::string>{}) << s.screenDump();
+    s.type("E E 'y'");  // leaves the worksheet: the next one starts with the memory back
+    s.type("1 2 1 1 'full' /");
+    for (const std::string& m : takeMessages(s)) EXPECT_EQ(m, OUT_OF_MEMORY);  // under 5 KB left again
+    EXPECT_EQ(trimRight(s.text(23, 1, 20)), "[1,1] S: t101 is a t") << s.screenDump();
+    EXPECT_EQ(s.text(24, 1, 16), "WORKSHEET: full ");
+    s.type("E E 'y'");
+
+    // A table read in a formula, recalculated.
+    ASSERT_EQ(s.text(25, 1, 8), " 1wrksht") << s.screenDump();
+    s.type("1 1 'db(\"sales\",\"jan\",\"east\")' / 7");
+    for (const std::string& m : takeMessages(s)) EXPECT_EQ(m, OUT_OF_MEMORY);
+    EXPECT_TRUE(s.running());
+    s.type("E E 'y'");
+
+    // The worksheet of macros: ALT-B counts to 5 and puts it into [1,1].
+    ASSERT_EQ(s.text(25, 1, 8), " 1wrksht") << s.screenDump();
+    s.type("1 2 1 1 'macros' /");
+    EXPECT_EQ(takeMessages(s), std::vector<std::string>{}) << s.screenDump();
+    s.type("'0' / U {A-B}");  // PUT writes a number into a number cell
+    EXPECT_EQ(takeMessages(s), std::vector<std::string>{}) << s.screenDump();
+    EXPECT_EQ(trimRight(s.text(23, 1, 12)), "[1,1] N: 5") << s.screenDump();
+    EXPECT_TRUE(s.running());
 }

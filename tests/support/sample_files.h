@@ -58,8 +58,12 @@ inline void writeSampleFiles(const std::string& dir) {
     };
     int line = 10;
     for (const auto& l : lines) {
-        for (int c = 0; c < 5; ++c)
-            if (*l[c]) putText(line, c + 1, l[c]);
+        for (int c = 0; c < 5; ++c) {
+            std::string f = l[c];
+            if (f.empty()) continue;
+            if (f.find_first_not_of("0123456789") == std::string::npos) putNumber(line, c + 1, std::stod(f));
+            else putText(line, c + 1, f, uint16_t(sheet::STRING | sheet::INPUT));
+        }
         ++line;
     }
     std::string old = std::filesystem::current_path().string();
