@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/backend.h"
+#include "console/messages.h"
 #include "console/screen.h"
 
 namespace console {
@@ -101,6 +102,7 @@ void flushKeys() {
 void readRawKey() {
     flushScreen();
     translateKey(backend().readKey());
+    rearmInterruptCheck();
 }
 
 uint16_t shiftState() { return backend().shiftState(); }

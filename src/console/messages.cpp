@@ -63,7 +63,15 @@ bool askYesNo(std::string_view question) {
     }
 }
 
+void rearmInterruptCheck() { state.lastKeyboardCheck = {}; }
+
 bool checkInterrupt() {
+    auto now = std::chrono::steady_clock::now();
+    if (state.lastKeyboardCheck != std::chrono::steady_clock::time_point{} &&
+        now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) {
+        return true;
+    }
+    state.lastKeyboardCheck = now;
     bool result = true;
     while (keyAvailable()) {
         readRawKey();

@@ -1,5 +1,6 @@
 // Messages and confirmations (CM): the message line, PLEASE WAIT, yes/no questions, the Esc check.
 #pragma once
+#include <chrono>
 #include <string_view>
 
 namespace console {
@@ -14,6 +15,8 @@ struct MessageSink {
 struct MessagesState {
     bool messagesOn = true;  // messages are shown and waited for; switched by the macro language
     MessageSink sink;        // none: messages and questions use the screen and the keyboard
+    // When checkInterrupt last asked the keyboard; the start of the clock: ask at the next check.
+    std::chrono::steady_clock::time_point lastKeyboardCheck{};
 
     void reset() { *this = MessagesState{}; }
 };
@@ -32,7 +35,12 @@ void showPleaseWait();
 // "Do you want to " + question + "? - Press Y/N."; true for yes. Answers yes by itself during a macro
 // or learn mode.
 [[nodiscard]] bool askYesNo(std::string_view question);
-// Polled by long operations: false when the user pressed Esc and chose to stop.
+// Polled by long operations: false when the user pressed Esc and chose to stop. Asking the keyboard
+// costs a system call in a terminal, so it is asked at most every INTERRUPT_CHECK_INTERVAL (a clock read
+// in between), and at once at the first check after a key was read.
 [[nodiscard]] bool checkInterrupt();
+inline constexpr std::chrono::milliseconds INTERRUPT_CHECK_INTERVAL{5};
+// A key was read: the next checkInterrupt asks the keyboard whatever the clock says.
+void rearmInterruptCheck();
 
 }  // namespace console

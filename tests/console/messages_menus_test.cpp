@@ -1,6 +1,8 @@
 // Messages, questions, the Esc check and function-key menus on the headless backend.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
@@ -94,12 +96,14 @@ TEST_F(ConsoleTest, YesNoQuestion) {
 TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
     EXPECT_TRUE(console::checkInterrupt());
     keys({ch('a'), ch('b')});
+    console::rearmInterruptCheck();  // each check here asks the keyboard, as the first after a key read
     EXPECT_TRUE(console::checkInterrupt());
     EXPECT_EQ(backend.queued(), 0u);
     // Esc asks "continue" even while a macro runs; the macro mark comes back afterwards.
     macro::setMacroRunning(true);
     keys({ESC});
     backend.setAutoKey(ch('n'));
+    console::rearmInterruptCheck();
     EXPECT_FALSE(console::checkInterrupt());
     EXPECT_TRUE(macro::state().macroRunning);
     EXPECT_EQ(backend.questionBells(), 1);
@@ -107,9 +111,28 @@ TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {
     // With a graph shown, Esc stops without a question.
     console::setGraphOnScreen(true);
     keys({ESC});
+    console::rearmInterruptCheck();
     EXPECT_FALSE(console::checkInterrupt());
     console::setGraphOnScreen(false);
     EXPECT_EQ(backend.questionBells(), 1);
+}
+
+// The keyboard is asked at most once in each interval, so that a check per cell costs a clock read;
+// the first check after a key was read asks at once, and an Esc is seen once the interval is over.
+TEST_F(ConsoleTest, CheckInterruptAsksTheKeyboardAtMostOncePerInterval) {
+    console::rearmInterruptCheck();
+    EXPECT_TRUE(console::checkInterrupt());
+    keys({ESC});
+    backend.setAutoKey(ch('n'));
+    EXPECT_TRUE(console::checkInterrupt());  // within the interval: the Esc waits
+    EXPECT_EQ(backend.queued(), 1u);
+    std::this_thread::sleep_for(console::INTERRUPT_CHECK_INTERVAL * 2);
+    EXPECT_FALSE(console::checkInterrupt());
+    EXPECT_EQ(backend.questionBells(), 1);
+    keys({ESC});
+    console::getKey();  // a key read: the next check asks at once
+    keys({ESC});
+    EXPECT_FALSE(console::checkInterrupt());
 }
 
 TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
