@@ -6,6 +6,7 @@ namespace files {
 namespace {
 struct TemporaryFileState {
     TemporaryFileHook temporaryFileHook = nullptr;
+    PendingCommitHook pendingCommitHook = nullptr;
 };
 
 TemporaryFileState state;
@@ -16,6 +17,13 @@ void setTemporaryFileHook(TemporaryFileHook hook) { state.temporaryFileHook = ho
 void registerTemporaryFile(const char* path) {
     // A path too long for the handler only loses the removal on a signal; the normal exit removes it.
     if (state.temporaryFileHook != nullptr) (void)state.temporaryFileHook(path);
+}
+
+void setPendingCommitHook(PendingCommitHook hook) { state.pendingCommitHook = hook; }
+
+void registerPendingCommit(int slot, int fd, const char* backup, const char* target) {
+    // A slot the handler cannot hold only loses the commit on a signal; the normal exit commits.
+    if (state.pendingCommitHook != nullptr) (void)state.pendingCommitHook(slot, fd, backup, target);
 }
 
 }  // namespace files

@@ -511,11 +511,13 @@ bool openOutput(bool extend) {
     // Up to three macro files and a worksheet save may be written at once: each gets a backup name of
     // its own from the file layer, which never takes a name already there.
     if (!old.empty()) files::writeBytes(file.rec, old.data(), int(old.size()));
+    files::flush(file.rec);
     if (file.rec.failed) {
         files::abandonWrite(file.rec);
         return macroError(" ");
     }
     file.state = FileState::OUTPUT;
+    watchOutput(f);
     moveNext();
     return true;
 }
@@ -531,6 +533,7 @@ bool cmdClos() {
     file.state = FileState::CLOSED;
     if (state == FileState::INPUT) files::closeRead(file.rec);
     if (state == FileState::OUTPUT) {
+        unwatchOutput(f);
         files::writeEndOfFile(file.rec);
         if (!files::commitWrite(file.rec)) return macroError(" ");
     }
@@ -546,11 +549,24 @@ bool openFile(int& f, FileState wanted, const char* refusal) {
 }
 bool outputFile(int& f) { return openFile(f, FileState::OUTPUT, "not open for output"); }
 
+// Each write goes to the file at once, so that a signal ending the program finds it there. A file that
+// failed (the error was shown) can take nothing more: it is dropped, and the file it was to replace
+// keeps its old contents.
+bool flushOutput(int f) {
+    MacroFile& file = interpreter().macroFiles[f];
+    files::flush(file.rec);
+    if (!file.rec.failed) return true;
+    unwatchOutput(f);
+    files::abandonWrite(file.rec);
+    file.state = FileState::CLOSED;
+    return false;
+}
+
 bool cmdPage() {
     int f = 0;
     if (!outputFile(f)) return false;
     files::writeFormFeed(interpreter().macroFiles[f].rec);
-    if (interpreter().macroFiles[f].rec.failed) return macroError(" ");
+    if (!flushOutput(f)) return macroError(" ");
     moveNext();
     return true;
 }
@@ -559,7 +575,7 @@ bool writeLineFrom(int f, int line, int col) {
     std::string text;
     sheet::lineText(line, col, sheet::header().colCount, files::LONG_LINE, text);
     files::writeLongLine(interpreter().macroFiles[f].rec, text);
-    if (interpreter().macroFiles[f].rec.failed) return macroError(" ");
+    if (!flushOutput(f)) return macroError(" ");
     moveNext();
     return true;
 }

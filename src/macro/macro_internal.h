@@ -48,6 +48,11 @@ struct InterpreterState {
     int pendingLine = 0;
 };
 
+// An output file a termination signal must commit (its writes are flushed as they are made), and no
+// longer once it is closed, committed or dropped.
+void watchOutput(int f);
+void unwatchOutput(int f);
+
 // Write access for the files of macro/.
 MacroState& writableState();
 InterpreterState& interpreter();

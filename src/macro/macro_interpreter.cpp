@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/messages.h"
 #include "console/screen.h"
+#include "files/temporary_file.h"
 #include "macro/key_letters.h"
 #include "sheet/display.h"
 #include "sheet/worksheet.h"
@@ -24,18 +25,24 @@ InterpreterState st;
 // output is not committed and the file it was to replace keeps its old contents. The program's own exits
 // commit them first (leaveWorksheet).
 void closeFiles() {
-    for (MacroFile& file : st.macroFiles) {
+    for (int f = 1; f <= MACRO_FILES; ++f) {
+        MacroFile& file = st.macroFiles[f];
         if (file.state == FileState::INPUT) files::closeRead(file.rec);
-        if (file.state == FileState::OUTPUT) files::abandonWrite(file.rec);
+        if (file.state == FileState::OUTPUT) {
+            unwatchOutput(f);
+            files::abandonWrite(file.rec);
+        }
         file.state = FileState::CLOSED;
     }
 }
 
 // The files open for output get their end mark and replace what they were opened over, as CLOS does.
 void commitOutputFiles() {
-    for (MacroFile& file : st.macroFiles) {
+    for (int f = 1; f <= MACRO_FILES; ++f) {
+        MacroFile& file = st.macroFiles[f];
         if (file.state != FileState::OUTPUT) continue;
         file.state = FileState::CLOSED;
+        unwatchOutput(f);
         files::writeEndOfFile(file.rec);
         (void)files::commitWrite(file.rec);  // a failure was shown and the old file kept
     }
@@ -130,6 +137,13 @@ void cellValue(int line, int col, Operand& op) {
 }  // namespace
 
 InterpreterState& interpreter() { return st; }
+
+void watchOutput(int f) {
+    const files::FileRec& rec = st.macroFiles[f].rec;
+    files::registerPendingCommit(f - 1, rec.handle, rec.backupPath.c_str(), rec.targetPath.c_str());
+}
+
+void unwatchOutput(int f) { files::registerPendingCommit(f - 1, -1, "", ""); }
 
 void leaveWorksheet() {
     if (writableState().macroRunning) finishMacro(false);

@@ -40,6 +40,7 @@ int runTerminal(size_t arenaBytes, const std::string& openFile) {
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
     files::setTemporaryFileHook(platform::setCleanupFile);
+    files::setPendingCommitHook(platform::setPendingCommit);
     findInstalledHelp();
     // False when the arithmetic self-test stopped the start: its message was on the screen.
     bool started = shell::runMainLoop(shell::StartOptions{arenaBytes, openFile});

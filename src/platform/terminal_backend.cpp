@@ -38,8 +38,16 @@ namespace {
 constexpr size_t CLEANUP_CAPACITY = 4096;
 
 // One per process, as the signal handlers are; it lives as long as the program.
+// An output file the handler commits: end mark, then the backup renamed over the target.
+struct PendingCommit {
+    volatile sig_atomic_t fd = -1;
+    char backup[CLEANUP_CAPACITY];
+    char target[CLEANUP_CAPACITY];
+};
+
 struct TerminationState {
     char cleanupPath[CLEANUP_CAPACITY];
+    PendingCommit commits[PENDING_COMMIT_SLOTS];
     char resetBytes[512];
     size_t resetLength = 0;
     struct termios savedTermios;
@@ -52,6 +60,14 @@ TerminationState termination;
 
 extern "C" void onTermination(int) {
     if (termination.cleanupPath[0] != 0) unlink(termination.cleanupPath);
+    for (PendingCommit& c : termination.commits) {
+        if (c.fd < 0) continue;
+        const char mark = 0x1A;
+        bool written = write(c.fd, &mark, 1) == 1 && fsync(c.fd) == 0;
+        close(c.fd);
+        // A backup that could not be finished is left as it is: the old file stays untouched.
+        if (written) rename(c.backup, c.target);
+    }
     if (termination.terminalActive) {
         ssize_t ignored = write(STDOUT_FILENO, termination.resetBytes, termination.resetLength);
         (void)ignored;
@@ -338,6 +354,20 @@ bool setCleanupFile(const char* path) {
     TerminationSignalsBlocked blocked;
     if (n) std::memcpy(termination.cleanupPath, path, n);
     termination.cleanupPath[n] = 0;
+    return true;
+}
+
+bool setPendingCommit(int slot, int fd, const char* backup, const char* target) {
+    if (slot < 0 || slot >= PENDING_COMMIT_SLOTS) return false;
+    PendingCommit& c = termination.commits[slot];
+    TerminationSignalsBlocked blocked;
+    c.fd = -1;
+    if (fd < 0) return true;
+    size_t b = std::strlen(backup), t = std::strlen(target);
+    if (b >= CLEANUP_CAPACITY || t >= CLEANUP_CAPACITY) return false;
+    std::memcpy(c.backup, backup, b + 1);
+    std::memcpy(c.target, target, t + 1);
+    c.fd = fd;
     return true;
 }
 

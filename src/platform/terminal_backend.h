@@ -105,6 +105,11 @@ private:
 // and SIGTSTP are ignored. start() calls this; calling it again does no harm.
 void installTerminationHandlers();
 
+// Names an output file a termination signal commits (slot 0..PENDING_COMMIT_SLOTS-1; fd -1 empties
+// the slot). False, and
+// nothing kept, when a path is too long for the handler's storage.
+constexpr int PENDING_COMMIT_SLOTS = 3;
+bool setPendingCommit(int slot, int fd, const char* backup, const char* target);
 // Names the file a termination signal removes (the paging file); nullptr or "" names none. False, and
 // nothing changed, when the name does not fit the handler's fixed buffer (4095 bytes).
 bool setCleanupFile(const char* path);

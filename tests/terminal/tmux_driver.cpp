@@ -264,6 +264,13 @@ bool TmuxDriver::waitForBell(int timeoutMs) {
 // process. tmux 3.3 now and then misses that SIGCHLD and leaves the process a zombie; any later child of
 // the server makes it reap all of them, so a dead pane without a status gets a short run-shell. A signal
 // shows as 128 + its number.
+int TmuxDriver::panePid() {
+    std::string t = format("#{pane_pid}");
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, 10);
+    return !t.empty() && end && *end == 0 ? int(v) : -1;
+}
+
 int TmuxDriver::deadStatus() {
     auto number = [](const std::string& t) {
         char* end = nullptr;

@@ -56,6 +56,8 @@ public:
     bool waitForExit(int timeoutMs = 5000);
 
     bool resize(int cols, int rows);
+    // The process id of the command, or -1.
+    int panePid();
     const std::string& socketName() const { return socket_; }
     // What tmux said about the last command that failed.
     const std::string& lastError() const { return lastError_; }
