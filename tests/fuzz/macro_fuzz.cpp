@@ -1,12 +1,26 @@
 // Fuzz target of macros: each line of the input is a line of the macro ALT-A written into the
 // worksheet from line 10 (its fields cut at tabs, the first field the label col), key strings and
-// commands alike; the macro runs in the worksheet menu until it ends and the key budget runs out.
+// commands alike; the macro runs in the worksheet menu until it ends and the key budget runs out. The
+// scratch directory starts each input with one dimension, D, for PICK, and nothing else, so that the
+// files the macro's file commands make do not pile up.
+#include <filesystem>
+#include <system_error>
+
 #include "fuzz/fuzz_support.h"
 #include "macro/macro_state.h"
 #include "sheet/display.h"
 #include "shell/worksheet_menu.h"
+#include "support/table_files.h"
 
 namespace {
+void freshScratch() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz::scratch(), ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    namespace tf = testing_support::table_files;
+    tf::writeFile("D.dix", tf::dixFile({{"one", 'n'}, {"two", 's', 8}, {"all", 'c', 0, {{0, 1.0}}}}));
+}
+
 void putText(int line, int col, std::string_view text) {
     sheet::moveTo(line, col);
     sheet::setCurText(text.substr(0, 72));
@@ -19,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::prepare();
     shell::resetProgramState(size_t(2) << 20);
     fuzz::backToScratch();
+    freshScratch();
     shell::setWorkMode(shell::WORKSHEET);
     fuzz::BudgetBackend& b = fuzz::backend();
     b.setAutoKey(console::BiosKey{0x01, 0x1B});
