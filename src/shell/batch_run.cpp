@@ -160,6 +160,7 @@ std::string stepName(const BatchStep& step) {
 }
 
 void finish() {
+    macro::leaveWorksheet();  // a macro's output files left open are kept
     paging::close();
     files::closePrintDevice();
     console::setMessageSink({});

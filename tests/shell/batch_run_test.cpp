@@ -176,6 +176,16 @@ TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
     ASSERT_EQ(byLabel.status, 0) << byLabel.err;
     EXPECT_EQ(file("c.csv"), "label\r\n");
 
+    // An output file the macro left open is committed when the run ends.
+    writeFile("open.csv", "ALT-W,OWRT,F1,out,txt\r\n,WRTX,F1,1,1\r\n,END\r\n");
+    ASSERT_EQ(plexo({"--convert", "open.csv", "open.wrk"}).status, 0);
+    Result open = plexo({"--batch", "--load", "open.wrk", "--macro", "ALT-W"});
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(file("out.txt").substr(0, 5), "ALT-W");
+    EXPECT_EQ(file("out.txt").substr(file("out.txt").size() - 3), "\r\n\x1A");
+    for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
+        EXPECT_NE(e.path().filename().string().substr(0, 7), "$backup");
+
     // Run from elsewhere, the steps work in --dir.
     std::filesystem::create_directory("sub");
     writeFile("sub/x.csv", "5\r\n");
