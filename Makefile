@@ -5,6 +5,7 @@
 # make uninstall : removes what make install put under PREFIX
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 # The seed of the one shuffled order of the unit and session tests that changes from run to run; give it
 # to repeat a run: make test PLEXO_SHUFFLE_SEED=N.
@@ -87,8 +88,11 @@ uninstall:
 	  $(PREFIX)/share/man/man1/plexo.1 $(addprefix $(PREFIX)/share/plexo/examples/,$(EXAMPLE_FILES))
 	-@$(SUDO_UNLESS_WRITABLE) rmdir $(PREFIX)/share/plexo/examples $(PREFIX)/share/plexo 2> /dev/null || true
 
-bench: build
-	$(BUILD)/plexo_bench
+# The benchmarks measure a release build of their own: no contract checks, whole-program optimisation.
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLEXO_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plexo_bench plexo plexo_chain_worksheet
+	$(BENCH_BUILD)/plexo_bench
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
