@@ -530,6 +530,15 @@ TEST(MacroInterpreter, PickRefusesNumbersAndMissingDimensions) {
         s.type("E");
         EXPECT_FALSE(macro::state().macroRunning);
     }
+    {
+        // A dimension without elements has nothing to pick: the macro stops there.
+        namespace tf = testing_support::table_files;
+        tf::writeFile("EMPTY.dix", tf::dixFile({}));
+        MacroSession s({{"ALT-P", "PICK", "%A", "empty"}, {"", "SET", "%B", "after"}, {"", "END"}});
+        s.type("{A-P}");
+        EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
+        EXPECT_EQ(macro::textVariable(2), "");
+    }
 }
 
 TEST(MacroInterpreter, WithTheDisplayOffTheWorksheetIsDrawnOnlyWhenItComesBackOn) {
