@@ -1,5 +1,6 @@
-// Recalculating 3,000 x 20 formula cells, each the cell above plus 1: following the recorded order and
-// rebuilding it, against a plain loop computing the same sums over a vector of doubles.
+// Recalculating 3,000 x 20 formula cells, each the cell above plus 1 (or below: the reverse chain), and a
+// block sum of 2,999 x 20 numbers: following the recorded order and rebuilding it, against plain loops
+// computing the same sums over a vector of doubles.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -98,5 +99,106 @@ void BM_VectorChainSums(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
 }
 BENCHMARK(BM_VectorChainSums)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The reverse chain: the last line holds the numbers, every line above it the line below plus 1, so
+// the order runs against the cell numbers; and a block sum: 2,999 x 20 numbers with one line of sums of
+// each col below them. Each rebuilt every run (orderDirty), as after a load, and followed once built.
+bool buildReverse() {
+    if (!sheet::createWorksheet(FORMULA_LINES + 1, COLS)) return false;
+    for (int c = 1; c <= COLS; ++c)
+        if (!bench_support::storeNumberAt(FORMULA_LINES + 1, c, c)) return false;
+    for (int l = 1; l <= FORMULA_LINES; ++l) {
+        for (int c = 1; c <= COLS; ++c) {
+            sheet::moveTo(l, c);
+            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setFormulaText("[+1,+0]+1");
+            const formula::CompiledFormula compiled = formula::compileFormula();
+            if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+        }
+    }
+    return true;
+}
+
+bool reverseRight() {
+    for (int c = 1; c <= COLS; ++c) {
+        sheet::loadCellAt(1, c);
+        if (sheet::reg().curValue != c + FORMULA_LINES) return false;
+    }
+    return true;
+}
+
+bool buildBlockSum() {
+    if (!sheet::createWorksheet(FORMULA_LINES, COLS)) return false;
+    for (int l = 1; l < FORMULA_LINES; ++l)
+        for (int c = 1; c <= COLS; ++c)
+            if (!bench_support::storeNumberAt(l, c, l)) return false;
+    for (int c = 1; c <= COLS; ++c) {
+        sheet::moveTo(FORMULA_LINES, c);
+        sheet::setCurFlags(sheet::EMPTY_FLAGS);
+        sheet::setFormulaText("sum([1,+0]:[-1,+0])");
+        const formula::CompiledFormula compiled = formula::compileFormula();
+        if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+    }
+    return true;
+}
+
+bool blockSumRight() {
+    const double want = double(FORMULA_LINES - 1) * FORMULA_LINES / 2;
+    for (int c = 1; c <= COLS; ++c) {
+        sheet::loadCellAt(FORMULA_LINES, c);
+        if (sheet::reg().curValue != want) return false;
+    }
+    return true;
+}
+
+template <bool (*build)(), bool (*right)()>
+void recalcRun(benchmark::State& state, bool rebuild, int64_t items) {
+    static Setup setup;
+    arena::markLow();
+    if (!build() || !formula::recalculate() || !right()) {
+        arena::releaseLow();
+        state.SkipWithError("the worksheet could not be built or recalculated");
+        return;
+    }
+    for (auto _ : state) {
+        if (rebuild) sheet::setOrderDirty(true);
+        sheet::setRecalcNeeded(true);
+        benchmark::DoNotOptimize(formula::recalculate());
+    }
+    if (!right()) state.SkipWithError("wrong results");
+    arena::releaseLow();
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_RecalcReverseChainFollow(benchmark::State& state) { recalcRun<buildReverse, reverseRight>(state, false, FORMULA_CELLS); }
+BENCHMARK(BM_RecalcReverseChainFollow)->Unit(benchmark::kMillisecond);
+void BM_RecalcReverseChainRebuild(benchmark::State& state) { recalcRun<buildReverse, reverseRight>(state, true, FORMULA_CELLS); }
+BENCHMARK(BM_RecalcReverseChainRebuild)->Unit(benchmark::kMillisecond);
+// Items: the cells summed.
+void BM_RecalcBlockSum(benchmark::State& state) {
+    recalcRun<buildBlockSum, blockSumRight>(state, false, int64_t(FORMULA_LINES - 1) * COLS);
+}
+BENCHMARK(BM_RecalcBlockSum)->Unit(benchmark::kMillisecond);
+
+// The physical limit of the block sum: the same cols summed over a vector.
+void BM_VectorBlockSum(benchmark::State& state) {
+    std::vector<double> cells(size_t(FORMULA_LINES - 1) * COLS);
+    for (size_t l = 0; l + 1 < size_t(FORMULA_LINES); ++l)
+        for (size_t c = 0; c < size_t(COLS); ++c) cells[l * COLS + c] = double(l + 1);
+    std::vector<double> sums(COLS);
+    for (auto _ : state) {
+        for (size_t c = 0; c < size_t(COLS); ++c) sums[c] = 0;
+        for (size_t l = 0; l + 1 < size_t(FORMULA_LINES); ++l)
+            for (size_t c = 0; c < size_t(COLS); ++c) sums[c] += cells[l * COLS + c];
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(FORMULA_LINES - 1) * COLS);
+}
+BENCHMARK(BM_VectorBlockSum)->Unit(benchmark::kMillisecond);
 
 }  // namespace
