@@ -26,11 +26,22 @@ TEST_F(GraphTerminal, ShownInBrailleWithReadableTexts) {
     const std::vector<std::string> keys = {"Right", "A", "Right", "B", "Home", "Down", "1", "Right", "5",
                                            "Right", "7", "Left", "Left", "Down", "2", "Right", "9", "Right",
                                            "4", "Left", "Left", "Down", "3", "Right", "2", "Right", "8", "Home"};
+    // Movement keys go one at a time, each waited for on the cell line: the program drops a movement key
+    // that finds another one waiting, so a burst of them on a busy machine would land values elsewhere.
+    int line = 1, col = 1;
     for (const std::string& k : keys) {
-        if (k.size() == 1) ASSERT_TRUE(tmux.sendText(k));
-        else ASSERT_TRUE(tmux.sendKeys({k}));
+        if (k.size() == 1) {
+            ASSERT_TRUE(tmux.sendText(k));
+            continue;
+        }
+        if (k == "Right") ++col;
+        if (k == "Left") --col;
+        if (k == "Down") ++line;
+        if (k == "Home") line = 1, col = 1;
+        ASSERT_TRUE(tmux.sendKeys({k}));
+        const std::string at = "[" + std::to_string(line) + "," + std::to_string(col) + "]";
+        ASSERT_TRUE(waitRowStart(23, at)) << k << " to " << at << "\n" << tmux.screenText();
     }
-    ASSERT_TRUE(tmux.waitForText("[1,1]", WAIT_MS)) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"F5"}));
     ASSERT_TRUE(tmux.waitForText("GRAPH FUNCTIONS", WAIT_MS)) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"F2"}));

@@ -1,6 +1,7 @@
 // The real program in tmux: F10 at the main menu shows the help built with the program, a link is
 // followed and Esc comes back to the page and then to the main menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "terminal/terminal_fixture.h"
 
@@ -23,7 +24,19 @@ TEST_F(HelpTerminal, FirstPageALinkAndBack) {
     EXPECT_EQ(trimRight(s[24]).substr(0, 26), "  Messages and what to do ");
     EXPECT_EQ(trimRight(s[24]).substr(trimRight(s[24]).size() - 4), "<MSG");
     // Down to the line of "Using help" (line 8 of the page) and follow it.
-    for (int i = 1; i < 8; ++i) ASSERT_TRUE(tmux.sendKeys({"Down"}));
+    // One Down at a time, each waited for until the highlight (reverse video) stands on its row: the
+    // program drops a movement key that finds another one waiting.
+    for (int i = 1; i < 8; ++i) {
+        ASSERT_TRUE(tmux.sendKeys({"Down"}));
+        auto highlighted = [&] {
+            for (int tries = 0; tries < terminal_test::WAIT_MS / 20; ++tries) {
+                if (tmux.screenWithAttributes()[size_t(1 + i)].find("\x1b[7m") != std::string::npos) return true;
+                usleep(20000);
+            }
+            return false;
+        };
+        ASSERT_TRUE(highlighted()) << "Down " << i << "\n" << tmux.screenText();
+    }
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
     ASSERT_TRUE(waitRow(2, "USING HELP")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
