@@ -1,4 +1,5 @@
 # make run       : install what is missing, build the program and its help files, start it in examples/
+# make demo      : make the demo model in examples/ again by typing it into the program
 # make test      : install what is missing, build, run every test through CTest
 # make bench     : build and run the benchmarks
 # make install   : the program, its help files, the manual page and the examples under PREFIX
@@ -13,7 +14,7 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build program run test test-sanitize bench fuzz fuzz-build fuzz-long docs install uninstall clean
+.PHONY: all deps build program run demo test test-sanitize bench fuzz fuzz-build fuzz-long docs install uninstall clean
 
 all: build
 
@@ -32,6 +33,10 @@ program: deps $(BUILD)/build.ninja
 
 run: program
 	cd examples && ../$(BUILD)/plexo
+
+# The demo model in examples/, typed into the program afresh (a few minutes).
+demo: program
+	tools/make-demo.sh $(BUILD)/plexo
 
 # The fuzz run comes first so that CTest's summary closes the output. Besides one process per test, CTest
 # runs the unit and session tests in one process in shuffled orders: three fixed ones and the seed above.
