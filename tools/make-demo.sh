@@ -112,12 +112,12 @@ cell 16 1 "(next year: this year's sales + 5%)"
 # Macros: Alt-N and Alt-P move the report to the next or previous month, Alt-S recalculates and saves
 # the tables.
 cell 18 1 ALT-N; cell 18 2 INCR; cell 18 3 .MONTH
-cell 19 2 IFLE; cell 19 3 12; cell 19 4 .MONTH; cell 19 5 .SHOW
+cell 19 2 IFGE; cell 19 3 .MONTH; cell 19 4 12; cell 19 5 .SHOW
 cell 20 2 SET; cell 20 3 .MONTH; cell 20 4 1
 cell 21 1 SHOW; cell 21 2 KEYS; keystr 21 3 "7"
 cell 22 2 END
 cell 23 1 ALT-P; cell 23 2 ADD; cell 23 3 .MONTH; cell 23 4 -1
-cell 24 2 IFGE; cell 24 3 1; cell 24 4 .MONTH; cell 24 5 .SHOW
+cell 24 2 IFLE; cell 24 3 .MONTH; cell 24 4 1; cell 24 5 .SHOW
 cell 25 2 SET; cell 25 3 .MONTH; cell 25 4 12
 cell 26 2 GOTO; cell 26 3 .SHOW
 cell 27 1 ALT-S; cell 27 2 KEYS; keystr 27 3 "7 7 2 4"
@@ -149,8 +149,10 @@ cell 12 1 "At the main menu: F2 tables, F1 view, sales: the table in lines and"
 cell 13 1 "cols (F3 lines, F4 colmns choose the dimensions, F2 positn the rest)."
 cell 14 1 "F3 dimens, then F2 in/out, F1 load, F1 dimens: MONTHS with quarters,"
 cell 15 1 "PRODUCTS with a weighted group (POINTS), REGIONS."
-cell 18 1 ALT-D; cell 18 2 KEYS; keystr 18 3 "2 1 1 'demo' /"
-cell 19 2 END
+# A macro goes on in the worksheet its keys load, at the line after theirs: line 22 of demo.wrk is the
+# END of Alt-N, so the Alt-D line must be line 21.
+cell 21 1 ALT-D; cell 21 2 KEYS; keystr 21 3 "2 1 1 'demo' /"
+cell 22 2 END
 go 1 1; k F2; k F2; k F1; t autoexec; k Enter; expect "WORKSHEET: autoexec"
 k Escape; k y; expect "PICK OPTION"
 k Escape; k y; sleep 0.5
