@@ -11,7 +11,8 @@ plexo=$(realpath "${1:-$top/build/plexo}")
 out=$(realpath "${2:-$top/examples}")
 work=$(mktemp -d)
 server=plexo-demo-$$
-trap 'tmux -L "$server" kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
+# kill-server leaves the socket file behind: it goes too.
+trap 'tmux -L "$server" kill-server 2> /dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"; rm -rf "$work"' EXIT
 cd "$work"
 
 start() {
