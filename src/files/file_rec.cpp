@@ -1,4 +1,5 @@
-// Buffered files (FI): reading and writing through the 256-byte buffer, the search order, the backup file.
+// Buffered files (FI): reading and writing through the 256-byte buffer and its staging area, the search
+// order, the backup file.
 #include "files/file_rec.h"
 
 #include <sys/stat.h>
@@ -23,7 +24,9 @@ void startReading(FileRec& rec, int fd) {
     rec.handle = fd;
     rec.bufPos = 0;
     rec.atEnd = false;
-    int n = readFile(fd, rec.buffer, BUFFER_SIZE);
+    rec.stage.resize(size_t(TRANSFER_SIZE));
+    rec.stagePos = rec.stageFill = 0;
+    int n = readBlock(rec);
     rec.bufFill = uint16_t(n < 0 ? 0 : n);
     rec.failed = n < 0;
 }
@@ -34,7 +37,7 @@ bool fill(FileRec& rec) {
     PLEXO_ASSERT(rec.bufFill <= BUFFER_SIZE && rec.bufPos <= rec.bufFill);
     if (rec.bufPos < rec.bufFill) return true;
     if (rec.atEnd || rec.failed || rec.handle < 0) return false;
-    int n = readFile(rec.handle, rec.buffer, BUFFER_SIZE);
+    int n = readBlock(rec);
     rec.bufPos = 0;
     rec.bufFill = uint16_t(n < 0 ? 0 : n);
     if (n > 0) return true;
@@ -72,7 +75,56 @@ void removeQuietly(const std::string& path) {
     if (!path.empty()) ::unlink(path.c_str());
 }
 
+// Hands the buffer's bytes over: into the staging area, which goes to the system when they would not
+// fit; straight to the system for a record without one.
+void handOver(FileRec& rec) {
+    PLEXO_ASSERT(rec.bufPos <= BUFFER_SIZE);
+    if (rec.bufPos > 0 && !rec.failed && rec.handle >= 0) {
+        if (rec.stage.empty()) {
+            if (!writeFile(rec.handle, rec.buffer, rec.bufPos)) rec.failed = true;
+        } else {
+            if (rec.stageFill + rec.bufPos > rec.stage.size()) {
+                bool written = writeFile(rec.handle, rec.stage.data(), int(rec.stageFill));
+                rec.stageFill = 0;
+                if (!written) {
+                    rec.failed = true;
+                    rec.bufPos = 0;
+                    return;
+                }
+            }
+            std::memcpy(rec.stage.data() + rec.stageFill, rec.buffer, rec.bufPos);
+            rec.stageFill += rec.bufPos;
+        }
+    }
+    rec.bufPos = 0;
+}
+
+void releaseStage(FileRec& rec) {
+    std::vector<uint8_t>().swap(rec.stage);
+    rec.stagePos = rec.stageFill = 0;
+}
+
 }  // namespace
+
+int readBlock(FileRec& rec) {
+    if (rec.stage.empty()) return readFile(rec.handle, rec.buffer, BUFFER_SIZE);
+    int got = 0;
+    while (got < BUFFER_SIZE) {
+        if (rec.stagePos == rec.stageFill) {
+            int n = readFile(rec.handle, rec.stage.data(), int(rec.stage.size()));
+            if (n < 0) return -1;
+            rec.stagePos = 0;
+            rec.stageFill = uint32_t(n);
+            if (n == 0) break;
+        }
+        uint32_t take = rec.stageFill - rec.stagePos;
+        if (take > uint32_t(BUFFER_SIZE - got)) take = uint32_t(BUFFER_SIZE - got);
+        std::memcpy(rec.buffer + got, rec.stage.data() + rec.stagePos, take);
+        rec.stagePos += take;
+        got += int(take);
+    }
+    return got;
+}
 
 OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report) {
     rec.fileName = name;
@@ -110,6 +162,7 @@ void closeRead(FileRec& rec) {
     // All that was read is in hand: an error closing a file read from changes nothing (and is shown).
     (void)closeFile(rec.handle);
     rec.handle = -1;
+    releaseStage(rec);
 }
 
 bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm) {
@@ -141,6 +194,8 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     rec.bufFill = BUFFER_SIZE;
     rec.atEnd = false;
     rec.failed = false;
+    rec.stage.resize(size_t(TRANSFER_SIZE));
+    rec.stagePos = rec.stageFill = 0;
     return true;
 }
 
@@ -150,6 +205,7 @@ bool commitWrite(FileRec& rec) {
     if (!rec.failed && !syncFile(rec.handle)) rec.failed = true;
     if (!closeFile(rec.handle)) rec.failed = true;
     rec.handle = -1;
+    releaseStage(rec);
     bool ok = !rec.failed && replaceFile(rec.backupPath, rec.targetPath);
     if (!ok) removeQuietly(rec.backupPath);
     rec.backupPath.clear();
@@ -159,11 +215,12 @@ bool commitWrite(FileRec& rec) {
 void abandonWrite(FileRec& rec) {
     if (rec.handle >= 0) ::close(rec.handle);
     rec.handle = -1;
+    releaseStage(rec);
     removeQuietly(rec.backupPath);
     rec.backupPath.clear();
 }
 
-bool readBytes(FileRec& rec, void* destination, int n) {
+bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n) {
     uint8_t* out = static_cast<uint8_t*>(destination);
     while (n > 0) {
         if (!fill(rec)) {
@@ -180,12 +237,6 @@ bool readBytes(FileRec& rec, void* destination, int n) {
         n -= take;
     }
     return true;
-}
-
-int16_t readWord(FileRec& rec) {
-    uint8_t b[2];
-    (void)readBytes(rec, b, 2);  // a failed read is kept on the record and gives zero bytes
-    return int16_t(uint16_t(b[0] | (b[1] << 8)));
 }
 
 double readReal(FileRec& rec) {
@@ -246,6 +297,7 @@ bool readShortLine(FileRec& rec, PString<255>& line) {
 
 bool seekRead(FileRec& rec, long position) {
     rec.bufPos = rec.bufFill = 0;
+    rec.stagePos = rec.stageFill = 0;
     rec.atEnd = false;
     if (!seekFile(rec.handle, position)) {
         rec.failed = true;
@@ -254,7 +306,7 @@ bool seekRead(FileRec& rec, long position) {
     return true;
 }
 
-void writeBytes(FileRec& rec, const void* source, int n) {
+void writeBytesThroughBuffer(FileRec& rec, const void* source, int n) {
     const uint8_t* in = static_cast<const uint8_t*>(source);
     while (n > 0 && !rec.failed) {
         PLEXO_ASSERT(rec.bufPos < BUFFER_SIZE);
@@ -264,13 +316,8 @@ void writeBytes(FileRec& rec, const void* source, int n) {
         rec.bufPos = uint16_t(rec.bufPos + take);
         in += take;
         n -= take;
-        if (rec.bufPos == BUFFER_SIZE) flush(rec);
+        if (rec.bufPos == BUFFER_SIZE) handOver(rec);
     }
-}
-
-void writeWord(FileRec& rec, int value) {
-    uint8_t b[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
-    writeBytes(rec, b, 2);
 }
 
 void writeReal(FileRec& rec, double value) {
@@ -304,10 +351,11 @@ void writeEndOfFile(FileRec& rec) { writeBytes(rec, "\x1A", 1); }
 void writeFormFeed(FileRec& rec) { writeBytes(rec, "\x0C", 1); }
 
 void flush(FileRec& rec) {
-    PLEXO_ASSERT(rec.bufPos <= BUFFER_SIZE);
-    if (rec.bufPos > 0 && !rec.failed && rec.handle >= 0 && !writeFile(rec.handle, rec.buffer, rec.bufPos))
+    handOver(rec);
+    if (rec.stageFill > 0 && !rec.failed && rec.handle >= 0 &&
+        !writeFile(rec.handle, rec.stage.data(), int(rec.stageFill)))
         rec.failed = true;
-    rec.bufPos = 0;
+    rec.stageFill = 0;
 }
 
 }  // namespace files

@@ -2,8 +2,10 @@
 // read, and the safe save that replaces a file only after its new contents were written without error.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/pstring.h"
 
@@ -12,6 +14,10 @@ namespace files {
 inline constexpr int BUFFER_SIZE = 256;
 // The longest text line read or written; a longer line ends the reading of its file.
 inline constexpr int LONG_LINE = 2048;
+// What a file opened by openRead or openWrite moves to and from the system at a time: the buffer is
+// filled from, and emptied into, a staging area of this size, so that the system sees few large
+// transfers while every read and write goes through the buffer as before.
+inline constexpr int TRANSFER_SIZE = 128 * 1024;
 
 struct FileRec {
     int handle = -1;
@@ -25,6 +31,12 @@ struct FileRec {
     // Writing: the backup file being written and the file it replaces when committed.
     std::string backupPath;
     std::string targetPath;
+    // The staging area (TRANSFER_SIZE bytes; empty for a record that talks to the system directly, as a
+    // printer does). Reading: bytes read from the system not yet in the buffer, from stagePos to
+    // stageFill. Writing: buffers handed over and not yet written, the first stageFill bytes.
+    std::vector<uint8_t> stage;
+    uint32_t stagePos = 0;
+    uint32_t stageFill = 0;
 };
 
 // What openRead found: true when the file is open; foundBySearch when it was not where it was named
@@ -56,9 +68,23 @@ void closeRead(FileRec& rec);
 // Closes and removes the backup; the target is untouched.
 void abandonWrite(FileRec& rec);
 
+// Refills the buffer with the next BUFFER_SIZE bytes of the file (fewer only at its end): their count, or
+// -1 after a read error (shown). bufPos and bufFill are left to the caller.
+[[nodiscard]] int readBlock(FileRec& rec);
+
 // Reading. A read that finds no more bytes, or fails, sets atEnd and failed; the missing bytes read as 0.
-[[nodiscard]] bool readBytes(FileRec& rec, void* destination, int n);
-int16_t readWord(FileRec& rec);
+[[nodiscard]] bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n);
+[[nodiscard]] inline bool readBytes(FileRec& rec, void* destination, int n) {
+    if (uint32_t(n) > uint32_t(rec.bufFill - rec.bufPos)) return readBytesFromNextBuffer(rec, destination, n);
+    std::memcpy(destination, rec.buffer + rec.bufPos, size_t(n));
+    rec.bufPos = uint16_t(rec.bufPos + n);
+    return true;
+}
+inline int16_t readWord(FileRec& rec) {
+    uint8_t b[2];
+    (void)readBytes(rec, b, 2);  // a failed read is kept on the record and gives zero bytes
+    return int16_t(uint16_t(b[0] | (b[1] << 8)));
+}
 double readReal(FileRec& rec);
 // A length byte, then that many characters (those beyond the string's capacity are read and dropped).
 template <int C>
@@ -76,8 +102,17 @@ void readZString(FileRec& rec, PString<C>& s);
 [[nodiscard]] bool seekRead(FileRec& rec, long position);
 
 // Writing. After the first error on the record nothing more is written (the error was shown once).
-void writeBytes(FileRec& rec, const void* source, int n);
-void writeWord(FileRec& rec, int value);
+void writeBytesThroughBuffer(FileRec& rec, const void* source, int n);
+inline void writeBytes(FileRec& rec, const void* source, int n) {
+    // The buffer is handed over as soon as it is full, so bufPos < BUFFER_SIZE here.
+    if (rec.failed || uint32_t(n) >= uint32_t(BUFFER_SIZE - rec.bufPos)) return writeBytesThroughBuffer(rec, source, n);
+    std::memcpy(rec.buffer + rec.bufPos, source, size_t(n));
+    rec.bufPos = uint16_t(rec.bufPos + n);
+}
+inline void writeWord(FileRec& rec, int value) {
+    uint8_t b[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
+    writeBytes(rec, b, 2);
+}
 void writeReal(FileRec& rec, double value);
 void writeString(FileRec& rec, std::string_view s);  // length byte (at most 255) and the characters
 void writeChars(FileRec& rec, std::string_view s);
@@ -85,6 +120,7 @@ void writeTextLine(FileRec& rec, std::string_view s);  // the characters and CR 
 void writeLongLine(FileRec& rec, std::string_view s);  // at most LONG_LINE characters and CR LF
 void writeEndOfFile(FileRec& rec);                      // 1A
 void writeFormFeed(FileRec& rec);                       // 0C
+// Hands everything written so far to the system.
 void flush(FileRec& rec);
 
 // Reading helper behind the string templates: len bytes, the first cap kept in destination.

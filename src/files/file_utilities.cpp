@@ -62,7 +62,7 @@ void copyFile(const std::string& ext) {
     for (;;) {
         writeBytes(target, source.buffer, source.bufFill);
         if (source.failed || source.bufFill < BUFFER_SIZE) break;
-        int n = readFile(source.handle, source.buffer, BUFFER_SIZE);
+        int n = readBlock(source);
         if (n < 0) {
             source.failed = true;
             break;

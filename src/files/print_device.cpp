@@ -101,6 +101,8 @@ bool openPrintDevice(FileRec& rec) {
     rec.failed = false;
     rec.backupPath.clear();
     rec.targetPath.clear();
+    rec.stage.clear();  // a printer gets each buffer as it fills
+    rec.stagePos = rec.stageFill = 0;
     return true;
 }
 

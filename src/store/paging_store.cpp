@@ -263,6 +263,14 @@ const uint8_t* cellRun(uint32_t c, int& count) {
     return turn.currentFrame->cells + turn.currentOffset * CELL_BYTES;
 }
 
+uint8_t* writableRun(uint32_t c, int& count) {
+    count = 0;
+    if (!makeCurrent(c)) return nullptr;
+    count = PAGE_CELLS - turn.currentOffset;
+    turn.currentFrame->dirty = 1;
+    return turn.currentFrame->cells + turn.currentOffset * CELL_BYTES;
+}
+
 void writeCell(uint32_t c, const void* cell) {
     if (!makeCurrent(c)) return;
     std::memcpy(turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, cell, CELL_BYTES);

@@ -28,6 +28,10 @@ void writeCell(uint32_t c, const void* cell);
 // nullptr (count 0) in the failed state.
 const uint8_t* cellRun(uint32_t c, int& count);
 
+// The same run for changing those cells: the page is marked changed. nullptr (count 0) in the failed
+// state.
+uint8_t* writableRun(uint32_t c, int& count);
+
 // A paging failure has happened in this turn (the user has been told).
 bool failed();
 

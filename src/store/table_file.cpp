@@ -72,10 +72,11 @@ void writeLayout(files::FileRec& f, const Dimension dims[], int count, bool stri
 }
 
 // A cell is written when it is not zero as a real: any byte set besides the sign bit.
+// Any byte set but the sign bit of the last (a negative zero is zero).
 bool nonZero(const uint8_t cell[8]) {
-    for (int i = 0; i < 7; ++i)
-        if (cell[i]) return true;
-    return (cell[7] & 0x7F) != 0;
+    uint64_t bits;
+    std::memcpy(&bits, cell, 8);
+    return (bits & ~(uint64_t(0x80) << 56)) != 0;
 }
 
 }  // namespace
@@ -132,6 +133,35 @@ bool readHeader(std::string_view name, TableRecord& t) {
     return false;
 }
 
+// Cells of one page run of the paging store, for reading or writing neighbours without a look-up each.
+struct CellRun {
+    uint8_t* cells = nullptr;
+    uint32_t first = 0;
+    int count = 0;
+};
+
+namespace {
+
+// Stores a cell read from the file where its position maps to (nowhere when an element is gone).
+inline void placeCell(const TableRecord& t, const int position[], const uint8_t cell[8], CellRun& run) {
+    // The cell number, as cellNumber makes it, and whether every position is placed.
+    uint32_t c = t.base;
+    bool placed = true;
+    for (int d = 0; d < t.dimCount; ++d) {
+        placed = placed && position[d] != 0;
+        c += uint32_t(position[d] - 1) * t.stride[d];
+    }
+    if (!placed) return;
+    if (c - run.first >= uint32_t(run.count)) {
+        run.cells = paging::writableRun(c, run.count);
+        run.first = c;
+        if (run.cells == nullptr) return;  // the paging failure has been told; the cell is dropped
+    }
+    std::memcpy(run.cells + (c - run.first) * paging::CELL_BYTES, cell, paging::CELL_BYTES);
+}
+
+}  // namespace
+
 bool readCells(std::string_view name, TableRecord& t) {
     files::FileRec f;
     if (!files::openRead(f, name, EXT, true)) return false;
@@ -174,7 +204,61 @@ bool readCells(std::string_view name, TableRecord& t) {
     files::readString(f, end);
 
     int position[dimensions::SLOTS] = {};
+    // The cells are placed through the run of the page last written (most records follow each other).
+    CellRun run;
+    // Most records move the last position only (s = k): those find their cell from the cell number of
+    // the other positions, worked out again after every other record.
+    const int last = k - 1;
+    const std::vector<uint16_t>& lastMap = map[last];
+    bool rowKnown = false, rowPlaced = false;
+    uint32_t rowBase = 0;
+    auto settleRow = [&] {
+        rowBase = t.base;
+        rowPlaced = true;
+        for (int d = 0; d < last; ++d) {
+            rowPlaced = rowPlaced && position[d] != 0;
+            rowBase += uint32_t(position[d] - 1) * t.stride[d];
+        }
+        rowKnown = true;
+    };
     for (;;) {
+        // A whole record in the buffer: taken from there at once. One that does not read cleanly so, and
+        // one split across buffers, go the long way below, which tells the errors.
+        int inBuffer = f.bufFill - f.bufPos;
+        if (inBuffer >= 2 + 2 * k + 8) {
+            const uint8_t* p = f.buffer + f.bufPos;
+            int s = int16_t(uint16_t(p[0] | (p[1] << 8)));
+            if (s == k && rowKnown) {
+                int q = p[2] | (p[3] << 8);
+                if (q != 0 && q <= fileExtent[last]) {
+                    int e = lastMap[size_t(q)];
+                    position[last] = e;
+                    f.bufPos = uint16_t(f.bufPos + 12);
+                    if (!rowPlaced || e == 0) continue;
+                    uint32_t c = rowBase + uint32_t(e - 1) * t.stride[last];
+                    if (c - run.first >= uint32_t(run.count)) {
+                        run.cells = paging::writableRun(c, run.count);
+                        run.first = c;
+                        if (run.cells == nullptr) continue;  // the paging failure has been told
+                    }
+                    std::memcpy(run.cells + (c - run.first) * paging::CELL_BYTES, p + 4, paging::CELL_BYTES);
+                    continue;
+                }
+            }
+            bool good = s >= 1 && s <= k;
+            int at = 2;
+            for (int d = s - 1; good && d < k; ++d, at += 2) {
+                int q = p[at] | (p[at + 1] << 8);
+                if (q == 0 || q > fileExtent[d]) good = false;
+                else position[d] = map[d][size_t(q)];
+            }
+            if (good) {
+                f.bufPos = uint16_t(f.bufPos + at + 8);
+                placeCell(t, position, p + at, run);
+                settleRow();
+                continue;
+            }
+        }
         int s = files::readWord(f);
         if (s == END_MARK && !f.failed) break;
         bool bad = f.failed || s < 1 || s > k;
@@ -190,9 +274,8 @@ bool readCells(std::string_view name, TableRecord& t) {
             store::showMessage("bad table");
             return false;
         }
-        bool placed = true;
-        for (int d = 0; d < k; ++d) placed = placed && position[d] != 0;
-        if (placed) paging::writeCell(cellNumber(t, position), cell);
+        placeCell(t, position, cell, run);
+        settleRow();
     }
     files::closeRead(f);
     return true;
@@ -217,24 +300,58 @@ TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format)
     int k = t.dimCount;
     bool empty = false;
     for (int d = 0; d < k; ++d) empty = empty || t.extent[d] == 0;
-    int position[dimensions::SLOTS], written[dimensions::SLOTS];
-    for (int d = 0; d < k; ++d) position[d] = 1, written[d] = 0;
-    int changedFrom = 0;  // lowest dimension whose position moved since the last record
-    while (!empty) {
-        uint8_t cell[8];
-        paging::readCell(cellNumber(t, position), cell);
-        if (nonZero(cell)) {
-            int s = 0;
-            while (s < k && written[s] == position[s]) ++s;
-            if (s > changedFrom) s = changedFrom;
-            files::writeWord(f, s + 1);
-            for (int d = s; d < k; ++d) files::writeWord(f, position[d]);
-            files::writeBytes(f, cell, 8);
-            for (int d = 0; d < k; ++d) written[d] = position[d];
-            changedFrom = k;
-            if (paging::failed() || f.failed) break;
+    int position[dimensions::SLOTS];
+    for (int d = 0; d < k; ++d) position[d] = 1;
+    // The lowest dimension whose position moved since the last record: a record names the positions
+    // from there on (the first names them all).
+    int changedFrom = 0;
+    // The cells are read through the run of their page: the last dimension moves fastest, so cell
+    // numbers follow each other.
+    table_file::CellRun run;
+    constexpr int LONGEST = 2 + 2 * dimensions::SLOTS + 8;
+    const int last = k - 1;
+    bool stopped = false;
+    while (!empty && !stopped) {
+        // The cells along the last dimension from its position to its extent, then the next line of them.
+        uint32_t c = cellNumber(t, position);
+        for (;;) {
+            uint8_t cell[8];
+            if (c - run.first >= uint32_t(run.count)) {
+                run.cells = const_cast<uint8_t*>(paging::cellRun(c, run.count));
+                run.first = c;
+            }
+            if (run.cells != nullptr) std::memcpy(cell, run.cells + (c - run.first) * paging::CELL_BYTES, 8);
+            else paging::readCell(c, cell);  // the failed state's filler
+            if (nonZero(cell)) {
+                // The record: its first changed dimension (from 1), the positions from there, the cell.
+                // Made in the file's buffer when it fits there.
+                int s = changedFrom;
+                uint8_t spare[LONGEST];
+                bool direct = !f.failed && files::BUFFER_SIZE - f.bufPos >= LONGEST;
+                uint8_t* out = direct ? f.buffer + f.bufPos : spare;
+                int n = 2 + 2 * (k - s) + 8;
+                out[0] = uint8_t(s + 1), out[1] = 0;
+                for (int d = s, at = 2; d < k; ++d, at += 2) {
+                    out[at] = uint8_t(position[d] & 0xFF);
+                    out[at + 1] = uint8_t(position[d] >> 8);
+                }
+                std::memcpy(out + n - 8, cell, 8);
+                if (direct) f.bufPos = uint16_t(f.bufPos + n);
+                else files::writeBytes(f, spare, n);
+                changedFrom = k;
+                if (paging::failed() || f.failed) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (position[last] == t.extent[last]) break;
+            ++position[last];
+            ++c;
+            if (last < changedFrom) changedFrom = last;
         }
-        int d = k - 1;
+        if (stopped) break;
+        position[last] = 1;
+        int d = last - 1;
         while (d >= 0 && position[d] == t.extent[d]) position[d--] = 1;
         if (d < 0) break;
         ++position[d];

@@ -63,22 +63,32 @@ TEST_F(FileRecTest, TypedWritesGiveExactBytesAndReadBack) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
+// Past the buffer and past the larger transfers to the system (300,000 bytes: not a whole number of
+// either), with a seek back into what was already read ahead.
 TEST_F(FileRecTest, TransfersCrossTheBufferBoundary) {
+    constexpr int N = 30000;
     files::FileRec w;
     ASSERT_TRUE(files::openWrite(w, "many", ".tab", false));
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < N; ++i) {
         files::writeWord(w, i * 7);
         files::writeReal(w, i / 4.0);
     }
     ASSERT_TRUE(files::commitWrite(w));
-    EXPECT_EQ(readAll("many.tab").size(), 10000u);
+    std::string bytes = readAll("many.tab");
+    ASSERT_EQ(bytes.size(), size_t(N) * 10);
+    EXPECT_EQ(bytes.substr(size_t(N - 1) * 10, 2), std::string("\x49\x34", 2));  // 29999 * 7 as a 16-bit word: 0x3449
     files::FileRec r;
     ASSERT_TRUE(files::openRead(r, "many", ".tab", true));
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(files::readWord(r), i * 7);
+    for (int i = 0; i < N; ++i) {
+        ASSERT_EQ(files::readWord(r), int16_t(i * 7));
         ASSERT_EQ(files::readReal(r), i / 4.0);
     }
     EXPECT_FALSE(r.failed);
+    for (int i : {20000, 3, N - 1}) {
+        ASSERT_TRUE(files::seekRead(r, long(i) * 10));
+        EXPECT_EQ(files::readWord(r), int16_t(i * 7));
+        EXPECT_EQ(files::readReal(r), i / 4.0);
+    }
     files::closeRead(r);
 }
 
@@ -286,7 +296,7 @@ TEST_F(FileRecTest, AFailedSaveKeepsTheOldFile) {
         files::FileRec w;
         ASSERT_TRUE(files::openWrite(w, "keep", ".wrk", true));
         std::string block(300, 'n');
-        files::writeChars(w, block);  // the first 256 bytes are written before the failure
+        files::writeChars(w, block);  // written before the failure is set up
         if (c.atReplace) files::injectReplaceFailure(c.errnum);
         else files::injectWriteFailures(1, c.errnum);
         files::writeChars(w, block);

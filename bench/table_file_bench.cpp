@@ -1,0 +1,183 @@
+// Benchmark of table files: opening a table of 161 x 161 x 161 cells (4.17 million, a 50 MB file) and
+// saving it, each against `cp` of the same file in the same run (and the save, which forces its file
+// onto the medium before it replaces the old one, against `cp` followed by `sync` of the copy).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "store/dimensions.h"
+#include "store/paging_store.h"
+#include "store/tables.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int N = 161;
+constexpr size_t ARENA = size_t(96) << 20;
+
+void w16(Bytes& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+
+// ITEMS161.dix: f000..f160 ("n") and "all" ("c", weight 1 each).
+Bytes itemsFile() {
+    int n = N + 1;
+    Bytes b;
+    w16(b, 2676), w16(b, n), w16(b, N), w16(b, 4), w16(b, 0);
+    w16(b, 0), w16(b, N * 5 + 4), w16(b, 0), w16(b, 10 * N), w16(b, 0), w16(b, 0);
+    for (int i = 0; i < 10; ++i) b.push_back(0);
+    for (int i = 0; i < n; ++i) {
+        w16(b, i == 0 ? n : i), w16(b, i * 5), w16(b, i < N ? i + 1 : 0);
+        w16(b, i < N ? 1 : N), w16(b, 0);
+        b.push_back(uint8_t(i < N ? 'n' : 'c'));
+        b.push_back(0);
+    }
+    for (int i = 0; i < n; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        std::string s = i < N ? name : "all";
+        b.push_back(uint8_t(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    for (int i = 0; i < N; ++i) {
+        w16(b, i + 1);
+        double one = 1.0;
+        uint8_t x[8];
+        std::memcpy(x, &one, 8);
+        b.insert(b.end(), x, x + 8);
+    }
+    return b;
+}
+
+Bytes emptyCube() {
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    for (int d = 0; d < 3; ++d) {
+        const std::string name = "ITEMS161";
+        b.push_back(uint8_t(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        w16(b, N);
+    }
+    b.push_back(0);
+    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
+    w16(b, -1);
+    return b;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void freshTurn() {
+    arena::initArena(ARENA);
+    paging::initialise();
+    dimensions::initialiseRegistries();
+    tables::initialiseCellSpace();
+}
+
+// A private directory holding ITEMS161.dix and CUBE.tab with every cell set (saved by Plexo), the
+// benchmark's working directory while it runs.
+struct CubeFile {
+    bench_support::Setup setup{ARENA};
+    std::string dir;
+    bool ok = false;
+    CubeFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plexo_table_file_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return;
+        dir = pattern;
+        std::filesystem::current_path(dir);
+        writeFile("ITEMS161.dix", itemsFile());
+        writeFile("CUBE.tab", emptyCube());
+        freshTurn();
+        ok = tables::openTable("CUBE");
+        for (int i = 1; ok && i <= N; ++i)
+            for (int j = 1; j <= N; ++j)
+                for (int k = 1; k <= N; ++k) {
+                    tables::setCurrentElement(0, i);
+                    tables::setCurrentElement(1, j);
+                    tables::setCurrentElement(2, k);
+                    tables::writeCurrent(double((i * 7 + j * 3 + k) % 11) + 0.25, PString<72>());
+                }
+        std::filesystem::remove("CUBE.tab");
+        tables::saveTables({0, 2});
+        ok = ok && std::filesystem::file_size("CUBE.tab") > (size_t(40) << 20);
+    }
+    ~CubeFile() {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+};
+
+CubeFile& cubeFile() {
+    static CubeFile c;
+    return c;
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size("CUBE.tab")));
+}
+
+void BM_TableOpen(benchmark::State& state) {
+    CubeFile& c = cubeFile();
+    if (!c.ok) return state.SkipWithError("table not made");
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshTurn();
+        state.ResumeTiming();
+        ok = ok && tables::openTable("CUBE");
+    }
+    if (!ok) state.SkipWithError("table not opened");
+    setBytes(state);
+}
+BENCHMARK(BM_TableOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TableSave(benchmark::State& state) {
+    CubeFile& c = cubeFile();
+    if (!c.ok) return state.SkipWithError("table not made");
+    freshTurn();
+    if (!tables::openTable("CUBE")) return state.SkipWithError("table not opened");
+    std::filesystem::copy_file("CUBE.tab", "CUBE.ref", std::filesystem::copy_options::overwrite_existing);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove("CUBE.tab");
+        tables::setCurrentElement(0, 1), tables::setCurrentElement(1, 1), tables::setCurrentElement(2, 1);
+        tables::writeCurrent(0.25, PString<72>());  // the value it holds: marks the table changed
+        state.ResumeTiming();
+        tables::saveTables({0, 2});
+    }
+    setBytes(state);
+    if (std::system("cmp -s CUBE.tab CUBE.ref") != 0) state.SkipWithError("saved file differs");
+}
+BENCHMARK(BM_TableSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void copyBench(benchmark::State& state, const char* command) {
+    CubeFile& c = cubeFile();
+    if (!c.ok) return state.SkipWithError("table not made");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove("CUBE.cp");
+        state.ResumeTiming();
+        if (std::system(command) != 0) return state.SkipWithError("cp failed");
+    }
+    setBytes(state);
+}
+
+// The reference for both: the system's copy of the same file.
+void BM_CpTableFile(benchmark::State& state) { copyBench(state, "cp CUBE.tab CUBE.cp"); }
+BENCHMARK(BM_CpTableFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CpAndSyncTableFile(benchmark::State& state) { copyBench(state, "cp CUBE.tab CUBE.cp && sync CUBE.cp"); }
+BENCHMARK(BM_CpAndSyncTableFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
