@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the demo model in examples/ by typing it into the real program in tmux, as a user would: the
 # dimensions MONTHS, PRODUCTS and REGIONS, the table SALES with its data typed into a table view, the
-# table BUDGET, the report demo.wrk (db(...) reads, >> writes, Alt macros), its graph definition
-# demo.grc, and the start page autoexec.wrk. Then it starts the program on the result and checks that
+# table BUDGET, the report demo.wrk (db(...) reads, >> writes, Alt macros), its print settings demo.prc
+# and graph definition demo.grc, and the start page autoexec.wrk. Then it starts the program on the result and checks that
 # the start page and the report come up with the expected totals.
 # Usage: tools/make-demo.sh [path to plexo] [output directory, examples/ by default]
 set -euo pipefail
@@ -36,6 +36,9 @@ savedim() { k F2; k F2; k F1; t "$1"; k Enter; expect "DIMENSION: $1"; k Escape;
 
 start
 expect "PICK OPTION"
+# Printing goes to a file of the work folder while the demo is made (the print menu needs a ready device);
+# the setting is not saved, so the demo's users keep their own.
+k F9; k F5; expect "set print device to:"; t demo.lst; k Enter; k Escape; expect "PICK OPTION"
 k F3; expect "DIMENSION:"
 for m in JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC; do dimline n $m; done
 q=1
@@ -125,6 +128,17 @@ cell 27 1 ALT-S; cell 27 2 KEYS; keystr 27 3 "7 7 2 4"
 cell 28 2 END
 k F7; sleep 0.3; k F7; sleep 0.3
 
+# The print settings: the report as the print block under a title with the date and page number, kept
+# as demo.prc (PRINT FUNCTIONS, use, demo).
+k F2; k F3; sleep 0.3
+# The question comes only while a recalculation is pending.
+if screen | grep -qF "recalculate before printing"; then k n; fi
+expect "PRINT FUNCTIONS"
+k F2; expect "define print block"; t "[1,1]"; k Tab; t "[16,7]"; k Enter
+k F4; k F3; expect "report title:"; t "PLEXO DEMO: SALES OF HOT DRINKS   @   page #"; k Enter
+k F7; expect "save .PRC file"; t demo; k Enter; k Escape
+expect "WORKSHEET:"
+
 # The graph: the products' quarters as bars, kept as demo.grc.
 go 4 1; k F5; k F2; k Tab
 for _ in 1 2 3; do k Down; done
@@ -171,7 +185,7 @@ expect "PICK OPTION"; k Escape; k y; sleep 0.3
 
 mkdir -p "$out"
 for f in months.diw months.dix products.diw products.dix regions.diw regions.dix sales.tab budget.tab \
-         demo.wrk demo.grc autoexec.wrk; do
+         demo.wrk demo.grc demo.prc autoexec.wrk; do
     cp "$f" "$out/$f"
 done
 echo "make-demo: $(ls "$work" | wc -l) files made, copied to $out"
