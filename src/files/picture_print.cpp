@@ -16,8 +16,6 @@
 #include "files/file_system.h"
 #include "files/print_device.h"
 
-extern char** environ;
-
 namespace files {
 
 namespace {
@@ -47,18 +45,9 @@ PicturePrintResult failure(std::string_view word) {
 
 // Runs lp on the file and waits for it a bounded time; true when it took the job.
 bool runLp(const std::string& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string arg0 = "lp";
-    std::string arg1 = path;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    const char* const args[] = {"lp", path.c_str(), nullptr};
+    int pid = spawnLp(args, -1);
+    if (pid < 0) return false;
     // lp copies the file into the queue and ends; one that hangs must not hang the program.
     for (int i = 0; i < 1000; ++i) {
         int status;

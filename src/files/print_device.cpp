@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
+#include <string>
 
 #include "base/options.h"
 #include "base/pstring.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
-
-extern char** environ;
 
 namespace files {
 
@@ -30,25 +30,16 @@ struct PrintDeviceState {
 
 PrintDeviceState state;
 
-// Starts `lp` (found on PATH, run with an argument vector, no shell) reading a pipe; its own output
-// goes to /dev/null so that it never writes over the screen.
+// Starts `lp` reading a pipe.
 bool startQueue() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     // A queue process that ends early must give write errors, not end this program.
     ::signal(SIGPIPE, SIG_IGN);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char arg0[] = "lp";
-    char* argv[] = {arg0, nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const char* const args[] = {"lp", nullptr};
+    int pid = spawnLp(args, fds[0]);
     ::close(fds[0]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(fds[1]);
         return false;
     }
@@ -86,6 +77,24 @@ bool openDevice() {
 }
 
 }  // namespace
+
+int spawnLp(const char* const* args, int inputFd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> copies;
+    for (const char* const* a = args; *a != nullptr; ++a) copies.emplace_back(*a);
+    std::vector<char*> argv;
+    for (std::string& c : copies) argv.push_back(c.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? int(pid) : -1;
+}
 
 bool isPrintQueue(std::string_view device) {
     std::string name = text::lowerCase(trimBlanks(device));

@@ -17,6 +17,10 @@ void flushPrintDevice(FileRec& rec);
 // Opens the device if needed and tells whether it can take output; shows "printer not ready" and
 // returns false when it cannot.
 [[nodiscard]] bool printerReady();
+// Starts the system's `lp` (found on PATH, run with this argument vector and never through a shell) with
+// standard input from inputFd (-1: /dev/null) and its output to /dev/null, so that it never writes over the
+// screen. The process id, or -1 when it could not be started.
+int spawnLp(const char* const* args, int inputFd);
 // At shutdown: closes the device if it was opened (the queue then receives the job). Afterwards the
 // next print opens it anew. It is also the device's reset: nothing is left open for the next run.
 void closePrintDevice();

@@ -5,7 +5,7 @@
 #include "console/menus.h"
 #include "console/prompt.h"
 #include "console/screen.h"
-#include "files/file_utilities.h"
+#include "shell/file_utilities_menu.h"
 #include "base/options.h"
 #include "shell/preferences.h"
 #include "base/work_mode.h"

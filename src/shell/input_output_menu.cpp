@@ -5,7 +5,7 @@
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/screen.h"
-#include "files/file_utilities.h"
+#include "shell/file_utilities_menu.h"
 #include "formula/recalc_commands.h"
 #include "interchange/dif_file.h"
 #include "interchange/wks_import.h"

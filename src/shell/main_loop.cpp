@@ -10,7 +10,7 @@
 #include "base/values.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
-#include "files/file_utilities.h"
+#include "shell/file_utilities_menu.h"
 #include "files/print_device.h"
 #include "help/help_viewer.h"
 #include "macro/macro_state.h"

@@ -1,5 +1,5 @@
 // File utilities (SF): erase, copy and rename files of one type; the directory and search settings.
-#include "files/file_utilities.h"
+#include "shell/file_utilities_menu.h"
 
 #include <string>
 
