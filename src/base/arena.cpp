@@ -18,6 +18,7 @@ int markCount = 0;
 int32_t initialFree = 1;
 bool lowFlag = false;
 bool warnArmed = false;
+uint32_t releases = 0;
 const char* const OUT_OF_MEMORY = "out of memory, save and reload";
 MessageHook messageHook = nullptr;
 
@@ -62,6 +63,7 @@ void initArena(size_t bytes) {
         baseBytes = bytes;
     }
     // Unit 0 stays unused so that handle 0 can mean "none".
+    ++releases;
     low = 1;
     high = Handle(bytes / UNIT) - 1;
     markCount = 0;
@@ -119,6 +121,7 @@ Handle tryAllocLow(size_t bytes) {
     Allocation a = allocLow(bytes);
     if (a.ok) return a.handle;
     low = before;
+    ++releases;
     return 0;
 }
 
@@ -127,6 +130,7 @@ Handle tryAllocHigh(size_t bytes) {
     Allocation a = allocHigh(bytes);
     if (a.ok) return a.handle;
     high = before;
+    ++releases;
     return 0;
 }
 
@@ -146,11 +150,15 @@ void markHigh() {
 void releaseLow() {
     PLEXO_ASSERT(markCount > 0);
     if (markCount > 0) low = marks[--markCount];
+    ++releases;
 }
 void releaseHigh() {
     PLEXO_ASSERT(markCount > 0);
     if (markCount > 0) high = marks[--markCount];
+    ++releases;
 }
+
+uint32_t releaseCount() { return releases; }
 
 uint8_t* ptr(Handle h) {
     PLEXO_ASSERT(base != nullptr && size_t(h) * UNIT <= baseBytes);

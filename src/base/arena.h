@@ -62,6 +62,11 @@ void markHigh();
 void releaseLow();
 void releaseHigh();
 
+// Counts the occasions on which units went back to the free space (a release, a refused try-allocation,
+// a new block): while the count stays the same, a handle taken before still names the same bytes, so
+// what a caller derived from a block's contents may be kept under the handle and the count.
+uint32_t releaseCount();
+
 // The bytes of a block.
 uint8_t* ptr(Handle h);
 template <typename T>

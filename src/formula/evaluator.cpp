@@ -38,6 +38,10 @@ struct EvalState {
     int codeLength = 0;
     RefList refs;
     int refIndex = 0;
+    // The entry refs were decoded from, and the arena's release count then: copies of a formula share
+    // one entry, and recalculation meets them one after the other.
+    Handle refsEntry = 0;
+    uint32_t refsReleases = 0;
     int tableArgs[TABLE_NESTING] = {0};
     int tableDepth = 0;
     bool fetched = false;
@@ -77,13 +81,12 @@ bool pushReference(bool asText) {
         s.text = values::ERROR_TEXT;
         return true;
     }
-    sheet::moveTo(at.line, at.col);
     if (asText) {
+        sheet::moveTo(at.line, at.col);
         sheet::cellText();
         s.text = sheet::reg().curText;
     } else {
-        sheet::loadCell();
-        s.number = sheet::reg().curValue;
+        s.number = sheet::referencedNumber(at.line, at.col);
     }
     return true;
 }
@@ -103,7 +106,7 @@ bool arithmetic(uint8_t op) {
     return true;
 }
 
-bool comparison(uint8_t op, uint8_t kind) {
+[[gnu::noinline]] bool comparison(uint8_t op, uint8_t kind) {
     if (ev.top < 2) return false;
     StackSlot& a = ev.stack[ev.top - 1];
     StackSlot& b = ev.stack[ev.top];
@@ -139,7 +142,7 @@ bool comparison(uint8_t op, uint8_t kind) {
     return true;
 }
 
-bool callFunction(uint8_t fn) {
+[[gnu::noinline]] bool callFunction(uint8_t fn) {
     const FunctionEntry* e = functionByCode(fn);
     if (!e) return false;
     int k = stackArgumentCount(*e);
@@ -166,7 +169,7 @@ bool callFunction(uint8_t fn) {
 }
 
 // "}" kind ["S"]: the innermost table reference is complete; pc is at the kind byte.
-bool tableAccess(int& pc) {
+[[gnu::noinline]] bool tableAccess(int& pc) {
     if (pc >= ev.codeLength || ev.tableDepth == 0) return false;
     uint8_t kind = ev.code[pc++];
     if (kind != KIND_NUMBER && kind != KIND_TEXT) return false;
@@ -406,18 +409,24 @@ bool loadFormulaContext(int line, int col) {
     uint16_t flags;
     std::memcpy(&flags, arena::ptr(word), sizeof flags);
     if (!(flags & sheet::FORMULA)) return false;
-    ev.record = sheet::formulaRecord(word);
-    Handle entry = ev.record->formula;
+    loadFormulaRecord(line, col, sheet::formulaRecord(word));
+    return true;
+}
+
+void loadFormulaRecord(int line, int col, sheet::FormulaRecord* record) {
+    ev.record = record;
+    Handle entry = record->formula;
     sheet::FormulaCode c = sheet::formulaCode(entry);
     ev.code = c.bytes;
     ev.codeLength = c.length;
-    ev.refs.count = 0;
-    int n = sheet::formulaRefCount(entry);
     // A damaged entry may claim more references than a formula can hold; the code then runs out of them.
-    for (int i = 0; i < n && i < MAX_REFS; ++i) (void)ev.refs.append(sheet::formulaRef(entry, i));
+    if (entry != ev.refsEntry || arena::releaseCount() != ev.refsReleases) {
+        ev.refs.count = sheet::formulaRefs(entry, ev.refs.refs, MAX_REFS);
+        ev.refsEntry = entry;
+        ev.refsReleases = arena::releaseCount();
+    }
     ev.line0 = line;
     ev.col0 = col;
-    return true;
 }
 
 void evaluateFormula(bool pushOwnValue) {

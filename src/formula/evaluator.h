@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+namespace sheet {
+struct FormulaRecord;
+}
+
 namespace formula {
 
 // Puts the evaluator back as the program starts: no formula cell loaded, table writes off, the seed of
@@ -16,6 +20,8 @@ bool tableWritesEnabled();
 // Makes the formula cell at (line, col) the one to evaluate: its record, code and references, reference
 // index 0. False when the cell holds no formula.
 [[nodiscard]] bool loadFormulaContext(int line, int col);
+// The same for a formula record the caller has already found at (line, col).
+void loadFormulaRecord(int line, int col, sheet::FormulaRecord* record);
 
 // Runs the code of the cell set by loadFormulaContext and stores the result in its record. With
 // pushOwnValue the cell's current value is on the stack first (the value just typed into a table-linked

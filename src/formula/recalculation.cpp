@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "formula/evaluator.h"
+#include "formula/formula_code.h"
 #include "formula/table_access.h"
 #include "sheet/worksheet.h"
 #include "base/arena.h"
@@ -25,6 +26,8 @@ struct RecalcState {
     int32_t chainTail = 0;
     // Cells already reported as closing a cycle in this rebuild: each is reported once.
     std::unordered_set<int32_t> reported;
+    // The references of the cell the walk stands on (room the walk reuses, not part of the state).
+    sheet::CellRef refs[MAX_REFS];
 
     void reset() {
         chainHead = 0;
@@ -52,11 +55,13 @@ sheet::FormulaRecord* formulaAt(int32_t number) {
 
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
 
-// Evaluates the formula cell with the given number as recalculation does: no value of its own pushed.
-void evaluateNumber(int32_t number) {
+// Evaluates the formula cell with the given number and record as recalculation does: no value of its
+// own pushed.
+void evaluateNumber(int32_t number, sheet::FormulaRecord* rec) {
     int line, col;
     sheet::cellPosition(number, line, col);
-    if (loadFormulaContext(line, col)) evaluateFormula(false);
+    loadFormulaRecord(line, col, rec);
+    evaluateFormula(false);
 }
 
 void reportCycle(int32_t number, int line, int col) {
@@ -96,17 +101,18 @@ Area areaOf(sheet::CellRef first, sheet::CellRef second, int line0, int col0) {
 int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
     int line0, col0;
     sheet::cellPosition(current, line0, col0);
-    Handle entry = rec->formula;
-    int n = sheet::formulaRefCount(entry);
+    // As the evaluator, the walk takes no more references than a formula can hold.
+    sheet::CellRef* const refs = state.refs;
+    const int n = sheet::formulaRefs(rec->formula, refs, MAX_REFS);
     uint64_t count = 0;
     const uint64_t resume = rec->saveNumber;
     for (int i = 0; i < n;) {
-        sheet::CellRef first = sheet::formulaRef(entry, i++);
+        sheet::CellRef first = refs[i++];
         sheet::CellRef second = first;
         if (first.refFlags & sheet::REF_BLOCK) {
             // A block corner without its opposite corner covers nothing; the evaluator fails on it.
             if (i >= n) break;
-            second = sheet::formulaRef(entry, i++);
+            second = refs[i++];
         }
         Area a = areaOf(first, second, line0, col0);
         uint64_t cells = a.cells();
@@ -171,7 +177,7 @@ bool rebuildOrder() {
                 current = down;
                 continue;
             }
-            evaluateNumber(current);
+            evaluateNumber(current, rec);
             if (arena::memoryLow()) return false;
             rec->saveNumber = VISIT_DONE;
             int32_t waiting = int32_t(rec->saveLink);
@@ -190,12 +196,18 @@ bool followChain() {
     const int64_t cells = cellCount();
     int64_t steps = 0;
     for (int32_t c = state.chainHead; c != 0;) {
-        sheet::FormulaRecord* rec = c >= 1 && c <= cells && ++steps <= cells ? formulaAt(c) : nullptr;
+        sheet::FormulaRecord* rec = nullptr;
+        int line = 0, col = 0;
+        if (c >= 1 && c <= cells && ++steps <= cells) {
+            sheet::cellPosition(c, line, col);
+            rec = formulaAt(line, col);
+        }
         if (!rec) {
             sheet::setOrderDirty(true);
             return rebuildOrder();
         }
-        evaluateNumber(c);
+        loadFormulaRecord(line, col, rec);
+        evaluateFormula(false);
         if (arena::memoryLow()) return false;
         c = int32_t(rec->saveLink);
     }

@@ -85,6 +85,22 @@ void loadCell() {
     }
 }
 
+double referencedNumber(int line, int col) {
+    // A table view's cells and the record preview's line are what loadCell makes of them.
+    if (tableview::active() || (recordPreview().rawRecordPreview && line == 1)) {
+        const int keepLine = cur.curLine, keepCol = cur.curCol;
+        loadCellAt(line, col);
+        const double value = cur.curValue;
+        moveTo(keepLine, keepCol);
+        return value;
+    }
+    const Handle word = cellWord(line, col);
+    if (word == 0) return 0.0;
+    const uint16_t flags = flagsOf(word);
+    if (flags & FORMULA) return (flags & STRING) ? 0.0 : formulaRecord(word)->result.value;
+    return (flags & STRING) ? 0.0 : numberRecord(word)->value;
+}
+
 void loadCellAt(int line, int col) {
     moveTo(line, col);
     loadCell();

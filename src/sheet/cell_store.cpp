@@ -13,10 +13,26 @@ constexpr int LEVELS = 6;
 constexpr size_t NODE_BYTES = FANOUT * sizeof(uint32_t);
 constexpr size_t NODE_UNITS = NODE_BYTES / arena::UNIT;
 
-// The tree's root (0 = no store: everything reads 0, writes are dropped) and its node count.
+// Reads go through a small direct-mapped table of leaves found before: a leaf covers 32 indexes of one
+// plane, and formulas, the display and the file writers read their neighbours' cells. Nodes are never
+// released while the tree exists and a leaf, once made, stays at its place, so an entry can only go stale
+// when the tree is abandoned; clear and reset empty the table with the tree. Only leaves that exist are
+// recorded.
+constexpr int LEAF_CACHE = 256;
+struct LeafSlot {
+    uint32_t key = UINT32_MAX;  // plane << 10 | index >> 5; never a real key while unused
+    Handle leaf = 0;
+};
+
+uint32_t leafKey(int plane, int index) { return uint32_t(plane) << 10 | uint32_t(index) >> 5; }
+int leafSlot(uint32_t key) { return int((key ^ (key >> 10) * 31) & (LEAF_CACHE - 1)); }
+
+// The tree's root (0 = no store: everything reads 0, writes are dropped), its node count and the leaves
+// found last.
 struct CellStoreState {
     Handle root = 0;
     int nodeCount = 0;
+    LeafSlot leaves[LEAF_CACHE];
 };
 CellStoreState store;
 
@@ -83,11 +99,16 @@ bool cellStoreReset() {
 
 uint32_t cellStoreRead(int plane, int index) {
     if (store.root == 0 || !validKey(plane, index)) return 0;
+    const uint32_t key = leafKey(plane, index);
+    LeafSlot& cached = store.leaves[leafSlot(key)];
+    if (cached.key == key) return slots(cached.leaf)[index & (FANOUT - 1)];
     Handle n = store.root;
     for (int level = 0; level < LEVELS - 1; ++level) {
         n = slots(n)[digit(plane, index, level)];
         if (n == 0) return 0;
     }
+    cached.key = key;
+    cached.leaf = n;
     return slots(n)[digit(plane, index, LEVELS - 1)];
 }
 

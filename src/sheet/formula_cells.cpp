@@ -119,16 +119,38 @@ int formulaRefCount(Handle entry) {
     return (refBytes + REF_BYTES - 1) / REF_BYTES;
 }
 
-CellRef formulaRef(Handle entry, int index) {
-    std::string_view k = dictionary::key(entry);
-    size_t at = 1 + size_t(textLength(k)) + size_t(index) * REF_BYTES;
+namespace {
+
+// The reference whose 6 bytes start at `at` of the key; bytes the dictionary dropped read as blanks.
+CellRef refAt(std::string_view k, size_t at) {
     uint8_t b[REF_BYTES];
-    for (int i = 0; i < REF_BYTES; ++i) b[i] = at + size_t(i) < k.size() ? uint8_t(k[at + size_t(i)]) : uint8_t(' ');
+    if (at + REF_BYTES <= k.size()) {
+        std::memcpy(b, k.data() + at, REF_BYTES);
+    } else {
+        for (int i = 0; i < REF_BYTES; ++i)
+            b[i] = at + size_t(i) < k.size() ? uint8_t(k[at + size_t(i)]) : uint8_t(' ');
+    }
     CellRef r;
     r.refFlags = uint16_t(b[0] | b[1] << 8);
     r.line = int16_t(uint16_t(b[2] | b[3] << 8));
     r.col = int16_t(uint16_t(b[4] | b[5] << 8));
     return r;
+}
+
+}  // namespace
+
+CellRef formulaRef(Handle entry, int index) {
+    std::string_view k = dictionary::key(entry);
+    return refAt(k, 1 + size_t(textLength(k)) + size_t(index) * REF_BYTES);
+}
+
+int formulaRefs(Handle entry, CellRef* out, int max) {
+    std::string_view k = dictionary::key(entry);
+    if (k.empty()) return 0;
+    const size_t first = 1 + size_t(textLength(k));
+    const int n = std::min(int((k.size() - first + REF_BYTES - 1) / REF_BYTES), max);
+    for (int i = 0; i < n; ++i) out[i] = refAt(k, first + size_t(i) * REF_BYTES);
+    return n;
 }
 
 FormulaCode formulaCode(Handle entry) {

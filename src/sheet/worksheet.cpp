@@ -75,8 +75,28 @@ int maxCols() { return hd.lineCount <= 0 ? 9999 : std::min(65535 / hd.lineCount,
 
 int32_t cellNumber(int line, int col) { return int32_t(line - 1) * hd.colCount + col; }
 
+namespace {
+// Recalculation turns a cell number into its position for every formula it evaluates: a division by the
+// col count, done here as a multiplication by its reciprocal. With m = 2^32 / d rounded down, plus 1,
+// n * m / 2^32 rounds down to n / d for every n and d below 2^16 (n * d stays below 2^32), which covers
+// every cell number of a worksheet; other numbers take the division.
+struct ColDivisor {
+    int cols = 0;
+    uint64_t magic = 0;
+};
+ColDivisor divisor;
+}  // namespace
+
 void cellPosition(int32_t number, int& line, int& col) {
-    int cols = hd.colCount > 0 ? hd.colCount : 1;
+    const int cols = hd.colCount > 0 ? hd.colCount : 1;
+    const uint32_t n = uint32_t(number - 1);
+    if (n < 0x10000 && cols < 0x10000) {
+        if (divisor.cols != cols) divisor = ColDivisor{cols, (uint64_t(1) << 32) / uint64_t(cols) + 1};
+        const uint32_t q = uint32_t((uint64_t(n) * divisor.magic) >> 32);
+        line = int(q) + 1;
+        col = int(n - q * uint32_t(cols)) + 1;
+        return;
+    }
     line = int((number - 1) / cols + 1);
     col = int((number - 1) % cols + 1);
 }

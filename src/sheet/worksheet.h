@@ -94,6 +94,9 @@ Handle cellWord(int line, int col);
 void loadCell();
 // Sets curWord and curFlags only (A000 for an empty cell).
 void loadFlags();
+// The number loadCell would put in curValue for the cell at (line, col), read without touching the
+// register (a formula's number references).
+double referencedNumber(int line, int col);
 // The register moved to (line, col), then loadCell, loadFlags or cellText.
 void loadCellAt(int line, int col);
 void loadFlagsAt(int line, int col);
@@ -136,6 +139,8 @@ void eraseCell(int line, int col);
 std::string_view formulaPlaceholderText(Handle entry);
 int formulaRefCount(Handle entry);
 CellRef formulaRef(Handle entry, int index);  // index from 0
+// Every reference of the entry, at most `max`, decoded in one pass into `out`; returns how many.
+int formulaRefs(Handle entry, CellRef* out, int max);
 struct FormulaCode {
     const uint8_t* bytes;
     int length;

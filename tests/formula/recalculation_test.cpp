@@ -145,6 +145,26 @@ TEST_F(Recalculation, RebuildOrdersByReferencesThenFollowsTheChain) {
     EXPECT_TRUE(probe.shown.empty());
 }
 
+TEST_F(Recalculation, AFormulaOfANewWorksheetReadsItsOwnReferences) {
+    // Worksheets built the same way after a release take the same handles: the second formula's entry
+    // stands where the first one's stood, with the other reference.
+    Handle entries[2] = {0, 0};
+    const std::pair<const char*, double> cases[2] = {{"[-1,+0]+1", 6}, {"[+1,+0]+1", 8}};
+    for (int k = 0; k < 2; ++k) {
+        arena::markLow();
+        makeSheet(3, 1);
+        putNumber(1, 1, 5);
+        putNumber(3, 1, 7);
+        formulaCell(2, 1, cases[k].first);
+        EXPECT_TRUE(formula::recalculate());
+        EXPECT_EQ(valueAt(2, 1), cases[k].second) << cases[k].first;
+        entries[k] = sheet::formulaRecord(sheet::cellWord(2, 1))->formula;
+        arena::releaseLow();
+    }
+    EXPECT_EQ(entries[0], entries[1]);
+    makeSheet(40, 20);
+}
+
 TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
     // The cell refers to itself twice; it is still one message, with the cursor on the cell.
     formulaCell(2, 3, "[2,3]+1+[+0,+0]*0", 5);

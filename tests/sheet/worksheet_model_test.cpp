@@ -91,6 +91,28 @@ TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) 
     EXPECT_LE(sheet::cellStoreNodeCount() - before, 5);
 }
 
+TEST_F(WorksheetModelTest, CellStoreReadsFindNewLeavesAndForgetAbandonedTrees) {
+    // A read that found no leaf, then the write that makes it.
+    EXPECT_EQ(sheet::cellStoreRead(40, 100), 0u);
+    ASSERT_TRUE(sheet::cellStoreWrite(40, 100, 7));
+    EXPECT_EQ(sheet::cellStoreRead(40, 100), 7u);
+    // Many planes at the same indexes, read in two orders: leaves that meet in the reads' table of
+    // leaves found before still give their own words.
+    auto word = [](int p, int i) { return uint32_t(p) * 4096 + uint32_t(i); };
+    for (int p = 3; p <= 1026; ++p)
+        for (int i : {5, 37, 1000}) ASSERT_TRUE(sheet::cellStoreWrite(p, i, word(p, i)));
+    for (int p = 3; p <= 1026; ++p)
+        for (int i : {5, 37, 1000}) ASSERT_EQ(sheet::cellStoreRead(p, i), word(p, i)) << p << "," << i;
+    for (int i : {1000, 37, 5})
+        for (int p = 1026; p >= 3; --p) ASSERT_EQ(sheet::cellStoreRead(p, i), word(p, i)) << p << "," << i;
+    EXPECT_EQ(sheet::cellStoreRead(40, 101), 0u);
+    // A new tree reads empty, though the old leaves still hold their words in the arena.
+    ASSERT_TRUE(sheet::cellStoreReset());
+    EXPECT_EQ(sheet::cellStoreRead(40, 100), 0u);
+    EXPECT_EQ(sheet::cellStoreRead(3, 5), 0u);
+    ASSERT_TRUE(sheet::createWorksheet(40, 20));
+}
+
 TEST_F(WorksheetModelTest, DimensionWorksheetLayout) {
     shell::setWorkMode(shell::DIMENSION);
     ASSERT_TRUE(sheet::createNewWorksheet());
@@ -124,6 +146,22 @@ TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
         int l, c;
         sheet::cellPosition(n, l, c);
         EXPECT_EQ(sheet::cellNumber(l, c), n);
+    }
+    // Every cell number of worksheets of many widths, and numbers beyond them, back to its position.
+    for (int cols : {1, 2, 3, 7, 20, 255, 256, 1638, 6553, 9999}) {
+        ASSERT_TRUE(sheet::createWorksheet(std::max(1, std::min(65535 / cols, 9999)), cols));
+        for (int n : {1, 2, cols, cols + 1, 65535, 65536, 65537, 1 << 20}) {
+            int l, c;
+            sheet::cellPosition(n, l, c);
+            EXPECT_EQ(l, (n - 1) / cols + 1) << n << " in " << cols;
+            EXPECT_EQ(c, (n - 1) % cols + 1) << n << " in " << cols;
+        }
+        const int last = sheet::header().lineCount * cols;
+        for (int n = 1; n <= last; ++n) {
+            int l, c;
+            sheet::cellPosition(n, l, c);
+            ASSERT_TRUE(c >= 1 && c <= cols && sheet::cellNumber(l, c) == n) << n << " in " << cols;
+        }
     }
 }
 
