@@ -1,6 +1,8 @@
 // Messages and confirmations (CM).
 #include "console/messages.h"
 
+#include <time.h>
+
 #include <string>
 
 #include "console/keyboard.h"
@@ -65,10 +67,18 @@ bool askYesNo(std::string_view question) {
 
 void rearmInterruptCheck() { state.lastKeyboardCheck = {}; }
 
+namespace {
+// Never 0, which stands for "ask at once".
+std::chrono::nanoseconds coarseNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) + std::chrono::nanoseconds(1);
+}
+}  // namespace
+
 bool checkInterrupt() {
-    auto now = std::chrono::steady_clock::now();
-    if (state.lastKeyboardCheck != std::chrono::steady_clock::time_point{} &&
-        now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) {
+    const std::chrono::nanoseconds now = coarseNow();
+    if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) {
         return true;
     }
     state.lastKeyboardCheck = now;

@@ -15,8 +15,8 @@ struct MessageSink {
 struct MessagesState {
     bool messagesOn = true;  // messages are shown and waited for; switched by the macro language
     MessageSink sink;        // none: messages and questions use the screen and the keyboard
-    // When checkInterrupt last asked the keyboard; the start of the clock: ask at the next check.
-    std::chrono::steady_clock::time_point lastKeyboardCheck{};
+    // When checkInterrupt last asked the keyboard, on the coarse monotonic clock; 0: ask at the next check.
+    std::chrono::nanoseconds lastKeyboardCheck{0};
 
     void reset() { *this = MessagesState{}; }
 };
@@ -36,8 +36,9 @@ void showPleaseWait();
 // or learn mode.
 [[nodiscard]] bool askYesNo(std::string_view question);
 // Polled by long operations: false when the user pressed Esc and chose to stop. Asking the keyboard
-// costs a system call in a terminal, so it is asked at most every INTERRUPT_CHECK_INTERVAL (a clock read
-// in between), and at once at the first check after a key was read.
+// costs a system call in a terminal, so it is asked at most every INTERRUPT_CHECK_INTERVAL, and at once
+// at the first check after a key was read. In between a check reads the coarse monotonic clock (a few
+// nanoseconds, no system call; it moves in steps of a few milliseconds).
 [[nodiscard]] bool checkInterrupt();
 inline constexpr std::chrono::milliseconds INTERRUPT_CHECK_INTERVAL{5};
 // A key was read: the next checkInterrupt asks the keyboard whatever the clock says.

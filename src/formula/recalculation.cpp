@@ -24,6 +24,7 @@ namespace {
 struct RecalcState {
     int32_t chainHead = 0;  // cell number of the first formula cell of the order; 0 = empty chain
     int32_t chainTail = 0;
+    sheet::FormulaRecord* tailRecord = nullptr;  // the record of chainTail while the order is rebuilt
     // Cells already reported as closing a cycle in this rebuild: each is reported once.
     std::unordered_set<int32_t> reported;
     // The references of the cell the walk stands on (room the walk reuses, not part of the state).
@@ -32,6 +33,7 @@ struct RecalcState {
     void reset() {
         chainHead = 0;
         chainTail = 0;
+        tailRecord = nullptr;
         reported.clear();
     }
 };
@@ -47,22 +49,7 @@ sheet::FormulaRecord* formulaAt(int line, int col) {
     return (flags & sheet::FORMULA) ? sheet::formulaRecord(word) : nullptr;
 }
 
-sheet::FormulaRecord* formulaAt(int32_t number) {
-    int line, col;
-    sheet::cellPosition(number, line, col);
-    return formulaAt(line, col);
-}
-
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
-
-// Evaluates the formula cell with the given number and record as recalculation does: no value of its
-// own pushed.
-void evaluateNumber(int32_t number, sheet::FormulaRecord* rec) {
-    int line, col;
-    sheet::cellPosition(number, line, col);
-    loadFormulaRecord(line, col, rec);
-    evaluateFormula(false);
-}
 
 void reportCycle(int32_t number, int line, int col) {
     if (!state.reported.insert(number).second) return;
@@ -95,12 +82,12 @@ Area areaOf(sheet::CellRef first, sheet::CellRef second, int line0, int col0) {
     return a;
 }
 
-// Walks the references of the pending cell `current` (record `rec`) in the order the evaluator consumes
-// them, skipping the cells dealt with before it was suspended. Returns the number of a pending cell to go
-// down into (the path is then recorded in both records), or 0 when every reference has been dealt with.
-int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
-    int line0, col0;
-    sheet::cellPosition(current, line0, col0);
+// Walks the references of the pending cell `current` (record `rec`, at line0, col0) in the order the
+// evaluator consumes them, skipping the cells dealt with before it was suspended. Returns the number of a
+// pending cell to go down into, with its record in `down` (the path is then recorded in both records), or
+// 0 when every reference has been dealt with.
+int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, int col0,
+                       sheet::FormulaRecord*& down) {
     // As the evaluator, the walk takes no more references than a formula can hold.
     sheet::CellRef* const refs = state.refs;
     const int n = sheet::formulaRefs(rec->formula, refs, MAX_REFS);
@@ -120,10 +107,17 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
             count += cells;
             continue;
         }
+        // The block's cells line by line, from the one after those dealt with.
+        uint64_t k = resume > count ? resume - count : 0;
         const uint64_t width = uint64_t(a.col2 - a.col1 + 1);
-        for (uint64_t k = resume > count ? resume - count : 0; k < cells; ++k) {
-            int line = a.line1 + int(k / width);
-            int col = a.col1 + int(k % width);
+        int nextLine = a.line1 + int(k / width);
+        int nextCol = a.col1 + int(k % width);
+        for (; k < cells; ++k) {
+            const int line = nextLine, col = nextCol;
+            if (++nextCol > a.col2) {
+                nextCol = a.col1;
+                ++nextLine;
+            }
             uint64_t visited = count + k + 1;
             if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
             sheet::FormulaRecord* v = formulaAt(line, col);
@@ -136,6 +130,7 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
             }
             v->saveLink = uint32_t(current);
             rec->saveNumber = uint32_t(visited);
+            down = v;
             return number;
         }
         count += cells;
@@ -144,13 +139,11 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec) {
 }
 
 void appendToChain(int32_t number, sheet::FormulaRecord* rec) {
-    if (state.chainTail == 0) {
-        state.chainHead = number;
-    } else if (sheet::FormulaRecord* tail = formulaAt(state.chainTail)) {
-        tail->saveLink = uint32_t(number);
-    }
+    if (state.chainTail == 0) state.chainHead = number;
+    else state.tailRecord->saveLink = uint32_t(number);
     rec->saveLink = 0;
     state.chainTail = number;
+    state.tailRecord = rec;
 }
 
 // Rebuilds the order while evaluating every formula cell once. False when memory ran low.
@@ -166,23 +159,29 @@ bool rebuildOrder() {
     line = 1;
     col = 0;
     while (sheet::nextNonEmptyCell(line, col)) {
-        sheet::FormulaRecord* start = formulaAt(line, col);
-        if (!start || start->saveNumber == VISIT_DONE) continue;
+        sheet::FormulaRecord* rec = formulaAt(line, col);
+        if (!rec || rec->saveNumber == VISIT_DONE) continue;
         int32_t current = sheet::cellNumber(line, col);
+        int curLine = line, curCol = col;
         while (current != 0) {
-            sheet::FormulaRecord* rec = formulaAt(current);
-            if (!rec) break;
-            int32_t down = walkReferences(current, rec);
-            if (down != 0) {
-                current = down;
+            sheet::FormulaRecord* down = nullptr;
+            if (int32_t d = walkReferences(current, rec, curLine, curCol, down); d != 0) {
+                current = d;
+                rec = down;
+                sheet::cellPosition(current, curLine, curCol);
                 continue;
             }
-            evaluateNumber(current, rec);
+            loadFormulaRecord(curLine, curCol, rec);
+            evaluateFormula(false);
             if (arena::memoryLow()) return false;
             rec->saveNumber = VISIT_DONE;
             int32_t waiting = int32_t(rec->saveLink);
             appendToChain(current, rec);
             current = waiting;
+            if (current == 0) break;
+            sheet::cellPosition(current, curLine, curCol);
+            rec = formulaAt(curLine, curCol);
+            if (!rec) break;
         }
     }
     state.reported.clear();

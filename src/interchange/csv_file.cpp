@@ -137,6 +137,12 @@ std::string csvLine(const std::vector<CsvField>& fields) {
     std::string line;
     for (size_t k = 0; k < fields.size(); ++k) {
         if (k > 0) line.push_back(',');
+        // A number's text: printable ASCII reads the same in both code sets.
+        const std::string& t = fields[k].text;
+        if (!fields[k].quoted && std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+            line += t;
+            continue;
+        }
         std::string utf8 = text::cp437ToUtf8(fields[k].text);
         double ignored = 0;
         bool quote = fields[k].quoted &&

@@ -273,6 +273,16 @@ bool nextNonEmptyCell(int& line, int& col) {
             }
         }
     }
+    // Most worksheets go on in the next line: its cells are found without searching every col's plane.
+    if (line >= 0 && line < hd.lineCount) {
+        for (int c = 1; c <= hd.colCount; ++c) {
+            if (cellWord(line + 1, c) != 0) {
+                line = line + 1;
+                col = c;
+                return true;
+            }
+        }
+    }
     int best = -1;
     for (int c = 1; c <= hd.colCount; ++c) {
         int i = cellStoreNextIndex(c + 2, line + 1);

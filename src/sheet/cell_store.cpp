@@ -114,6 +114,11 @@ uint32_t cellStoreRead(int plane, int index) {
 
 bool cellStoreWrite(int plane, int index, uint32_t value) {
     if (store.root == 0 || !validKey(plane, index)) return false;
+    const uint32_t key = leafKey(plane, index);
+    if (const LeafSlot& cached = store.leaves[leafSlot(key)]; cached.key == key) {
+        slots(cached.leaf)[index & (FANOUT - 1)] = value;
+        return true;
+    }
     // Find how far the path exists; a zero needs no nodes, and the missing ones are made only when all fit.
     Handle n = store.root;
     int level = 0;
