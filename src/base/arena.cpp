@@ -1,6 +1,8 @@
 // Memory arena (SY): allocation from both ends, marks, and the low-memory condition.
 #include "base/arena.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,11 +53,22 @@ SizeSetting sizeFromSetting(const char* text) {
     return result;
 }
 
+namespace {
+// The block comes zero-filled from the system, page by page as it is first touched; large pages where the
+// system gives them, so that filling a worksheet takes few page faults.
+uint8_t* obtainBlock(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    (void)madvise(p, bytes, MADV_HUGEPAGE);  // only a hint: without it the block works the same
+    return static_cast<uint8_t*>(p);
+}
+}  // namespace
+
 void initArena(size_t bytes) {
     if (bytes < 4 * UNIT) bytes = 4 * UNIT;
     if (base == nullptr || baseBytes != bytes) {
-        std::free(base);
-        base = static_cast<uint8_t*>(std::calloc(1, bytes));
+        if (base != nullptr) munmap(base, baseBytes);
+        base = obtainBlock(bytes);
         if (base == nullptr) {
             std::fputs("Plexo: cannot obtain its memory\n", stderr);
             std::exit(1);
