@@ -103,7 +103,7 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, in
         }
         Area a = areaOf(first, second, line0, col0);
         uint64_t cells = a.cells();
-        if (count + cells <= resume) {
+        if (cells == 0 || count + cells <= resume) {
             count += cells;
             continue;
         }

@@ -165,6 +165,26 @@ TEST_F(Recalculation, AFormulaOfANewWorksheetReadsItsOwnReferences) {
     makeSheet(40, 20);
 }
 
+TEST_F(Recalculation, ReferencesOutsideTheWorksheetAreWalkedPast) {
+    // An empty area after cells already dealt with, then a formula cell still to come.
+    // (A reference made invalid, as a deleted line leaves it.)
+    makeSheet(5, 2);
+    putNumber(1, 1, 4);
+    formulaCell(2, 1, "[1,1]+[5,2]+[4,1]");
+    formulaCell(4, 1, "[1,1]*2");
+    Handle entry = sheet::formulaRecord(sheet::cellWord(2, 1))->formula;
+    sheet::CellRef refs[3];
+    ASSERT_EQ(sheet::formulaRefs(entry, refs, 3), 3);
+    refs[1].refFlags |= sheet::REF_INVALID;
+    sheet::moveTo(2, 1);
+    sheet::setCurFlags(sheet::FORMULA);
+    ASSERT_TRUE(sheet::storeFormulaWithRefs(entry, refs, 3));
+    EXPECT_TRUE(formula::recalculate());
+    EXPECT_EQ(valueAt(4, 1), 8);
+    EXPECT_EQ(chain(), (std::vector<Cell>{{4, 1}, {2, 1}}));
+    expectCompleteOrder();
+}
+
 TEST_F(Recalculation, SelfReferenceReportedOncePerRebuildWithItsPreviousValue) {
     // The cell refers to itself twice; it is still one message, with the cursor on the cell.
     formulaCell(2, 3, "[2,3]+1+[+0,+0]*0", 5);
