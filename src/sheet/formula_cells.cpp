@@ -79,8 +79,13 @@ bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int code
     uint16_t flags = uint16_t(cur.curFlags | FORMULA);
     dictionary::InsertResult r = dictionary::insert(composedKey, flags, uint16_t(codeLength), code);
     if (!r.ok || r.handle == 0) return false;
+    return storeFormulaEntry(r.handle);
+}
+
+bool storeFormulaEntry(Handle entry) {
     // A key equal to a stored text would share the string's entry, which holds no code.
-    if (!(dictionary::value(r.handle) & FORMULA)) return false;
+    if (!(dictionary::value(entry) & FORMULA)) return false;
+    uint16_t flags = uint16_t(cur.curFlags | FORMULA);
 
     Handle word = cellWord(cur.curLine, cur.curCol);
     bool fresh = word == 0 || !(flagsOf(word) & FORMULA);
@@ -101,7 +106,7 @@ bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int code
         }
     }
     if (fresh && !setCellWord(cur.curLine, cur.curCol, word)) return false;
-    rec->formula = r.handle;
+    rec->formula = entry;
     hd.orderDirty = true;
     hd.changed = true;
     return true;

@@ -131,6 +131,8 @@ void eraseCell(int line, int col);
                                 const uint8_t* code, int codeLength);
 // The same with a key already composed (the file loader and the modify commands).
 [[nodiscard]] bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
+// The same with the formula entry already in the dictionary (the loader's further cells of one entry).
+[[nodiscard]] bool storeFormulaEntry(Handle entry);
 // Stores the formula of a dictionary entry, with other references, at (curLine, curCol) with curFlags
 // (the moves and copies of the modify commands).
 [[nodiscard]] bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount);

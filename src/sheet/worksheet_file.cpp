@@ -158,7 +158,7 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
     if (rec.failed) return false;
     bool isFormula = entryFlags & FORMULA;
     if (!isFormula && key.length() > MAX_STRING_KEY) return false;
-    bool stored = false;
+    Handle entry = 0;  // the formula's entry, once its first cell has put it in the dictionary
     for (;;) {
         if (goOn != nullptr && !goOn()) return false;
         uint16_t number = readU16(rec);
@@ -167,20 +167,19 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
         uint16_t cellFlags = isFormula ? readU16(rec) : entryFlags;
         if (rec.failed || !placeCell(number)) return false;
         setCurFlags(cellFlags);
-        if (isFormula) {
+        if (isFormula && entry != 0) {
+            if (!storeFormulaEntry(entry)) return false;
+        } else if (isFormula) {
             if (!storeFormulaKey(key.view(), data, dataLength)) return false;
+            entry = formulaRecord(cellWord(reg().curLine, reg().curCol))->formula;
         } else {
             setCurText(key);
             if (!storeString()) return false;
         }
-        stored = true;
     }
     // The entry took the flags of the first cell stored, the last one saved; the file says what they
     // were when the formula was first entered, and the next save writes them again.
-    if (isFormula && stored) {
-        Handle e = dictionary::find(key.view());
-        if (e != 0) dictionary::setValue(e, entryFlags);
-    }
+    if (entry != 0) dictionary::setValue(entry, entryFlags);
     return true;
 }
 
