@@ -1,8 +1,12 @@
 // What the benchmarks share: a headless screen over an arena of its own, and numbers put into cells.
 #pragma once
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "console/backend.h"
 #include "platform/headless_backend.h"
@@ -36,5 +40,21 @@ inline bool storeNumberAt(int line, int col, double value) {
     sheet::setCurFlags(sheet::NUMBER_FLAGS);
     return sheet::storeNumber();
 }
+
+// A directory of this run's own under the system's temporary directory, removed with everything in it
+// when the object goes; path is empty when none could be made.
+struct ScratchDir {
+    std::filesystem::path path;
+    explicit ScratchDir(const char* prefix) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 }  // namespace bench_support

@@ -21,19 +21,10 @@ namespace {
 constexpr int LINES = 9999;
 constexpr int COLS = 8;
 
-// A private folder for the output file, removed at the end of the run.
+// The output file, in a private folder removed at the end of the run.
 struct OutputFile {
-    std::string dir;
-    std::string path;
-    OutputFile() {
-        char tmpl[] = "/tmp/plexo-print-bench-XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) dir = tmpl;
-        path = dir + "/out.prn";
-    }
-    ~OutputFile() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
+    bench_support::ScratchDir dir{"plexo-print-bench"};
+    std::string path = (dir.path / "out.prn").string();
 };
 
 struct PrintSetup {

@@ -42,8 +42,9 @@ public:
 std::string makeAutoexec() {
     static std::string dir;
     if (!dir.empty()) return dir;
-    std::string pattern = (std::filesystem::temp_directory_path() / "plexo-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) return "";
+    // Made once for the whole run and removed at its end.
+    static bench_support::ScratchDir scratch("plexo-bench");
+    if (scratch.path.empty() || chdir(scratch.path.c_str()) != 0) return "";
     platform::HeadlessBackend backend(false);
     console::setBackend(&backend);
     shell::resetProgramState(ARENA_BYTES);
@@ -62,7 +63,7 @@ std::string makeAutoexec() {
     }
     if (!sheet::saveWorksheet("autoexec", sheet::WORKSHEET_EXT)) return "";
     console::setBackend(nullptr);
-    dir = pattern;
+    dir = scratch.path.string();
     return dir;
 }
 

@@ -6,77 +6,25 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "bench_support.h"
+#include "table_fixtures.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int N = 161;
 constexpr size_t ARENA = size_t(96) << 20;
 
-void w16(Bytes& b, int v) {
-    b.push_back(uint8_t(v & 0xFF));
-    b.push_back(uint8_t((v >> 8) & 0xFF));
-}
-
 // ITEMS161.dix: f000..f160 ("n") and "all" ("c", weight 1 each).
-Bytes itemsFile() {
-    int n = N + 1;
-    Bytes b;
-    w16(b, 2676), w16(b, n), w16(b, N), w16(b, 4), w16(b, 0);
-    w16(b, 0), w16(b, N * 5 + 4), w16(b, 0), w16(b, 10 * N), w16(b, 0), w16(b, 0);
-    for (int i = 0; i < 10; ++i) b.push_back(0);
-    for (int i = 0; i < n; ++i) {
-        w16(b, i == 0 ? n : i), w16(b, i * 5), w16(b, i < N ? i + 1 : 0);
-        w16(b, i < N ? 1 : N), w16(b, 0);
-        b.push_back(uint8_t(i < N ? 'n' : 'c'));
-        b.push_back(0);
-    }
-    for (int i = 0; i < n; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "f%03d", i);
-        std::string s = i < N ? name : "all";
-        b.push_back(uint8_t(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-    for (int i = 0; i < N; ++i) {
-        w16(b, i + 1);
-        double one = 1.0;
-        uint8_t x[8];
-        std::memcpy(x, &one, 8);
-        b.insert(b.end(), x, x + 8);
-    }
-    return b;
-}
-
-Bytes emptyCube() {
-    Bytes b;
-    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
-    for (int d = 0; d < 3; ++d) {
-        const std::string name = "ITEMS161";
-        b.push_back(uint8_t(name.size()));
-        b.insert(b.end(), name.begin(), name.end());
-        w16(b, N);
-    }
-    b.push_back(0);
-    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
-    w16(b, -1);
-    return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+std::string itemName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    return name;
 }
 
 void freshTurn() {
@@ -90,15 +38,13 @@ void freshTurn() {
 // benchmark's working directory while it runs.
 struct CubeFile {
     bench_support::Setup setup{ARENA};
-    std::string dir;
+    bench_support::ScratchDir dir{"plexo-table-file"};
     bool ok = false;
     CubeFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plexo_table_file_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        dir = pattern;
-        std::filesystem::current_path(dir);
-        writeFile("ITEMS161.dix", itemsFile());
-        writeFile("CUBE.tab", emptyCube());
+        if (dir.path.empty()) return;
+        std::filesystem::current_path(dir.path);
+        bench_support::writeFile("ITEMS161.dix", bench_support::numberedDimension(N, itemName, true));
+        bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS161", N}, {"ITEMS161", N}, {"ITEMS161", N}}));
         freshTurn();
         ok = tables::openTable("CUBE");
         for (int i = 1; ok && i <= N; ++i)
@@ -112,9 +58,6 @@ struct CubeFile {
         std::filesystem::remove("CUBE.tab");
         tables::saveTables({0, 2});
         ok = ok && std::filesystem::file_size("CUBE.tab") > (size_t(40) << 20);
-    }
-    ~CubeFile() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 };
 

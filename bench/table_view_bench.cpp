@@ -3,16 +3,14 @@
 // same redraws of a worksheet of numbers.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/work_mode.h"
 #include "bench_support.h"
+#include "table_fixtures.h"
 #include "console/screen.h"
 #include "sheet/display.h"
 #include "sheet/table_view.h"
@@ -21,60 +19,21 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int AXIS = 1000;  // elements along the view's lines and cols
 constexpr int HELD = 4;     // elements of the held dimension
 constexpr int PAGE_LINES = 21;
 constexpr int STEP_COLS = 8;
 
-void w16(Bytes& b, int v) {
-    b.push_back(uint8_t(v & 0xFF));
-    b.push_back(uint8_t((v >> 8) & 0xFF));
+// Element names: a letter and four digits, so that name order is the order defined.
+std::string sideName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "s%04d", i);
+    return name;
 }
-
-// A dimension of count number elements named prefix followed by four digits, in name order as defined.
-Bytes numberDimension(char prefix, int count) {
-    const int nameLength = 5;
-    Bytes b;
-    w16(b, 2676), w16(b, count), w16(b, count), w16(b, nameLength), w16(b, 0);
-    w16(b, 0), w16(b, count * (nameLength + 1)), w16(b, 0), w16(b, 0), w16(b, 0), w16(b, 0);
-    for (int i = 0; i < 10; ++i) b.push_back(0);
-    for (int i = 0; i < count; ++i) {
-        w16(b, i + 1), w16(b, i * (nameLength + 1)), w16(b, i + 1), w16(b, 1), w16(b, 0);
-        b.push_back('n');
-        b.push_back(0);
-    }
-    for (int i = 0; i < count; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%c%04d", prefix, i);
-        b.push_back(uint8_t(nameLength));
-        b.insert(b.end(), name, name + nameLength);
-    }
-    return b;
-}
-
-// BIG.tab over SIDE (held), AXIS (down the lines) and AXIS (across the cols), with no cells.
-Bytes bigTable() {
-    Bytes b;
-    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
-    const char* dims[3] = {"SIDE", "AXIS", "AXIS"};
-    const int extents[3] = {HELD, AXIS, AXIS};
-    for (int d = 0; d < 3; ++d) {
-        b.push_back(uint8_t(std::strlen(dims[d])));
-        b.insert(b.end(), dims[d], dims[d] + std::strlen(dims[d]));
-        w16(b, extents[d]);
-    }
-    b.push_back(0);
-    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
-    w16(b, -1);
-    return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+std::string axisName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "a%04d", i);
+    return name;
 }
 
 bench_support::Setup& setup() {
@@ -89,22 +48,22 @@ bool prepareView() {
     setup();
     arena::initArena();
     // A directory of this run's own, removed once the table is read.
-    std::string pattern = (std::filesystem::temp_directory_path() / "plexo-view-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    std::filesystem::path dir = pattern;
+    std::optional<bench_support::ScratchDir> dir;
+    dir.emplace("plexo-view-bench");
+    if (dir->path.empty()) return false;
     std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    writeFile("SIDE.dix", numberDimension('s', HELD));
-    writeFile("AXIS.dix", numberDimension('a', AXIS));
-    writeFile("BIG.tab", bigTable());
+    std::filesystem::current_path(dir->path);
+    // BIG.tab over SIDE (held), AXIS (down the lines) and AXIS (across the cols), with no cells.
+    bench_support::writeFile("SIDE.dix", bench_support::numberedDimension(HELD, sideName, false));
+    bench_support::writeFile("AXIS.dix", bench_support::numberedDimension(AXIS, axisName, false));
+    bench_support::writeFile("BIG.tab", bench_support::emptyTable({{"SIDE", HELD}, {"AXIS", AXIS}, {"AXIS", AXIS}}));
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
     tableview::reset();
     shell::setWorkMode(shell::TABLE_VIEW);
     bool ok = sheet::createWorksheet(1, 1) && tables::openTable("BIG");
     std::filesystem::current_path(before);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    dir.reset();
     ok = ok && tableview::begin() && tableview::buildPositionScreen() && tableview::buildDataScreen();
     for (int i = 1; ok && i <= AXIS; i += 3)
         for (int j = 1; j <= AXIS; j += 7) {

@@ -5,76 +5,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "table_fixtures.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 constexpr int ELEMENTS = 100;  // e0..e99, then "all" = their sum
-
-void w16(Bytes& b, int v) {
-    b.push_back(uint8_t(v & 0xFF));
-    b.push_back(uint8_t((v >> 8) & 0xFF));
-}
 
 std::string elementName(int i) {
     char name[8];
     std::snprintf(name, sizeof name, "e%02d", i);
     return name;
-}
-
-// ITEMS.dix: e00..e99 ("n") and "all" ("c", weight 1 each). Names sort as defined ("all" first).
-Bytes itemsFile() {
-    int n = ELEMENTS + 1;
-    Bytes b;
-    w16(b, 2676), w16(b, n), w16(b, ELEMENTS), w16(b, 3), w16(b, 0);
-    w16(b, 0), w16(b, n * 4), w16(b, 0), w16(b, 10 * ELEMENTS), w16(b, 0), w16(b, 0);
-    for (int i = 0; i < 10; ++i) b.push_back(0);
-    for (int i = 0; i < n; ++i) {
-        // Name order: "all" (element n), then e00..e99.
-        w16(b, i == 0 ? n : i), w16(b, i * 4), w16(b, i < ELEMENTS ? i + 1 : 0);
-        w16(b, i < ELEMENTS ? 1 : ELEMENTS), w16(b, 0);
-        b.push_back(uint8_t(i < ELEMENTS ? 'n' : 'c'));
-        b.push_back(0);
-    }
-    for (int i = 0; i < n; ++i) {
-        std::string s = i < ELEMENTS ? elementName(i) : "all";
-        b.push_back(uint8_t(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-    for (int i = 0; i < ELEMENTS; ++i) {
-        w16(b, i + 1);
-        double one = 1.0;
-        uint8_t x[8];
-        std::memcpy(x, &one, 8);
-        b.insert(b.end(), x, x + 8);
-    }
-    return b;
-}
-
-// GRID.tab over ITEMS x ITEMS with no cells.
-Bytes gridFile() {
-    Bytes b;
-    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
-    for (int d = 0; d < 2; ++d) b.push_back(5), b.insert(b.end(), {'I', 'T', 'E', 'M', 'S'}), w16(b, ELEMENTS);
-    b.push_back(0);
-    b.push_back(0), b.push_back(0), b.push_back(0);
-    w16(b, -1);
-    return b;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
 }
 
 // A fresh turn with GRID open and every cell (i, j) = i + j.
@@ -83,22 +30,23 @@ struct Grid {
     std::vector<PString<72>> names;
     bool ok = false;
     Grid() {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / "plexo_tables_bench";
-        std::filesystem::create_directories(dir);
-        std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        writeFile("ITEMS.dix", itemsFile());
-        writeFile("GRID.tab", gridFile());
+        // The files are read by the open; their directory goes at the end of the constructor.
+        const bench_support::ScratchDir dir("plexo-tables-bench");
+        if (dir.path.empty()) return;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path);
+        bench_support::writeFile("ITEMS.dix", bench_support::numberedDimension(ELEMENTS, elementName, true));
+        bench_support::writeFile("GRID.tab", bench_support::emptyTable({{"ITEMS", ELEMENTS}, {"ITEMS", ELEMENTS}}));
         dimensions::initialiseRegistries();
         tables::initialiseCellSpace();
         for (int i = 0; i < ELEMENTS; ++i) names.emplace_back(elementName(i));
         ok = tables::openTable("GRID");
+        std::filesystem::current_path(before);
         for (int i = 0; ok && i < ELEMENTS; ++i)
             for (int j = 0; j < ELEMENTS; ++j) {
                 PString<72> k[2] = {names[size_t(i)], names[size_t(j)]};
                 ok = tables::writeNumber("GRID", k, 2, double(i + j));
             }
-        std::filesystem::current_path(before);
     }
 };
 
@@ -166,60 +114,20 @@ std::string cubeName(int i) {
     return name;
 }
 
-Bytes cubeItemsFile() {
-    int n = CUBE_ELEMENTS + 1;
-    Bytes b;
-    w16(b, 2676), w16(b, n), w16(b, CUBE_ELEMENTS), w16(b, 4), w16(b, 0);
-    w16(b, 0), w16(b, CUBE_ELEMENTS * 5 + 4), w16(b, 0), w16(b, 10 * CUBE_ELEMENTS), w16(b, 0), w16(b, 0);
-    for (int i = 0; i < 10; ++i) b.push_back(0);
-    for (int i = 0; i < n; ++i) {
-        // Name order: "all" (element n), then f000..f160.
-        w16(b, i == 0 ? n : i), w16(b, i * 5), w16(b, i < CUBE_ELEMENTS ? i + 1 : 0);
-        w16(b, i < CUBE_ELEMENTS ? 1 : CUBE_ELEMENTS), w16(b, 0);
-        b.push_back(uint8_t(i < CUBE_ELEMENTS ? 'n' : 'c'));
-        b.push_back(0);
-    }
-    for (int i = 0; i < n; ++i) {
-        std::string s = i < CUBE_ELEMENTS ? cubeName(i) : "all";
-        b.push_back(uint8_t(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-    for (int i = 0; i < CUBE_ELEMENTS; ++i) {
-        w16(b, i + 1);
-        double one = 1.0;
-        uint8_t x[8];
-        std::memcpy(x, &one, 8);
-        b.insert(b.end(), x, x + 8);
-    }
-    return b;
-}
-
-Bytes cubeFile() {
-    Bytes b;
-    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
-    for (int d = 0; d < 3; ++d) {
-        const std::string name = "ITEMS161";
-        b.push_back(uint8_t(name.size()));
-        b.insert(b.end(), name.begin(), name.end());
-        w16(b, CUBE_ELEMENTS);
-    }
-    b.push_back(0);
-    b.push_back(0), b.push_back(0), b.push_back(0), b.push_back(0);
-    w16(b, -1);
-    return b;
-}
-
 // A fresh turn with CUBE open and every one of its 4.17 million cells set.
 struct Cube {
     bench_support::Setup setup{size_t(96) << 20};
     bool ok = false;
     Cube() {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / "plexo_tables_bench";
-        std::filesystem::create_directories(dir);
-        std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        writeFile("ITEMS161.dix", cubeItemsFile());
-        writeFile("CUBE.tab", cubeFile());
+        // The files are read by the open; their directory goes at the end of the constructor.
+        const bench_support::ScratchDir dir("plexo-tables-bench");
+        if (dir.path.empty()) return;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path);
+        bench_support::writeFile("ITEMS161.dix", bench_support::numberedDimension(CUBE_ELEMENTS, cubeName, true));
+        bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS161", CUBE_ELEMENTS},
+                                                                        {"ITEMS161", CUBE_ELEMENTS},
+                                                                        {"ITEMS161", CUBE_ELEMENTS}}));
         dimensions::initialiseRegistries();
         tables::initialiseCellSpace();
         ok = tables::openTable("CUBE");

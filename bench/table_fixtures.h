@@ -1,0 +1,44 @@
+// What the table benchmarks read: dimension files of numbered elements and empty table files over them.
+// The dimension bytes come from the tests' fixture writer.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/table_files.h"
+
+namespace bench_support {
+
+using testing_support::table_files::Bytes;
+using testing_support::table_files::writeFile;
+
+// A dimension of `count` number elements named name(0) .. name(count - 1); with `total`, a calculated
+// element "all" after them, their sum with weight 1 each.
+inline Bytes numberedDimension(int count, std::string (*name)(int), bool total) {
+    using testing_support::table_files::El;
+    std::vector<El> elements;
+    for (int i = 0; i < count; ++i) elements.push_back(El{name(i), 'n'});
+    if (total) {
+        El all{"all", 'c'};
+        for (int i = 0; i < count; ++i) all.members.push_back({i, 1.0});
+        elements.push_back(all);
+    }
+    return testing_support::table_files::dixFile(elements);
+}
+
+// A table file without cells over the named dimensions of these extents: minimum col width 9, the
+// default format kind 1 with no places, and an empty element list for each dimension.
+inline Bytes emptyTable(std::initializer_list<std::pair<std::string, int>> dimensions) {
+    using testing_support::table_files::w16;
+    Bytes b;
+    w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
+    for (const auto& [name, extent] : dimensions) testing_support::table_files::wName(b, name), w16(b, extent);
+    b.push_back(0);                                         // end of the dimension list
+    for (size_t d = 0; d < dimensions.size(); ++d) b.push_back(0);  // each dimension's element list
+    b.push_back(0);                                         // end of the element lists
+    w16(b, -1);
+    return b;
+}
+
+}  // namespace bench_support
