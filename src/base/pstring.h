@@ -87,6 +87,10 @@ void setLength(PString<C>& s, int n) {
 }
 
 std::string_view trimRightView(std::string_view s);
+// The text without the blanks around it when what is left holds only what a decimal number may (digits,
+// signs, the point, an exponent letter); empty otherwise, so that words such as "inf" or "nan" never
+// read as numbers. The interchange readers parse what it leaves.
+std::string_view decimalCandidate(std::string_view s);
 // A-Z as a-z, everything else kept.
 std::string lowerCase(std::string_view s);
 // Each line end inside a text (CR LF, a lone CR or a lone LF) as one blank, so that the text keeps to

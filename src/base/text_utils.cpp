@@ -17,6 +17,16 @@ std::string_view trimRightView(std::string_view s) {
     return s.substr(0, n);
 }
 
+std::string_view decimalCandidate(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    for (char c : s) {
+        bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (!allowed) return {};
+    }
+    return s;
+}
+
 std::string lowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)

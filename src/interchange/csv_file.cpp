@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/cp437.h"
+#include "base/pstring.h"
 #include "base/values.h"
 #include "console/messages.h"
 #include "files/file_rec.h"
@@ -117,14 +118,8 @@ bool csvNumberText(double value, std::string& out) {
 }
 
 bool csvNumber(std::string_view text, double& value) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = text::decimalCandidate(text);
     if (text.empty()) return false;
-    // Words such as "inf" and "nan" are texts, not numbers.
-    for (char c : text) {
-        bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-        if (!allowed) return false;
-    }
     if (text.front() == '+') text.remove_prefix(1);
     double v = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -84,13 +84,8 @@ LineKind kindOf(const PString<255>& line) {
 // One side of a number pair: blanks around it dropped, then a decimal number taken whole. Only signs,
 // digits, the point and an exponent letter may appear, so that words like "inf" or "nan" do not read.
 bool convertNumber(std::string_view text, double& value) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = text::decimalCandidate(text);
     if (text.empty()) return false;
-    for (char c : text) {
-        bool allowed = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-        if (!allowed) return false;
-    }
     std::string s(text);
     char* end = nullptr;
     value = std::strtod(s.c_str(), &end);
