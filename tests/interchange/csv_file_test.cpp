@@ -99,20 +99,6 @@ protected:
     static void write(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
-    std::string textAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::reg().curText.str();
-    }
-    double numberAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_FALSE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::reg().curValue;
-    }
-    bool isEmpty(int line, int col) {
-        loadAt(line, col);
-        return sheet::reg().curWord == 0;
-    }
     testing_support::ScratchDir scratch;
 };
 
@@ -134,12 +120,12 @@ TEST_F(CsvFileTest, WritesTheBlockAndReadsItBackIntoANewWorksheet) {
     EXPECT_EQ(sheet::header().lineCount, 3);
     EXPECT_EQ(sheet::header().colCount, 3);
     EXPECT_EQ(numberAt(1, 1), 0.1);
-    EXPECT_EQ(textAt(1, 2), "caf\x82, \"ok\"");
-    EXPECT_EQ(textAt(1, 3), "42");
+    EXPECT_EQ(stringAt(1, 2), "caf\x82, \"ok\"");
+    EXPECT_EQ(stringAt(1, 3), "42");
     EXPECT_EQ(numberAt(2, 1), -1e-300);
     EXPECT_EQ(numberAt(2, 2), 0.30000000000000004);
-    EXPECT_TRUE(isEmpty(2, 3));
-    EXPECT_TRUE(isEmpty(3, 1));
+    EXPECT_TRUE(emptyAt(2, 3));
+    EXPECT_TRUE(emptyAt(3, 1));
     EXPECT_EQ(numberAt(3, 3), 1e21);
     EXPECT_TRUE(backend.messages.empty());
 }
@@ -150,9 +136,9 @@ TEST_F(CsvFileTest, LoadsIntoABlockAndDropsWhatLiesOutside) {
     ASSERT_TRUE(interchange::loadCsv("b", 1, 1, 2, 2));
     EXPECT_EQ(numberAt(1, 1), 1);
     EXPECT_EQ(numberAt(1, 2), 2);
-    EXPECT_TRUE(isEmpty(1, 3));
-    EXPECT_EQ(textAt(2, 2), "kept");  // an empty field leaves the cell
-    EXPECT_TRUE(isEmpty(3, 1));
+    EXPECT_TRUE(emptyAt(1, 3));
+    EXPECT_EQ(stringAt(2, 2), "kept");  // an empty field leaves the cell
+    EXPECT_TRUE(emptyAt(3, 1));
 }
 
 TEST_F(CsvFileTest, RefusesFilesLargerThanAWorksheetAndMissingFiles) {
@@ -166,7 +152,7 @@ TEST_F(CsvFileTest, RefusesFilesLargerThanAWorksheetAndMissingFiles) {
     EXPECT_FALSE(interchange::loadCsvReform("missing"));
     EXPECT_EQ(backend.messages,
               (std::vector<std::string>{"number of lins too big.", "number of cols too big.", "file not found: missing.csv"}));
-    EXPECT_EQ(textAt(1, 1), "before");
+    EXPECT_EQ(stringAt(1, 1), "before");
 }
 
 }  // namespace

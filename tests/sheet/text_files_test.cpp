@@ -55,20 +55,6 @@ protected:
         WorksheetTest::TearDown();
     }
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
-    bool isEmpty(int line, int col) {
-        loadAt(line, col);
-        return sheet::reg().curWord == 0;
-    }
-    std::string textAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::reg().curText.str();
-    }
-    double numberAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_FALSE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
-        return sheet::reg().curValue;
-    }
     bool load(char kind, const std::string& name, int l1, int c1, int l2, int c2) {
         sheet::setFileKind(kind);
         return sheet::loadText(name, l1, c1, l2, c2);
@@ -117,13 +103,13 @@ TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
     // Read back, a number shown with a thousands separator is one field (quoted when saved).
     ASSERT_TRUE(sheet::createNewWorksheet());
     ASSERT_TRUE(load('C', "c", 1, 1, 3, 4));
-    EXPECT_EQ(textAt(1, 1), "      12");
-    EXPECT_EQ(textAt(1, 2), "a text th");
-    EXPECT_EQ(textAt(2, 1), "   1,234");
-    EXPECT_EQ(textAt(2, 2), "      24");
-    EXPECT_EQ(textAt(2, 3), "x");
-    EXPECT_TRUE(isEmpty(2, 4));
-    EXPECT_TRUE(isEmpty(3, 1));
+    EXPECT_EQ(stringAt(1, 1), "      12");
+    EXPECT_EQ(stringAt(1, 2), "a text th");
+    EXPECT_EQ(stringAt(2, 1), "   1,234");
+    EXPECT_EQ(stringAt(2, 2), "      24");
+    EXPECT_EQ(stringAt(2, 3), "x");
+    EXPECT_TRUE(emptyAt(2, 4));
+    EXPECT_TRUE(emptyAt(3, 1));
 }
 
 // Texts with double quotes, commas and line ends, numbers with separators and numbers too wide for
@@ -155,14 +141,14 @@ TEST_F(TextFilesTest, EveryCellReadsBackAsItsOwnField) {
     putNumber(1, 4, 0);  // number cells take the numbers back
     putNumber(2, 1, 0);
     ASSERT_TRUE(load('C', "q", 1, 1, 2, 4));
-    EXPECT_EQ(textAt(1, 1), "say \"hi\", then go");
-    EXPECT_EQ(textAt(1, 2), "two lines");
-    EXPECT_EQ(textAt(1, 3), "1,234,567");
+    EXPECT_EQ(stringAt(1, 1), "say \"hi\", then go");
+    EXPECT_EQ(stringAt(1, 2), "two lines");
+    EXPECT_EQ(stringAt(1, 3), "1,234,567");
     EXPECT_EQ(numberAt(1, 4), 12.5);
     EXPECT_EQ(numberAt(2, 1), 1e12);
-    EXPECT_EQ(textAt(2, 2), "a b");
-    EXPECT_EQ(textAt(2, 3), "c d");
-    EXPECT_EQ(textAt(2, 4), "\"");
+    EXPECT_EQ(stringAt(2, 2), "a b");
+    EXPECT_EQ(stringAt(2, 3), "c d");
+    EXPECT_EQ(stringAt(2, 4), "\"");
     EXPECT_TRUE(backend.messages.empty());
 }
 
@@ -203,20 +189,20 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
                          "12345678912345\r\n"
                          "beyond the block\r\n");
     ASSERT_TRUE(load('T', "f", 1, 1, 3, 4));
-    EXPECT_EQ(textAt(1, 1), "   left");       // leading blanks kept, trailing ones dropped
-    EXPECT_EQ(textAt(1, 2), "abcd");
-    EXPECT_EQ(textAt(1, 3), "  tail");
+    EXPECT_EQ(stringAt(1, 1), "   left");       // leading blanks kept, trailing ones dropped
+    EXPECT_EQ(stringAt(1, 2), "abcd");
+    EXPECT_EQ(stringAt(1, 3), "  tail");
     EXPECT_EQ(numberAt(1, 4), 99);
     EXPECT_EQ(numberAt(2, 1), 17);
-    EXPECT_EQ(textAt(2, 2), "new");
-    EXPECT_TRUE(isEmpty(2, 3));              // the record has only blanks there
-    EXPECT_EQ(textAt(2, 4), "kept");         // the record ends before the col
+    EXPECT_EQ(stringAt(2, 2), "new");
+    EXPECT_TRUE(emptyAt(2, 3));              // the record has only blanks there
+    EXPECT_EQ(stringAt(2, 4), "kept");         // the record ends before the col
     loadAt(3, 1);
     EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
-    EXPECT_EQ(textAt(3, 2), "1234");
-    EXPECT_EQ(textAt(3, 3), "5");            // the record fills only the cols it reaches
-    EXPECT_TRUE(isEmpty(3, 4));
-    EXPECT_TRUE(isEmpty(4, 1));              // below the block
+    EXPECT_EQ(stringAt(3, 2), "1234");
+    EXPECT_EQ(stringAt(3, 3), "5");            // the record fills only the cols it reaches
+    EXPECT_TRUE(emptyAt(3, 4));
+    EXPECT_TRUE(emptyAt(4, 1));              // below the block
 
     // A number cell refuses text: it keeps its number.
     files_test::writeAll(path("g.txt"), "\r\nabc\r\n");
@@ -245,8 +231,8 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
         files_test::writeAll(path("c.cma"), std::string(c.line) + "\r\n");
         ASSERT_TRUE(load('C', "c", 1, 1, 1, 3));
         for (int col = 1; col <= 3; ++col) {
-            if (c.cells[size_t(col - 1)].empty()) EXPECT_TRUE(isEmpty(1, col)) << col;
-            else EXPECT_EQ(textAt(1, col), c.cells[size_t(col - 1)]) << col;
+            if (c.cells[size_t(col - 1)].empty()) EXPECT_TRUE(emptyAt(1, col)) << col;
+            else EXPECT_EQ(stringAt(1, col), c.cells[size_t(col - 1)]) << col;
         }
     }
 
@@ -257,11 +243,11 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
     for (int col = 1; col <= 3; ++col) putText(2, col, "old");
     files_test::writeAll(path("s.cma"), "new\r\nnew,\r\n");
     ASSERT_TRUE(load('C', "s", 1, 1, 2, 3));
-    EXPECT_EQ(textAt(1, 1), "new");
-    EXPECT_EQ(textAt(1, 2), "old");
-    EXPECT_EQ(textAt(2, 1), "new");
-    EXPECT_EQ(textAt(2, 2), "");
-    EXPECT_EQ(textAt(2, 3), "old");
+    EXPECT_EQ(stringAt(1, 1), "new");
+    EXPECT_EQ(stringAt(1, 2), "old");
+    EXPECT_EQ(stringAt(2, 1), "new");
+    EXPECT_EQ(stringAt(2, 2), "");
+    EXPECT_EQ(stringAt(2, 3), "old");
 
     // Fields beyond the last col are dropped.
     ASSERT_TRUE(sheet::createWorksheet(5, 2));
@@ -290,17 +276,17 @@ TEST_F(TextFilesTest, DamagedAndUnusualTextFiles) {
     // A missing file is reported and nothing changes.
     EXPECT_FALSE(load('T', "absent", 1, 1, 5, 5));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"file not found: absent.txt"});
-    EXPECT_TRUE(isEmpty(1, 1));
+    EXPECT_TRUE(emptyAt(1, 1));
 }
 
 TEST_F(TextFilesTest, DbaseRecordsSkipDeletedOnes) {
     files_test::writeAll(path("d.dbf"), dbaseFile({" Alice   10", "*Bob     20", " Carol   30"}, 11, 3));
     ASSERT_TRUE(load('B', "d", 1, 1, 10, 2));
-    EXPECT_EQ(textAt(1, 1), " Alice");
-    EXPECT_EQ(textAt(1, 2), "10");
-    EXPECT_EQ(textAt(2, 1), " Carol");
-    EXPECT_EQ(textAt(2, 2), "30");
-    EXPECT_TRUE(isEmpty(3, 1));
+    EXPECT_EQ(stringAt(1, 1), " Alice");
+    EXPECT_EQ(stringAt(1, 2), "10");
+    EXPECT_EQ(stringAt(2, 1), " Carol");
+    EXPECT_EQ(stringAt(2, 2), "30");
+    EXPECT_TRUE(emptyAt(3, 1));
 
     // dBase II: count, date, record length, records at 521.
     std::string old;
@@ -321,7 +307,7 @@ TEST_F(TextFilesTest, DamagedDbaseFiles) {
     files_test::writeAll(path("big.dbf"), dbaseFile({std::string(2049, 'x')}, 2049, 1));
     EXPECT_FALSE(load('B', "big", 1, 1, 5, 5));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"record size too big"});
-    EXPECT_TRUE(isEmpty(1, 1));
+    EXPECT_TRUE(emptyAt(1, 1));
     backend.messages.clear();
     // 2048 is still taken.
     files_test::writeAll(path("max.dbf"), dbaseFile({" " + std::string(2047, 'm')}, 2048, 1));
@@ -386,10 +372,10 @@ TEST_F(TextFilesTest, DbaseFilesOfOtherPrograms) {
     ASSERT_TRUE(sheet::createNewWorksheet());
     sheet::setWidths(1, 1, 17);
     ASSERT_TRUE(load('B', samples + "people", 1, 1, 40, 2));
-    EXPECT_EQ(textAt(1, 1), " Alice");
-    EXPECT_EQ(textAt(1, 2), "19870301");  // an empty cell takes the text as a string
-    EXPECT_EQ(textAt(2, 1), " Bob");
-    EXPECT_TRUE(isEmpty(3, 1));
+    EXPECT_EQ(stringAt(1, 1), " Alice");
+    EXPECT_EQ(stringAt(1, 2), "19870301");  // an empty cell takes the text as a string
+    EXPECT_EQ(stringAt(2, 1), " Bob");
+    EXPECT_TRUE(emptyAt(3, 1));
 }
 
 TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {

@@ -92,6 +92,26 @@ inline std::string textAt(int line, int col) {
     return sheet::reg().curText.str();
 }
 
+// A cell the test expects to hold a string (a number fails the test): its text.
+inline std::string stringAt(int line, int col) {
+    loadAt(line, col);
+    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+    return sheet::reg().curText.str();
+}
+
+// A cell the test expects to hold a number (a string fails the test): its value.
+inline double numberAt(int line, int col) {
+    loadAt(line, col);
+    EXPECT_FALSE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+    return sheet::reg().curValue;
+}
+
+// Whether the cell holds nothing at all.
+inline bool emptyAt(int line, int col) {
+    loadAt(line, col);
+    return sheet::reg().curWord == 0;
+}
+
 inline uint16_t flagsAt(int line, int col) {
     pointAt(line, col);
     sheet::loadFlags();
