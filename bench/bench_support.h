@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "console/backend.h"
-#include "platform/headless_backend.h"
+#include "backend/backend.h"
 #include "base/arena.h"
+#include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 
 namespace bench_support {

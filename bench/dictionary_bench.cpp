@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
 #include "base/arena.h"
+#include "bench_support.h"
 #include "store/dictionary.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "backend/picture.h"
 #include "bench_support.h"
-#include "console/picture.h"
 #include "graph/definition.h"
 #include "graph/drawing.h"
 #include "platform/picture_output.h"

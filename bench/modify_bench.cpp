@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "bench_support.h"
-#include "formula/compiler.h"
-#include "sheet/modify_commands.h"
-#include "sheet/worksheet.h"
 #include "base/arena.h"
+#include "bench_support.h"
+#include "commands/modify_commands.h"
+#include "formula/compiler.h"
 #include "sheet/sort.h"
+#include "sheet/worksheet.h"
 
 namespace {
 

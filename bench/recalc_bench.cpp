@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "base/arena.h"
 #include "bench_support.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
-#include "base/arena.h"
 #include "sheet/worksheet.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "table_fixtures.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
+#include "table_fixtures.h"
 
 namespace {
 

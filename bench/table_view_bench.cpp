@@ -10,12 +10,12 @@
 
 #include "base/work_mode.h"
 #include "bench_support.h"
-#include "table_fixtures.h"
+#include "commands/display.h"
 #include "console/screen.h"
-#include "sheet/display.h"
 #include "sheet/table_view.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
+#include "table_fixtures.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "table_fixtures.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
+#include "table_fixtures.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "bench_support.h"
 #include "base/arena.h"
+#include "bench_support.h"
 #include "sheet/worksheet.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 #include "console/messages.h"
 #include "console/screen.h"
 

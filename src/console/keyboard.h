@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 
 namespace console {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backend/keys.h"
 #include "base/check.h"
 #include "base/cp437.h"
-#include "console/keys.h"
 #include "console/screen.h"
 
 namespace console {

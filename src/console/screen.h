@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 
 namespace console {
 

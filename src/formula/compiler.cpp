@@ -19,7 +19,7 @@
 
 #include "base/check.h"
 #include "formula/function_table.h"
-#include "formula/ref_text.h"
+#include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 
 namespace formula {

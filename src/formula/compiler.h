@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "formula/formula_code.h"
 #include "base/pstring.h"
+#include "sheet/formula_code.h"
 
 namespace formula {
 

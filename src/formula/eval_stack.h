@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "sheet/worksheet.h"
 #include "base/pstring.h"
+#include "sheet/worksheet.h"
 
 namespace formula {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "base/check.h"
+#include "base/values.h"
 #include "formula/eval_stack.h"
-#include "formula/formula_code.h"
 #include "formula/function_table.h"
 #include "formula/table_access.h"
-#include "base/values.h"
+#include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
 

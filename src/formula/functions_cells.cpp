@@ -1,9 +1,9 @@
 // Function library (EV): block statistics and lookups, which read other cells.
 #include <cmath>
 
+#include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
 #include "sheet/worksheet.h"
 
 namespace formula::functions {

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <string>
 
+#include "base/values.h"
 #include "formula/date_text.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
 
 namespace formula::functions {
 

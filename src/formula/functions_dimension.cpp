@@ -1,7 +1,7 @@
 // Function library (EV): element names and indexes of dimensions.
+#include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
 #include "store/dimensions.h"
 
 namespace formula::functions {

@@ -1,9 +1,9 @@
 // Function library (EV): finance. Rates are per period, as fractions.
 #include <cmath>
 
+#include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
 
 namespace formula::functions {
 

@@ -1,10 +1,10 @@
 // Function library (EV): mathematics, trigonometry and the functions without a family.
 #include <cmath>
 
+#include "base/arena.h"
+#include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
-#include "base/arena.h"
 
 namespace formula::functions {
 

@@ -2,9 +2,9 @@
 #include <charconv>
 #include <string>
 
+#include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
-#include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "formula/evaluator.h"
-#include "formula/formula_code.h"
-#include "formula/table_access.h"
-#include "sheet/worksheet.h"
 #include "base/arena.h"
+#include "formula/evaluator.h"
+#include "formula/table_access.h"
+#include "sheet/formula_code.h"
+#include "sheet/worksheet.h"
 
 namespace formula {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/picture.h"
+#include "backend/picture.h"
 #include "graph/definition.h"
 
 namespace graph {

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
+#include "backend/picture.h"
 #include "base/options.h"
-#include "console/backend.h"
+#include "commands/display.h"
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
-#include "console/picture.h"
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "files/file_rec.h"
 #include "files/picture_print.h"
 #include "graph/definition.h"
 #include "graph/drawing.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 
 namespace graph {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/picture.h"
+#include "backend/picture.h"
 
 namespace graph {
 

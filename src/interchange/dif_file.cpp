@@ -6,10 +6,10 @@
 
 #include "base/pstring.h"
 #include "base/values.h"
+#include "commands/display.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {

@@ -7,10 +7,10 @@
 #include "base/arena.h"
 #include "base/check.h"
 #include "base/pstring.h"
+#include "commands/display.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {

@@ -2,7 +2,7 @@
 // decoded by halving search on the letter; learn mode scans for the key code.
 #include "macro/key_letters.h"
 
-#include "console/keys.h"
+#include "backend/keys.h"
 
 namespace macro {
 namespace {

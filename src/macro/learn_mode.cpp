@@ -2,17 +2,17 @@
 // recording started.
 #include <string_view>
 
-#include "console/keyboard.h"
-#include "console/keys.h"
-#include "console/screen.h"
+#include "backend/keys.h"
 #include "base/arena.h"
+#include "base/pstring.h"
+#include "base/work_mode.h"
+#include "commands/cell_entry.h"
+#include "commands/display.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
 #include "macro/key_letters.h"
 #include "macro/macro_internal.h"
-#include "sheet/cell_entry.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/work_mode.h"
-#include "base/pstring.h"
 
 namespace macro {
 namespace {

@@ -3,23 +3,23 @@
 #include <string_view>
 #include <utility>
 
+#include "backend/keys.h"
+#include "base/pstring.h"
+#include "base/values.h"
+#include "commands/display.h"
+#include "commands/worksheet_file_commands.h"
 #include "console/keyboard.h"
-#include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
+#include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/prompt.h"
-#include "console/messages.h"
 #include "console/screen.h"
 #include "files/file_rec.h"
 #include "formula/evaluator.h"
-#include "base/values.h"
 #include "macro/macro_internal.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file_commands.h"
 #include "store/dimensions.h"
-#include "base/pstring.h"
 
 namespace macro {
 namespace {

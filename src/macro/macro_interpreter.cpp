@@ -4,16 +4,16 @@
 
 #include <cstdio>
 
+#include "backend/keys.h"
+#include "base/pstring.h"
+#include "base/work_mode.h"
+#include "commands/display.h"
 #include "console/keyboard.h"
-#include "console/keys.h"
 #include "console/messages.h"
 #include "console/screen.h"
 #include "files/temporary_file.h"
 #include "macro/key_letters.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/work_mode.h"
-#include "base/pstring.h"
 
 namespace macro {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 
 namespace platform {
 

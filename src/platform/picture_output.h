@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/picture.h"
+#include "backend/picture.h"
 
 namespace platform {
 

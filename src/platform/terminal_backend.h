@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 #include "platform/terminal_graphics.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/picture.h"
+#include "backend/picture.h"
 
 namespace platform {
 

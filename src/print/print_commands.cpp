@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "backend/keys.h"
 #include "base/cell_ref.h"
-#include "console/keys.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"

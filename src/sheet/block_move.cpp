@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formula/formula_code.h"
+#include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {

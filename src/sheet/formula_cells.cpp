@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formula/ref_text.h"
 #include "base/values.h"
+#include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"

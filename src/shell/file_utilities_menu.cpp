@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "backend/keys.h"
 #include "base/options.h"
 #include "base/pstring.h"
 #include "base/work_mode.h"
-#include "console/keys.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/pick_list.h"

@@ -1,14 +1,14 @@
 // Global options menu (PMT): video type, drives, relative references, print device, and the save.
 #include "shell/global_options_menu.h"
 
-#include "console/keys.h"
+#include "backend/keys.h"
+#include "base/options.h"
+#include "base/work_mode.h"
 #include "console/menus.h"
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "shell/file_utilities_menu.h"
-#include "base/options.h"
 #include "shell/preferences.h"
-#include "base/work_mode.h"
 
 namespace options {
 

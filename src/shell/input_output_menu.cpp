@@ -1,20 +1,20 @@
 // The INPUT OUTPUT menu (EX1) with its LOAD and SAVE menus.
 #include "shell/input_output_menu.h"
 
-#include "console/keys.h"
+#include "backend/keys.h"
+#include "base/work_mode.h"
+#include "commands/recalc_commands.h"
+#include "commands/worksheet_file_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/screen.h"
-#include "shell/file_utilities_menu.h"
-#include "formula/recalc_commands.h"
 #include "interchange/dif_file.h"
+#include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
 #include "print/print_commands.h"
-#include "sheet/text_files.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file_commands.h"
-#include "base/work_mode.h"
+#include "shell/file_utilities_menu.h"
 #include "store/tables.h"
 
 namespace shell {

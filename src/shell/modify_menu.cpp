@@ -1,13 +1,13 @@
 // The MODIFY menu (EX1).
 #include "shell/modify_menu.h"
 
+#include "backend/keys.h"
+#include "base/work_mode.h"
+#include "commands/modify_commands.h"
+#include "commands/sort_commands.h"
 #include "console/keyboard.h"
-#include "console/keys.h"
 #include "console/menus.h"
 #include "console/screen.h"
-#include "sheet/modify_commands.h"
-#include "base/work_mode.h"
-#include "sheet/sort_commands.h"
 #include "shell/table_view_menu.h"
 
 namespace shell {

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "base/options.h"
 #include "console/screen.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
-#include "base/options.h"
 
 namespace options {
 

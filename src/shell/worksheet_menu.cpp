@@ -3,24 +3,24 @@
 
 #include <string>
 
+#include "base/options.h"
+#include "base/work_mode.h"
+#include "commands/cell_entry.h"
+#include "commands/display.h"
+#include "commands/format_menus.h"
+#include "commands/formula_input.h"
+#include "commands/recalc_commands.h"
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
-#include "formula/formula_input.h"
-#include "formula/recalc_commands.h"
 #include "graph/graph_commands.h"
 #include "help/help_viewer.h"
 #include "macro/macro_state.h"
-#include "sheet/cell_entry.h"
-#include "sheet/display.h"
-#include "sheet/format_menus.h"
 #include "sheet/worksheet.h"
 #include "shell/input_output_menu.h"
 #include "shell/modify_menu.h"
-#include "base/options.h"
-#include "base/work_mode.h"
 #include "store/tables.h"
 
 namespace shell {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/arena.h"
-#include "store/dimensions.h"
 #include "base/pstring.h"
+#include "store/dimensions.h"
 
 namespace tables {
 

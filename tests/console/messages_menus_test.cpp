@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "base/arena.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
@@ -11,7 +12,6 @@
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "base/arena.h"
 #include "sheet/worksheet_state.h"
 #include "shell/program_state.h"
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/work_mode.h"
+#include "commands/display.h"
 #include "console/keyboard.h"
 #include "console/pick_list.h"
 #include "console/screen.h"
 #include "macro/macro_state.h"
 #include "platform/headless_backend.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/work_mode.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"

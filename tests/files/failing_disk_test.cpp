@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/work_mode.h"
+#include "commands/dimension_compile_commands.h"
 #include "files/file_fixture.h"
 #include "interchange/dif_file.h"
-#include "sheet/dimension_compile_commands.h"
-#include "sheet/text_files.h"
+#include "interchange/text_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "sheet/worksheet_state.h"

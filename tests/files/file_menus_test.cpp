@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "file_fixture.h"
 #include "base/options.h"
+#include "file_fixture.h"
 #include "support/session.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "files/error_words.h"
 #include "file_fixture.h"
+#include "files/error_words.h"
 
 namespace {
 using files_test::listDir;

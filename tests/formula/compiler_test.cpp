@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "formula/function_table.h"
-#include "sheet/worksheet.h"
 #include "base/arena.h"
 #include "base/options.h"
+#include "formula/function_table.h"
+#include "sheet/worksheet.h"
 #include "support/worksheet_fixture.h"
 
 namespace {

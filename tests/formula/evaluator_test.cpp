@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
+#include "base/values.h"
 #include "formula/compiler.h"
 #include "formula/eval_stack.h"
-#include "base/values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"

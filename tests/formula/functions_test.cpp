@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.h"
+#include "base/values.h"
 #include "formula/compiler.h"
 #include "formula/eval_stack.h"
 #include "formula/evaluator.h"
-#include "base/values.h"
 #include "sheet/worksheet.h"
-#include "base/arena.h"
 #include "support/cells.h"
 #include "support/esc_keyboard.h"
 #include "support/worksheet_fixture.h"

@@ -11,20 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include "base/arena.h"
+#include "base/values.h"
+#include "commands/display.h"
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/screen.h"
 #include "files/file_fixture.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
-#include "base/values.h"
-#include "base/arena.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
+#include "shell/program_state.h"
 #include "support/cells.h"
 #include "support/worksheet_fixture.h"
-#include "shell/program_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fuzz target of the graph-file reader: any bytes, read as the words of a .grc file and applied to the
 // graph definition, which is then drawn over a small worksheet in both picture sizes.
-#include "console/picture.h"
+#include "backend/picture.h"
 #include "fuzz/fuzz_support.h"
 #include "graph/definition.h"
 #include "graph/drawing.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 #include "help/help_viewer.h"
 #include "platform/headless_backend.h"
 #include "shell/program_state.h"

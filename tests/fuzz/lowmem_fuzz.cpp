@@ -1,12 +1,12 @@
 // Fuzz target of the readers in small arenas: the first byte chooses the reader (.wrk, DIF, .wks
 // reform, comma file) and the second the arena's size (64 KB to 574 KB); the rest is the file. Each
 // run starts from the program's start state in that arena, shows what was read and draws the worksheet.
+#include "commands/display.h"
 #include "formula/recalculation.h"
 #include "fuzz/fuzz_support.h"
 #include "interchange/dif_file.h"
+#include "interchange/text_files.h"
 #include "interchange/wks_import.h"
-#include "sheet/display.h"
-#include "sheet/text_files.h"
 #include "sheet/worksheet_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

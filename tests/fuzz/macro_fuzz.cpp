@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "commands/display.h"
 #include "fuzz/fuzz_support.h"
 #include "macro/macro_state.h"
-#include "sheet/display.h"
 #include "shell/worksheet_menu.h"
 #include "support/table_files.h"
 

@@ -4,8 +4,8 @@
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
 #include "fuzz/fuzz_support.h"
+#include "interchange/text_files.h"
 #include "sheet/record_preview.h"
-#include "sheet/text_files.h"
 
 namespace {
 // (2,1) takes the text of line 1 under col 1, as a processed file's formulas do.

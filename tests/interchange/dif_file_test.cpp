@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "console/prompt.h"
-#include "base/values.h"
 #include "base/arena.h"
+#include "base/values.h"
+#include "console/prompt.h"
+#include "files/file_fixture.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
-#include "files/file_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "files/file_fixture.h"
 #include "interchange/dif_file.h"
+#include "interchange/text_files.h"
 #include "interchange/wks_import.h"
-#include "sheet/text_files.h"
 #include "sheet/worksheet.h"
 #include "support/worksheet_fixture.h"
 

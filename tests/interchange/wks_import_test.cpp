@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "console/prompt.h"
-#include "base/values.h"
 #include "base/arena.h"
-#include "sheet/display.h"
+#include "base/values.h"
+#include "commands/display.h"
+#include "console/prompt.h"
+#include "files/file_fixture.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
-#include "files/file_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 #include "macro/key_letters.h"
 
 namespace {

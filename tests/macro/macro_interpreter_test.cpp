@@ -12,8 +12,8 @@
 
 #include "base/work_mode.h"
 #include "console/messages.h"
-#include "macro/macro_session.h"
 #include "files/file_system.h"
+#include "macro/macro_session.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet_file.h"
 #include "support/scratch_dir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/picture.h"
+#include "backend/picture.h"
 #include "graph/surface.h"
 #include "platform/picture_output.h"
 #include "platform/terminal_graphics.h"

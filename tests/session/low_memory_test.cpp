@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "base/arena.h"
-#include "sheet/worksheet_file.h"
-#include "sheet/worksheet_file_commands.h"
-#include "support/cells.h"
+#include "commands/worksheet_file_commands.h"
+#include "files/file_fixture.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
 #include "shell/program_state.h"
+#include "support/cells.h"
 #include "support/sample_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
-#include "files/file_fixture.h"
 
 namespace {
 using testing_support::Session;

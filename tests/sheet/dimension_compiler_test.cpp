@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "files/file_fixture.h"
 #include "base/work_mode.h"
-#include "sheet/dimension_compile_commands.h"
+#include "commands/dimension_compile_commands.h"
+#include "commands/display.h"
+#include "files/file_fixture.h"
 #include "sheet/dimension_compiler.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 #include "support/cells.h"

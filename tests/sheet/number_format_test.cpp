@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "base/values.h"
 #include "base/arena.h"
+#include "base/values.h"
 #include "sheet/worksheet.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.h"
+#include "commands/display.h"
 #include "console/screen.h"
 #include "formula/compiler.h"
 #include "platform/headless_backend.h"
-#include "sheet/display.h"
 #include "sheet/worksheet.h"
-#include "base/arena.h"
 #include "support/cells.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"

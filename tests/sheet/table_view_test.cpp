@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/work_mode.h"
-#include "sheet/modify_commands.h"
+#include "commands/modify_commands.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.h"
+#include "base/values.h"
+#include "commands/worksheet_file_commands.h"
+#include "console/prompt.h"
 #include "files/file_fixture.h"
 #include "files/file_system.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
-#include "base/values.h"
-#include "console/prompt.h"
-#include "base/arena.h"
 #include "sheet/worksheet.h"
-#include "sheet/worksheet_file_commands.h"
 #include "store/dictionary.h"
 #include "support/cells.h"
 #include "support/worksheet_fixture.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/values.h"
-#include "macro/macro_state.h"
 #include "base/arena.h"
 #include "base/options.h"
+#include "base/values.h"
 #include "base/work_mode.h"
+#include "macro/macro_state.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"

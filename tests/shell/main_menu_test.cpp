@@ -1,7 +1,7 @@
 // The main menu as a user meets it: picture, bar, title, the exit question, beeps.
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 #include "support/session.h"
 
 using testing_support::Session;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 #include "base/options.h"
 #include "support/session.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/arena.h"
-#include "store/dictionary.h"
 #include "base/pstring.h"
+#include "store/dictionary.h"
 #include "support/esc_keyboard.h"
 
 namespace {

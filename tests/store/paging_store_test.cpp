@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
-#include "macro/macro_state.h"
 #include "base/arena.h"
-#include "files/temporary_file.h"
 #include "base/options.h"
+#include "console/screen.h"
+#include "files/temporary_file.h"
+#include "macro/macro_state.h"
 #include "store/paging_store.h"
 #include "support/esc_keyboard.h"
 #include "support/scratch_dir.h"

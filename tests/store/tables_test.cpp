@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/values.h"
+#include "files/file_fixture.h"
 #include "formula/evaluator.h"
 #include "formula/table_access.h"
-#include "base/values.h"
 #include "sheet/worksheet.h"
-#include "base/options.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
-#include "files/file_fixture.h"
-#include "support/session.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
+#include "support/session.h"
 #include "support/table_files.h"
 #include "support/worksheet_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 #include "console/screen.h"
 #include "platform/headless_backend.h"
 

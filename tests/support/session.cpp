@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "console/backend.h"
+#include "backend/backend.h"
 #include "shell/main_loop.h"
 #include "shell/program_state.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/keys.h"
+#include "backend/keys.h"
 #include "platform/headless_backend.h"
 
 namespace testing_support {

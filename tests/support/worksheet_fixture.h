@@ -5,13 +5,13 @@
 
 #include <cstddef>
 
-#include "console/screen.h"
-#include "macro/macro_state.h"
-#include "platform/headless_backend.h"
 #include "base/arena.h"
 #include "base/options.h"
 #include "base/work_mode.h"
-#include "sheet/display.h"
+#include "commands/display.h"
+#include "console/screen.h"
+#include "macro/macro_state.h"
+#include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
 

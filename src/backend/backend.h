@@ -1,0 +1,47 @@
+// What stands in for the PC's video memory, keyboard and speaker: the interface of the platform backends.
+#pragma once
+#include <cstdint>
+
+#include "backend/keys.h"
+#include "backend/picture.h"
+
+namespace console {
+
+constexpr int ROWS = 25;
+constexpr int COLS = 80;
+
+struct Cell {
+    uint8_t ch;    // code page 437
+    uint8_t attr;  // adapter attribute byte
+};
+
+struct CursorState {
+    int row = 1, col = 1;  // 1-based
+    bool big = false;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Shows the cell buffer and the cursor (called once per frame, when the picture is complete).
+    virtual void present(const Cell* cells, const CursorState& cursor) = 0;
+    // True when a key is waiting. May take in pending input (lock-key toggles) without blocking.
+    virtual bool keyAvailable() = 0;
+    // Blocks until a key is waiting or the lock state changed.
+    virtual void waitInput() = 0;
+    // Takes the next key; blocks while none is waiting.
+    virtual BiosKey readKey() = 0;
+    virtual uint16_t shiftState() = 0;
+    virtual void bell(bool question) = 0;
+    // The colour attribute set is in use (otherwise the monochrome set).
+    virtual void setColourSet(bool colour) = 0;
+    // Shows the picture in place of the cell buffer until called with nullptr, which brings the cell
+    // buffer back. The picture stays valid meanwhile; a change of the terminal's size redraws it.
+    virtual void showPicture(const Picture* picture) = 0;
+};
+
+// The backend in use; set once by the program entry or by a test.
+void setBackend(Backend* b);
+Backend& backend();
+
+}  // namespace console

@@ -1,0 +1,38 @@
+// Recalculation commands (EV): the recalc item, and the message of a cell that closes a cycle.
+#include "commands/recalc_commands.h"
+
+#include "base/work_mode.h"
+#include "commands/cell_entry.h"
+#include "commands/display.h"
+#include "console/messages.h"
+#include "formula/evaluator.h"
+#include "formula/recalculation.h"
+#include "sheet/worksheet.h"
+
+namespace formula {
+
+namespace {
+const char* const CIRCULAR_REFERENCE = "circular reference";
+}  // namespace
+
+void showCircularReference(int line, int col) {
+    sheet::goTo(line, col);
+    console::showMessage(CIRCULAR_REFERENCE);
+}
+
+void recalcCommand() {
+    if (shell::workMode() == shell::TABLE_VIEW) {
+        sheet::setRecalcNeeded(false);
+        sheet::redisplayWorksheet();
+        return;
+    }
+    // A value still being typed belongs to the worksheet being recalculated.
+    if (!sheet::commitEdit()) return;
+    console::showPleaseWait();
+    setTableWrites(true);
+    // Stopped by low memory: the arena has shown its message and RECALC stays on the title line.
+    (void)recalculate();
+    sheet::redisplayWorksheet();
+}
+
+}  // namespace formula

@@ -1,0 +1,38 @@
+// Table commands (DB): creating a table file from the TABLES menu.
+#include "commands/table_commands.h"
+
+#include <optional>
+#include <string_view>
+
+#include "base/pstring.h"
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "sheet/worksheet_state.h"
+#include "store/tables.h"
+
+namespace tables {
+
+void createTable() {
+    std::optional<console::FileAnswer> answer = console::askFileName("create", "", 'D');
+    if (!answer) return;
+    const PString<72>& fileName = answer->name;
+    console::PromptFields fields;
+    for (int i = 2; i <= 8; ++i) fields.text[i] = "???";
+    if (!console::runPrompt("enter dimensions: \"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI,\"FI", fields)) return;
+    // Every field up to the first "???" names a dimension, an emptied one too: its load then says that
+    // there is no such dimension file, rather than the dimension being left out unseen.
+    PString<8> names[dimensions::SLOTS];
+    int count = 0;
+    for (int i = 1; i <= 8; ++i) {
+        std::string_view field = fields.text[i].view();
+        while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+        field = text::trimRightView(field);
+        if (field == "???") break;
+        names[count++] = text::normaliseName(field);
+    }
+    const sheet::Header& h = sheet::header();
+    CreateOutcome done = createTableFile(fileName.view(), names, count, {h.defaultFormatKind, h.defaultDecimals});
+    if (!done.ok && !done.message.empty()) console::showMessage(done.message);
+}
+
+}  // namespace tables

@@ -1,0 +1,50 @@
+// Worksheet file (IO): the load and save commands, the start-up worksheet and the load of a named file
+// with its message and start macro.
+#pragma once
+#include <string_view>
+
+#include "sheet/worksheet_file.h"
+
+namespace sheet {
+
+// Loading a worksheet through the load command recalculates it. On at program start; the macro
+// command that switches it sets it.
+bool loadRecalc();
+void setLoadRecalc(bool on);
+// loadRecalc back on, as at start-up.
+void resetWorksheetFileCommands();
+
+// What a load does with the start macro (the cell named "ALT-@") of the worksheet it loaded. A macro is
+// code: a worksheet the user names is asked about ("run the start macro of NAME"); the start-up
+// worksheet is the user's own and runs it; a headless run starts it only when asked to.
+enum class StartMacro { ASK, RUN, SKIP };
+
+// The macro interpreter sits above the commands: the shell installs how a load learns that a macro is
+// running (it then starts nothing) and how it starts the start macro. Without them no start macro runs.
+struct StartMacroHooks {
+    bool (*macroRunning)() = nullptr;
+    bool (*startAltMacro)(char letter) = nullptr;
+};
+void setStartMacroHooks(const StartMacroHooks& hooks);
+
+// readWorksheet with the user able to break off with Esc, telling the user: "error loading" for a
+// damaged file (a missing one has been reported by the file layer). On success, unless a macro is
+// running, the start macro is dealt with as startMacro says.
+[[nodiscard]] bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro startMacro = StartMacro::ASK);
+
+// The commands of the LOAD and SAVE menus: the file prompt offering the worksheet's name, then the load
+// or save. After a load the names index is rebuilt, the worksheet recalculated (the worksheet only while
+// loadRecalc is on; the dimension worksheet always), the name becomes fileName, and the display returns
+// to one window with the cursor on line 1, col 1. After a save the name becomes fileName.
+void loadWorksheetCommand();
+void saveWorksheetCommand();
+void loadDimensionWorksheetCommand();
+void saveDimensionWorksheetCommand();
+
+// Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
+[[nodiscard]] bool loadStartupWorksheet();
+// The same for a worksheet named on the command line or in a headless run (name without ".wrk"), with
+// its start macro dealt with as startMacro says.
+[[nodiscard]] bool openWorksheetFile(std::string_view name, StartMacro startMacro);
+
+}  // namespace sheet

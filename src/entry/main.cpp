@@ -1,0 +1,85 @@
+// Program entry (MN): the command line, then the terminal program around the main loop, or a headless
+// run of batch steps. The arena's size may be set with PLEXO_ARENA_KB (KB, default 64 MiB), so that low
+// memory can be reached.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "backend/backend.h"
+#include "base/arena.h"
+#include "files/temporary_file.h"
+#include "help/help_viewer.h"
+#include "platform/headless_backend.h"
+#include "platform/terminal_backend.h"
+#include "shell/batch_run.h"
+#include "shell/command_line.h"
+#include "shell/main_loop.h"
+
+namespace {
+// The help files built with the program: beside the executable (the build tree), in share/plexo beside
+// its bin directory (an installation moved to another prefix), then the data directory it was built for.
+void findInstalledHelp() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::string> dirs;
+    if (!ec) {
+        dirs.push_back(exe.parent_path().string());
+        dirs.push_back((exe.parent_path().parent_path() / "share" / "plexo").string());
+    }
+#ifdef PLEXO_DATA_DIR
+    dirs.push_back(PLEXO_DATA_DIR);
+#endif
+    help::setInstalledDirectories(std::move(dirs));
+}
+
+int runTerminal(size_t arenaBytes, const std::string& openFile) {
+    platform::TerminalBackend terminal;
+    if (!terminal.start()) return 1;
+    console::setBackend(&terminal);
+    files::setTemporaryFileHook(platform::setCleanupFile);
+    files::setPendingCommitHook(platform::setPendingCommit);
+    findInstalledHelp();
+    // False when the arithmetic self-test stopped the start: its message was on the screen.
+    bool started = shell::runMainLoop(shell::StartOptions{arenaBytes, openFile});
+    terminal.stop();
+    return started ? 0 : 1;
+}
+
+// No terminal: a key read with nothing queued ends by unwinding, so that nothing waits for a user.
+int runHeadless(size_t arenaBytes, const shell::CommandLine& commandLine) {
+    platform::HeadlessBackend headless(false);
+    console::setBackend(&headless);
+    findInstalledHelp();
+    return shell::runBatch(commandLine, arenaBytes, stderr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    shell::CommandLine commandLine = shell::parseCommandLine(args);
+    switch (commandLine.kind) {
+        case shell::RunKind::HELP:
+            std::fputs(shell::usageText().c_str(), stdout);
+            return 0;
+        case shell::RunKind::VERSION:
+            std::printf("%s\n", std::string(shell::PROGRAM_VERSION).c_str());
+            return 0;
+        case shell::RunKind::USAGE_ERROR:
+            std::fprintf(stderr, "plexo: %s\nUsage: plexo [FILE.wrk] | --batch STEP... | --convert IN OUT | --help | --version\n",
+                         commandLine.error.c_str());
+            return 2;
+        default: break;
+    }
+    arena::SizeSetting arenaSize = arena::sizeFromSetting(std::getenv("PLEXO_ARENA_KB"));
+    if (!arenaSize.valid) {
+        std::fprintf(stderr, "plexo: PLEXO_ARENA_KB must be a whole number of KB from %zu to %zu\n",
+                     arena::MIN_SETTING_KB, arena::MAX_SETTING_KB);
+        return 2;
+    }
+    size_t arenaBytes = arenaSize.bytes != 0 ? arenaSize.bytes : arena::DEFAULT_BYTES;
+    if (commandLine.kind == shell::RunKind::BATCH) return runHeadless(arenaBytes, commandLine);
+    return runTerminal(arenaBytes, commandLine.openFile);
+}

@@ -1,0 +1,285 @@
+// Text files (IO): positional and comma-delimited records cut into cells by the col widths, blocks
+// saved as text, and the record-by-record processing that shows each record in line 1.
+#include "interchange/text_files.h"
+
+#include "backend/keys.h"
+#include "base/pstring.h"
+#include "commands/display.h"
+#include "console/menus.h"
+#include "console/messages.h"
+#include "console/prompt.h"
+#include "console/screen.h"
+#include "formula/evaluator.h"
+#include "formula/recalculation.h"
+#include "sheet/number_format.h"
+#include "sheet/worksheet.h"
+
+namespace sheet {
+
+namespace {
+
+// A comma-delimited line stops taking cells before it reaches this length.
+constexpr size_t COMMA_LINE_LIMIT = 2046;
+
+struct TextFileState {
+    char fileKind = 'T';
+    // The file processRecords, loadText and the tests read records from.
+    files::FileRec recordFile;
+    DbaseFile dbase;
+    // Characters of the current record that came from the file (the rest is padding): a text line's
+    // length, the positions a comma line's fields cover, a dBase record's length.
+    int recordReach = 0;
+};
+TextFileState state;
+
+files::FileRec& recordFile = state.recordFile;
+DbaseFile& dbase = state.dbase;
+
+// A field in double quotes, each double quote inside it doubled, so that it reads back as one field.
+std::string quotedField(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+    return out;
+}
+
+// The text of the number in the register as its col shows it; a number too wide for its col (a run of
+// stars) in its format as wide as it needs.
+std::string numberField() {
+    std::string shown = reg().curText.str();
+    if (shown.empty() || shown.find_first_not_of('*') != std::string::npos) return shown;
+    uint16_t format = effectiveFormat(reg().curFlags, reg().curCol);
+    PString<72> wide;
+    formatCellNumber(reg().curValue, format, MAX_WIDTH, wide);
+    std::string_view trimmed = wide.view();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    std::string text(trimmed);
+    if (!text.empty() && text.find_first_not_of('*') != std::string::npos) return text;
+    // Wider than any col: all its digits, as the fixed format writes them.
+    std::string digits;
+    if (!convertFixed(reg().curValue, 0, formatDecimals(format), digits)) return shown;
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    return digits;
+}
+
+// The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between. A
+// number whose text holds a "," is quoted too; a line end inside a text goes out as a blank.
+void commaLine(int line, int c1, int c2, std::string& out) {
+    out.clear();
+    for (int c = c1; c <= c2; ++c) {
+        cellTextAt(line, c);
+        std::string piece;
+        if (reg().curFlags & STRING) {
+            piece = quotedField(text::lineEndsAsBlanks(reg().curText.view())) + ",";
+        } else {
+            std::string number = numberField();
+            if (number.find_first_of(",\"") != std::string::npos) number = quotedField(number);
+            piece = number + ",";
+        }
+        if (out.size() + piece.size() >= COMMA_LINE_LIMIT) break;
+        out += piece;
+    }
+    if (!out.empty()) out.pop_back();
+}
+
+// The cols of one record, from c1 on, while the record reaches the col's last character.
+void loadRecordLine(int line, int c1, int c2) {
+    int p = 1;
+    for (int c = c1; c <= c2 && c <= header().colCount; ++c) {
+        int w = columnWidth(c);
+        if (p + w - 1 > RECORD_SIZE || p > state.recordReach) return;
+        loadFlagsAt(line, c);
+        bool takesInput = reg().curWord == 0 || ((reg().curFlags & INPUT) && !(reg().curFlags & FORMULA));
+        if (takesInput) {
+            setCurText(std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w)));
+            (void)acceptText(false);  // a cell that refuses the slice keeps its content
+        }
+        p += w;
+    }
+}
+
+// The format menus. False on Esc.
+bool chooseAsciiKind() {
+    switch (console::chooseFromMenu("..positn..commas", "ASCII FILE DELIMITED BY")) {
+        case console::K_F1: state.fileKind = 'T'; return true;
+        case console::K_F2: state.fileKind = 'C'; return true;
+        default: return false;
+    }
+}
+
+bool chooseReadKind() {
+    switch (console::chooseFromMenu("..ascii ..dbase ", "FILE FORMAT IS")) {
+        case console::K_F1: return chooseAsciiKind();
+        case console::K_F2: state.fileKind = 'B'; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+char fileKind() { return state.fileKind; }
+
+void setFileKind(char kind) { state.fileKind = kind; }
+
+void resetTextFiles() {
+    state = TextFileState{};
+    resetRecordPreview();
+}
+
+std::string_view kindExtension(char kind) {
+    switch (kind) {
+        case 'C': return ".cma";
+        case 'B': return ".dbf";
+        default: return ".txt";
+    }
+}
+
+std::string commaFieldsToPositions(std::string_view line, int* reach) {
+    std::string out(RECORD_SIZE, ' ');
+    int covered = 0;
+    int pos = 1;
+    int k = 1;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char ch = line[i];
+        if (pos > RECORD_SIZE || k > header().colCount) break;
+        if (ch == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            // A doubled quote inside quotes is one quote of the field.
+            out[size_t(pos - 1)] = ch;
+            ++pos;
+            ++i;
+        } else if (ch == '"') {
+            quoted = !quoted;
+        } else if (ch == ',' && !quoted) {
+            // A field that ran past its col is cut there, so that the next field's col holds only
+            // the next field.
+            int next = columnStart(k + 1) + 1;
+            for (int i = next; i < pos && i <= RECORD_SIZE; ++i) out[size_t(i - 1)] = ' ';
+            pos = next;
+            ++k;
+            // The next field has begun, empty or not: its col is reached.
+            if (k <= header().colCount && next > covered) covered = next;
+        } else {
+            out[size_t(pos - 1)] = ch;
+            ++pos;
+        }
+    }
+    if (pos - 1 > covered) covered = pos - 1;
+    if (covered > RECORD_SIZE) covered = RECORD_SIZE;
+    if (reach) *reach = covered;
+    return out;
+}
+
+bool openRecords(std::string_view name) {
+    recordFile = files::FileRec();
+    if (!files::openRead(recordFile, name, kindExtension(state.fileKind), true)) return false;
+    setCurrentRecord({});
+    dbase = DbaseFile();
+    if (state.fileKind == 'B' && !openDbase(recordFile, dbase)) {
+        files::closeRead(recordFile);
+        return false;
+    }
+    return true;
+}
+
+bool readRecord() {
+    std::string raw;
+    if (state.fileKind == 'B') {
+        if (!readDbaseRecord(recordFile, dbase, raw)) return false;
+        state.recordReach = int(raw.size());
+    } else {
+        if (!files::readTextLine(recordFile, raw)) return false;
+        // A line that did not end within RECORD_SIZE characters ends the file.
+        if (recordFile.atEnd) return false;
+        state.recordReach = int(raw.size());
+        if (state.fileKind == 'C') raw = commaFieldsToPositions(raw, &state.recordReach);
+    }
+    setCurrentRecord(raw);
+    return true;
+}
+
+void closeRecords() { files::closeRead(recordFile); }
+
+bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
+    if (!openRecords(name)) return false;
+    int line = l1;
+    bool have = readRecord();
+    while (have && line <= l2 && line <= header().lineCount && console::checkInterrupt()) {
+        loadRecordLine(line, c1, c2);
+        ++line;
+        have = readRecord();
+    }
+    closeRecords();
+    return true;
+}
+
+bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, kindExtension(state.fileKind), true)) return false;
+    std::string text;
+    for (int line = l1; line <= l2 && !rec.failed; ++line) {
+        if (state.fileKind == 'C') commaLine(line, c1, c2, text);
+        else lineText(line, c1, c2, RECORD_SIZE, text, true);
+        files::writeLongLine(rec, text);
+    }
+    files::writeEndOfFile(rec);
+    if (rec.failed) {
+        files::abandonWrite(rec);
+        return false;
+    }
+    return files::commitWrite(rec);
+}
+
+bool processRecords(std::string_view name) {
+    if (!openRecords(name)) return false;
+    setRecordPreview(true);
+    bool have = readRecord();
+    while (have && console::checkInterrupt()) {
+        console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, 23);
+        setResultsStored(true);
+        formula::setTableWrites(true);
+        // Out of memory stops the run: every later record would fail the same way.
+        if (!formula::recalculate()) break;
+        have = readRecord();
+    }
+    closeRecords();
+    setRecordPreview(false);
+    return true;
+}
+
+void loadTextCommand() {
+    if (!chooseReadKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", state.fileKind);
+    if (!answer) return;
+    const CellRef& a = answer->first;
+    const CellRef& b = answer->last;
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)loadText(answer->name.view(), a.line, a.col, b.line, b.col);
+    redisplayWorksheet();
+}
+
+void saveTextCommand() {
+    if (!chooseAsciiKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", state.fileKind);
+    if (!answer) return;
+    const CellRef& a = answer->first;
+    const CellRef& b = answer->last;
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)saveText(answer->name.view(), a.line, a.col, b.line, b.col);
+    redisplayWorksheet();
+}
+
+void processCommand() {
+    if (!chooseReadKind()) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.fileKind);
+    if (!answer) return;
+    // A file that could not be opened or written has been reported by the file layer.
+    (void)processRecords(answer->name.view());
+    redisplayWorksheet();
+}
+
+}  // namespace sheet
