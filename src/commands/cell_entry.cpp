@@ -264,11 +264,6 @@ bool editingKey() {
 }
 }  // namespace
 
-void beginEdit() {
-    const WindowRecord& w = writableCurWindow();
-    loadEdit(w.cursorLine, w.cursorCol);
-}
-
 void forgetEdit() {
     editLoaded = false;
     editing = false;

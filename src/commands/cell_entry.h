@@ -20,8 +20,6 @@ const EditState& editState();
 // Nothing loaded, nothing pending: as at start-up.
 void resetCellEntry();
 
-// Loads the cursor cell of the current window into the edit buffer.
-void beginEdit();
 // Stores a pending entry. True when there was nothing to store or it was stored; false (after a beep,
 // with the typed text dropped and the cell unchanged) when the cell refused it.
 [[nodiscard]] bool commitEdit();

@@ -345,11 +345,6 @@ void drawCellLine() {
     console::writeLine(s, console::A_NORMAL, 23);
 }
 
-bool cellVisible(int line, int col) {
-    const WindowRecord& w = curWin();
-    return rowOfLine(w, line) != 0 && indexOfCol(w, col) != 0;
-}
-
 void drawCell(int line, int col) {
     console::videoOff();
     bool cursorRowRedrawn = false;

@@ -97,8 +97,6 @@ void drawCell(int line, int col);
 // Shows text in place of the cell's content in every window that shows it, padded or cut to the col
 // width, highlighted in the current window, with the hardware cursor on the current window's cursorChar.
 void drawCellText(int line, int col, const char* text, int length);
-// True when the cell (line, col) of the current window is on screen.
-bool cellVisible(int line, int col);
 
 // ---- Layout commands.
 

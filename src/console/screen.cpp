@@ -119,7 +119,6 @@ void videoOn() {
 void waitRetrace() {}
 
 void setIndicatorText(const char text[4]) { std::memcpy(state.indicators, text, 4); }
-std::string_view indicatorText() { return std::string_view(state.indicators, 4); }
 
 void drawIndicators() {
     if (state.graphOnScreen) return;

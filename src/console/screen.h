@@ -68,7 +68,6 @@ void videoOn();
 void waitRetrace();
 void drawIndicators();
 void setIndicatorText(const char text[4]);
-std::string_view indicatorText();
 
 void beep();
 void questionBeep();

@@ -274,16 +274,6 @@ bool seekFile(int handle, long position) {
     return true;
 }
 
-long fileSize(int handle) {
-    struct stat st;
-    if (::fstat(handle, &st) != 0) {
-        fail(errno);
-        return -1;
-    }
-    succeed();
-    return long(st.st_size);
-}
-
 bool deleteFile(const std::string& path) {
     std::string found;
     if (!findFile(path, found)) {

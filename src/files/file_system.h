@@ -44,8 +44,6 @@ std::string directoryPart(std::string_view path);
 // Forces the written bytes onto the medium; false after a reported error.
 [[nodiscard]] bool syncFile(int handle);
 [[nodiscard]] bool seekFile(int handle, long position);
-// The size of an open file (the position after its last byte); -1 after a reported error.
-[[nodiscard]] long fileSize(int handle);
 // Deletes the file found as findFile finds it; false when there was none (silent) or after a report.
 [[nodiscard]] bool deleteFile(const std::string& path);
 // Gives the file found at from the name to. An existing file is never replaced: that is refused with

@@ -14,7 +14,6 @@ struct DimensionsState {
     Registry dims;
     Registry tables;
     Dimension current;
-    int elementPosition[SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
 };
 DimensionsState state;
 
@@ -26,20 +25,9 @@ void clearRegistry(Registry& r) {
 }
 }  // namespace
 
-const Registry& dimensionRegistry() { return state.dims; }
 const Registry& tableRegistry() { return state.tables; }
 Registry& mutableDimensionRegistry() { return state.dims; }
 Registry& mutableTableRegistry() { return state.tables; }
-
-int elementPosition(int slot) {
-    PLEXO_ASSERT(slot >= 0 && slot < SLOTS);
-    return state.elementPosition[slot];
-}
-
-void setElementPosition(int slot, int position) {
-    PLEXO_ASSERT(slot >= 0 && slot < SLOTS);
-    state.elementPosition[slot] = position;
-}
 
 void initialiseRegistries() {
     state = DimensionsState{};

@@ -30,16 +30,10 @@ struct Registry {
     Handle first[REGISTRY_SLOTS + 1] = {};
     Handle second[REGISTRY_SLOTS + 1] = {};
 };
-const Registry& dimensionRegistry();
 const Registry& tableRegistry();
 
-
-// The current element position of each dimension slot (0..7) of a table look-up (probe positions, from 1).
-int elementPosition(int slot);
-void setElementPosition(int slot, int position);
-
-// Both registries back to their sentinels, the element positions to 1, no current dimension, and the
-// paging store emptied. Called at the start of every turn of the main loop.
+// Both registries back to their sentinels, no current dimension, and the paging store emptied. Called at
+// the start of every turn of the main loop.
 void initialiseRegistries();
 
 // The header and element table of a loaded dimension, as it stands in the arena.
