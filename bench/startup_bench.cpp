@@ -85,7 +85,7 @@ void BM_StartupWithAutoexec(benchmark::State& state) {
     for (auto _ : state) {
         try {
             (void)shell::runMainLoop(shell::StartOptions{ARENA_BYTES, ""});
-        } catch (platform::HeadlessBackend::Stopped&) {
+        } catch (const console::InputEnded&) {
         }
         right = right && lastLineRight();
     }

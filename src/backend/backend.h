@@ -40,6 +40,11 @@ public:
     virtual void showPicture(const Picture* picture) = 0;
 };
 
+// Thrown out of a key read (keyAvailable, waitInput, readKey) by a backend that has no key to give and
+// will get none (a headless run, a test that is over). It unwinds whatever waited up to the code that ran
+// it: the batch runner, a test's worker. Nothing else is thrown through the program.
+struct InputEnded {};
+
 // The backend in use; set once by the program entry or by a test.
 void setBackend(Backend* b);
 Backend& backend();

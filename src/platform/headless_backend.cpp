@@ -62,20 +62,20 @@ void HeadlessBackend::present(const console::Cell* cells, const console::CursorS
 
 bool HeadlessBackend::keyAvailable() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopped_) throw Stopped{};
+    if (stopped_) throw console::InputEnded{};
     return !keys_.empty();
 }
 
 // Waits until a key arrives, the lock state changes or the run is stopped.
 void HeadlessBackend::waitForSomething(std::unique_lock<std::mutex>& lock) {
-    if (stopped_) throw Stopped{};
+    if (stopped_) throw console::InputEnded{};
     if (!blocking_) {
         if (keys_.empty() && hasAutoKey_) {
             keys_.push_back(autoKeys_[nextAutoKey_]);
             if (nextAutoKey_ + 1 < autoKeys_.size()) ++nextAutoKey_;
             return;
         }
-        if (keys_.empty() && shift_ == shiftSeen_) throw Stopped{};
+        if (keys_.empty() && shift_ == shiftSeen_) throw console::InputEnded{};
         shiftSeen_ = shift_;
         return;
     }
@@ -85,7 +85,7 @@ void HeadlessBackend::waitForSomething(std::unique_lock<std::mutex>& lock) {
     cv_.wait(lock, [&] { return stopped_ || !keys_.empty() || shift_ != shiftSeen_; });
     waiting_ = false;
     shiftSeen_ = shift_;
-    if (stopped_) throw Stopped{};
+    if (stopped_) throw console::InputEnded{};
 }
 
 void HeadlessBackend::waitInput() {

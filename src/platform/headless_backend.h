@@ -12,12 +12,11 @@ namespace platform {
 
 class HeadlessBackend : public console::Backend {
 public:
-    // Thrown out of a key read to end the program's run: when the queue is empty and no one will add
-    // keys (not blocking), or when stop() was called.
-    struct Stopped {};
+    // A key read throws console::InputEnded to end the program's run: when the queue is empty and no
+    // one will add keys (not blocking), or when stop() was called.
 
     // blocking: a read with an empty queue waits for pushKey (a test drives the program from another
-    // thread); otherwise it throws Stopped at once.
+    // thread); otherwise it throws InputEnded at once.
     explicit HeadlessBackend(bool blocking = false) : blocking_(blocking) {}
 
     void pushKey(console::BiosKey key);
@@ -32,7 +31,7 @@ public:
         nextAutoKey_ = 0;
         hasAutoKey_ = !autoKeys_.empty();
     }
-    // Ends a blocked or later read with Stopped.
+    // Ends a blocked or later read with InputEnded.
     void stop();
     // Waits until the program is blocked waiting for input with an empty queue; false on timeout or
     // when the program is not running any more.

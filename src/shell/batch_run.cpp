@@ -3,8 +3,11 @@
 #include "shell/batch_run.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <string>
 
+#include "backend/backend.h"
 #include "base/cp437.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
@@ -77,13 +80,13 @@ sheet::CellRef usedCorner() {
 char textKind(const std::string& ext) { return ext == ".txt" ? 'T' : ext == ".cma" ? 'C' : 'B'; }
 
 // The macro started last runs through the worksheet menu until it ends: the menu's next key read then
-// finds no key and unwinds. False when the macro was still running then (it waited for a key).
+// finds no key and unwinds. False when the macro was still running then (it waited for a key). Any other
+// failure goes on to the step's caller.
 bool runMacro() {
     if (!macro::state().macroRunning) return true;
     try {
         worksheetMenu();
-    } catch (...) {
-        // The headless backend's way of ending a key read that no one answers.
+    } catch (const console::InputEnded&) {
     }
     if (!macro::state().macroRunning) return true;
     writeLine("the macro waited for a key");
@@ -148,6 +151,21 @@ bool runStep(const BatchStep& step) {
     return false;
 }
 
+// runStep, with what ended a step that did not return told on its own line: a key read that no one
+// answers (a prompt the step opened), or a failure of the run time (the heap refused an allocation).
+bool runStepReporting(const BatchStep& step) {
+    try {
+        return runStep(step);
+    } catch (const console::InputEnded&) {
+        writeLine("the program waited for a key");
+    } catch (const std::bad_alloc&) {
+        writeLine("out of memory");
+    } catch (const std::exception& e) {
+        writeLine(std::string("internal error: ") + e.what());
+    }
+    return false;
+}
+
 std::string stepName(const BatchStep& step) {
     switch (step.kind) {
         case StepKind::LOAD: return "--load " + step.file + step.ext;
@@ -206,14 +224,7 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
 
     int status = 0;
     for (const BatchStep& step : commandLine.steps) {
-        bool done = false;
-        try {
-            done = runStep(step);
-        } catch (...) {
-            // A key read that no one answers (a prompt the step opened) ends the step.
-            writeLine("the program waited for a key");
-        }
-        if (!done || run.stopped) {
+        if (!runStepReporting(step) || run.stopped) {
             writeLine(stepName(step) + ": not done");
             status = 1;
             break;

@@ -10,9 +10,10 @@ namespace shell {
 
 // Runs the steps in order, in the run's directory, on a new worksheet, with the console's backend already
 // set to one that needs no terminal (a key read that no one answers must end the read by unwinding, as
-// the headless backend does). Each message goes to err as one line; a message, a question without
-// --yes, a step that failed or a key the program waited for ends the run. Returns the exit status: 0
-// when every step was done, 1 otherwise.
+// the headless backend does, with console::InputEnded). Each message goes to err as one line; a message,
+// a question without --yes, a step that failed, a key the program waited for or an allocation the heap
+// refused ("out of memory") ends the run. Returns the exit status: 0 when every step was done, 1
+// otherwise.
 [[nodiscard]] int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err);
 
 // The batch run's own state back to the start (no run going on).

@@ -93,7 +93,7 @@ TEST_F(KeyboardTest, NumLockChangeIsARefreshAndIndicatorsFollow) {
     EXPECT_EQ(console::lastKey(), console::K_REFRESH);
     // Caps and ScrollLock only redraw the indicators.
     backend.setShiftState(console::CAPS_LOCK | console::SCROLL_LOCK);
-    EXPECT_THROW(console::getKey(), platform::HeadlessBackend::Stopped);
+    EXPECT_THROW(console::getKey(), console::InputEnded);
     EXPECT_EQ(console::rowText(1, 1, 4), "C S ");
 }
 

@@ -23,7 +23,7 @@
 namespace fuzz {
 
 // A headless console whose reads come to an end: after `budget` key reads or keyboard checks it stops
-// the command that asked (HeadlessBackend::Stopped), so that viewers, menus and macros that loop while
+// the command that asked (console::InputEnded), so that viewers, menus and macros that loop while
 // they wait for the user cannot hang a run.
 class BudgetBackend : public platform::HeadlessBackend {
 public:
@@ -40,7 +40,7 @@ public:
 
 private:
     void spend() {
-        if (--left_ < 0) throw Stopped{};
+        if (--left_ < 0) throw console::InputEnded{};
     }
     int left_ = 1 << 30;
 };

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b.setBudget(3000);
     try {
         if (macro::startAltMacro('A')) shell::worksheetMenu();
-    } catch (const platform::HeadlessBackend::Stopped&) {
+    } catch (const console::InputEnded&) {
     }
     b.setBudget(1 << 30);
     b.setAutoKey(console::BiosKey{0x15, 'y'});

@@ -1,17 +1,24 @@
 // The program's command line as a user runs it: --help, --version, usage errors, and headless --batch
-// and --convert runs on every file kind, with their messages on standard error and their exit statuses.
+// and --convert runs on every file kind, with their messages on standard error and their exit statuses;
+// and, in this process, what ends a run that waits for a key or finds the heap full.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/headless_backend.h"
+#include "shell/batch_run.h"
+#include "shell/command_line.h"
 #include "support/scratch_dir.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
@@ -193,6 +200,55 @@ TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
     ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
     EXPECT_EQ(elsewhere.err, "");
     EXPECT_TRUE(std::filesystem::exists("sub/y.dif"));
+}
+
+// A headless console whose key reads find the heap full, as a read of a run out of memory would.
+class NoMemoryBackend : public platform::HeadlessBackend {
+public:
+    void waitInput() override { throw std::bad_alloc(); }
+    console::BiosKey readKey() override { throw std::bad_alloc(); }
+};
+
+// The run in this process, with err kept in a temporary file.
+Result runInProcess(console::Backend& backend, const std::vector<std::string>& args) {
+    shell::CommandLine commandLine = shell::parseCommandLine(args);
+    std::FILE* err = std::tmpfile();
+    Result r;
+    if (err == nullptr) return r;
+    console::setBackend(&backend);
+    r.status = shell::runBatch(commandLine, testing_support::TEST_ARENA_BYTES, err);
+    console::setBackend(nullptr);
+    std::rewind(err);
+    for (int c; (c = std::fgetc(err)) != EOF;) r.err.push_back(char(c));
+    std::fclose(err);
+    return r;
+}
+
+TEST(BatchRunEnding, AKeyWaitAndAFullHeapEachEndTheRunWithWhatHappened) {
+    testing_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    // ALT-K types a label and ends; ALT-I asks for a text, which reads keys.
+    writeFile("mac.csv", "ALT-K,KEYS,'label'D\r\n,END\r\nALT-I,INPS,%B,name?\r\n");
+    struct Case {
+        bool heapFull;
+        const char* macro;
+        int status;
+        std::string err;
+    } cases[] = {
+        {false, "ALT-K", 0, ""},
+        {false, "ALT-I", 1, "the macro waited for a key\n--macro ALT-I: not done\n"},
+        // The menu's next key read after the macro ended: not a key wait, and not done.
+        {true, "ALT-K", 1, "out of memory\n--macro ALT-K: not done\n"},
+        {true, "ALT-I", 1, "out of memory\n--macro ALT-I: not done\n"},
+    };
+    for (const Case& c : cases) {
+        platform::HeadlessBackend plain(false);
+        NoMemoryBackend full;
+        console::Backend& backend = c.heapFull ? static_cast<console::Backend&>(full) : plain;
+        Result r = runInProcess(backend, {"--batch", "--load", "mac.csv", "--macro", c.macro});
+        EXPECT_EQ(r.status, c.status) << c.macro << (c.heapFull ? " heap full" : "");
+        EXPECT_EQ(r.err, c.err) << c.macro << (c.heapFull ? " heap full" : "");
+    }
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
             // A failed self-test ends the run as an exit does: the screen shows which.
             (void)shell::runMainLoop(shell::StartOptions{arenaBytes, ""});
             endedNormally_ = true;
-        } catch (platform::HeadlessBackend::Stopped&) {
+        } catch (const console::InputEnded&) {
         }
         finished_ = true;
         backend_.setRunning(false);
