@@ -10,6 +10,7 @@
 
 #include "backend/backend.h"
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 
@@ -37,7 +38,7 @@ inline void createWorksheet(int lines, int cols) {
 inline bool storeNumberAt(int line, int col, double value) {
     sheet::moveTo(line, col);
     sheet::setCurValue(value);
-    sheet::setCurFlags(sheet::NUMBER_FLAGS);
+    sheet::setCurFlags(cell_flags::INPUT);
     return sheet::storeNumber();
 }
 

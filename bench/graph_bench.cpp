@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/picture.h"
+#include "base/cell_flags.h"
 #include "bench_support.h"
 #include "graph/definition.h"
 #include "graph/drawing.h"
@@ -23,7 +24,7 @@ struct GraphSetup {
         for (int c = 2; c <= 7; ++c) {
             sheet::moveTo(1, c);
             sheet::setCurText(std::string("curve ") + char('0' + c - 1));
-            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setCurFlags(cell_flags::STRING_INPUT);
             if (!sheet::storeString()) std::exit(1);
         }
         for (int k = 1; k <= 101; ++k) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "bench_support.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
@@ -28,7 +29,7 @@ bool buildSheet() {
     for (int l = 2; l <= FORMULA_LINES + 1; ++l) {
         for (int c = 1; c <= COLS; ++c) {
             sheet::moveTo(l, c);
-            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setCurFlags(cell_flags::STRING_INPUT);
             sheet::setFormulaText("[-1,+0]+1");
             const formula::CompiledFormula compiled = formula::compileFormula();
             if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
@@ -114,7 +115,7 @@ bool buildReverse() {
     for (int l = 1; l <= FORMULA_LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
             sheet::moveTo(l, c);
-            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setCurFlags(cell_flags::STRING_INPUT);
             sheet::setFormulaText("[+1,+0]+1");
             const formula::CompiledFormula compiled = formula::compileFormula();
             if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
@@ -138,7 +139,7 @@ bool buildBlockSum() {
             if (!bench_support::storeNumberAt(l, c, l)) return false;
     for (int c = 1; c <= COLS; ++c) {
         sheet::moveTo(FORMULA_LINES, c);
-        sheet::setCurFlags(sheet::EMPTY_FLAGS);
+        sheet::setCurFlags(cell_flags::STRING_INPUT);
         sheet::setFormulaText("sum([1,+0]:[-1,+0])");
         const formula::CompiledFormula compiled = formula::compileFormula();
         if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "bench_support.h"
 #include "formula/compiler.h"
@@ -55,7 +56,7 @@ std::string makeAutoexec() {
     for (int l = 2; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
             sheet::moveTo(l, c);
-            sheet::setCurFlags(sheet::EMPTY_FLAGS);
+            sheet::setCurFlags(cell_flags::STRING_INPUT);
             sheet::setFormulaText("[-1,+0]+1");
             const formula::CompiledFormula compiled = formula::compileFormula();
             if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return "";

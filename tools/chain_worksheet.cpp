@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "formula/compiler.h"
 #include "platform/headless_backend.h"
@@ -22,13 +23,13 @@ constexpr int COLS = 8;
 bool storeNumber(int line, int col, double value) {
     sheet::moveTo(line, col);
     sheet::setCurValue(value);
-    sheet::setCurFlags(sheet::NUMBER_FLAGS);
+    sheet::setCurFlags(cell_flags::INPUT);
     return sheet::storeNumber();
 }
 
 bool storeFormula(int line, int col, const std::string& source) {
     sheet::moveTo(line, col);
-    sheet::setCurFlags(sheet::EMPTY_FLAGS);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setFormulaText(source);
     const formula::CompiledFormula compiled = formula::compileFormula();
     return compiled.ok && formula::storeCompiledFormula(compiled);

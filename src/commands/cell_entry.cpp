@@ -2,6 +2,7 @@
 #include "commands/cell_entry.h"
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "commands/display_internal.h"
 #include "console/keyboard.h"
@@ -54,7 +55,7 @@ void loadEdit(int line, int col) {
     // A table view's cells are never empty words: a table cell always holds a number or a text.
     editWasEmpty = tableview::active() ? reg().curEmpty : reg().curWord == 0;
     editFlags = reg().curFlags;
-    if (editWasEmpty) editFlags = uint16_t(editFlags & ~STRING);
+    if (editWasEmpty) editFlags = uint16_t(editFlags & ~cell_flags::STRING);
     editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
     loadedText = console::lineEditor().editBuffer;
     loadedFlags = editFlags;
@@ -101,7 +102,7 @@ std::string_view trimmedField(std::string_view s) {
 // The picked name becomes the buffer, stored as a string.
 bool storePickedName(std::string_view name) {
     console::setEditText(name);
-    editFlags = uint16_t(editFlags | STRING);
+    editFlags = uint16_t(editFlags | cell_flags::STRING);
     editing = true;
     return storeFromEditCell();
 }
@@ -175,12 +176,12 @@ void runEditCell() {
                 done = true;
                 break;
             case console::K_F1:
-                editFlags = uint16_t(editFlags | STRING);
+                editFlags = uint16_t(editFlags | cell_flags::STRING);
                 editing = true;
                 done = storeFromEditCell();
                 break;
             case console::K_F2:
-                editFlags = uint16_t(editFlags & ~STRING);
+                editFlags = uint16_t(editFlags & ~cell_flags::STRING);
                 editing = true;
                 done = storeFromEditCell();
                 break;
@@ -213,11 +214,11 @@ bool typeChar() {
     ensureLoaded();
     WindowRecord& w = writableCurWindow();
     int width = columnWidth(editCol);
-    if ((w.cursorChar == width && (editFlags & FORMULA)) || !(editFlags & INPUT)) {
+    if ((w.cursorChar == width && (editFlags & cell_flags::FORMULA)) || !(editFlags & cell_flags::INPUT)) {
         console::beep();
         return true;
     }
-    bool number = !(editFlags & STRING) && !editWasEmpty;
+    bool number = !(editFlags & cell_flags::STRING) && !editWasEmpty;
     if (number && !numberChar(console::lastChar())) {
         console::beep();
         return true;
@@ -290,7 +291,7 @@ bool commitEdit() {
         stored = true;
         // A formula that takes input (a ">>" table reference) evaluates with the typed value on its
         // stack and table writes on, so that the value reaches the table as well as the cell.
-        if (ok && (editFlags & FORMULA)) {
+        if (ok && (editFlags & cell_flags::FORMULA)) {
             formula::setTableWrites(true);
             moveTo(editLine, editCol);
             formula::evaluateCell(true);
@@ -343,7 +344,7 @@ bool entryKey() {
 
 void editCell() {
     ensureLoaded();
-    if (editFlags & FORMULA) {
+    if (editFlags & cell_flags::FORMULA) {
         console::beep();
         return;
     }

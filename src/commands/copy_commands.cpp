@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "commands/modify_commands.h"
 #include "console/messages.h"
 #include "console/screen.h"
@@ -64,7 +65,7 @@ void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
         eraseCell(line, col);
         return;
     }
-    if (!valuesOnly && (flags & FORMULA)) {
+    if (!valuesOnly && (flags & cell_flags::FORMULA)) {
         copyFormula(formulaRecord(word), line, col);
         return;
     }
@@ -72,12 +73,12 @@ void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
     if (valuesOnly) {
         // The value as a constant, without the source's format. A text formula without a result is an
         // empty text, which empties the cell.
-        setCurFlags((flags & STRING) ? EMPTY_FLAGS : NUMBER_FLAGS);
+        setCurFlags((flags & cell_flags::STRING) ? cell_flags::STRING_INPUT : cell_flags::INPUT);
     } else {
         setCurFlags(flags);
     }
     // A store that found no room leaves the cell as it was; the arena has told the user.
-    if (reg().curFlags & STRING) (void)storeString();
+    if (reg().curFlags & cell_flags::STRING) (void)storeString();
     else (void)storeNumber();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
@@ -326,13 +327,13 @@ void drawCellLine() {
     std::string s = formula::formatRef(CellRef{0, int16_t(w.cursorLine), int16_t(w.cursorCol)}, w.cursorLine,
                                        w.cursorCol);
     loadCellAt(w.cursorLine, w.cursorCol);
-    if (reg().curFlags & FORMULA) {
+    if (reg().curFlags & cell_flags::FORMULA) {
         (void)formulaSource();  // the cell holds a formula, so there is a source
         s += " C: ";
         s.append(reg().formulaText.view());
     } else if (reg().curEmpty) {
         // Nothing but the position.
-    } else if (reg().curFlags & STRING) {
+    } else if (reg().curFlags & cell_flags::STRING) {
         s += " S: ";
         s.append(reg().curText.view());
     } else {

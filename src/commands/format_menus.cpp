@@ -5,6 +5,7 @@
 
 #include "backend/keys.h"
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -91,8 +92,8 @@ bool formatBlockCommand() {
         for (int col = a.col; col <= b.col; ++col) {
             loadFlagsAt(line, col);
             // Empty cells read as STRING, so they stay empty; text keeps its flags.
-            if (reg().curFlags & STRING) continue;
-            setCurFlags(uint16_t((reg().curFlags & ~FORMAT_MASK) | formatWord));
+            if (reg().curFlags & cell_flags::STRING) continue;
+            setCurFlags(uint16_t((reg().curFlags & ~cell_flags::FORMAT_MASK) | formatWord));
             (void)storeFlags();  // false only for a text cell, which keeps its flags
         }
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
 #include "commands/display.h"
@@ -386,7 +387,7 @@ bool formulaInputMode() {
     text::fillBlanks(placeholder, sheet::columnWidth(input.col0));
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
     sheet::setCurText(placeholder.view());
-    sheet::setCurFlags(sheet::EMPTY_FLAGS);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     (void)sheet::storeString();  // the placeholder only marks the cell; without room it shows as before
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();

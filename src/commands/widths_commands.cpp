@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "commands/modify_commands.h"
 #include "console/messages.h"
 #include "console/screen.h"
@@ -87,10 +88,11 @@ void stringCells(StringMode mode, Block block) {
             if (!console::checkInterrupt()) return;
             loadCellAt(line, col);
             // Only constant texts that take input: no formulas, and no empty cells (which read as text).
-            if (reg().curWord == 0 || (reg().curFlags & (STRING | INPUT | FORMULA)) != (STRING | INPUT)) continue;
+            uint16_t kind = uint16_t(reg().curFlags & (cell_flags::STRING | cell_flags::INPUT | cell_flags::FORMULA));
+            if (reg().curWord == 0 || kind != cell_flags::STRING_INPUT) continue;
             if (mode == StringMode::NUMBER) {
                 // Typed again into the cell as a number; a text that is no number stays as it is.
-                setCurFlags(uint16_t(reg().curFlags & ~STRING));
+                setCurFlags(uint16_t(reg().curFlags & ~cell_flags::STRING));
                 (void)acceptText(true);  // a text that is no number stays as it is
                 continue;
             }
@@ -119,7 +121,7 @@ bool dimensionStrings(std::string_view dimension, Block block) {
             if (!console::checkInterrupt()) return true;
             ++k;
             moveTo(line, col);
-            setCurFlags(EMPTY_FLAGS);
+            setCurFlags(cell_flags::STRING_INPUT);
             // An empty text erases the cell: the cells past the last element are emptied.
             setCurText(k <= n ? std::string(dimensions::elementName(dim, k)) : std::string());
             if (!storeString()) return false;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "formula/function_table.h"
 #include "sheet/ref_text.h"
@@ -438,17 +439,17 @@ bool Parser::compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags) {
     bool isText = matchToken("@");
     if (fatal) return false;
     if (isText)
-        flags |= sheet::STRING;
+        flags |= cell_flags::STRING;
     else
-        flags &= uint16_t(~sheet::STRING);
+        flags &= uint16_t(~cell_flags::STRING);
     uint8_t kind = isText ? KIND_TEXT : KIND_NUMBER;
 
     if (matchToken(">>")) {
         if (!storeTail(kind)) return false;
-        flags |= sheet::FORMULA | sheet::INPUT;
+        flags |= cell_flags::FORMULA | cell_flags::INPUT;
     } else {
         if (fatal) return false;
-        flags &= uint16_t(~sheet::INPUT);
+        flags &= uint16_t(~cell_flags::INPUT);
         if (!(isText ? textExpr() : numExpr())) {
             // A number formula that reads as text was meant as text: mark it so, and let the caller
             // compile it again. A text already at its capacity cannot take the "@".
@@ -458,7 +459,7 @@ bool Parser::compileTop(PString<MAX_FORMULA_TEXT>& text, uint16_t& flags) {
             }
             return false;
         }
-        flags |= sheet::FORMULA;
+        flags |= cell_flags::FORMULA;
         if (matchToken(";")) {
             if (!emit(OP_END)) return false;
         } else {

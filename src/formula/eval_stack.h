@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "sheet/worksheet.h"
 
@@ -66,7 +67,7 @@ void visitBlock(const Block& b, Visit visit) {
     for (int line = b.line1; line <= b.line2; ++line)
         for (int col = b.col1; col <= b.col2; ++col) {
             sheet::loadCellAt(line, col);
-            if (!visit(sheet::reg().curValue, (sheet::reg().curFlags & sheet::STRING) != 0)) return;
+            if (!visit(sheet::reg().curValue, (sheet::reg().curFlags & cell_flags::STRING) != 0)) return;
         }
 }
 

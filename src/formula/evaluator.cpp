@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/values.h"
 #include "formula/eval_stack.h"
@@ -23,7 +24,6 @@ namespace formula {
 namespace {
 
 constexpr int TABLE_NESTING = 10;
-constexpr uint16_t STORED_NUMBER = 0x2000;  // kind word bit of a plain table number
 
 // The formula cell being evaluated and the run of its code. loadFormulaContext sets the cell, its
 // record, code and references; evaluateFormula starts the run from an empty stack.
@@ -216,7 +216,7 @@ bool arithmetic(uint8_t op) {
     } else {
         result.number = values::UNDEFINED;
         result.text = values::ERROR_TEXT;
-        result.kind = STORED_NUMBER;
+        result.kind = cell_flags::INPUT;
     }
     if (kind == KIND_NUMBER) {
         ev.stack[ev.top].number = result.number;
@@ -326,7 +326,7 @@ bool run() {
 bool internText(std::string_view t, Handle& h) {
     h = 0;
     if (t.empty()) return true;
-    dictionary::InsertResult r = dictionary::insert(t, sheet::EMPTY_FLAGS);
+    dictionary::InsertResult r = dictionary::insert(t, cell_flags::STRING_INPUT);
     if (!r.ok) return false;
     h = r.handle;
     return true;
@@ -338,7 +338,7 @@ void storeText(Handle h) {
 }
 
 bool storeResult(const StackSlot& s) {
-    if (ev.record->flags & sheet::STRING) {
+    if (ev.record->flags & cell_flags::STRING) {
         Handle h;
         if (!internText(s.text.view(), h)) return false;
         storeText(h);
@@ -347,16 +347,16 @@ bool storeResult(const StackSlot& s) {
     ev.record->result.value = s.number;
     if (ev.fetched) {
         // A cell showing a plain table number can take typed values.
-        if (ev.lastKind & STORED_NUMBER)
-            ev.record->flags |= sheet::INPUT;
+        if (ev.lastKind & cell_flags::INPUT)
+            ev.record->flags |= cell_flags::INPUT;
         else
-            ev.record->flags &= uint16_t(~sheet::INPUT);
+            ev.record->flags &= uint16_t(~cell_flags::INPUT);
     }
     return true;
 }
 
 void storeError() {
-    if (ev.record->flags & sheet::STRING) {
+    if (ev.record->flags & cell_flags::STRING) {
         Handle h;
         if (internText(values::ERROR_TEXT, h)) storeText(h);
         return;
@@ -408,7 +408,7 @@ bool loadFormulaContext(int line, int col) {
     if (word == 0) return false;
     uint16_t flags;
     std::memcpy(&flags, arena::ptr(word), sizeof flags);
-    if (!(flags & sheet::FORMULA)) return false;
+    if (!(flags & cell_flags::FORMULA)) return false;
     loadFormulaRecord(line, col, sheet::formulaRecord(word));
     return true;
 }
@@ -440,7 +440,7 @@ void evaluateFormula(bool pushOwnValue) {
     if (pushOwnValue) {
         const bool pushed = push();  // the stack is empty, so the first slot is always free
         PLEXO_ASSERT(pushed);
-        if (ev.record->flags & sheet::STRING) {
+        if (ev.record->flags & cell_flags::STRING) {
             Handle h = ev.record->result.text;
             ev.stack[ev.top].text.assign(h ? dictionary::key(h) : std::string_view());
         } else {
@@ -455,7 +455,7 @@ void evaluateFormula(bool pushOwnValue) {
 void evaluateCell(bool allowStoreOfOwnValue) {
     if (!loadFormulaContext(sheet::reg().curLine, sheet::reg().curCol)) return;
     clearTableMessages();
-    evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & sheet::INPUT));
+    evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & cell_flags::INPUT));
 }
 
 }  // namespace formula

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "formula/evaluator.h"
 #include "formula/table_access.h"
 #include "sheet/formula_code.h"
@@ -46,7 +47,7 @@ sheet::FormulaRecord* formulaAt(int line, int col) {
     if (word == 0) return nullptr;
     uint16_t flags;
     std::memcpy(&flags, arena::ptr(word), sizeof flags);
-    return (flags & sheet::FORMULA) ? sheet::formulaRecord(word) : nullptr;
+    return (flags & cell_flags::FORMULA) ? sheet::formulaRecord(word) : nullptr;
 }
 
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }

@@ -1,6 +1,7 @@
 // Table access from formulas (EV): table references handed to the table store.
 #include "formula/table_access.h"
 
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "store/tables.h"
 
@@ -11,7 +12,7 @@ namespace {
 void failedRead(TableRead& out) {
     out.number = values::UNDEFINED;
     out.text = values::ERROR_TEXT;
-    out.kind = 0x2000;
+    out.kind = cell_flags::INPUT;  // as a plain stored number reads
 }
 
 void takeResult(const tables::ReadResult& r, TableRead& out) {

@@ -13,8 +13,8 @@ struct TableKey {
     PString<72> keys[8];
 };
 
-// What a read gives besides its value: the kind word in the layout of CellFlags (2000 hexadecimal marks a
-// plain stored number).
+// What a read gives besides its value: the kind word in the layout of the cell flags (base/cell_flags.h;
+// INPUT marks a plain stored number).
 struct TableRead {
     double number;
     PString<72> text;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/cell_flags.h"
 #include "base/cp437.h"
 #include "base/pstring.h"
 #include "base/values.h"
@@ -32,13 +33,13 @@ void storeField(int line, int col, const CsvField& field) {
     // A store that found no room leaves the cell as it was; the arena has told the user.
     if (!field.quoted && csvNumber(field.text, value)) {
         sheet::moveTo(line, col);
-        sheet::setCurFlags(sheet::INPUT);
+        sheet::setCurFlags(cell_flags::INPUT);
         sheet::setCurValue(value);
         (void)sheet::storeNumber();
         return;
     }
     sheet::moveTo(line, col);
-    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setCurText(field.text);  // cut to the cell text's 72 characters
     (void)sheet::storeString();
 }
@@ -170,7 +171,7 @@ bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2) {
             field.quoted = false;
             field.text.clear();
             if (cell.curWord == 0 || cell.curEmpty) continue;  // an empty cell, a text formula without a text
-            if (cell.curFlags & sheet::STRING) {
+            if (cell.curFlags & cell_flags::STRING) {
                 field.quoted = true;  // a text: quoted where it could be mistaken for something else
                 field.text = cell.curText.view();
             } else if (!csvNumberText(cell.curValue, field.text)) {

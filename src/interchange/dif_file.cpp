@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
@@ -39,7 +40,7 @@ void writeCellItem(files::FileRec& rec, int line, int col) {
     sheet::loadCellAt(line, col);
     const sheet::CellRegister& cell = sheet::reg();
     std::string number;
-    if (!(cell.curFlags & sheet::STRING)) {
+    if (!(cell.curFlags & cell_flags::STRING)) {
         // A number whose value is undefined has no number text; it goes out as an empty text, which the
         // reader takes back as an empty cell, rather than as a line no reader can convert.
         if (difNumberText(cell.curValue, number)) {
@@ -117,14 +118,14 @@ struct Reader {
 // read so far stay.
 void storeNumberItem(int line, int col, double value) {
     sheet::moveTo(line, col);
-    sheet::setCurFlags(sheet::INPUT);
+    sheet::setCurFlags(cell_flags::INPUT);
     sheet::setCurValue(value);
     (void)sheet::storeNumber();
 }
 
 void storeStringItem(int line, int col, std::string_view text) {
     sheet::moveTo(line, col);
-    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setCurText(text);  // cut to the cell text's 72 characters
     (void)sheet::storeString();
 }

@@ -3,6 +3,7 @@
 #include "interchange/text_files.h"
 
 #include "backend/keys.h"
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "commands/display.h"
 #include "console/menus.h"
@@ -73,7 +74,7 @@ void commaLine(int line, int c1, int c2, std::string& out) {
     for (int c = c1; c <= c2; ++c) {
         cellTextAt(line, c);
         std::string piece;
-        if (reg().curFlags & STRING) {
+        if (reg().curFlags & cell_flags::STRING) {
             piece = quotedField(text::lineEndsAsBlanks(reg().curText.view())) + ",";
         } else {
             std::string number = numberField();
@@ -93,7 +94,8 @@ void loadRecordLine(int line, int c1, int c2) {
         int w = columnWidth(c);
         if (p + w - 1 > RECORD_SIZE || p > state.recordReach) return;
         loadFlagsAt(line, c);
-        bool takesInput = reg().curWord == 0 || ((reg().curFlags & INPUT) && !(reg().curFlags & FORMULA));
+        bool takesInput = reg().curWord == 0 ||
+                          ((reg().curFlags & cell_flags::INPUT) && !(reg().curFlags & cell_flags::FORMULA));
         if (takesInput) {
             setCurText(std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w)));
             (void)acceptText(false);  // a cell that refuses the slice keeps its content

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/pstring.h"
 #include "commands/display.h"
@@ -100,21 +101,21 @@ struct Reader {
     bool storeNumberCell(int line, int col, double value, uint8_t format) {
         sheet::moveTo(line, col);
         if (mode == REFORM) {
-            sheet::setCurFlags(uint16_t(sheet::INPUT | wksFormat(format)));
+            sheet::setCurFlags(uint16_t(cell_flags::INPUT | wksFormat(format)));
             sheet::setCurValue(value);
             return sheet::storeNumber();
         }
         sheet::loadCell();
-        sheet::setCurFlags(uint16_t(sheet::reg().curFlags & ~sheet::STRING));
+        sheet::setCurFlags(uint16_t(sheet::reg().curFlags & ~cell_flags::STRING));
         sheet::setCurValue(value);
-        if (!(sheet::reg().curFlags & sheet::INPUT)) return true;
+        if (!(sheet::reg().curFlags & cell_flags::INPUT)) return true;
         return sheet::storeCell();
     }
 
     bool storeTextCell(int line, int col, const PString<MAX_CELL_TEXT>& text) {
         sheet::moveTo(line, col);
         if (mode == REFORM) {
-            sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+            sheet::setCurFlags(cell_flags::STRING_INPUT);
             sheet::setCurText(text.view());
             return sheet::storeString();
         }
@@ -123,7 +124,7 @@ struct Reader {
         // is the cell's answer to that text, not the end of the file.
         sheet::loadCell();
         sheet::setCurText(text.view());
-        if (sheet::reg().curFlags & sheet::INPUT) (void)sheet::acceptText(true);
+        if (sheet::reg().curFlags & cell_flags::INPUT) (void)sheet::acceptText(true);
         return true;
     }
 

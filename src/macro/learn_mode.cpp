@@ -4,6 +4,7 @@
 
 #include "backend/keys.h"
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
@@ -97,7 +98,7 @@ bool stopLearning() {
     int col = learn.learnCol > sheet::header().colCount ? sheet::header().colCount : learn.learnCol;
     sheet::goTo(line, col);
     sheet::moveTo(line, col);
-    sheet::setCurFlags(sheet::STRING | sheet::INPUT);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setCurText(learn.learnBuffer);
     bool stored = sheet::storeString();
     sheet::setLayout(learn.savedLayout);

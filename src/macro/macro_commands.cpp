@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/keys.h"
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
@@ -114,7 +115,7 @@ bool cmdGet() {
     Operand value;
     value.kind = OperandKind::CELL;
     sheet::loadCellAt(line, col);
-    value.isText = (sheet::reg().curFlags & sheet::STRING) != 0;
+    value.isText = (sheet::reg().curFlags & cell_flags::STRING) != 0;
     if (value.isText) value.text = sheet::reg().curText.str();
     else value.number = sheet::reg().curValue;
     if (!storeValue(destination, value)) return false;
@@ -297,7 +298,7 @@ bool cmdCalc() {
     for (int line = line1; line <= line2; ++line) {
         for (int col = col1; col <= col2; ++col) {
             sheet::loadFlagsAt(line, col);
-            if (sheet::reg().curFlags & sheet::FORMULA) {
+            if (sheet::reg().curFlags & cell_flags::FORMULA) {
                 sheet::moveTo(line, col);
                 formula::evaluateCell(false);
             }
@@ -375,7 +376,7 @@ bool cmdMenu() {
         std::string command;
         if (insideWorksheet(line, interpreter().macroCol + 1)) {
             sheet::loadCellAt(line, interpreter().macroCol + 1);
-            if (sheet::reg().curFlags & sheet::STRING) command = sheet::reg().curText.str();
+            if (sheet::reg().curFlags & cell_flags::STRING) command = sheet::reg().curText.str();
         }
         if (command == "MEND") {
             mendLine = line;
@@ -385,7 +386,7 @@ bool cmdMenu() {
         std::string label;
         if (insideWorksheet(line, interpreter().macroCol)) {
             sheet::loadCellAt(line, interpreter().macroCol);
-            if (sheet::reg().curFlags & sheet::STRING) label = sheet::reg().curText.str();
+            if (sheet::reg().curFlags & cell_flags::STRING) label = sheet::reg().curText.str();
         }
         label.resize(6, ' ');
         bar += "..";
@@ -609,8 +610,8 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
         std::string piece = pos < text.size() ? text.substr(pos, width) : std::string();
         pos += width;
         sheet::loadFlagsAt(line, c);
-        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & sheet::INPUT)) continue;
-        if (sheet::reg().curWord == 0) sheet::setCurFlags(uint16_t(sheet::NUMBER_FLAGS | sheet::columnFormat(c)));
+        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & cell_flags::INPUT)) continue;
+        if (sheet::reg().curWord == 0) sheet::setCurFlags(uint16_t(cell_flags::INPUT | sheet::columnFormat(c)));
         sheet::setCurText(piece);
         (void)sheet::acceptText(true);  // a cell that refuses the piece keeps its content
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "backend/keys.h"
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
@@ -127,7 +128,7 @@ void cellValue(int line, int col, Operand& op) {
     op.text.clear();
     if (!insideWorksheet(line, col)) return;
     sheet::loadCellAt(line, col);
-    if (sheet::reg().curFlags & sheet::STRING) {
+    if (sheet::reg().curFlags & cell_flags::STRING) {
         op.text = sheet::reg().curText.str();
     } else {
         op.isText = false;
@@ -199,7 +200,7 @@ std::string operandText(int k) {
     int col = st.macroCol + k;
     if (!insideWorksheet(st.macroLine, col)) return {};
     sheet::loadCellAt(st.macroLine, col);
-    if (!(sheet::reg().curFlags & sheet::STRING)) return {};
+    if (!(sheet::reg().curFlags & cell_flags::STRING)) return {};
     return sheet::reg().curText.str();
 }
 
@@ -288,7 +289,7 @@ bool storeValue(const Operand& destination, const Operand& value) {
     }
     if (!insideWorksheet(destination.line, destination.col)) return macroError("reference outside worksheet");
     sheet::loadCellAt(destination.line, destination.col);
-    bool cellIsText = (sheet::reg().curFlags & sheet::STRING) != 0;
+    bool cellIsText = (sheet::reg().curFlags & cell_flags::STRING) != 0;
     if (cellIsText != value.isText) return macroError("mixed types ");
     if (value.isText) sheet::setCurText(value.text);
     else sheet::setCurValue(value.number);

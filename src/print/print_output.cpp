@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
@@ -185,12 +186,12 @@ PrintOutcome documentBlock(files::FileRec& out, const Job& job) {
             std::snprintf(numbers, sizeof numbers, "%4d%4d : ", l, c);
             line += numbers;
             sheet::loadCellAt(l, c);
-            if (sheet::reg().curFlags & sheet::FORMULA) {
+            if (sheet::reg().curFlags & cell_flags::FORMULA) {
                 (void)sheet::formulaSource();  // it is a formula cell: the source is there
                 text = sheet::reg().formulaText.view();
             } else {
                 sheet::cellTextAt(l, c);
-                text = (sheet::reg().curFlags & sheet::STRING) ? "string: " : "number: ";
+                text = (sheet::reg().curFlags & cell_flags::STRING) ? "string: " : "number: ";
                 text += sheet::reg().curText.view();
             }
             line += text;

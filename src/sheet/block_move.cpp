@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 
@@ -124,7 +125,7 @@ void moveCell(const MoveMap& m, int line, int col) {
     // Emptying needs no nodes, and makeRoom made the destination's.
     (void)setCellWord(line, col, 0);
     (void)setCellWord(destLine, destCol, word);
-    if (word != 0 && (flagsOf(word) & FORMULA)) rewriteFormula(m, word, line, col, destLine, destCol);
+    if (word != 0 && (flagsOf(word) & cell_flags::FORMULA)) rewriteFormula(m, word, line, col, destLine, destCol);
 }
 
 constexpr MoveResult DONE{MoveOutcome::DONE};
@@ -167,7 +168,7 @@ MoveResult moveCells(Block source, int destLine, int destCol, int lastLine, int 
                 continue;
             }
             Handle word = cellWord(line, col);
-            if (flagsOf(word) & FORMULA) rewriteFormula(m, word, line, col, line, col);
+            if (flagsOf(word) & cell_flags::FORMULA) rewriteFormula(m, word, line, col, line, col);
         }
     }
     return DONE;
@@ -219,7 +220,7 @@ MoveResult insertCols(int count, int after) {
     // The settings of the new cols need room too: made before any cell moves, so that no col can end up
     // without a width.
     for (int c = old + 1; c <= old + count; ++c) {
-        if (!setColumnWidth(c, DEFAULT_WIDTH) || !setColumnFormat(c, FORMAT_MASK)) {
+        if (!setColumnWidth(c, DEFAULT_WIDTH) || !setColumnFormat(c, cell_flags::FORMAT_MASK)) {
             setColCount(old);
             return MoveResult{MoveOutcome::NO_ROOM};
         }

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/values.h"
 #include "sheet/number_format.h"
@@ -35,7 +36,7 @@ uint16_t flagsOf(Handle word) {
 
 NumberRecord* numberRecord(Handle word) { return arena::at<NumberRecord>(word); }
 
-bool isNumberCell(uint16_t flags) { return (flags & (STRING | FORMULA)) == 0; }
+bool isNumberCell(uint16_t flags) { return (flags & (cell_flags::STRING | cell_flags::FORMULA)) == 0; }
 
 // Where the nextCell walk stands.
 struct CellWalk {
@@ -55,7 +56,7 @@ void loadFlags() {
     // A table view's cells live in the table: their flags are the kind of the read.
     if (tableview::active()) return tableview::loadViewCell();
     cur.curWord = cellWord(cur.curLine, cur.curCol);
-    cur.curFlags = cur.curWord != 0 ? flagsOf(cur.curWord) : EMPTY_FLAGS;
+    cur.curFlags = cur.curWord != 0 ? flagsOf(cur.curWord) : cell_flags::STRING_INPUT;
 }
 
 void loadCell() {
@@ -70,15 +71,15 @@ void loadCell() {
         cur.curEmpty = true;
         return;
     }
-    if (cur.curFlags & FORMULA) {
+    if (cur.curFlags & cell_flags::FORMULA) {
         const FormulaRecord* rec = formulaRecord(cur.curWord);
-        if (cur.curFlags & STRING) {
+        if (cur.curFlags & cell_flags::STRING) {
             if (rec->result.text != 0) cur.curText = dictionary::key(rec->result.text);
             else cur.curEmpty = true;
         } else {
             cur.curValue = rec->result.value;
         }
-    } else if (cur.curFlags & STRING) {
+    } else if (cur.curFlags & cell_flags::STRING) {
         cur.curText = dictionary::key(cur.curWord);
     } else {
         cur.curValue = numberRecord(cur.curWord)->value;
@@ -97,8 +98,8 @@ double referencedNumber(int line, int col) {
     const Handle word = cellWord(line, col);
     if (word == 0) return 0.0;
     const uint16_t flags = flagsOf(word);
-    if (flags & FORMULA) return (flags & STRING) ? 0.0 : formulaRecord(word)->result.value;
-    return (flags & STRING) ? 0.0 : numberRecord(word)->value;
+    if (flags & cell_flags::FORMULA) return (flags & cell_flags::STRING) ? 0.0 : formulaRecord(word)->result.value;
+    return (flags & cell_flags::STRING) ? 0.0 : numberRecord(word)->value;
 }
 
 void loadCellAt(int line, int col) {
@@ -114,7 +115,7 @@ void loadFlagsAt(int line, int col) {
 bool storeNumber() {
     if (tableview::active()) return tableview::storeViewCell();
     // A number record must never carry STRING or FORMULA: those bits decide how the word is read.
-    uint16_t flags = uint16_t(cur.curFlags & ~(STRING | FORMULA));
+    uint16_t flags = uint16_t(cur.curFlags & ~(cell_flags::STRING | cell_flags::FORMULA));
     Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !isNumberCell(flagsOf(word))) {
         Handle rec = cellStoreAlloc(sizeof(NumberRecord));
@@ -123,7 +124,7 @@ bool storeNumber() {
         numberRecord(rec)->value = cur.curValue;
         if (!setCellWord(cur.curLine, cur.curCol, rec)) return false;
         // A formula overwritten by a constant must leave the recalculation chain.
-        if (word != 0 && (flagsOf(word) & FORMULA)) hd.orderDirty = true;
+        if (word != 0 && (flagsOf(word) & cell_flags::FORMULA)) hd.orderDirty = true;
     } else {
         numberRecord(word)->flags = flags;
         numberRecord(word)->value = cur.curValue;
@@ -140,15 +141,15 @@ bool storeString() {
         eraseCell(cur.curLine, cur.curCol);
         return true;
     }
-    uint16_t flags = uint16_t((cur.curFlags | STRING) & ~FORMULA);
+    uint16_t flags = uint16_t((cur.curFlags | cell_flags::STRING) & ~cell_flags::FORMULA);
     dictionary::InsertResult r = dictionary::insert(cur.curText.view(), flags);
     if (!r.ok || r.handle == 0) return false;
     // A text whose bytes equal a formula's composed key would share that entry and read as a formula.
-    if (dictionary::value(r.handle) & FORMULA) return false;
+    if (dictionary::value(r.handle) & cell_flags::FORMULA) return false;
     Handle old = cellWord(cur.curLine, cur.curCol);
     if (!setCellWord(cur.curLine, cur.curCol, r.handle)) return false;
     // A formula overwritten by a constant must leave the recalculation chain.
-    if (old != 0 && (flagsOf(old) & FORMULA)) hd.orderDirty = true;
+    if (old != 0 && (flagsOf(old) & cell_flags::FORMULA)) hd.orderDirty = true;
     hd.changed = true;
     hd.recalcNeeded = true;
     hd.namesDirty = true;
@@ -157,13 +158,14 @@ bool storeString() {
 
 bool storeCell() {
     if (tableview::active()) return tableview::storeViewCell();
-    if (!(cur.curFlags & FORMULA)) return (cur.curFlags & STRING) ? storeString() : storeNumber();
+    if (!(cur.curFlags & cell_flags::FORMULA))
+        return (cur.curFlags & cell_flags::STRING) ? storeString() : storeNumber();
     Handle word = cellWord(cur.curLine, cur.curCol);
-    if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
+    if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return false;
     FormulaRecord* rec = formulaRecord(word);
     // The formula decides what its result is; a result of the other kind would be misread later.
-    if (rec->flags & STRING) {
-        dictionary::InsertResult r = dictionary::insert(cur.curText.view(), EMPTY_FLAGS);
+    if (rec->flags & cell_flags::STRING) {
+        dictionary::InsertResult r = dictionary::insert(cur.curText.view(), cell_flags::STRING_INPUT);
         if (!r.ok) return false;
         rec->result.value = 0.0;
         rec->result.text = r.handle;
@@ -178,8 +180,9 @@ bool storeFlags() {
     Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0) return false;
     uint16_t old = flagsOf(word);
-    if ((old & STRING) && !(old & FORMULA)) return false;
-    uint16_t flags = uint16_t((cur.curFlags & ~(STRING | FORMULA)) | (old & (STRING | FORMULA)));
+    if ((old & cell_flags::STRING) && !(old & cell_flags::FORMULA)) return false;
+    constexpr uint16_t KEPT = cell_flags::STRING | cell_flags::FORMULA;  // what the cell holds stays
+    uint16_t flags = uint16_t((cur.curFlags & ~KEPT) | (old & KEPT));
     std::memcpy(arena::ptr(word), &flags, sizeof flags);
     hd.changed = true;
     return true;
@@ -196,14 +199,14 @@ void eraseCell(int line, int col) {
 
 void cellText() {
     loadCell();
-    if ((cur.curFlags & FORMULA) && !hd.showValues) {
+    if ((cur.curFlags & cell_flags::FORMULA) && !hd.showValues) {
         (void)formulaSource();  // the cell holds a formula, so there is a source
         cur.curText = cur.formulaText;
         cur.curText.truncate(cur.curWidth);
-        cur.curFlags |= STRING;
+        cur.curFlags |= cell_flags::STRING;
         return;
     }
-    if (cur.curFlags & STRING) return;
+    if (cur.curFlags & cell_flags::STRING) return;
     formatCellNumber(cur.curValue, effectiveFormat(cur.curFlags, cur.curCol), cur.curWidth, cur.curText);
 }
 
@@ -234,31 +237,31 @@ bool acceptText(bool autoFlag) {
     if (tableview::active()) return tableview::acceptViewText(autoFlag);
     hd.recalcNeeded = true;
     Handle word = cellWord(cur.curLine, cur.curCol);
-    uint16_t cellFlags = word != 0 ? flagsOf(word) : EMPTY_FLAGS;
-    if (word != 0 && !(cellFlags & INPUT)) return false;
+    uint16_t cellFlags = word != 0 ? flagsOf(word) : cell_flags::STRING_INPUT;
+    if (word != 0 && !(cellFlags & cell_flags::INPUT)) return false;
     if (!autoFlag) cur.curFlags = cellFlags;
     double v = 0.0;
     bool asNumber;
-    if (word == 0 && !(cur.curFlags & STRING) && autoFlag) {
+    if (word == 0 && !(cur.curFlags & cell_flags::STRING) && autoFlag) {
         asNumber = readNumber(cur.curText.view(), v);
-        if (!asNumber) cur.curFlags |= STRING;
-    } else if (!(cur.curFlags & STRING)) {
+        if (!asNumber) cur.curFlags |= cell_flags::STRING;
+    } else if (!(cur.curFlags & cell_flags::STRING)) {
         if (!readNumber(cur.curText.view(), v)) return false;
         asNumber = true;
     } else {
         asNumber = false;
     }
-    if (cur.curFlags & FORMULA) {
+    if (cur.curFlags & cell_flags::FORMULA) {
         // A formula that accepts input takes the typed value as its result; the caller evaluates it.
         if (asNumber) cur.curValue = v;
         return storeCell();
     }
     if (asNumber) {
         cur.curValue = v;
-        cur.curFlags = uint16_t(INPUT | (cur.curFlags & FORMAT_MASK));
+        cur.curFlags = uint16_t(cell_flags::INPUT | (cur.curFlags & cell_flags::FORMAT_MASK));
         return storeNumber();
     }
-    cur.curFlags = EMPTY_FLAGS;
+    cur.curFlags = cell_flags::STRING_INPUT;
     return storeString();
 }
 

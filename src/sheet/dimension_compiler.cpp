@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 #include "files/file_rec.h"
 #include "sheet/worksheet.h"
@@ -70,7 +71,7 @@ void cellName(int line, int col, PString<72>& out) {
     loadCellAt(line, col);
     const CellRegister& r = reg();
     if (r.curEmpty) return;
-    if (r.curFlags & STRING) {
+    if (r.curFlags & cell_flags::STRING) {
         out = r.curText;
         return;
     }
@@ -90,7 +91,7 @@ bool cellNumber(int line, double& value) {
     if (header().colCount < 3) return false;
     loadCellAt(line, 3);
     const CellRegister& r = reg();
-    if (r.curEmpty || (r.curFlags & STRING)) return false;
+    if (r.curEmpty || (r.curFlags & cell_flags::STRING)) return false;
     value = r.curValue;
     return true;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
@@ -76,7 +77,7 @@ bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
 bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {
     if (composedKey.empty() || composedKey.size() > size_t(MAX_FORMULA_KEY)) return false;
     if (codeLength < 0 || codeLength > MAX_FORMULA_CODE || (codeLength > 0 && code == nullptr)) return false;
-    uint16_t flags = uint16_t(cur.curFlags | FORMULA);
+    uint16_t flags = uint16_t(cur.curFlags | cell_flags::FORMULA);
     dictionary::InsertResult r = dictionary::insert(composedKey, flags, uint16_t(codeLength), code);
     if (!r.ok || r.handle == 0) return false;
     return storeFormulaEntry(r.handle);
@@ -84,21 +85,21 @@ bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int code
 
 bool storeFormulaEntry(Handle entry) {
     // A key equal to a stored text would share the string's entry, which holds no code.
-    if (!(dictionary::value(entry) & FORMULA)) return false;
-    uint16_t flags = uint16_t(cur.curFlags | FORMULA);
+    if (!(dictionary::value(entry) & cell_flags::FORMULA)) return false;
+    uint16_t flags = uint16_t(cur.curFlags | cell_flags::FORMULA);
 
     Handle word = cellWord(cur.curLine, cur.curCol);
-    bool fresh = word == 0 || !(flagsOf(word) & FORMULA);
+    bool fresh = word == 0 || !(flagsOf(word) & cell_flags::FORMULA);
     if (fresh) {
         word = cellStoreAlloc(sizeof(FormulaRecord));
         if (word == 0) return false;
     }
     FormulaRecord* rec = formulaRecord(word);
     // A result of the other kind would be misread: a number's bytes are no text handle.
-    bool kindChanged = !fresh && ((rec->flags ^ flags) & STRING);
+    bool kindChanged = !fresh && ((rec->flags ^ flags) & cell_flags::STRING);
     rec->flags = flags;
     if (fresh || hd.loading || kindChanged) {
-        if (flags & STRING) {
+        if (flags & cell_flags::STRING) {
             rec->result.value = 0.0;
             rec->result.text = 0;
         } else {
@@ -166,7 +167,7 @@ FormulaCode formulaCode(Handle entry) {
 bool formulaSource() {
     cur.formulaText.clear();
     Handle word = cellWord(cur.curLine, cur.curCol);
-    if (word == 0 || !(flagsOf(word) & FORMULA)) return false;
+    if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return false;
     Handle entry = formulaRecord(word)->formula;
     std::string_view t = formulaPlaceholderText(entry);
     int refs = formulaRefCount(entry);

@@ -1,6 +1,7 @@
 // Cell names (TB): the texts of constant string cells, indexed through the dictionary's user words.
 #include <string>
 
+#include "base/cell_flags.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -25,7 +26,7 @@ void rebuildNamesIndex() {
     while (nextNonEmptyCell(line, col)) {
         Handle word = cellWord(line, col);
         uint16_t flags = dictionary::value(word);  // a string cell's word is its entry
-        if ((flags & (STRING | FORMULA)) != STRING) continue;
+        if ((flags & (cell_flags::STRING | cell_flags::FORMULA)) != cell_flags::STRING) continue;
         uint32_t u = dictionary::user(word);
         dictionary::setUser(word, u == 0 ? uint32_t(cellNumber(line, col)) : DUPLICATE);
     }

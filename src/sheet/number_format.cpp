@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "sheet/worksheet.h"
 
@@ -100,8 +101,8 @@ bool convertFixed(double v, int field, int d, std::string& s) {
 }
 
 uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {
-    if (formatKind(cellFlags) != FORMAT_DEFAULT) return uint16_t(cellFlags & 0x00FF);
-    if (formatKind(colFormat) != FORMAT_DEFAULT) return uint16_t(colFormat & 0x00FF);
+    if (formatKind(cellFlags) != FORMAT_DEFAULT) return uint16_t(cellFlags & cell_flags::FORMAT_MASK);
+    if (formatKind(colFormat) != FORMAT_DEFAULT) return uint16_t(colFormat & cell_flags::FORMAT_MASK);
     return makeFormat(defaultKind, defaultDecimals);
 }
 

@@ -1,6 +1,7 @@
 // Record preview (IO): the current record of a processed file and the slices line 1 shows of it.
 #include "sheet/record_preview.h"
 
+#include "base/cell_flags.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -26,7 +27,7 @@ bool loadPreviewCell() {
     int start = columnStart(reg().curCol);
     int w = columnWidth(reg().curCol);
     if (start < 0 || w < 0 || start + w > RECORD_SIZE) return false;
-    setCurFlags(STRING);
+    setCurFlags(cell_flags::STRING);
     setCurText(std::string_view(state.record).substr(size_t(start), size_t(w)));
     return true;
 }

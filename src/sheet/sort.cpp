@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "sheet/block_move.h"
 #include "sheet/cell_store.h"
@@ -29,7 +30,7 @@ struct KeyValue {
 
 void readKey(int line, int col, KeyValue& v) {
     sheet::loadCellAt(line, col);
-    v.isText = (sheet::reg().curFlags & sheet::STRING) != 0;
+    v.isText = (sheet::reg().curFlags & cell_flags::STRING) != 0;
     v.number = sheet::reg().curValue;
     v.text = sheet::reg().curText;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
@@ -77,7 +78,7 @@ void putHeading(std::string_view text, uint16_t flags) {
 
 void putEmpty() {
     cur.curEmpty = true;
-    cur.curFlags = sheet::STRING;  // takes no input
+    cur.curFlags = cell_flags::STRING;  // takes no input
 }
 
 // The kind word of an element name (STRING, with INPUT for an element that is not calculated).
@@ -90,11 +91,11 @@ uint16_t nameKind(int d, int e) {
 void loadPositionCell() {
     int d = cur.curCol;
     if (d < 1 || d > dimCount()) return putEmpty();
-    if (cur.curLine == 1) return putHeading(dimensions::header(dim(d)).name.view(), sheet::STRING);
-    if (cur.curLine == 2) return putHeading(roleOrPosition(d), sheet::STRING);
+    if (cur.curLine == 1) return putHeading(dimensions::header(dim(d)).name.view(), cell_flags::STRING);
+    if (cur.curLine == 2) return putHeading(roleOrPosition(d), cell_flags::STRING);
     std::string_view name = elementName(d, cur.curLine - 2);
     if (name.empty()) return putEmpty();
-    putText(name, sheet::STRING);
+    putText(name, cell_flags::STRING);
 }
 
 // The table cell under (line, col) of the data screen becomes the current element of the lines and cols
@@ -120,7 +121,7 @@ void loadDataCell() {
     }
     if (!selectCell(line, col)) return putEmpty();
     tables::ReadResult r = tables::readCurrent();
-    if (r.kind & sheet::STRING) return putText(r.text.view(), r.kind);
+    if (r.kind & cell_flags::STRING) return putText(r.text.view(), r.kind);
     cur.curValue = r.number;
     cur.curFlags = r.kind;
     cur.curEmpty = false;
@@ -137,7 +138,7 @@ bool writeCell(bool asString, double value) {
 
 // The kind the cell reads with now.
 uint16_t kindNow() {
-    if (!selectCell(cur.curLine, cur.curCol)) return sheet::STRING;
+    if (!selectCell(cur.curLine, cur.curCol)) return cell_flags::STRING;
     return tables::readCurrent().kind;
 }
 
@@ -280,8 +281,8 @@ bool acceptViewText(bool) {
     // The element decides what the cell takes, whatever flags the entry was given (EDIT CELL's savstr
     // must not turn a number cell's text into a zero).
     uint16_t kind = kindNow();
-    if (!(kind & sheet::INPUT)) return false;
-    if (kind & sheet::STRING) return writeCell(true, 0.0);
+    if (!(kind & cell_flags::INPUT)) return false;
+    if (kind & cell_flags::STRING) return writeCell(true, 0.0);
     double v = 0.0;
     if (!sheet::readNumber(text::trimRightView(cur.curText.view()), v)) return true;
     return writeCell(false, v);
@@ -290,20 +291,20 @@ bool acceptViewText(bool) {
 bool storeViewCell() {
     if (!dataCell(cur.curLine, cur.curCol)) return false;
     uint16_t kind = kindNow();
-    if (!(kind & sheet::INPUT)) return false;
-    return writeCell((kind & sheet::STRING) != 0, cur.curValue);
+    if (!(kind & cell_flags::INPUT)) return false;
+    return writeCell((kind & cell_flags::STRING) != 0, cur.curValue);
 }
 
 bool copyViewCell(int fromLine, int fromCol, int toLine, int toCol) {
     sheet::loadCellAt(fromLine, fromCol);
     if (cur.curEmpty) return false;
-    bool fromString = (cur.curFlags & sheet::STRING) != 0;
+    bool fromString = (cur.curFlags & cell_flags::STRING) != 0;
     double value = cur.curValue;
     PString<72> textValue = cur.curText;
     sheet::moveTo(toLine, toCol);
     if (!dataCell(toLine, toCol)) return false;
     uint16_t kind = kindNow();
-    if (!(kind & sheet::INPUT) || fromString != ((kind & sheet::STRING) != 0)) return false;
+    if (!(kind & cell_flags::INPUT) || fromString != ((kind & cell_flags::STRING) != 0)) return false;
     cur.curText = textValue;
     return writeCell(fromString, value);
 }

@@ -1,6 +1,6 @@
 // The worksheet (TB): its life, col settings, cells, formula cells, the cell walk and cell names. One
-// worksheet exists at a time. Its header, the current-cell register (read through header() and reg()) and
-// the CellFlags bits are in worksheet_state.h.
+// worksheet exists at a time. Its header and the current-cell register (read through header() and reg())
+// are in worksheet_state.h, the bits of the cell flags in base/cell_flags.h.
 #pragma once
 #include <cstdint>
 #include <string>

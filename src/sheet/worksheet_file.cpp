@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/cell_flags.h"
 #include "files/file_rec.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
@@ -35,7 +36,7 @@ void writeHeaderAndCols(files::FileRec& rec) {
 void writeNumbers(files::FileRec& rec) {
     resetIterator();
     while (nextCell()) {
-        if (reg().curFlags & (STRING | FORMULA)) continue;
+        if (reg().curFlags & (cell_flags::STRING | cell_flags::FORMULA)) continue;
         loadCell();
         files::writeWord(rec, int(cellNumber(reg().curLine, reg().curCol)));
         files::writeWord(rec, reg().curFlags);
@@ -53,12 +54,12 @@ void threadChains() {
     resetIterator();
     while (nextCell()) {
         uint32_t number = uint32_t(cellNumber(reg().curLine, reg().curCol));
-        if (reg().curFlags & FORMULA) {
+        if (reg().curFlags & cell_flags::FORMULA) {
             FormulaRecord* r = formulaRecord(reg().curWord);
             r->saveLink = dictionary::user(r->formula);
             r->saveNumber = number;
             dictionary::setUser(r->formula, reg().curWord);
-        } else if (reg().curFlags & STRING) {
+        } else if (reg().curFlags & cell_flags::STRING) {
             Handle entry = reg().curWord;
             uint32_t prev = dictionary::user(entry);
             dictionary::setUser(entry, number);
@@ -81,7 +82,7 @@ void writeDictionary(files::FileRec& rec) {
         files::writeWord(rec, d.length);
         files::writeBytes(rec, d.bytes, d.length);
         if (d.length % 2) files::writeBytes(rec, &pad, 1);
-        if (flags & FORMULA) {
+        if (flags & cell_flags::FORMULA) {
             while (link != 0) {
                 FormulaRecord* r = formulaRecord(link);
                 files::writeWord(rec, int(r->saveNumber));
@@ -156,7 +157,7 @@ bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
     uint8_t data[MAX_FORMULA_CODE + 1];
     (void)files::readBytes(rec, data, dataLength + dataLength % 2);  // kept in rec.failed, checked below
     if (rec.failed) return false;
-    bool isFormula = entryFlags & FORMULA;
+    bool isFormula = entryFlags & cell_flags::FORMULA;
     if (!isFormula && key.length() > MAX_STRING_KEY) return false;
     Handle entry = 0;  // the formula's entry, once its first cell has put it in the dictionary
     for (;;) {

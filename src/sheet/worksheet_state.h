@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/pstring.h"
 
 namespace sheet {
@@ -37,20 +38,12 @@ struct Header {
     bool loading = false;
 };
 
-// CellFlags bits.
-constexpr uint16_t STRING = 0x8000;
-constexpr uint16_t FORMULA = 0x4000;
-constexpr uint16_t INPUT = 0x2000;
-constexpr uint16_t FORMAT_MASK = 0x00FF;  // format kind * 16 + decimals
-constexpr uint16_t EMPTY_FLAGS = 0xA000;  // what an empty cell reads as
-constexpr uint16_t NUMBER_FLAGS = 0x2000; // a typed number, before its format bits
-
 // The current-cell register: every subsystem reads and writes cells through it.
 struct CellRegister {
     int curLine = 1;
     int curCol = 1;
     Handle curWord = 0;           // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
-    uint16_t curFlags = EMPTY_FLAGS;  // CellFlags of the cell
+    uint16_t curFlags = cell_flags::STRING_INPUT;  // the cell's flags (base/cell_flags.h)
     bool curEmpty = true;         // empty cell, or a string formula without a result
     double curValue = 0.0;
     PString<72> curText;          // text value, or the display text after cellText

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
@@ -107,11 +108,11 @@ int elementNumber(const Dimension& d, std::string_view name, int* probe) {
 }
 
 std::string elementNameOf(const Dimension& d, int k, uint16_t* kind) {
-    if (kind != nullptr) *kind = KIND_STRING;
+    if (kind != nullptr) *kind = cell_flags::STRING;
     if (!d.loaded() || k < 0) return std::string();
     if (k == 0) return std::string(header(d).name.view());
     if (k > elementCount(d)) return std::string();
-    if (kind != nullptr && attributes(d, k).type != 'c') *kind = KIND_STRING | KIND_INPUT;
+    if (kind != nullptr && attributes(d, k).type != 'c') *kind = cell_flags::STRING_INPUT;
     return std::string(elementName(d, k));
 }
 

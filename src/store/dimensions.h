@@ -85,10 +85,8 @@ std::string_view elementName(const Dimension& d, int e);
 // try first and receives the position at which the element was found.
 int elementNumber(const Dimension& d, std::string_view name, int* probe = nullptr);
 
-// STRING, plus INPUT for an element that is not calculated.
-constexpr uint16_t KIND_STRING = 0x8000;
-constexpr uint16_t KIND_INPUT = 0x2000;
-// k = 0: the dimension's name; 1..n: element k's name; beyond: "". kind receives the kind word.
+// k = 0: the dimension's name; 1..n: element k's name; beyond: "". kind receives the kind word in the
+// layout of the cell flags: STRING, plus INPUT for an element that is not calculated.
 std::string elementNameOf(const Dimension& d, int k, uint16_t* kind = nullptr);
 // As elementNameOf after loading; "" when loading fails or k < 1.
 std::string elementNameInNamed(std::string_view dimension, int k);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/values.h"
 #include "store/paging_store.h"
@@ -352,7 +353,7 @@ bool openTable(std::string_view name) {
 }
 
 ReadResult readCurrent() {
-    ReadResult out{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER};
+    ReadResult out{values::UNDEFINED, PString<72>(values::ERROR_TEXT), cell_flags::INPUT};
     if (arena::memoryLow() || state.currentHandle == 0) return out;
     const TableRecord& t = *currentTable();
     Address a;
@@ -360,11 +361,11 @@ ReadResult readCurrent() {
     if (a.levelCount > 0) {
         if (a.hasString) {
             out.text = "*";
-            out.kind = KIND_MIXED;
+            out.kind = cell_flags::STRING;
             return out;
         }
         out.number = consolidatedSum(t, a);
-        out.kind = KIND_COMPUTED;
+        out.kind = cell_flags::COMPUTED_NUMBER;
         return out;
     }
     if (a.hasString) {
@@ -377,7 +378,7 @@ ReadResult readCurrent() {
         out.text.assign(std::string_view(reinterpret_cast<const char*>(buffer + 1), size_t(len)));
         text::trimRight(out.text);
         out.number = values::UNDEFINED;
-        out.kind = KIND_STORED_STRING;
+        out.kind = cell_flags::STRING_INPUT;
         return out;
     }
     paging::readCell(cellNumber(t, a.position), &out.number);
@@ -413,12 +414,13 @@ std::string elementNameOf(int d, int k, uint16_t* kind) {
 
 Read readNumber(std::string_view table, const PString<72> keys[], int keyCount) {
     if (!resolve(table, keys, keyCount))
-        return {false, ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), KIND_STORED_NUMBER}};
+        return {false, ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), cell_flags::INPUT}};
     return {true, readCurrent()};
 }
 
 Read readString(std::string_view table, const PString<72> keys[], int keyCount) {
-    if (!resolve(table, keys, keyCount)) return {false, ReadResult{values::UNDEFINED, PString<72>(), KIND_STORED_NUMBER}};
+    if (!resolve(table, keys, keyCount))
+        return {false, ReadResult{values::UNDEFINED, PString<72>(), cell_flags::INPUT}};
     return {true, readCurrent()};
 }
 

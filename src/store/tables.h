@@ -16,12 +16,6 @@ constexpr int OLD_TAB_MAGIC = 1310;
 constexpr uint32_t CELL_SPACE_LIMIT = 4194303;  // cells of all tables open in one turn
 constexpr int NEW_COLUMN_WIDTH = 9;
 
-// Kind words of a read, in the layout of the cell flags.
-constexpr uint16_t KIND_STORED_NUMBER = 0x2000;
-constexpr uint16_t KIND_STORED_STRING = 0xA000;
-constexpr uint16_t KIND_COMPUTED = 0x0000;
-constexpr uint16_t KIND_MIXED = 0x8000;
-
 // One open table; lives in the arena until the end of the turn.
 struct TableRecord {
     uint16_t dimCount;

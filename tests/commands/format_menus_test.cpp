@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "console/screen.h"
 #include "platform/headless_backend.h"
@@ -128,11 +129,11 @@ TEST_F(FormatMenusTest, CancelledCommandsChangeNothing) {
 TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     putNumber(1, 1, 234.5);
     putText(1, 2, "abc");
-    putNumber(2, 2, -7, uint16_t(sheet::NUMBER_FLAGS | 0x12));
+    putNumber(2, 2, -7, uint16_t(cell_flags::INPUT | 0x12));
     putNumber(3, 3, 1);  // outside the block
     const uint8_t code[] = {'h'};
     sheet::moveTo(2, 1);
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     ASSERT_TRUE(sheet::storeFormula("5", nullptr, 0, code, 1));
     sheet::setCurValue(5);
     ASSERT_TRUE(sheet::storeCell());
@@ -140,12 +141,12 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     keys("T '[2,2]' / 4 /");
     EXPECT_TRUE(sheet::formatBlockCommand());
     EXPECT_TRUE(seen(backend.row25, "set format for block [1,1]:[2,2]"));
-    EXPECT_EQ(flagsAt(1, 1), sheet::NUMBER_FLAGS | 0x32);
-    EXPECT_EQ(flagsAt(2, 2), sheet::NUMBER_FLAGS | 0x32);
-    EXPECT_EQ(flagsAt(2, 1), sheet::FORMULA | 0x32);
-    EXPECT_EQ(flagsAt(1, 2), sheet::EMPTY_FLAGS);
+    EXPECT_EQ(flagsAt(1, 1), cell_flags::INPUT | 0x32);
+    EXPECT_EQ(flagsAt(2, 2), cell_flags::INPUT | 0x32);
+    EXPECT_EQ(flagsAt(2, 1), cell_flags::FORMULA | 0x32);
+    EXPECT_EQ(flagsAt(1, 2), cell_flags::STRING_INPUT);
     EXPECT_EQ(shownAt(1, 2), "abc");
-    EXPECT_EQ(flagsAt(3, 3), sheet::NUMBER_FLAGS);
+    EXPECT_EQ(flagsAt(3, 3), cell_flags::INPUT);
     EXPECT_EQ(sheet::cellWord(1, 3), 0u);  // empty cells stay empty
     EXPECT_EQ(shownAt(1, 1), " $234.50 ");
     EXPECT_EQ(shownAt(2, 2), "  ($7.00)");
@@ -154,7 +155,7 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
 }
 
 TEST_F(FormatMenusTest, CellFormatOverridesColAndDefault) {
-    putNumber(1, 1, 5, uint16_t(sheet::NUMBER_FLAGS | 0x11));
+    putNumber(1, 1, 5, uint16_t(cell_flags::INPUT | 0x11));
     putNumber(1, 2, 5);
     putNumber(1, 3, 5);
     ASSERT_TRUE(sheet::setColumnFormat(1, 0x30));

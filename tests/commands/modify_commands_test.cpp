@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "commands/display.h"
 #include "console/screen.h"
@@ -260,7 +261,7 @@ TEST_F(ModifyTest, CellsSharingOneFormulaRewriteEachByItsOwnTargets) {
 // ---- Copies.
 
 TEST_F(ModifyTest, OneCellCopiedOverABlockFillsEveryCell) {
-    uint16_t flags = uint16_t(sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_DOLLAR, 2));
+    uint16_t flags = uint16_t(cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_DOLLAR, 2));
     putNumber(1, 1, 4.5, flags);
     ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 1, 1}, sheet::Corner{5, 2}, sheet::Corner{7, 5}, false));
     EXPECT_EQ(cellsIn(sheet::Block{4, 1, 8, 6}), 12);
@@ -312,9 +313,9 @@ TEST_F(ModifyTest, CopyValuesStoresConstantsWithoutFormat) {
     putFormula(2, 1, "@'ab'|'c'");
     putNumber(3, 5, 9);  // under the empty source cell (3, 1)
     ASSERT_TRUE(sheet::copyBlock(sheet::Block{1, 1, 3, 1}, sheet::Corner{1, 5}, sheet::Corner{}, true));
-    EXPECT_EQ(flagsAt(1, 5), sheet::NUMBER_FLAGS);
+    EXPECT_EQ(flagsAt(1, 5), cell_flags::INPUT);
     EXPECT_EQ(valueAt(1, 5), 12);
-    EXPECT_EQ(flagsAt(2, 5), sheet::EMPTY_FLAGS);
+    EXPECT_EQ(flagsAt(2, 5), cell_flags::STRING_INPUT);
     EXPECT_EQ(textAt(2, 5), "abc");
     EXPECT_EQ(sheet::cellWord(3, 5), 0u);
     // The copy is a constant: changing the source does not reach it.
@@ -412,7 +413,7 @@ TEST_F(ModifyTest, StringCellsActOnConstantTextsOnly) {
     putFormula(2, 3, "@'  q'");
     putNumber(2, 4, 7);
     sheet::stringCells(sheet::StringMode::NUMBER, sheet::Block{2, 1, 2, 5});
-    EXPECT_EQ(flagsAt(2, 1), sheet::NUMBER_FLAGS);
+    EXPECT_EQ(flagsAt(2, 1), cell_flags::INPUT);
     EXPECT_EQ(valueAt(2, 1), 12.5);
     EXPECT_EQ(textAt(2, 2), "1x");
     sheet::stringCells(sheet::StringMode::LEFT, sheet::Block{2, 1, 2, 5});
@@ -530,7 +531,7 @@ struct ModifyProperty : ModifyTest {
                 const ModelCell& m = model.cells[size_t(model.id[size_t(l - 1)][size_t(c - 1)])];
                 std::string where = step + " at [" + std::to_string(l) + "," + std::to_string(c) + "]";
                 sheet::loadFlagsAt(l, c);
-                int kind = sheet::reg().curWord == 0 ? 0 : (sheet::reg().curFlags & sheet::FORMULA) ? 2 : 1;
+                int kind = sheet::reg().curWord == 0 ? 0 : (sheet::reg().curFlags & cell_flags::FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
                 if (kind == 1) {
                     EXPECT_EQ(valueAt(l, c), m.tag) << where;

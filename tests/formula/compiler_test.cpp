@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/options.h"
 #include "formula/function_table.h"
 #include "sheet/worksheet.h"
@@ -87,7 +88,7 @@ TEST_F(Compiler, CodeAndPlaceholderOfNumberFormulas) {
         ASSERT_TRUE(compile(c.text));
         EXPECT_EQ(code(), c.code);
         EXPECT_EQ(placeholder(), c.placeholder);
-        EXPECT_EQ(flags, sheet::FORMULA | 0x0042);
+        EXPECT_EQ(flags, cell_flags::FORMULA | 0x0042);
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(Compiler, TextFormulas) {
         ASSERT_TRUE(compile(c.text));
         EXPECT_EQ(code(), c.code);
         EXPECT_EQ(placeholder(), c.placeholder);
-        EXPECT_EQ(flags, sheet::STRING | sheet::FORMULA | 0x0042);
+        EXPECT_EQ(flags, cell_flags::STRING | cell_flags::FORMULA | 0x0042);
     }
 }
 
@@ -122,7 +123,7 @@ TEST_F(Compiler, TextWithoutAtIsMarkedForATextCompile) {
     out = formula::compileText(text, 1, 1, f);
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(code(), T("abc") + "h");
-    EXPECT_EQ(f, sheet::STRING | sheet::FORMULA);
+    EXPECT_EQ(f, cell_flags::STRING | cell_flags::FORMULA);
 
     // A failure that is not text either leaves the text alone.
     EXPECT_FALSE(compile("[ 1,1]"));
@@ -169,19 +170,19 @@ TEST_F(Compiler, ReferencesKeepTheirFormAndOrder) {
 TEST_F(Compiler, TableStores) {
     ASSERT_TRUE(compile(">>db('sales','jan')"));
     EXPECT_EQ(code(), "{" + T("sales") + "." + T("jan") + ".}nSh");
-    EXPECT_EQ(flags, sheet::FORMULA | sheet::INPUT | 0x0042);
+    EXPECT_EQ(flags, cell_flags::FORMULA | cell_flags::INPUT | 0x0042);
     EXPECT_EQ(placeholder(), ">>db('sales','jan')");
 
     ASSERT_TRUE(compile("[1,1]*2>>db('t','a')"));
     EXPECT_EQ(code(), "#" + N(2) + "*{" + T("t") + "." + T("a") + ".}nSh");
-    EXPECT_EQ(flags, sheet::FORMULA | 0x0042);  // a computed store is not typable
+    EXPECT_EQ(flags, cell_flags::FORMULA | 0x0042);  // a computed store is not typable
 
     ASSERT_TRUE(compile("@'x'>>db('t','a');"));
     EXPECT_EQ(code(), T("x") + "{" + T("t") + "." + T("a") + ".}sSh");
 
     ASSERT_TRUE(compile("@>>db('t')"));
     EXPECT_EQ(code(), "{" + T("t") + ".}sSh");
-    EXPECT_EQ(flags, sheet::STRING | sheet::FORMULA | sheet::INPUT | 0x0042);
+    EXPECT_EQ(flags, cell_flags::STRING | cell_flags::FORMULA | cell_flags::INPUT | 0x0042);
 }
 
 TEST_F(Compiler, FailuresAndWhereReadingStopped) {
@@ -329,7 +330,7 @@ TEST_F(Compiler, RandomTextsCompileOrFailCleanly) {
             if (!quoted && (c == '#' || c == '$')) ++placeholders;
         }
         EXPECT_EQ(placeholders, out.refs.count);
-        EXPECT_TRUE(flags & sheet::FORMULA);
+        EXPECT_TRUE(flags & cell_flags::FORMULA);
     }
     EXPECT_GT(compiled, 500);   // the mutations keep many texts valid, so the success paths are exercised
 }
@@ -347,7 +348,7 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
 
     sheet::loadFlagsAt(3, 2);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA);
     sheet::setFormulaText("");
     ASSERT_TRUE(sheet::formulaSource());
     EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[+0,-1]");
@@ -360,7 +361,7 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     EXPECT_FALSE(formula::compileFormula().ok);
     EXPECT_EQ(sheet::reg().formulaText.str(), "@'abc'");
     ASSERT_TRUE(formula::compileFormula().ok);
-    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING);
+    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::STRING);
 }
 
 }  // namespace

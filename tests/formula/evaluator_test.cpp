@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "formula/compiler.h"
 #include "formula/eval_stack.h"
@@ -89,7 +90,7 @@ TEST_F(Evaluator, Operations) {
 }
 
 TEST_F(Evaluator, ReferencesReadCellsByContext) {
-    putNumber(1, 1, 12, uint16_t(sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 2)));
+    putNumber(1, 1, 12, uint16_t(cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_FIXED, 2)));
     putText(1, 2, "x");
     putNumber(3, 1, 7);
     EXPECT_EQ(number("[1,1]*2"), 24);
@@ -137,7 +138,7 @@ TEST_F(Evaluator, TextResultsAndTheirLimit) {
     EXPECT_EQ(text("@'" + t72.substr(0, 36) + "'|'" + t72.substr(36) + "'"), t72);
     Result empty = eval("@''");
     EXPECT_TRUE(empty.text.empty());
-    EXPECT_EQ(empty.flags & (sheet::STRING | sheet::FORMULA), sheet::STRING | sheet::FORMULA);
+    EXPECT_EQ(empty.flags & (cell_flags::STRING | cell_flags::FORMULA), cell_flags::STRING | cell_flags::FORMULA);
 }
 
 TEST_F(Evaluator, StackAndTableNestingLimits) {
@@ -162,7 +163,7 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
     // A read fails as for a table that cannot be opened; the cell keeps INPUT as for a stored number.
     Result r = eval(">>db('t','a')");
     EXPECT_TRUE(values::isUndefined(r.number));
-    EXPECT_TRUE(r.flags & sheet::INPUT);
+    EXPECT_TRUE(r.flags & cell_flags::INPUT);
     EXPECT_EQ(text("@db('t','a')"), "*ERR*");
 
     // A computed store: the value stays the result while writes are off, undefined values are not
@@ -194,7 +195,7 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
     for (const std::string& c : codes) {
         SCOPED_TRACE(c);
         sheet::moveTo(4, 4);
-        sheet::setCurFlags(sheet::FORMULA);
+        sheet::setCurFlags(cell_flags::FORMULA);
         ASSERT_TRUE(sheet::storeFormula(key("x"), nullptr, 0, reinterpret_cast<const uint8_t*>(c.data()),
                                         int(c.size())));
         formula::evaluateCell(false);
@@ -209,7 +210,7 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
         int n = 1 + int(rng() % 40);
         for (int k = 0; k < n; ++k) c += (rng() % 3) ? ops[rng() % (sizeof ops - 1)] : char(rng() % 256);
         sheet::moveTo(4, 4);
-        sheet::setCurFlags(uint16_t(sheet::FORMULA | ((i % 2) ? sheet::STRING : 0)));
+        sheet::setCurFlags(uint16_t(cell_flags::FORMULA | ((i % 2) ? cell_flags::STRING : 0)));
         ASSERT_TRUE(sheet::storeFormula(key("#"), &ref, 1, reinterpret_cast<const uint8_t*>(c.data()),
                                         int(c.size())));
         formula::evaluateCell(i % 3 == 0);

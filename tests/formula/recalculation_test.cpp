@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "commands/display.h"
 #include "console/keyboard.h"
@@ -80,13 +81,13 @@ protected:
     // Stores a formula without evaluating it; its result starts as `previous`.
     static void formulaCell(int line, int col, const std::string& source, double previous = 0) {
         sheet::moveTo(line, col);
-        sheet::setCurFlags(sheet::EMPTY_FLAGS);
+        sheet::setCurFlags(cell_flags::STRING_INPUT);
         sheet::setFormulaText(source);
         const formula::CompiledFormula compiled = formula::compileFormula();
         ASSERT_TRUE(compiled.ok) << source;
         ASSERT_TRUE(formula::storeCompiledFormula(compiled)) << source;
         sheet::moveTo(line, col);
-        sheet::setCurFlags(sheet::FORMULA);
+        sheet::setCurFlags(cell_flags::FORMULA);
         sheet::setCurValue(previous);
         ASSERT_TRUE(sheet::storeCell());
     }
@@ -107,7 +108,7 @@ protected:
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
             Handle w = sheet::cellWord(line, col);
-            if (!(*arena::at<uint16_t>(w) & sheet::FORMULA)) continue;
+            if (!(*arena::at<uint16_t>(w) & cell_flags::FORMULA)) continue;
             formulas.push_back({line, col});
             EXPECT_EQ(sheet::formulaRecord(w)->saveNumber, formula::VISIT_DONE);
         }
@@ -177,7 +178,7 @@ TEST_F(Recalculation, ReferencesOutsideTheWorksheetAreWalkedPast) {
     ASSERT_EQ(sheet::formulaRefs(entry, refs, 3), 3);
     refs[1].refFlags |= sheet::REF_INVALID;
     sheet::moveTo(2, 1);
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     ASSERT_TRUE(sheet::storeFormulaWithRefs(entry, refs, 3));
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(4, 1), 8);
@@ -405,11 +406,11 @@ TEST_F(Recalculation, FormulaFuzz) {
         int line = 1 + int(pick(40)), col = 1 + int(pick(20));
         Handle before = sheet::cellWord(line, col);
         // A text that only reads as text compiles the second time, with the "@" the first try added.
-        const formula::CompiledFormula result = testing_support::compileAt(line, col, text, sheet::EMPTY_FLAGS);
+        const formula::CompiledFormula result = testing_support::compileAt(line, col, text, cell_flags::STRING_INPUT);
         sheet::moveTo(line, col);
         if (result.ok && formula::storeCompiledFormula(result)) {
             ++compiled;
-            ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & sheet::FORMULA) << text;
+            ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & cell_flags::FORMULA) << text;
             formula::setTableWrites(pick(2) == 0);
             sheet::moveTo(line, col);
             formula::evaluateCell(pick(2) == 0);

@@ -1,6 +1,7 @@
 // Fuzz target of formula texts: each line of the input is compiled for a cell of a small worksheet,
 // stored and evaluated; the worksheet is recalculated and shown; the source rebuilt from every stored
 // formula must compile again.
+#include "base/cell_flags.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
 #include "formula/recalculation.h"
@@ -24,12 +25,12 @@ void putValues() {
     for (int line = 1; line <= 3; ++line) {
         sheet::moveTo(line, 1);
         sheet::setCurValue(line * 1.5);
-        sheet::setCurFlags(sheet::NUMBER_FLAGS);
+        sheet::setCurFlags(cell_flags::INPUT);
         (void)sheet::storeNumber();
     }
     sheet::moveTo(1, 2);
     sheet::setCurText("text");
-    sheet::setCurFlags(sheet::EMPTY_FLAGS);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     (void)sheet::storeString();
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuzz target of the graph-file reader: any bytes, read as the words of a .grc file and applied to the
 // graph definition, which is then drawn over a small worksheet in both picture sizes.
 #include "backend/picture.h"
+#include "base/cell_flags.h"
 #include "fuzz/fuzz_support.h"
 #include "graph/definition.h"
 #include "graph/drawing.h"
@@ -12,11 +13,11 @@ void putCells() {
             sheet::moveTo(line, col);
             if (line == 1 || col == 1) {
                 sheet::setCurText(line == 1 ? "title" : "x");
-                sheet::setCurFlags(sheet::EMPTY_FLAGS);
+                sheet::setCurFlags(cell_flags::STRING_INPUT);
                 (void)sheet::storeString();
             } else {
                 sheet::setCurValue((line - 3) * 37.5 + col);
-                sheet::setCurFlags(sheet::NUMBER_FLAGS);
+                sheet::setCurFlags(cell_flags::INPUT);
                 (void)sheet::storeNumber();
             }
         }

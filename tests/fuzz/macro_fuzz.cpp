@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "fuzz/fuzz_support.h"
 #include "macro/macro_state.h"
@@ -24,7 +25,7 @@ void freshScratch() {
 void putText(int line, int col, std::string_view text) {
     sheet::moveTo(line, col);
     sheet::setCurText(text.substr(0, 72));
-    sheet::setCurFlags(sheet::EMPTY_FLAGS);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
     (void)sheet::storeString();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // Fuzz target of the print-settings reader: any bytes, used as a .prc file; a small worksheet is then
 // printed and documented with those settings into a file that is thrown away.
+#include "base/cell_flags.h"
 #include "files/file_rec.h"
 #include "fuzz/fuzz_support.h"
 #include "print/print_output.h"
@@ -12,11 +13,11 @@ void putCells() {
             sheet::moveTo(line, col);
             if (col == 2) {
                 sheet::setCurText("label");
-                sheet::setCurFlags(sheet::EMPTY_FLAGS);
+                sheet::setCurFlags(cell_flags::STRING_INPUT);
                 (void)sheet::storeString();
             } else {
                 sheet::setCurValue(line * 100.25 + col);
-                sheet::setCurFlags(sheet::NUMBER_FLAGS);
+                sheet::setCurFlags(cell_flags::INPUT);
                 (void)sheet::storeNumber();
             }
         }

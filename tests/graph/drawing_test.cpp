@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "graph/drawing.h"
 #include "sheet/number_format.h"
@@ -238,7 +239,7 @@ TEST_F(GraphDrawing, XyTypesTakeXFromTheLabels) {
     double xs[] = {0.012, 0.05, 0.087};
     double ys[] = {1, 3, 2};
     for (int k = 0; k < 3; ++k) {
-        putNumber(k + 2, 1, xs[k], sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 3));
+        putNumber(k + 2, 1, xs[k], cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_FIXED, 3));
         putNumber(k + 2, 2, ys[k]);
     }
     for (unsigned type : {graph::XY, graph::TOKXY, graph::SCATTR}) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "console/prompt.h"
 #include "files/file_fixture.h"
@@ -58,14 +59,14 @@ protected:
         loadAt(line, col);
         return sheet::reg().curWord == 0;
     }
-    double numberAt(int line, int col, uint16_t expectedFlags = sheet::INPUT) {
+    double numberAt(int line, int col, uint16_t expectedFlags = cell_flags::INPUT) {
         loadAt(line, col);
         EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
         return sheet::reg().curValue;
     }
     std::string textAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
+        EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
         return sheet::reg().curText.str();
     }
     testing_support::ScratchDir scratch;
@@ -142,7 +143,7 @@ TEST_F(DifFileTest, SavingOverAFileAsksFirst) {
 }
 
 TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
-    putNumber(1, 1, 1234.5, sheet::NUMBER_FLAGS | 0x12);  // the format bits are not part of the file
+    putNumber(1, 1, 1234.5, cell_flags::INPUT | 0x12);  // the format bits are not part of the file
     putText(1, 2, "a \"quoted\" word");
     putFormula(2, 1, "[1,1]*2");
     putNumber(2, 2, -1e-7);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "files/file_fixture.h"
 #include "interchange/dif_file.h"
 #include "interchange/text_files.h"
@@ -27,7 +28,7 @@ std::string cellAt(int line, int col) {
     sheet::loadCellAt(line, col);
     const sheet::CellRegister& r = sheet::reg();
     if (r.curWord == 0) return "";
-    if (r.curFlags & sheet::STRING) {
+    if (r.curFlags & cell_flags::STRING) {
         std::string text = "'";
         for (char ch : r.curText.view()) {
             uint8_t b = uint8_t(ch);

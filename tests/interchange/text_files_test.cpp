@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "console/prompt.h"
 #include "files/file_fixture.h"
 #include "sheet/number_format.h"
@@ -79,7 +80,7 @@ protected:
 TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
     putNumber(1, 1, 12);
     putText(1, 2, "a text that runs on");  // over the empty (1,3)
-    putNumber(2, 1, 1234, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_COMMAS, 0));
+    putNumber(2, 1, 1234, cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_COMMAS, 0));
     putFormula(2, 2, "[1,1]*2");
     putText(2, 3, "x");
     putNumber(9, 9, 5);  // outside the block
@@ -117,9 +118,9 @@ TEST_F(TextFilesTest, SavesPositionalAndCommaLines) {
 TEST_F(TextFilesTest, EveryCellReadsBackAsItsOwnField) {
     putText(1, 1, "say \"hi\", then go");
     putText(1, 2, "two\r\nlines");
-    putNumber(1, 3, 1234567, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_COMMAS, 0));
-    putNumber(1, 4, 12.5, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 1));
-    putNumber(2, 1, 1e12, sheet::NUMBER_FLAGS | sheet::makeFormat(sheet::FORMAT_FIXED, 2));
+    putNumber(1, 3, 1234567, cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_COMMAS, 0));
+    putNumber(1, 4, 12.5, cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_FIXED, 1));
+    putNumber(2, 1, 1e12, cell_flags::INPUT | sheet::makeFormat(sheet::FORMAT_FIXED, 2));
     putText(2, 2, "a\rb");
     putText(2, 3, "c\nd");
     putText(2, 4, "\"");
@@ -181,7 +182,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     putNumber(2, 1, 5);                 // a number cell takes only numbers
     putText(2, 2, "old");               // a string cell takes any text
     putFormula(3, 1, "[2,1]+1");        // formulas are never touched
-    putNumber(1, 4, 99, sheet::NUMBER_FLAGS & ~sheet::INPUT);  // no input
+    putNumber(1, 4, 99, 0);  // no input
     putText(2, 4, "kept");              // beyond the end of a short record
     files_test::writeAll(path("f.txt"),
                          "   left  abcd  tail   kept\r\n"
@@ -198,7 +199,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     EXPECT_TRUE(emptyAt(2, 3));              // the record has only blanks there
     EXPECT_EQ(stringAt(2, 4), "kept");         // the record ends before the col
     loadAt(3, 1);
-    EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
+    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::FORMULA);
     EXPECT_EQ(stringAt(3, 2), "1234");
     EXPECT_EQ(stringAt(3, 3), "5");            // the record fills only the cols it reaches
     EXPECT_TRUE(emptyAt(3, 4));
@@ -388,7 +389,7 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     sheet::closeRecords();
     sheet::setRecordPreview(true);
     loadAt(1, 2);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::STRING);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING);
     EXPECT_EQ(sheet::reg().curText.str(), "second   ");
     loadAt(1, 1);
     EXPECT_EQ(sheet::reg().curText.str(), "first    ");

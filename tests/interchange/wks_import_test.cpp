@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "commands/display.h"
 #include "console/prompt.h"
@@ -68,14 +69,14 @@ protected:
         loadAt(line, col);
         return sheet::reg().curWord == 0;
     }
-    double numberAt(int line, int col, uint16_t expectedFlags = sheet::INPUT) {
+    double numberAt(int line, int col, uint16_t expectedFlags = cell_flags::INPUT) {
         loadAt(line, col);
         EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
         return sheet::reg().curValue;
     }
     std::string textAt(int line, int col) {
         loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, sheet::STRING | sheet::INPUT) << "[" << line << "," << col << "]";
+        EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
         return sheet::reg().curText.str();
     }
     int cellCount() {
@@ -123,11 +124,11 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     EXPECT_EQ(sheet::columnStart(2), 15);
     EXPECT_EQ(sheet::columnStart(3), 15 + sheet::MAX_WIDTH);
 
-    EXPECT_EQ(numberAt(1, 1, sheet::INPUT | 0x32), -5.0);
+    EXPECT_EQ(numberAt(1, 1, cell_flags::INPUT | 0x32), -5.0);
     EXPECT_EQ(numberAt(2, 1), 1.5);
     EXPECT_EQ(textAt(1, 2), "hello");
     EXPECT_EQ(textAt(1, 3), std::string(72, 'x'));
-    EXPECT_EQ(numberAt(2, 2, sheet::INPUT | 0x52), 42.0);  // the formula's value only
+    EXPECT_EQ(numberAt(2, 2, cell_flags::INPUT | 0x52), 42.0);  // the formula's value only
     EXPECT_EQ(textAt(3, 3), "abc");                         // a string value has no prefix to drop
     EXPECT_EQ(cellCount(), 6);
     EXPECT_TRUE(sheet::header().fileName.empty());
@@ -177,7 +178,7 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     putFormula(2, 3, "[1,1]*2");  // keeps its formula
     putNumber(3, 2, 5);            // a number refuses a word
     putText(3, 3, "was text");     // a string takes a number
-    putNumber(5, 2, 1, sheet::NUMBER_FLAGS | 0x12);
+    putNumber(5, 2, 1, cell_flags::INPUT | 0x12);
     write("b", BOF + range(0, 0, 200, 200) + width(0, 30) + integer(0, 0, 11) + number(1, 0, 2.5) +
                    formula(0, 1, 77) + label(1, 1, "'word") + number(1, 1, 3.25) + label(0, 2, "'abc") +
                    integer(0, 3, 4, 0x22) + label(0, 4, "'12") + label(2, 0, "'beyond") + integer(0, 6, 9) + END);
@@ -188,11 +189,11 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     EXPECT_EQ(sheet::columnWidth(2), sheet::DEFAULT_WIDTH);
     EXPECT_EQ(numberAt(2, 2), 11.0);
     loadAt(2, 3);
-    EXPECT_TRUE(sheet::reg().curFlags & sheet::FORMULA);
+    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::FORMULA);
     EXPECT_EQ(numberAt(3, 2), 77.0);  // a formula cell's value
     EXPECT_EQ(numberAt(3, 3), 3.25);  // the word went in, then the number over it
     EXPECT_EQ(textAt(4, 2), "abc");
-    EXPECT_EQ(numberAt(5, 2, sheet::INPUT | 0x12), 4.0);  // the cell keeps its own format
+    EXPECT_EQ(numberAt(5, 2, cell_flags::INPUT | 0x12), 4.0);  // the cell keeps its own format
     EXPECT_EQ(textAt(6, 2), "12");                         // a label stays a text
     EXPECT_TRUE(isEmpty(2, 4));
     EXPECT_TRUE(isEmpty(8, 2));
@@ -353,7 +354,7 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
     ASSERT_TRUE(interchange::loadWksReform(samples + "write_L1"));
     EXPECT_EQ(sheet::header().lineCount, 4);
     EXPECT_EQ(sheet::header().colCount, 4);
-    EXPECT_EQ(numberAt(3, 3, sheet::INPUT | 0x09), 41689.0);
+    EXPECT_EQ(numberAt(3, 3, cell_flags::INPUT | 0x09), 41689.0);
     EXPECT_DOUBLE_EQ(numberAt(3, 4), 0.3);
     EXPECT_EQ(textAt(2, 4), "sheetjs");
     EXPECT_EQ(textAt(4, 3), "qux");
@@ -380,7 +381,7 @@ TEST_F(WksImportTest, OtherProgramsFiles) {
     EXPECT_EQ(sheet::header().colCount, 15);
     EXPECT_EQ(sheet::columnWidth(2), 12);
     EXPECT_EQ(textAt(1, 15), "KSAV");
-    EXPECT_EQ(numberAt(3, 1, sheet::INPUT | 0x10), 4001.0);
+    EXPECT_EQ(numberAt(3, 1, cell_flags::INPUT | 0x10), 4001.0);
 }
 
 using WksSession = files_test::ScratchDir;

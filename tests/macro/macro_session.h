@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "support/cells.h"
 #include "support/session.h"
 
@@ -19,7 +20,7 @@ inline void putLine(int line, int col, const std::vector<std::string>& texts) {
         if (t.empty()) continue;
         double v = 0;
         if (sheet::readNumber(t, v)) putNumber(line, col + int(i), v);
-        else putText(line, col + int(i), t, uint16_t(sheet::STRING | sheet::INPUT));
+        else putText(line, col + int(i), t, cell_flags::STRING_INPUT);
     }
 }
 
@@ -28,7 +29,7 @@ inline std::string cellAt(int line, int col) {
     pointAt(line, col);
     sheet::loadCell();
     if (sheet::reg().curWord == 0) return "<empty>";
-    if (sheet::reg().curFlags & sheet::STRING) return sheet::reg().curText.str();
+    if (sheet::reg().curFlags & cell_flags::STRING) return sheet::reg().curText.str();
     std::string s = std::to_string(sheet::reg().curValue);
     return s;
 }

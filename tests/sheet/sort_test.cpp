@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "console/screen.h"
 #include "formula/compiler.h"
@@ -34,7 +35,7 @@ struct SortTest : testing_support::WorksheetTest<> {
         for (int l = line1; l <= line2; ++l) {
             sheet::loadCellAt(l, col);
             if (sheet::reg().curWord == 0) out.push_back("-");
-            else if (sheet::reg().curFlags & sheet::STRING) out.push_back(sheet::reg().curText.str());
+            else if (sheet::reg().curFlags & cell_flags::STRING) out.push_back(sheet::reg().curText.str());
             else out.push_back(std::to_string(int(sheet::reg().curValue)));
         }
         return out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "commands/modify_commands.h"
 #include "sheet/table_view.h"
@@ -154,11 +155,11 @@ TEST_F(TableView, DataScreenShowsTheSliceAndWritesTheTable) {
     EXPECT_TRUE(type(2, 2, "5"));
     EXPECT_TRUE(type(3, 2, "2.5 "));
     EXPECT_EQ(value(2, 2), 5);
-    EXPECT_EQ(flags(2, 2), tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(flags(2, 2), cell_flags::INPUT);
     EXPECT_EQ(text(2, 2), "       5");  // the table's default format
     // The consolidated element shows the sum and takes no input.
     EXPECT_EQ(value(4, 2), 7.5);
-    EXPECT_EQ(flags(4, 2), tables::KIND_COMPUTED);
+    EXPECT_EQ(flags(4, 2), cell_flags::COMPUTED_NUMBER);
     EXPECT_FALSE(type(4, 2, "1"));
     EXPECT_EQ(value(4, 2), 7.5);
     // A text that is no number, and anything typed into the headings, is dropped without a word.
@@ -178,7 +179,7 @@ TEST_F(TableView, DataScreenShowsTheSliceAndWritesTheTable) {
     EXPECT_TRUE(tableview::setPosition(5, 1));  // the total of both regions
     data();
     EXPECT_EQ(value(3, 2), 2.5);
-    EXPECT_EQ(flags(3, 2), tables::KIND_COMPUTED);
+    EXPECT_EQ(flags(3, 2), cell_flags::COMPUTED_NUMBER);
 }
 
 TEST_F(TableView, CopyWritesTableCellsThatTakeTheirKind) {
@@ -211,7 +212,7 @@ TEST_F(TableView, FourDimensionTitleAndRoles) {
     EXPECT_EQ(tableview::state().viewTitle.view(), "total feb *LIN* *COL* ");
     EXPECT_EQ(sheet::header().lineCount, 3);  // PRODUCT down the lines
     EXPECT_EQ(sheet::header().colCount, 4);   // REGION across the cols
-    EXPECT_EQ(flags(2, 2), tables::KIND_COMPUTED);
+    EXPECT_EQ(flags(2, 2), cell_flags::COMPUTED_NUMBER);
 }
 
 TEST_F(TableView, StringsAlongTheLastDimension) {
@@ -222,7 +223,7 @@ TEST_F(TableView, StringsAlongTheLastDimension) {
     EXPECT_EQ(sheet::columnWidth(3), 9);
     EXPECT_TRUE(type(2, 2, "first note here"));
     EXPECT_TRUE(type(2, 3, "abcdef"));
-    EXPECT_EQ(flags(2, 2), tables::KIND_STORED_STRING);
+    EXPECT_EQ(flags(2, 2), cell_flags::STRING_INPUT);
     EXPECT_EQ(text(2, 2), "first note h");
     EXPECT_EQ(text(2, 3), padded("abc", 9));
     // Along a string table's other dimensions a calculated element is stored like any other.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/values.h"
 #include "commands/worksheet_file_commands.h"
 #include "console/prompt.h"
@@ -90,15 +91,15 @@ struct WorksheetFileTest : files_test::ScratchDir {
         sheet::setWidths(2, 2, 12);
         ASSERT_TRUE(sheet::setColumnFormat(3, 0x32));
         putNumber(1, 1, 5.0);
-        putNumber(2, 3, -1.5, sheet::NUMBER_FLAGS | 0x12);
+        putNumber(2, 3, -1.5, cell_flags::INPUT | 0x12);
         putText(1, 2, "abc");
         putText(3, 1, "abc");
         putText(2, 1, "x");
-        putFormula(4, 1, sheet::FORMULA);
-        putFormula(4, 2, sheet::FORMULA);
-        putFormula(4, 3, sheet::FORMULA | 0x12);  // loaded first: its flags must not become the entry's
+        putFormula(4, 1, cell_flags::FORMULA);
+        putFormula(4, 2, cell_flags::FORMULA);
+        putFormula(4, 3, cell_flags::FORMULA | 0x12);  // loaded first: its flags must not become the entry's
         sheet::moveTo(5, 1);
-        sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+        sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
         ASSERT_TRUE(sheet::storeFormula("'r'", nullptr, 0, CODE, 3));
         sheet::setCurText("zzz");
         ASSERT_TRUE(sheet::storeCell());
@@ -145,7 +146,7 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     loadAt(3, 1);
     EXPECT_EQ(sheet::reg().curText.str(), "abc");
     loadAt(4, 3);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA | 0x12);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA | 0x12);
     EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveLink, 0u);
     EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveNumber, 0u);
     sheet::NameResult x = sheet::findName("x");
@@ -177,7 +178,7 @@ TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     loadAt(3, 1);
     EXPECT_EQ(sheet::reg().curWord, sheet::cellWord(1, 2));  // one shared entry
     loadAt(4, 2);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA);
     EXPECT_TRUE(std::isnan(sheet::reg().curValue));  // not recalculated yet
     Handle entry = sheet::formulaRecord(sheet::reg().curWord)->formula;
     EXPECT_EQ(sheet::formulaPlaceholderText(entry), "#+1");
@@ -315,7 +316,7 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
             loadAt(1, 1);
             EXPECT_EQ(sheet::reg().curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
             loadAt(4, 3);
-            EXPECT_EQ(bool(sheet::reg().curFlags & sheet::FORMULA), c.kept >= FIRST_FORMULA);
+            EXPECT_EQ(bool(sheet::reg().curFlags & cell_flags::FORMULA), c.kept >= FIRST_FORMULA);
         }
         arena::releaseLow();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/options.h"
 #include "base/values.h"
 #include "base/work_mode.h"
@@ -25,7 +26,7 @@ using namespace testing_support;
 struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscRecordingBackend> {
     // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
     static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<sheet::CellRef> refs,
-                           uint16_t flags = sheet::FORMULA) {
+                           uint16_t flags = cell_flags::FORMULA) {
         sheet::moveTo(line, col);
         sheet::setCurFlags(flags);
         static const uint8_t code[] = {'#', 'h'};
@@ -56,7 +57,7 @@ TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
         for (int c : {1, 9, 20}) {
             loadAt(l, c);
             EXPECT_TRUE(sheet::reg().curEmpty);
-            EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+            EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT);
             EXPECT_EQ(sheet::reg().curWord, 0u);
             EXPECT_EQ(sheet::reg().curValue, 0.0);
             EXPECT_TRUE(sheet::reg().curText.empty());
@@ -166,10 +167,10 @@ TEST_F(WorksheetModelTest, SizeLimitsAndCellNumbers) {
 }
 
 TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
-    ASSERT_TRUE(storeNumberAt(2, 3, 12.5, sheet::NUMBER_FLAGS | 0x12));
+    ASSERT_TRUE(storeNumberAt(2, 3, 12.5, cell_flags::INPUT | 0x12));
     loadAt(2, 3);
     EXPECT_FALSE(sheet::reg().curEmpty);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::NUMBER_FLAGS | 0x12);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::INPUT | 0x12);
     EXPECT_EQ(sheet::reg().curValue, 12.5);
     Handle record = sheet::reg().curWord;
     ASSERT_TRUE(storeNumberAt(2, 3, -1.0));  // rewritten in place
@@ -178,19 +179,19 @@ TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
     EXPECT_EQ(sheet::reg().curValue, -1.0);
 
     // STRING or FORMULA in the flags of a number store must not turn the record into something else.
-    ASSERT_TRUE(storeNumberAt(2, 4, 7.0, sheet::STRING | sheet::INPUT));
+    ASSERT_TRUE(storeNumberAt(2, 4, 7.0, cell_flags::STRING_INPUT));
     loadAt(2, 4);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::INPUT);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::INPUT);
     EXPECT_EQ(sheet::reg().curValue, 7.0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "total   "));
     loadAt(2, 3);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT);
     EXPECT_EQ(sheet::reg().curText.str(), "total");
     ASSERT_TRUE(storeNumberAt(2, 3, 3.0));  // a string cell gets a new number record
     loadAt(2, 3);
     EXPECT_EQ(sheet::reg().curValue, 3.0);
-    EXPECT_EQ(sheet::reg().curFlags & sheet::STRING, 0);
+    EXPECT_EQ(sheet::reg().curFlags & cell_flags::STRING, 0);
 
     ASSERT_TRUE(storeTextAt(2, 3, "   "));  // an empty text erases
     loadAt(2, 3);
@@ -199,10 +200,10 @@ TEST_F(WorksheetModelTest, NumbersStringsAndTheirFlags) {
 
 TEST_F(WorksheetModelTest, EqualTextsShareOneEntry) {
     ASSERT_TRUE(storeTextAt(1, 1, "abc"));
-    ASSERT_TRUE(storeTextAt(5, 2, "abc  ", sheet::STRING));  // the later flags are not applied
+    ASSERT_TRUE(storeTextAt(5, 2, "abc  ", cell_flags::STRING));  // the later flags are not applied
     EXPECT_EQ(sheet::cellWord(1, 1), sheet::cellWord(5, 2));
     loadAt(5, 2);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT);
     ASSERT_TRUE(storeTextAt(1, 1, "xyz"));
     loadAt(5, 2);
     EXPECT_EQ(sheet::reg().curText.str(), "abc");
@@ -245,22 +246,22 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         uint16_t flags;
     };
     const Case cases[] = {
-        {"abc into an empty cell", EMPTY, sheet::INPUT, true, "abc", true, TEXT, sheet::EMPTY_FLAGS},
-        {"12 into an empty cell", EMPTY, sheet::INPUT, true, "12", true, NUMBER, sheet::NUMBER_FLAGS},
-        {"abc into a number", NUMBER, sheet::NUMBER_FLAGS | 0x12, true, "abc", false, NUMBER, sheet::NUMBER_FLAGS | 0x12},
-        {"5 into a number keeps its format", NUMBER, sheet::NUMBER_FLAGS | 0x12, true, "5", true, NUMBER,
-         sheet::NUMBER_FLAGS | 0x12},
-        {"12 into a string", TEXT, sheet::EMPTY_FLAGS, true, "12", true, TEXT, sheet::EMPTY_FLAGS},
-        {"without auto an empty cell takes a string", EMPTY, 0, false, "12", true, TEXT, sheet::EMPTY_FLAGS},
-        {"without auto a number refuses text", NUMBER, 0, false, "x", false, NUMBER, sheet::NUMBER_FLAGS | 0x12},
-        {"without auto a number takes a number", NUMBER, 0, false, " 3 ", true, NUMBER, sheet::NUMBER_FLAGS | 0x12},
+        {"abc into an empty cell", EMPTY, cell_flags::INPUT, true, "abc", true, TEXT, cell_flags::STRING_INPUT},
+        {"12 into an empty cell", EMPTY, cell_flags::INPUT, true, "12", true, NUMBER, cell_flags::INPUT},
+        {"abc into a number", NUMBER, cell_flags::INPUT | 0x12, true, "abc", false, NUMBER, cell_flags::INPUT | 0x12},
+        {"5 into a number keeps its format", NUMBER, cell_flags::INPUT | 0x12, true, "5", true, NUMBER,
+         cell_flags::INPUT | 0x12},
+        {"12 into a string", TEXT, cell_flags::STRING_INPUT, true, "12", true, TEXT, cell_flags::STRING_INPUT},
+        {"without auto an empty cell takes a string", EMPTY, 0, false, "12", true, TEXT, cell_flags::STRING_INPUT},
+        {"without auto a number refuses text", NUMBER, 0, false, "x", false, NUMBER, cell_flags::INPUT | 0x12},
+        {"without auto a number takes a number", NUMBER, 0, false, " 3 ", true, NUMBER, cell_flags::INPUT | 0x12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sheet::createNewWorksheet());
         if (c.before == NUMBER) {
 
-            ASSERT_TRUE(storeNumberAt(4, 4, 99.0, sheet::NUMBER_FLAGS | 0x12));
+            ASSERT_TRUE(storeNumberAt(4, 4, 99.0, cell_flags::INPUT | 0x12));
 
         }
         if (c.before == TEXT) {
@@ -292,17 +293,17 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
 TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#", {abs(2, 2)}));
     sheet::moveTo(1, 1);
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurText("5");
     EXPECT_FALSE(sheet::acceptText(true));
     loadAt(1, 1);
     EXPECT_TRUE(std::isnan(sheet::reg().curValue));
 
     // A formula that writes to a table takes typed numbers as its result and keeps the formula.
-    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, sheet::FORMULA | sheet::INPUT));
+    ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(2, 2)}, cell_flags::FORMULA | cell_flags::INPUT));
     Handle entry = sheet::formulaRecord(sheet::cellWord(1, 2))->formula;
     sheet::moveTo(1, 2);
-    sheet::setCurFlags(sheet::FORMULA | sheet::INPUT);
+    sheet::setCurFlags(cell_flags::FORMULA | cell_flags::INPUT);
     sheet::setCurText("7");
     EXPECT_TRUE(sheet::acceptText(true));
     loadAt(1, 2);
@@ -328,7 +329,7 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
     text += 'x';
     EXPECT_FALSE(sheet::composeFormulaKey(text, refs, 2, key));
     sheet::moveTo(1, 1);
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     static const uint8_t code[] = {'h'};
     EXPECT_FALSE(sheet::storeFormula(text, refs, 2, code, 1));
     loadAt(1, 1);
@@ -345,7 +346,7 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     Handle e3 = sheet::formulaRecord(sheet::cellWord(3, 2))->formula;
     EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 2))->formula, e3);
     EXPECT_NE(sheet::formulaRecord(sheet::cellWord(5, 2))->formula, e3);
-    EXPECT_EQ(dictionary::value(e3), sheet::FORMULA);
+    EXPECT_EQ(dictionary::value(e3), cell_flags::FORMULA);
     EXPECT_EQ(sheet::formulaPlaceholderText(e3), "#+#");
     ASSERT_EQ(sheet::formulaRefCount(e3), 2);
     EXPECT_EQ(sheet::formulaRef(e3, 1), rel(0, -1));
@@ -361,7 +362,7 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
     options::setRelRefAsPosition(false);
 
     // Placeholders inside quoted text stay; a reference beyond the worksheet prints as [ERR].
-    ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, sheet::FORMULA | sheet::STRING));
+    ASSERT_TRUE(storeFormulaAt(6, 1, "'#'|$", {rel(-10, 0)}, cell_flags::FORMULA | cell_flags::STRING));
     sheet::moveTo(6, 1);
     ASSERT_TRUE(sheet::formulaSource());
     EXPECT_EQ(sheet::reg().formulaText.str(), "'#'|[ERR]");
@@ -373,9 +374,9 @@ TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
 TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     ASSERT_TRUE(storeFormulaAt(1, 1, "#*2", {abs(2, 1)}));
     loadAt(1, 1);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA);
     EXPECT_TRUE(values::isUndefined(sheet::reg().curValue));
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurValue(42.0);
     sheet::setResultsStored(false);
     ASSERT_TRUE(sheet::storeCell());
@@ -394,30 +395,30 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     EXPECT_TRUE(values::isUndefined(sheet::reg().curValue));
 
     // A string formula: empty until it has a result; an empty text result is empty again.
-    ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, sheet::FORMULA | sheet::STRING));
+    ASSERT_TRUE(storeFormulaAt(2, 2, "$", {abs(1, 1)}, cell_flags::FORMULA | cell_flags::STRING));
     loadAt(2, 2);
     EXPECT_TRUE(sheet::reg().curEmpty);
-    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("hello");
     ASSERT_TRUE(sheet::storeCell());
     loadAt(2, 2);
     EXPECT_FALSE(sheet::reg().curEmpty);
     EXPECT_EQ(sheet::reg().curText.str(), "hello");
-    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("");
     ASSERT_TRUE(sheet::storeCell());
     loadAt(2, 2);
     EXPECT_TRUE(sheet::reg().curEmpty);
 
     // A number formula replaced by a text formula must not read the old number as a text handle.
-    ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, sheet::FORMULA | sheet::STRING));
+    ASSERT_TRUE(storeFormulaAt(1, 1, "$", {abs(2, 1)}, cell_flags::FORMULA | cell_flags::STRING));
     loadAt(1, 1);
     EXPECT_TRUE(sheet::reg().curEmpty);
     EXPECT_TRUE(sheet::reg().curText.empty());
 
     // A result store into a cell that holds no formula stores nothing.
     sheet::moveTo(9, 9);
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     EXPECT_FALSE(sheet::storeCell());
     loadAt(9, 9);
     EXPECT_TRUE(sheet::reg().curEmpty);
@@ -449,7 +450,7 @@ TEST_F(WorksheetModelTest, ReferenceBytesThatAreBlanksSurviveTheKeyTrim) {
 }
 
 TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
-    ASSERT_TRUE(storeNumberAt(1, 1, 5.0, sheet::NUMBER_FLAGS | 0x12));
+    ASSERT_TRUE(storeNumberAt(1, 1, 5.0, cell_flags::INPUT | 0x12));
     sheet::cellTextAt(1, 1);
     EXPECT_EQ(sheet::reg().curText.str(), "    5.00");
     ASSERT_TRUE(storeTextAt(1, 2, "label"));
@@ -461,7 +462,7 @@ TEST_F(WorksheetModelTest, CellTextShowsValuesOrFormulas) {
     sheet::setValuesShown(false);
     sheet::cellText();
     EXPECT_EQ(sheet::reg().curText.str(), "[1,1]+[1,");
-    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING);
+    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::STRING);
     sheet::setValuesShown(true);
 }
 
@@ -541,8 +542,8 @@ TEST_F(WorksheetModelTest, FindingNames) {
     ASSERT_TRUE(storeTextAt(2, 3, "total"));
     ASSERT_TRUE(storeTextAt(4, 1, "twice"));
     ASSERT_TRUE(storeTextAt(9, 9, "twice"));
-    ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, sheet::FORMULA | sheet::STRING));
-    sheet::setCurFlags(sheet::FORMULA | sheet::STRING);
+    ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, cell_flags::FORMULA | cell_flags::STRING));
+    sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("result");
     ASSERT_TRUE(sheet::storeCell());
     EXPECT_TRUE(sheet::header().namesDirty);
@@ -600,7 +601,7 @@ TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     EXPECT_TRUE(sheet::header().changed && sheet::header().orderDirty);
     EXPECT_FALSE(sheet::header().resultsStored || sheet::header().namesDirty);
     clear();
-    sheet::setCurFlags(sheet::FORMULA);
+    sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurValue(2);
     ASSERT_TRUE(sheet::storeCell());
     EXPECT_TRUE(sheet::header().resultsStored);
@@ -635,11 +636,11 @@ TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
         EXPECT_EQ(sheet::storeFlags(), c <= 2) << c;
     }
     loadAt(1, 1);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::NUMBER_FLAGS | 0x32);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::INPUT | 0x32);
     loadAt(1, 2);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::FORMULA | 0x32);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA | 0x32);
     loadAt(1, 3);
-    EXPECT_EQ(sheet::reg().curFlags, sheet::EMPTY_FLAGS);
+    EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT);
 }
 
 TEST_F(WorksheetModelTest, MemoryExhaustionDropsStoresQuietly) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "base/options.h"
 #include "base/values.h"
 #include "files/file_fixture.h"
@@ -149,9 +150,9 @@ TEST_F(Tables, ReadsComputeWeightedConsolidations) {
     ASSERT_TRUE(put("num", {"east", "feb"}, 11));
     EXPECT_TRUE(tables::tablesModified());
     EXPECT_EQ(num("num", {"east", "jan"}), 5);
-    EXPECT_EQ(last.kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(last.kind, cell_flags::INPUT);
     EXPECT_EQ(num("num", {"total", "jan"}), 12);
-    EXPECT_EQ(last.kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(last.kind, cell_flags::COMPUTED_NUMBER);
     EXPECT_EQ(num("num", {"dbl", "feb"}), 22);
     EXPECT_EQ(num("num", {"dbl", "q1"}), 30);    // weights multiply: 2 x 3 x cell(east, jan)
     EXPECT_EQ(num("num", {"total", "q1"}), 36);  // 3 x (5 + 7)
@@ -183,7 +184,7 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     PString<72> s;
     ASSERT_TRUE(readText("STR", k, s));
     EXPECT_EQ(s.view(), "fifteen ch");
-    EXPECT_EQ(last.kind, tables::KIND_STORED_STRING);
+    EXPECT_EQ(last.kind, cell_flags::STRING_INPUT);
     EXPECT_TRUE(tables::writeString("STR", k.data(), 2, PString<72>("ab   ")));
     (void)readText("STR", k, s);  // the text is what is checked
     EXPECT_EQ(s.view(), "ab");
@@ -200,13 +201,13 @@ TEST_F(Tables, StringsAlongTheLastDimension) {
     auto kq = keys({"east", "q1"});
     (void)readText("STR", kq, s);  // a computed cell: its text and kind are checked
     EXPECT_EQ(s.view(), "*ERR*");
-    EXPECT_EQ(last.kind, tables::KIND_COMPUTED);
+    EXPECT_EQ(last.kind, cell_flags::COMPUTED_NUMBER);
     EXPECT_EQ(last.number, 3);
     // Reads at current elements, as table views make them.
     tables::setCurrentElement(0, 1);
     tables::setCurrentElement(1, 4);
     tables::ReadResult r = tables::readCurrent();
-    EXPECT_EQ(r.kind, tables::KIND_STORED_STRING);
+    EXPECT_EQ(r.kind, cell_flags::STRING_INPUT);
     EXPECT_EQ(r.text.view(), "ab");
     EXPECT_TRUE(std::isnan(r.number));
     tables::setCurrentElement(1, 5);  // beyond the dimension: the failure value, nothing written
@@ -454,7 +455,7 @@ TEST_F(Tables, LowMemoryGivesTheDefaultsAndIgnoresWrites) {
     arena::checkMemory();
     ASSERT_TRUE(arena::memoryLow());
     EXPECT_TRUE(std::isnan(num("num", {"east", "jan"})));
-    EXPECT_EQ(last.kind, tables::KIND_STORED_NUMBER);
+    EXPECT_EQ(last.kind, cell_flags::INPUT);
     EXPECT_EQ(last.text.view(), "*ERR*");
     EXPECT_TRUE(put("num", {"east", "jan"}, 1));
     EXPECT_FALSE(tables::tablesModified());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/cell_flags.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
 #include "sheet/worksheet.h"
@@ -19,7 +20,7 @@ inline void pointAt(int line, int col) {
 }
 
 // Stores a number with its flags; false when the store is refused (memory ran out).
-inline bool storeNumberAt(int line, int col, double value, uint16_t flags = sheet::NUMBER_FLAGS) {
+inline bool storeNumberAt(int line, int col, double value, uint16_t flags = cell_flags::INPUT) {
     pointAt(line, col);
     sheet::setCurValue(value);
     sheet::setCurFlags(flags);
@@ -27,7 +28,7 @@ inline bool storeNumberAt(int line, int col, double value, uint16_t flags = shee
 }
 
 // Stores a text as a string cell (trailing blanks go, an empty text erases the cell); false when refused.
-inline bool storeTextAt(int line, int col, std::string_view text, uint16_t flags = sheet::EMPTY_FLAGS) {
+inline bool storeTextAt(int line, int col, std::string_view text, uint16_t flags = cell_flags::STRING_INPUT) {
     pointAt(line, col);
     sheet::setCurText(text);
     sheet::setCurFlags(flags);
@@ -35,10 +36,10 @@ inline bool storeTextAt(int line, int col, std::string_view text, uint16_t flags
 }
 
 // The same, for tests that need the store to succeed: a refusal fails the test.
-inline void putNumber(int line, int col, double value, uint16_t flags = sheet::NUMBER_FLAGS) {
+inline void putNumber(int line, int col, double value, uint16_t flags = cell_flags::INPUT) {
     ASSERT_TRUE(storeNumberAt(line, col, value, flags)) << "number into [" << line << "," << col << "]";
 }
-inline void putText(int line, int col, std::string_view text, uint16_t flags = sheet::EMPTY_FLAGS) {
+inline void putText(int line, int col, std::string_view text, uint16_t flags = cell_flags::STRING_INPUT) {
     ASSERT_TRUE(storeTextAt(line, col, text, flags)) << "text into [" << line << "," << col << "]";
 }
 
@@ -95,14 +96,14 @@ inline std::string textAt(int line, int col) {
 // A cell the test expects to hold a string (a number fails the test): its text.
 inline std::string stringAt(int line, int col) {
     loadAt(line, col);
-    EXPECT_TRUE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::STRING) << "[" << line << "," << col << "]";
     return sheet::reg().curText.str();
 }
 
 // A cell the test expects to hold a number (a string fails the test): its value.
 inline double numberAt(int line, int col) {
     loadAt(line, col);
-    EXPECT_FALSE(sheet::reg().curFlags & sheet::STRING) << "[" << line << "," << col << "]";
+    EXPECT_FALSE(sheet::reg().curFlags & cell_flags::STRING) << "[" << line << "," << col << "]";
     return sheet::reg().curValue;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/cell_flags.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet_file.h"
 #include "support/cells.h"
@@ -62,7 +63,7 @@ inline void writeSampleFiles(const std::string& dir) {
             std::string f = l[c];
             if (f.empty()) continue;
             if (f.find_first_not_of("0123456789") == std::string::npos) putNumber(line, c + 1, std::stod(f));
-            else putText(line, c + 1, f, uint16_t(sheet::STRING | sheet::INPUT));
+            else putText(line, c + 1, f, cell_flags::STRING_INPUT);
         }
         ++line;
     }
