@@ -11,6 +11,7 @@
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "bench_support.h"
 #include "formula/compiler.h"
@@ -62,7 +63,7 @@ std::string makeAutoexec() {
             if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return "";
         }
     }
-    if (!sheet::saveWorksheet("autoexec", sheet::WORKSHEET_EXT)) return "";
+    if (!sheet::saveWorksheet("autoexec", file_kinds::WORKSHEET.ext)) return "";
     console::setBackend(nullptr);
     dir = scratch.path.string();
     return dir;
@@ -108,7 +109,7 @@ void BM_LoadAndRecalcHeadless(benchmark::State& state) {
     for (auto _ : state) {
         shell::resetProgramState(ARENA_BYTES);
         shell::setWorkMode(shell::WORKSHEET);
-        right = right && sheet::readWorksheet("autoexec", sheet::WORKSHEET_EXT) && formula::recalculateAfterLoad() &&
+        right = right && sheet::readWorksheet("autoexec", file_kinds::WORKSHEET.ext) && formula::recalculateAfterLoad() &&
                 lastLineRight();
     }
     if (!right) state.SkipWithError("the chain came out wrong");

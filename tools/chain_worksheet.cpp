@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "formula/compiler.h"
 #include "platform/headless_backend.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
             else ok = l < lines ? storeNumber(l, c, l) : storeFormula(l, c, "sum([1,+0]:[-1,+0])");
         }
     }
-    ok = ok && sheet::saveWorksheet(argv[3], sheet::WORKSHEET_EXT);
+    ok = ok && sheet::saveWorksheet(argv[3], file_kinds::WORKSHEET.ext);
     if (!ok) std::fputs("plexo_chain_worksheet: the worksheet could not be built or written\n", stderr);
     return ok ? 0 : 1;
 }

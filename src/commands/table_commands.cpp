@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "console/messages.h"
 #include "console/prompt.h"
@@ -13,7 +14,7 @@
 namespace tables {
 
 void createTable() {
-    std::optional<console::FileAnswer> answer = console::askFileName("create", "", 'D');
+    std::optional<console::FileAnswer> answer = console::askFileName("create", "", file_kinds::TABLE.letter);
     if (!answer) return;
     const PString<72>& fileName = answer->name;
     console::PromptFields fields;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/file_kinds.h"
 #include "commands/dimension_compile_commands.h"
 #include "commands/display.h"
 #include "console/messages.h"
@@ -58,21 +59,21 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
     redisplayWorksheet();
 }
 
-void loadCommand(char typeLetter, std::string_view ext, Recalculation recalculation) {
-    offerFileName(typeLetter);
-    std::optional<console::FileAnswer> answer = console::askFileName("load", "", typeLetter);
+void loadCommand(const file_kinds::FileKind& kind, Recalculation recalculation) {
+    offerFileName(kind.letter);
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "", kind.letter);
     if (!answer) return;
     const PString<72>& name = answer->name;
-    bool loaded = loadWorksheet(name.view(), ext);
+    bool loaded = loadWorksheet(name.view(), kind.ext);
     afterLoad(loaded, name.view(), recalculation);
 }
 
-bool saveCommand(char typeLetter, std::string_view ext) {
-    offerFileName(typeLetter);
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "", typeLetter);
+bool saveCommand(const file_kinds::FileKind& kind) {
+    offerFileName(kind.letter);
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "", kind.letter);
     if (!answer) return false;
     const PString<72>& name = answer->name;
-    if (!saveWorksheet(name.view(), ext)) return false;
+    if (!saveWorksheet(name.view(), kind.ext)) return false;
     setFileName(name);
     redisplayWorksheet();
     return true;
@@ -104,22 +105,24 @@ bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro start
     return true;
 }
 
-void loadWorksheetCommand() { loadCommand('W', WORKSHEET_EXT, state.loadRecalc ? AFTER_LOAD : NO_RECALCULATION); }
-void saveWorksheetCommand() { saveCommand('W', WORKSHEET_EXT); }
-void loadDimensionWorksheetCommand() { loadCommand('i', DIMENSION_WORKSHEET_EXT, AS_THEY_STAND); }
+void loadWorksheetCommand() {
+    loadCommand(file_kinds::WORKSHEET, state.loadRecalc ? AFTER_LOAD : NO_RECALCULATION);
+}
+void saveWorksheetCommand() { saveCommand(file_kinds::WORKSHEET); }
+void loadDimensionWorksheetCommand() { loadCommand(file_kinds::DIMENSION_WORKSHEET, AS_THEY_STAND); }
 // The dimension is compiled from the worksheet only once the worksheet itself is safely saved. Until the
 // dimension file agrees with it, the worksheet keeps its changes: leaving it still asks.
 void saveDimensionWorksheetCommand() {
     bool wasChanged = header().changed;
-    if (!saveCommand('i', DIMENSION_WORKSHEET_EXT)) return;
+    if (!saveCommand(file_kinds::DIMENSION_WORKSHEET)) return;
     if (!compileDimensionCommand(header().fileName.view())) setChanged(wasChanged);  // shows its own faults
 }
 
 bool loadStartupWorksheet() { return openWorksheetFile(STARTUP_WORKSHEET, StartMacro::RUN); }
 
 bool openWorksheetFile(std::string_view name, StartMacro startMacro) {
-    console::rememberFileName(name, 'W');
-    bool loaded = loadWorksheet(name, WORKSHEET_EXT, startMacro);
+    console::rememberFileName(name, file_kinds::WORKSHEET.letter);
+    bool loaded = loadWorksheet(name, file_kinds::WORKSHEET.ext, startMacro);
     afterLoad(loaded, name, AFTER_LOAD);
     return loaded;
 }

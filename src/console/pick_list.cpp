@@ -9,6 +9,7 @@
 #include "backend/keys.h"
 #include "base/check.h"
 #include "base/cp437.h"
+#include "base/file_kinds.h"
 #include "console/screen.h"
 
 namespace console {
@@ -17,8 +18,6 @@ namespace {
 
 PickListState state;
 ElementHooks hooks;
-
-const char* const FILE_TYPES[] = {"WRK", "TAB", "TXT", "CMA", "DBF", "DIF", "PRC", "GRC", "DIX", "DIW", "WKS"};
 
 void addItem(std::string_view name) {
     if (state.itemCount >= MAX_ITEMS) return;
@@ -104,20 +103,8 @@ bool movePickSelection(uint8_t key) {
 }
 
 std::string_view fileTypeForLetter(char letter) {
-    switch (letter) {
-        case 'W': return "WRK";
-        case 'D': return "TAB";
-        case 'T': return "TXT";
-        case 'C': return "CMA";
-        case 'B': return "DBF";
-        case 'd': return "DIF";
-        case 'P': return "PRC";
-        case 'G': return "GRC";
-        case 'I': return "DIX";
-        case 'i': return "DIW";
-        case 'w': return "WKS";
-        default: return {};
-    }
+    const file_kinds::FileKind* kind = file_kinds::byLetter(letter);
+    return kind != nullptr ? kind->type : std::string_view();
 }
 
 void listDirectory(std::string_view ext) {
@@ -149,7 +136,7 @@ void buildPickList(char subtype) {
     startList();
     switch (subtype) {
         case 'Q':
-            for (const char* t : FILE_TYPES) addItem(t);
+            for (const file_kinds::FileKind* k : file_kinds::PROMPT_KINDS) addItem(k->type);
             break;
         case 'O':
             addItem("A");

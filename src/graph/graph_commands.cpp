@@ -7,6 +7,7 @@
 
 #include "backend/backend.h"
 #include "backend/picture.h"
+#include "base/file_kinds.h"
 #include "base/options.h"
 #include "commands/display.h"
 #include "console/keyboard.h"
@@ -120,10 +121,10 @@ void enterTitles() {
 }
 
 void saveGraph() {
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "", 'G');
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "", file_kinds::GRAPH.letter);
     if (answer) {
         files::FileRec rec;
-        if (files::openWrite(rec, answer->name.view(), ".grc", true)) {
+        if (files::openWrite(rec, answer->name.view(), file_kinds::GRAPH.ext, true)) {
             std::array<uint8_t, GRAPH_FILE_SIZE> bytes = encodeDefinition(state().definition);
             files::writeBytes(rec, bytes.data(), int(bytes.size()));
             // A failed commit has been reported by the file layer; the old file is untouched.
@@ -134,10 +135,10 @@ void saveGraph() {
 }
 
 void loadGraph() {
-    std::optional<console::FileAnswer> answer = console::askFileName("use", "", 'G');
+    std::optional<console::FileAnswer> answer = console::askFileName("use", "", file_kinds::GRAPH.letter);
     if (!answer) return;
     files::FileRec rec;
-    if (!files::openRead(rec, answer->name.view(), ".grc", true)) {
+    if (!files::openRead(rec, answer->name.view(), file_kinds::GRAPH.ext, true)) {
         sheet::redisplayWorksheet();
         return;
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/check.h"
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -17,7 +18,6 @@ namespace {
 
 const char* const INDEX_NAME = "ndex";
 const char* const TEXT_NAME = "text";
-const char* const HELP_EXT = ".hlp";
 const char* const END_KEY = "999";
 
 HelpState help;
@@ -27,16 +27,17 @@ std::vector<std::string> installedDirs;
 // Opens a help file through the search order, then where the program installed it. Only when it is
 // nowhere does the file layer report it (as the search order's own "file not found").
 bool openHelpFile(files::FileRec& rec, const char* name) {
-    if (files::openRead(rec, name, HELP_EXT, false)) return true;
+    const std::string_view ext = file_kinds::HELP.ext;
+    if (files::openRead(rec, name, ext, false)) return true;
     for (const std::string& dir : installedDirs) {
         if (dir.empty()) continue;
         std::string path = dir.back() == '/' ? dir + name : dir + "/" + name;
         // Only where the file is: opening in a directory that is not there would say "path not found".
         std::string found;
-        if (!files::findFile(path + HELP_EXT, found)) continue;
-        if (files::openRead(rec, path, HELP_EXT, false)) return true;
+        if (!files::findFile(path + std::string(ext), found)) continue;
+        if (files::openRead(rec, path, ext, false)) return true;
     }
-    return bool(files::openRead(rec, name, HELP_EXT, true));  // fails again, now with the message
+    return bool(files::openRead(rec, name, ext, true));  // fails again, now with the message
 }
 
 // Reads the index up to its "999" record, the end of the file (a missing end record) or the 249th entry.

@@ -6,6 +6,7 @@
 
 #include "base/cell_flags.h"
 #include "base/cp437.h"
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "base/values.h"
 #include "console/messages.h"
@@ -20,7 +21,7 @@ namespace {
 // happened, as the other readers do.
 bool readFile(std::string_view name, std::string& bytes) {
     files::FileRec rec;
-    if (!files::openRead(rec, name, CSV_EXT, true)) return false;
+    if (!files::openRead(rec, name, file_kinds::CSV.ext, true)) return false;
     uint8_t c = 0;
     while (files::readBytes(rec, &c, 1)) bytes.push_back(char(c));
     files::closeRead(rec);
@@ -160,7 +161,7 @@ std::string csvLine(const std::vector<CsvField>& fields) {
 
 bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, CSV_EXT, true)) return false;
+    if (!files::openWrite(rec, name, file_kinds::CSV.ext, true)) return false;
     console::showPleaseWait();
     std::vector<CsvField> fields(size_t(c2 - c1 + 1));
     for (int line = l1; line <= l2 && !rec.failed; ++line) {

@@ -16,8 +16,6 @@
 
 namespace interchange {
 
-inline constexpr std::string_view CSV_EXT = ".csv";
-
 struct CsvField {
     std::string text;  // code page 437
     bool quoted = false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
@@ -175,7 +176,7 @@ bool difNumberText(double value, std::string& out) {
 
 bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, DIF_EXT, true)) return false;
+    if (!files::openWrite(rec, name, file_kinds::DIF.ext, true)) return false;
     console::showPleaseWait();
     writeHeader(rec, c2 - c1 + 1, l2 - l1 + 1);
     files::writeTextLine(rec, "-1,0");
@@ -195,7 +196,7 @@ bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
 
 bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
     Reader r;
-    if (!files::openRead(r.rec, name, DIF_EXT, true)) return false;
+    if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
     console::showPleaseWait();
     // TABLE, its pair and string; VECTORS; then its pair and string, TUPLES with its pair and string, DATA
     // with its pair and string, and the "-1,0" that opens the data are passed over.
@@ -207,7 +208,7 @@ bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
 }
 
 void saveDifCommand() {
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", 'd');
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", file_kinds::DIF.letter);
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
@@ -216,7 +217,7 @@ void saveDifCommand() {
 }
 
 void loadDifCommand() {
-    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", 'd');
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", file_kinds::DIF.letter);
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;

@@ -5,8 +5,6 @@
 
 namespace interchange {
 
-inline constexpr std::string_view DIF_EXT = ".dif";
-
 // The text of a number item's value: one digit, a point, 14 decimals, "E", the exponent's sign and its
 // digits (two, three when it needs them), e.g. 1.23450000000000E+03; a leading "-" for negatives. False
 // for a value that is no number (the undefined value, any not-a-number, an infinity).

@@ -4,6 +4,8 @@
 
 #include "backend/keys.h"
 #include "base/cell_flags.h"
+#include "base/check.h"
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "commands/display.h"
 #include "console/menus.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr size_t COMMA_LINE_LIMIT = 2046;
 
 struct TextFileState {
-    char fileKind = 'T';
+    const file_kinds::FileKind* kind = &file_kinds::POSITIONAL_TEXT;  // the format chosen
     // The file processRecords, loadText and the tests read records from.
     files::FileRec recordFile;
     DbaseFile dbase;
@@ -107,8 +109,8 @@ void loadRecordLine(int line, int c1, int c2) {
 // The format menus. False on Esc.
 bool chooseAsciiKind() {
     switch (console::chooseFromMenu("..positn..commas", "ASCII FILE DELIMITED BY")) {
-        case console::K_F1: state.fileKind = 'T'; return true;
-        case console::K_F2: state.fileKind = 'C'; return true;
+        case console::K_F1: state.kind = &file_kinds::POSITIONAL_TEXT; return true;
+        case console::K_F2: state.kind = &file_kinds::COMMA_TEXT; return true;
         default: return false;
     }
 }
@@ -116,28 +118,25 @@ bool chooseAsciiKind() {
 bool chooseReadKind() {
     switch (console::chooseFromMenu("..ascii ..dbase ", "FILE FORMAT IS")) {
         case console::K_F1: return chooseAsciiKind();
-        case console::K_F2: state.fileKind = 'B'; return true;
+        case console::K_F2: state.kind = &file_kinds::DBASE; return true;
         default: return false;
     }
 }
 
 }  // namespace
 
-char fileKind() { return state.fileKind; }
+char fileKind() { return state.kind->letter; }
 
-void setFileKind(char kind) { state.fileKind = kind; }
+void setFileKind(char kind) {
+    const file_kinds::FileKind* k = file_kinds::byLetter(kind);
+    bool textKind = k == &file_kinds::POSITIONAL_TEXT || k == &file_kinds::COMMA_TEXT || k == &file_kinds::DBASE;
+    PLEXO_ASSERT(textKind);
+    if (textKind) state.kind = k;
+}
 
 void resetTextFiles() {
     state = TextFileState{};
     resetRecordPreview();
-}
-
-std::string_view kindExtension(char kind) {
-    switch (kind) {
-        case 'C': return ".cma";
-        case 'B': return ".dbf";
-        default: return ".txt";
-    }
 }
 
 std::string commaFieldsToPositions(std::string_view line, int* reach) {
@@ -178,10 +177,10 @@ std::string commaFieldsToPositions(std::string_view line, int* reach) {
 
 bool openRecords(std::string_view name) {
     recordFile = files::FileRec();
-    if (!files::openRead(recordFile, name, kindExtension(state.fileKind), true)) return false;
+    if (!files::openRead(recordFile, name, state.kind->ext, true)) return false;
     setCurrentRecord({});
     dbase = DbaseFile();
-    if (state.fileKind == 'B' && !openDbase(recordFile, dbase)) {
+    if (state.kind == &file_kinds::DBASE && !openDbase(recordFile, dbase)) {
         files::closeRead(recordFile);
         return false;
     }
@@ -190,7 +189,7 @@ bool openRecords(std::string_view name) {
 
 bool readRecord() {
     std::string raw;
-    if (state.fileKind == 'B') {
+    if (state.kind == &file_kinds::DBASE) {
         if (!readDbaseRecord(recordFile, dbase, raw)) return false;
         state.recordReach = int(raw.size());
     } else {
@@ -198,7 +197,7 @@ bool readRecord() {
         // A line that did not end within RECORD_SIZE characters ends the file.
         if (recordFile.atEnd) return false;
         state.recordReach = int(raw.size());
-        if (state.fileKind == 'C') raw = commaFieldsToPositions(raw, &state.recordReach);
+        if (state.kind == &file_kinds::COMMA_TEXT) raw = commaFieldsToPositions(raw, &state.recordReach);
     }
     setCurrentRecord(raw);
     return true;
@@ -221,10 +220,10 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
 
 bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, kindExtension(state.fileKind), true)) return false;
+    if (!files::openWrite(rec, name, state.kind->ext, true)) return false;
     std::string text;
     for (int line = l1; line <= l2 && !rec.failed; ++line) {
-        if (state.fileKind == 'C') commaLine(line, c1, c2, text);
+        if (state.kind == &file_kinds::COMMA_TEXT) commaLine(line, c1, c2, text);
         else lineText(line, c1, c2, RECORD_SIZE, text, true);
         files::writeLongLine(rec, text);
     }
@@ -255,7 +254,7 @@ bool processRecords(std::string_view name) {
 
 void loadTextCommand() {
     if (!chooseReadKind()) return;
-    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", state.fileKind);
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", state.kind->letter);
     if (!answer) return;
     const CellRef& a = answer->first;
     const CellRef& b = answer->last;
@@ -266,7 +265,7 @@ void loadTextCommand() {
 
 void saveTextCommand() {
     if (!chooseAsciiKind()) return;
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", state.fileKind);
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", state.kind->letter);
     if (!answer) return;
     const CellRef& a = answer->first;
     const CellRef& b = answer->last;
@@ -277,7 +276,7 @@ void saveTextCommand() {
 
 void processCommand() {
     if (!chooseReadKind()) return;
-    std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.fileKind);
+    std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.kind->letter);
     if (!answer) return;
     // A file that could not be opened or written has been reported by the file layer.
     (void)processRecords(answer->name.view());

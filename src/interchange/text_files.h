@@ -11,15 +11,12 @@
 
 namespace sheet {
 
-// The format chosen by the format menus: 'T' positional text, 'C' comma-delimited text, 'B' dBase.
-// The letter is also the file prompt's type letter. 'T' at start-up.
+// The format chosen by the format menus, as the type letter of its file kind (base/file_kinds.h): 'T'
+// positional text, 'C' comma-delimited text, 'B' dBase. 'T' at start-up; another letter is not taken.
 char fileKind();
 void setFileKind(char kind);
 // The format back to 'T', no file open for records, the record preview off.
 void resetTextFiles();
-
-// The extension that goes with a format letter, with its leading ".".
-std::string_view kindExtension(char kind);
 
 // Turns one comma-delimited line into positions: field k starts at ColumnStart(k) + 1; a double quote
 // toggles quoted mode, in which "," is an ordinary character, and a doubled quote inside quotes is one

@@ -7,6 +7,7 @@
 #include "base/arena.h"
 #include "base/cell_flags.h"
 #include "base/check.h"
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "commands/display.h"
 #include "console/messages.h"
@@ -231,7 +232,7 @@ struct Reader {
 // for the stack of every thread the program may run on.
 std::unique_ptr<Reader> openFile(std::string_view name, Mode mode) {
     auto reader = std::make_unique<Reader>();
-    if (!files::openRead(reader->rec, name, WKS_EXT, true)) return nullptr;
+    if (!files::openRead(reader->rec, name, file_kinds::WKS.ext, true)) return nullptr;
     reader->mode = mode;
     console::showPleaseWait();
     return reader;
@@ -275,7 +276,7 @@ bool loadWksReform(std::string_view name) {
 }
 
 void loadWksBlockCommand() {
-    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", 'w');
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", file_kinds::WKS.letter);
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
@@ -285,7 +286,8 @@ void loadWksBlockCommand() {
 
 void loadWksReformCommand() {
     if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
-    std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", 'w');
+    std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "",
+                                                                       file_kinds::WKS.letter);
     if (!answer) return;
     if (loadWksReform(answer->name.view())) sheet::resetWindows(1, 1);
     sheet::redisplayWorksheet();

@@ -6,8 +6,6 @@
 
 namespace interchange {
 
-inline constexpr std::string_view WKS_EXT = ".wks";
-
 // The number format (kind * 16 + decimals) of a cell's format byte: 0xFF is the default (0); otherwise
 // the low 4 bits are the decimals and bits 4 to 6 the type: fixed, scientific, currency (dollar),
 // percent and comma (commas) give kinds 1, 2, 3, 5 and 4, every other type kind 0.

@@ -5,6 +5,7 @@
 
 #include "backend/keys.h"
 #include "base/cell_ref.h"
+#include "base/file_kinds.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
@@ -136,12 +137,12 @@ void layoutMenu() {
 }
 
 void saveCommand() {
-    std::optional<console::FileAnswer> answer = console::askFileName("save", "", 'P');
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "", file_kinds::PRINT_SETTINGS.letter);
     if (answer) (void)savePrc(answer->name.view());  // a failed save was reported and kept the old file
 }
 
 void useCommand() {
-    std::optional<console::FileAnswer> answer = console::askFileName("use", "", 'P');
+    std::optional<console::FileAnswer> answer = console::askFileName("use", "", file_kinds::PRINT_SETTINGS.letter);
     if (answer) (void)usePrc(answer->name.view());  // a file that could not be read was reported
 }
 

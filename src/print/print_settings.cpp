@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_kinds.h"
 #include "files/file_rec.h"
 
 namespace print {
@@ -189,7 +190,7 @@ Settings decodePrc(const uint8_t* bytes, int size, const Settings& base) {
 
 bool savePrc(std::string_view name) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, PRC_EXT, true)) return false;
+    if (!files::openWrite(rec, name, file_kinds::PRINT_SETTINGS.ext, true)) return false;
     std::array<uint8_t, PRC_BYTES> b = encodePrc(state);
     files::writeBytes(rec, b.data(), PRC_BYTES);
     return files::commitWrite(rec);
@@ -197,7 +198,7 @@ bool savePrc(std::string_view name) {
 
 bool usePrc(std::string_view name) {
     files::FileRec rec;
-    if (!files::openRead(rec, name, PRC_EXT, true)) return false;
+    if (!files::openRead(rec, name, file_kinds::PRINT_SETTINGS.ext, true)) return false;
     uint8_t b[PRC_BYTES] = {};
     int words = 0;
     while (words < PRC_BYTES / 2 && files::readBytes(rec, b + 2 * words, 2)) ++words;

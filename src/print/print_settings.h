@@ -10,7 +10,6 @@
 
 namespace print {
 
-inline constexpr std::string_view PRC_EXT = ".prc";
 inline constexpr int PRC_BYTES = 200;
 inline constexpr int NO_FRAME = -1;
 

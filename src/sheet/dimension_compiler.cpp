@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "files/file_rec.h"
 #include "sheet/worksheet.h"
@@ -346,7 +347,7 @@ bool storageAndConsolidation(Compilation& c) {
 // Step 6: the dimension file.
 bool writeFile(const Compilation& c, std::string_view name) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, ".dix", false)) return false;
+    if (!files::openWrite(rec, name, file_kinds::DIMENSION.ext, false)) return false;
     const DimHeader& h = *c.header;
     files::writeWord(rec, dimensions::DIX_MAGIC);
     files::writeWord(rec, h.elementCount);

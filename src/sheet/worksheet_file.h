@@ -11,8 +11,6 @@
 
 namespace sheet {
 
-inline constexpr std::string_view WORKSHEET_EXT = ".wrk";
-inline constexpr std::string_view DIMENSION_WORKSHEET_EXT = ".diw";
 inline constexpr std::string_view STARTUP_WORKSHEET = "autoexec";
 
 // Asked between the records of a load: false when the user broke off.

@@ -9,6 +9,7 @@
 
 #include "backend/backend.h"
 #include "base/cp437.h"
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
 #include "commands/recalc_commands.h"
@@ -77,8 +78,6 @@ sheet::CellRef usedCorner() {
     return corner;
 }
 
-char textKind(const std::string& ext) { return ext == ".txt" ? 'T' : ext == ".cma" ? 'C' : 'B'; }
-
 // The macro started last runs through the worksheet menu until it ends: the menu's next key read then
 // finds no key and unwinds. False when the macro was still running then (it waited for a key). Any other
 // failure goes on to the step's caller.
@@ -93,53 +92,118 @@ bool runMacro() {
     return false;
 }
 
-bool loadStep(const BatchStep& step) {
-    const std::string& name = step.file;
-    const BatchBlock& b = step.block;
-    int l2 = step.hasBlock ? b.l2 : sheet::header().lineCount;
-    int c2 = step.hasBlock ? b.c2 : sheet::header().colCount;
-    int l1 = step.hasBlock ? b.l1 : 1;
-    int c1 = step.hasBlock ? b.c1 : 1;
-    if (step.ext == ".wrk") {
-        sheet::StartMacro start = run.startMacros ? sheet::StartMacro::RUN : sheet::StartMacro::SKIP;
-        return sheet::openWorksheetFile(name, start) && runMacro();
-    }
-    if (step.ext == ".csv") {
-        return step.hasBlock ? interchange::loadCsv(name, l1, c1, l2, c2) : interchange::loadCsvReform(name);
-    }
-    if (step.ext == ".wks") {
-        return step.hasBlock ? interchange::loadWksBlock(name, l1, c1, l2, c2) : interchange::loadWksReform(name);
-    }
-    if (step.ext == ".dif") return interchange::loadDif(name, l1, c1, l2, c2);
-    sheet::setFileKind(textKind(step.ext));
-    return sheet::loadText(name, l1, c1, l2, c2);
+// The block a load goes into: the one given, else the whole worksheet.
+BatchBlock loadBlock(const BatchStep& step) {
+    if (step.hasBlock) return step.block;
+    BatchBlock b;
+    b.l2 = sheet::header().lineCount;
+    b.c2 = sheet::header().colCount;
+    return b;
 }
 
-bool saveStep(const BatchStep& step) {
-    const std::string& name = step.file;
-    if (step.ext == ".wrk") {
-        if (!sheet::saveWorksheet(name, sheet::WORKSHEET_EXT)) return false;
-        sheet::setFileName(name);
-        return true;
+// The block a save writes: the one given, else the cells in use. False (told) when it reaches beyond
+// the worksheet.
+bool saveBlock(const BatchStep& step, BatchBlock& b) {
+    b = step.block;
+    if (!step.hasBlock) {
+        sheet::CellRef last = usedCorner();
+        b = BatchBlock{};
+        b.l2 = last.line;
+        b.c2 = last.col;
     }
-    sheet::CellRef last = usedCorner();
-    const BatchBlock& b = step.block;
-    int l1 = step.hasBlock ? b.l1 : 1, c1 = step.hasBlock ? b.c1 : 1;
-    int l2 = step.hasBlock ? b.l2 : last.line, c2 = step.hasBlock ? b.c2 : last.col;
-    if (l2 > sheet::header().lineCount || c2 > sheet::header().colCount) {
+    if (b.l2 > sheet::header().lineCount || b.c2 > sheet::header().colCount) {
         writeLine("the block reaches beyond the worksheet");
         return false;
     }
-    if (step.ext == ".csv") return interchange::saveCsv(name, l1, c1, l2, c2);
-    if (step.ext == ".dif") return interchange::saveDif(name, l1, c1, l2, c2);
-    sheet::setFileKind(textKind(step.ext));
-    return sheet::saveText(name, l1, c1, l2, c2);
+    return true;
+}
+
+bool loadWorksheetFile(const BatchStep& step) {
+    sheet::StartMacro start = run.startMacros ? sheet::StartMacro::RUN : sheet::StartMacro::SKIP;
+    return sheet::openWorksheetFile(step.file, start) && runMacro();
+}
+
+bool saveWorksheetFile(const BatchStep& step) {
+    if (!sheet::saveWorksheet(step.file, file_kinds::WORKSHEET.ext)) return false;
+    sheet::setFileName(step.file);
+    return true;
+}
+
+// Without a block a .csv or .wks file makes a worksheet of its own size.
+bool loadCsvFile(const BatchStep& step) {
+    const BatchBlock& b = step.block;
+    return step.hasBlock ? interchange::loadCsv(step.file, b.l1, b.c1, b.l2, b.c2)
+                         : interchange::loadCsvReform(step.file);
+}
+
+bool saveCsvFile(const BatchStep& step) {
+    BatchBlock b;
+    return saveBlock(step, b) && interchange::saveCsv(step.file, b.l1, b.c1, b.l2, b.c2);
+}
+
+bool loadWksFile(const BatchStep& step) {
+    const BatchBlock& b = step.block;
+    return step.hasBlock ? interchange::loadWksBlock(step.file, b.l1, b.c1, b.l2, b.c2)
+                         : interchange::loadWksReform(step.file);
+}
+
+bool loadDifFile(const BatchStep& step) {
+    BatchBlock b = loadBlock(step);
+    return interchange::loadDif(step.file, b.l1, b.c1, b.l2, b.c2);
+}
+
+bool saveDifFile(const BatchStep& step) {
+    BatchBlock b;
+    return saveBlock(step, b) && interchange::saveDif(step.file, b.l1, b.c1, b.l2, b.c2);
+}
+
+// Positional text, comma text and dBase: the format menus' choice made by the file's kind.
+bool loadTextFile(const BatchStep& step) {
+    BatchBlock b = loadBlock(step);
+    sheet::setFileKind(step.fileKind->letter);
+    return sheet::loadText(step.file, b.l1, b.c1, b.l2, b.c2);
+}
+
+bool saveTextFile(const BatchStep& step) {
+    BatchBlock b;
+    if (!saveBlock(step, b)) return false;
+    sheet::setFileKind(step.fileKind->letter);
+    return sheet::saveText(step.file, b.l1, b.c1, b.l2, b.c2);
+}
+
+// How a run loads and saves each kind of file it takes; nullptr where it does not.
+struct BatchFormat {
+    const file_kinds::FileKind* kind;
+    bool (*load)(const BatchStep&);
+    bool (*save)(const BatchStep&);
+};
+const BatchFormat FORMATS[] = {
+    {&file_kinds::WORKSHEET, loadWorksheetFile, saveWorksheetFile},
+    {&file_kinds::DIF, loadDifFile, saveDifFile},
+    {&file_kinds::WKS, loadWksFile, nullptr},
+    {&file_kinds::POSITIONAL_TEXT, loadTextFile, saveTextFile},
+    {&file_kinds::COMMA_TEXT, loadTextFile, saveTextFile},
+    {&file_kinds::DBASE, loadTextFile, nullptr},
+    {&file_kinds::CSV, loadCsvFile, saveCsvFile},
+};
+
+const BatchFormat* formatOf(const file_kinds::FileKind* kind) {
+    for (const BatchFormat& f : FORMATS) {
+        if (f.kind == kind) return &f;
+    }
+    return nullptr;
+}
+
+bool fileStep(const BatchStep& step) {
+    const BatchFormat* f = formatOf(step.fileKind);
+    bool (*action)(const BatchStep&) = f == nullptr ? nullptr : step.kind == StepKind::LOAD ? f->load : f->save;
+    return action != nullptr && action(step);
 }
 
 bool runStep(const BatchStep& step) {
     switch (step.kind) {
-        case StepKind::LOAD: return loadStep(step);
-        case StepKind::SAVE: return saveStep(step);
+        case StepKind::LOAD:
+        case StepKind::SAVE: return fileStep(step);
         case StepKind::MACRO: return macro::startNamedMacro(step.label) && runMacro();
         case StepKind::RECALC:
             formula::recalcCommand();
@@ -168,8 +232,8 @@ bool runStepReporting(const BatchStep& step) {
 
 std::string stepName(const BatchStep& step) {
     switch (step.kind) {
-        case StepKind::LOAD: return "--load " + step.file + step.ext;
-        case StepKind::SAVE: return "--save " + step.file + step.ext;
+        case StepKind::LOAD: return "--load " + step.file + std::string(step.fileKind->ext);
+        case StepKind::SAVE: return "--save " + step.file + std::string(step.fileKind->ext);
         case StepKind::MACRO: return "--macro " + step.label;
         case StepKind::RECALC: return "--recalc";
         case StepKind::DBSAVE: return "--dbsave";
@@ -188,6 +252,13 @@ void finish() {
 }  // namespace
 
 void resetBatchRun() { run = BatchRun{}; }
+
+const file_kinds::FileKind* batchFileKind(std::string_view ext, bool load) {
+    const file_kinds::FileKind* kind = file_kinds::byExtension(ext);
+    const BatchFormat* f = formatOf(kind);
+    if (f == nullptr || (load ? f->load : f->save) == nullptr) return nullptr;
+    return kind;
+}
 
 int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) {
     // Absolute, so that the preferences' own directory change cannot move the run elsewhere.

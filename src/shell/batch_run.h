@@ -3,7 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
+#include "base/file_kinds.h"
 #include "shell/command_line.h"
 
 namespace shell {
@@ -15,6 +17,10 @@ namespace shell {
 // refused ("out of memory") ends the run. Returns the exit status: 0 when every step was done, 1
 // otherwise.
 [[nodiscard]] int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err);
+
+// The kind of file with that extension (its point included, letter case ignored) when a run can load it
+// (load) or save it (otherwise); nullptr when it cannot.
+const file_kinds::FileKind* batchFileKind(std::string_view ext, bool load);
 
 // The batch run's own state back to the start (no run going on).
 void resetBatchRun();

@@ -1,8 +1,10 @@
 // The command line (MN): the options read into a run description, and the usage text.
 #include "shell/command_line.h"
 
-#include <cctype>
 #include <charconv>
+
+#include "base/file_kinds.h"
+#include "shell/batch_run.h"
 
 namespace shell {
 
@@ -12,25 +14,12 @@ namespace {
 constexpr int MAX_INDEX = 9999;
 constexpr size_t MAX_NAME = 72;
 
-const char* const LOAD_EXTS[] = {".wrk", ".dif", ".wks", ".txt", ".cma", ".dbf", ".csv"};
-const char* const SAVE_EXTS[] = {".wrk", ".dif", ".txt", ".cma", ".csv"};
-
-// The extension of a file name in lower case, with its point; empty when the last part has none.
-std::string extensionOf(std::string_view file) {
+// The extension of a file name, with its point; empty when the last part has none.
+std::string_view extensionOf(std::string_view file) {
     size_t slash = file.find_last_of("/\\");
     size_t dot = file.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-    std::string ext(file.substr(dot));
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-template <size_t N>
-bool oneOf(const std::string& ext, const char* const (&list)[N]) {
-    for (const char* e : list) {
-        if (ext == e) return true;
-    }
-    return false;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    return file.substr(dot);
 }
 
 CommandLine usageError(std::string error) {
@@ -42,13 +31,13 @@ CommandLine usageError(std::string error) {
 
 // A file step's name and extension; error set when the name does not do.
 bool fileStep(const std::string& option, const std::string& file, bool load, BatchStep& step, std::string& error) {
-    step.ext = extensionOf(file);
-    bool known = load ? oneOf(step.ext, LOAD_EXTS) : oneOf(step.ext, SAVE_EXTS);
-    if (!known) {
+    std::string_view ext = extensionOf(file);
+    step.fileKind = batchFileKind(ext, load);
+    if (step.fileKind == nullptr) {
         error = option + ": '" + file + "' has no extension Plexo can " + (load ? "load" : "save");
         return false;
     }
-    step.file = file.substr(0, file.size() - step.ext.size());
+    step.file = file.substr(0, file.size() - ext.size());
     if (step.file.empty() || step.file.size() > MAX_NAME) {
         error = option + ": '" + file + "': a name of 1 to 72 characters before the extension";
         return false;
@@ -105,7 +94,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         BatchStep step;
         std::string error;
         if (!fileStep("worksheet", first, true, step, error)) return usageError(error);
-        if (step.ext != ".wrk") return usageError("'" + first + "' is no worksheet (.wrk) file");
+        if (step.fileKind != &file_kinds::WORKSHEET) return usageError("'" + first + "' is no worksheet (.wrk) file");
         cl.kind = RunKind::OPEN;
         cl.openFile = step.file;
         return cl;
@@ -149,7 +138,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!hasValue) return needsValue();
             bool follows = !cl.steps.empty() && !cl.steps.back().hasBlock &&
                            (cl.steps.back().kind == StepKind::LOAD || cl.steps.back().kind == StepKind::SAVE);
-            if (!follows || cl.steps.back().ext == ".wrk") {
+            if (!follows || cl.steps.back().fileKind == &file_kinds::WORKSHEET) {
                 return usageError("--block follows a --load or --save of a file other than a worksheet");
             }
             if (!parseBlock(args[++k], cl.steps.back().block)) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_kinds.h"
+
 namespace shell {
 
 inline constexpr std::string_view PROGRAM_VERSION = "Plexo 2.0";
@@ -16,13 +18,13 @@ struct BatchBlock {
 
 enum class StepKind { LOAD, SAVE, MACRO, RECALC, DBSAVE };
 
-// One step of a headless run. LOAD and SAVE: file is the name as given and ext its extension in lower
-// case (".wrk", ".csv", ...); with hasBlock, the block to load into or to write. MACRO: label is the name
-// of the macro's first cell.
+// One step of a headless run. LOAD and SAVE: file is the name as given without its extension and
+// fileKind the kind the extension names; with hasBlock, the block to load into or to write. MACRO: label
+// is the name of the macro's first cell.
 struct BatchStep {
     StepKind kind = StepKind::RECALC;
     std::string file;
-    std::string ext;
+    const file_kinds::FileKind* fileKind = nullptr;
     std::string label;
     bool hasBlock = false;
     BatchBlock block;

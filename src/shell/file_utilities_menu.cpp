@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backend/keys.h"
+#include "base/file_kinds.h"
 #include "base/options.h"
 #include "base/pstring.h"
 #include "base/work_mode.h"
@@ -31,7 +32,7 @@ std::string pathOf(const console::PromptFields& fields, int field, const std::st
 // "pick file type: " with wrk offered; the type chosen becomes the type of the "FU lists.
 bool askFileType(std::string& ext) {
     console::PromptFields fields;
-    fields.text[1] = "wrk";
+    fields.text[1] = file_kinds::WORKSHEET.ext.substr(1);
     if (!console::runPrompt("pick file type: \"FQ ", fields)) return false;
     console::setUtilityFileType(text::trimRightView(fields.text[1].view()));
     ext.assign(1, '.').append(console::pickList().utilityFileType.view());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/file_kinds.h"
 #include "base/options.h"
 #include "base/values.h"
 #include "base/work_mode.h"
@@ -172,7 +173,7 @@ bool runMainLoop(const StartOptions& start) {
     if (loop.openFile.empty()) {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;
-        if (files::openRead(rec, sheet::STARTUP_WORKSHEET, sheet::WORKSHEET_EXT, false)) {
+        if (files::openRead(rec, sheet::STARTUP_WORKSHEET, file_kinds::WORKSHEET.ext, false)) {
             files::closeRead(rec);
             loop.autoexecPending = true;
         }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/file_kinds.h"
 #include "base/options.h"
 #include "console/screen.h"
 #include "files/file_rec.h"
@@ -13,7 +14,6 @@ namespace options {
 namespace {
 
 const char* const PREFS_NAME = "plx";
-const char* const PREFS_EXT = ".prf";
 
 struct PreferencesState {
     // The start-up directory in full: startDirectory holds at most 80 characters, and a deeper
@@ -68,7 +68,7 @@ void readPreferences() {
     setStartDirectory(state.startPath);
     setDefaultDirectory(get().startDirectory.view());
     files::FileRec rec;
-    if (files::openRead(rec, PREFS_NAME, PREFS_EXT, false).opened) {
+    if (files::openRead(rec, PREFS_NAME, file_kinds::PREFERENCES.ext, false).opened) {
         PString<255> line;
         while (files::readShortLine(rec, line)) applyLine(line.view());
         files::closeRead(rec);
@@ -83,7 +83,7 @@ void savePreferences() {
     // Where it cannot go back (reported), the file is saved in the directory the program is in.
     (void)returnToStartDirectory();
     files::FileRec rec;
-    if (files::openWrite(rec, PREFS_NAME, PREFS_EXT, true)) {
+    if (files::openWrite(rec, PREFS_NAME, file_kinds::PREFERENCES.ext, true)) {
         files::writeChars(rec, "c");
         files::writeTextLine(rec, o.colourPreference ? "y" : o.herculesPreference ? "h" : "n");
         files::writeChars(rec, "f");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
@@ -25,7 +26,6 @@ namespace shell {
 namespace {
 
 const char* const TABLE_BAR = "..vudata..positn..lines ..colmns..dbsave..vutabl..print ";
-const char* const TABLE_FILE = "D";
 
 // The position screen shows the element lines below its two title lines.
 constexpr int POSITION_START_LINE = 3;
@@ -69,7 +69,7 @@ bool confirmLeave() { return !tables::tablesModified() || console::askYesNo("ign
 }  // namespace
 
 bool tableViewMenu() {
-    std::optional<console::FileAnswer> answer = console::askFileName("view", "", TABLE_FILE[0]);
+    std::optional<console::FileAnswer> answer = console::askFileName("view", "", file_kinds::TABLE.letter);
     if (!answer) return false;
     setWorkMode(TABLE_VIEW);
     // The worksheet gives way to the view first: the table then sets the default format the view's

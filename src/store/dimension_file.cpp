@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "store/dimensions_internal.h"
 #include "store/store_hooks.h"
@@ -70,7 +71,7 @@ bool loadDimension(std::string_view name, Dimension& d) {
     RegistryName registered = r.name[entry];
 
     files::FileRec rec;
-    if (!files::openRead(rec, registered.view(), ".dix", true)) {
+    if (!files::openRead(rec, registered.view(), file_kinds::DIMENSION.ext, true)) {
         store::showMessage("load and save all dimensions");
         return false;
     }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
@@ -13,7 +14,6 @@ namespace {
 
 using dimensions::Dimension;
 
-constexpr const char* EXT = ".tab";
 constexpr int END_MARK = -1;
 
 constexpr std::string_view STRINGS_NOT_LAST = "dimension other than last one contains strings";
@@ -85,7 +85,7 @@ namespace table_file {
 
 bool readHeader(std::string_view name, TableRecord& t) {
     files::FileRec f;
-    files::OpenResult found = files::openRead(f, name, EXT, true);
+    files::OpenResult found = files::openRead(f, name, file_kinds::TABLE.ext, true);
     if (!found) return false;
     t.foreign = found.foundBySearch;
     int magic = uint16_t(files::readWord(f));
@@ -164,7 +164,7 @@ inline void placeCell(const TableRecord& t, const int position[], const uint8_t 
 
 bool readCells(std::string_view name, TableRecord& t) {
     files::FileRec f;
-    if (!files::openRead(f, name, EXT, true)) return false;
+    if (!files::openRead(f, name, file_kinds::TABLE.ext, true)) return false;
     int magic = uint16_t(files::readWord(f));
     if (magic == TAB_MAGIC) files::readWord(f), files::readWord(f), files::readWord(f);
     int k = t.dimCount;
@@ -291,7 +291,8 @@ enum class TableSave { WRITTEN, DECLINED, FAILED };
 // On a write or paging failure the new file is discarded and the old one kept.
 TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format) {
     files::FileRec f;
-    if (!files::openWrite(f, name, EXT, true)) return f.failed ? TableSave::FAILED : TableSave::DECLINED;
+    if (!files::openWrite(f, name, file_kinds::TABLE.ext, true))
+        return f.failed ? TableSave::FAILED : TableSave::DECLINED;
     writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
     if (f.failed) {
         files::abandonWrite(f);
@@ -405,7 +406,7 @@ CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[
         case DimensionsLoad::TOO_FEW: return {false, TOO_FEW};
     }
     files::FileRec f;
-    if (!files::openWrite(f, fileName, EXT, true)) return {false, {}};
+    if (!files::openWrite(f, fileName, file_kinds::TABLE.ext, true)) return {false, {}};
     writeLayout(f, dims, count, stringTable, NEW_COLUMN_WIDTH, format);
     files::writeWord(f, END_MARK);
     return {files::commitWrite(f), {}};

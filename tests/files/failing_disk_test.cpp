@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "commands/dimension_compile_commands.h"
 #include "files/file_fixture.h"
@@ -66,8 +67,8 @@ TEST_F(FailingDiskTest, EverySaveKeepsTheOldFile) {
         const char* ext;
         std::function<bool()> run;  // saves "keep" with the extension
     } saves[] = {
-        {"worksheet", ".wrk", [] { return sheet::saveWorksheet("keep", sheet::WORKSHEET_EXT); }},
-        {"dimension worksheet", ".diw", [] { return sheet::saveWorksheet("keep", sheet::DIMENSION_WORKSHEET_EXT); }},
+        {"worksheet", ".wrk", [] { return sheet::saveWorksheet("keep", file_kinds::WORKSHEET.ext); }},
+        {"dimension worksheet", ".diw", [] { return sheet::saveWorksheet("keep", file_kinds::DIMENSION_WORKSHEET.ext); }},
         {"dimension file", ".dix",
          [] {
              shell::setWorkMode(shell::DIMENSION);

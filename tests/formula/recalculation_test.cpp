@@ -13,6 +13,7 @@
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/values.h"
 #include "commands/display.h"
 #include "console/keyboard.h"
@@ -289,7 +290,7 @@ TEST_F(Recalculation, SaveMakesTheNextRecalculationRebuild) {
     putNumber(3, 1, 1);
     EXPECT_TRUE(formula::recalculate());
     ASSERT_FALSE(sheet::header().orderDirty);
-    ASSERT_TRUE(sheet::saveWorksheet("order", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("order", file_kinds::WORKSHEET.ext));
     EXPECT_TRUE(sheet::header().orderDirty);
 
     putNumber(3, 1, 10);

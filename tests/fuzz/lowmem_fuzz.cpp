@@ -1,6 +1,7 @@
 // Fuzz target of the readers in small arenas: the first byte chooses the reader (.wrk, DIF, .wks
 // reform, comma file) and the second the arena's size (64 KB to 574 KB); the rest is the file. Each
 // run starts from the program's start state in that arena, shows what was read and draws the worksheet.
+#include "base/file_kinds.h"
 #include "commands/display.h"
 #include "formula/recalculation.h"
 #include "fuzz/fuzz_support.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sheet::createNewWorksheet()) return 0;
     switch (reader) {
         case 0:
-            (void)sheet::readWorksheet("f", sheet::WORKSHEET_EXT);
+            (void)sheet::readWorksheet("f", file_kinds::WORKSHEET.ext);
             (void)formula::recalculateAfterLoad();
             break;
         case 1: (void)interchange::loadDif("f", 1, 1, 200, 20); break;

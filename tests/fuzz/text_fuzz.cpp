@@ -1,6 +1,7 @@
 // Fuzz target of the text, comma and dBase readers: the first byte chooses the kind and whether the
 // file is loaded into a block or processed record by record through line 1 (with a formula that reads
 // the record); the rest is the file.
+#include "base/file_kinds.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
 #include "fuzz/fuzz_support.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char kind = kinds[(data[0] & 3) % 3];
     bool process = (data[0] & 4) != 0;
     sheet::setFileKind(kind);
-    std::string name = "f" + std::string(sheet::kindExtension(kind));
+    std::string name = "f" + std::string(file_kinds::byLetter(kind)->ext);
     fuzz::writeFile(name, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     arena::markLow();
     if (sheet::createNewWorksheet()) {

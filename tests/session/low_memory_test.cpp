@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/file_kinds.h"
 #include "commands/worksheet_file_commands.h"
 #include "files/file_fixture.h"
 #include "sheet/worksheet.h"
@@ -165,10 +166,10 @@ TEST(LowMemory, AWorksheetSavedWhenMemoryRanOutLoadsAgainInTheSameSize) {
         shell::installHooks();
         ASSERT_TRUE(full);
         const int stored = cellCount();
-        ASSERT_TRUE(sheet::saveWorksheet("full", sheet::WORKSHEET_EXT));
+        ASSERT_TRUE(sheet::saveWorksheet("full", file_kinds::WORKSHEET.ext));
         ASSERT_TRUE(testing_support::startWorksheet(arenaBytes));
         backend.messages.clear();
-        EXPECT_TRUE(sheet::loadWorksheet("full", sheet::WORKSHEET_EXT));
+        EXPECT_TRUE(sheet::loadWorksheet("full", file_kinds::WORKSHEET.ext));
         for (const std::string& m : backend.messages) EXPECT_EQ(m, OUT_OF_MEMORY);
         EXPECT_EQ(cellCount(), stored);
     }

@@ -12,6 +12,7 @@
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "base/values.h"
 #include "commands/worksheet_file_commands.h"
 #include "console/prompt.h"
@@ -127,18 +128,18 @@ struct WorksheetFileTest : files_test::ScratchDir {
 };
 
 TEST_F(WorksheetFileTest, EmptyWorksheetIsHeaderColsAndTwoEndMarks) {
-    ASSERT_TRUE(sheet::saveWorksheet("empty", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("empty", file_kinds::WORKSHEET.ext));
     std::string bytes = files_test::readAll(dir + "/empty.wrk");
     EXPECT_EQ(bytes.size(), 92u);
     EXPECT_EQ(bytes, plainHeader().w(0xFFFF).w(0xFFFF).s);
     // The dimension worksheet is the same format under its own extension.
-    ASSERT_TRUE(sheet::saveWorksheet("dims", sheet::DIMENSION_WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("dims", file_kinds::DIMENSION_WORKSHEET.ext));
     EXPECT_EQ(files_test::readAll(dir + "/dims.diw"), bytes);
 }
 
 TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     buildSample();
-    ASSERT_TRUE(sheet::saveWorksheet("sample", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("sample", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(files_test::readAll(dir + "/sample.wrk"), sampleBytes());
     EXPECT_FALSE(sheet::header().changed);
     EXPECT_TRUE(sheet::header().orderDirty);
@@ -160,7 +161,7 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
 TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     files_test::writeAll(dir + "/sample.wrk", sampleBytes());
     sheet::setFileName("old");
-    ASSERT_TRUE(sheet::loadWorksheet("sample", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::loadWorksheet("sample", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(sheet::header().fileName.str(), "old");  // naming it is the command's
     EXPECT_FALSE(sheet::header().changed);
     EXPECT_EQ(sheet::header().lineCount, 40);
@@ -191,7 +192,7 @@ TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     loadAt(6, 1);
     EXPECT_TRUE(sheet::reg().curEmpty);
 
-    ASSERT_TRUE(sheet::saveWorksheet("again", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("again", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(files_test::readAll(dir + "/again.wrk"), sampleBytes());
 }
 
@@ -199,7 +200,7 @@ TEST_F(WorksheetFileTest, SavingOverAFileAsksFirst) {
     files_test::writeAll(dir + "/budget.wrk", "old contents");
     putNumber(1, 1, 7.0);
     backend.answer('n');
-    EXPECT_FALSE(sheet::saveWorksheet("budget", sheet::WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::saveWorksheet("budget", file_kinds::WORKSHEET.ext));
     ASSERT_FALSE(backend.messages.empty());
     EXPECT_EQ(backend.messages.back(), "Do you want to update file: budget.wrk? - Press Y/N.");
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk"), "old contents");
@@ -207,7 +208,7 @@ TEST_F(WorksheetFileTest, SavingOverAFileAsksFirst) {
     EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"budget.wrk"});
 
     backend.answer('y');
-    ASSERT_TRUE(sheet::saveWorksheet("budget", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("budget", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk").size(), 92u + 12u);
     EXPECT_FALSE(sheet::header().changed);
 }
@@ -232,7 +233,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
         sheet::setChanged(true);
         backend.messages.clear();
         c.inject();
-        EXPECT_FALSE(sheet::saveWorksheet("keep", sheet::WORKSHEET_EXT));
+        EXPECT_FALSE(sheet::saveWorksheet("keep", file_kinds::WORKSHEET.ext));
         files::clearInjectedFailures();
         EXPECT_EQ(lastMessage(), c.message);
         EXPECT_EQ(files_test::readAll(dir + "/keep.wrk"), "old contents");
@@ -250,7 +251,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
 
 TEST_F(WorksheetFileTest, AMissingFileIsReportedAndChangesNothing) {
     putNumber(2, 2, 3.0);
-    EXPECT_FALSE(sheet::loadWorksheet("nothere", sheet::WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::loadWorksheet("nothere", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(lastMessage(), "file not found: nothere.wrk");
     loadAt(2, 2);
     EXPECT_EQ(sheet::reg().curValue, 3.0);
@@ -302,7 +303,7 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
         putNumber(7, 7, 42.0);
         files_test::writeAll(dir + "/bad.wrk", c.bytes);
         backend.messages.clear();
-        EXPECT_FALSE(sheet::loadWorksheet("bad", sheet::WORKSHEET_EXT));
+        EXPECT_FALSE(sheet::loadWorksheet("bad", file_kinds::WORKSHEET.ext));
         EXPECT_EQ(lastMessage(), "error loading");
         EXPECT_FALSE(sheet::header().loading);
         if (c.kept == OLD) {
@@ -332,7 +333,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     const formula::CompiledFormula compiled = formula::compileFormula();
     ASSERT_TRUE(compiled.ok);
     ASSERT_TRUE(formula::storeCompiledFormula(compiled));
-    ASSERT_TRUE(sheet::saveWorksheet("calc", sheet::WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::saveWorksheet("calc", file_kinds::WORKSHEET.ext));
     sheet::setFileName("calc");
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
@@ -359,7 +360,7 @@ TEST_F(WorksheetFileTest, EscStopsALoad) {
     files_test::writeAll(dir + "/sample.wrk", sampleBytes());
     backend.pushKey(console::BiosKey{0x01, 0x1B});
     backend.answer('n');  // "continue?" no
-    EXPECT_FALSE(sheet::loadWorksheet("sample", sheet::WORKSHEET_EXT));
+    EXPECT_FALSE(sheet::loadWorksheet("sample", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(lastMessage(), "error loading");
     EXPECT_EQ(sheet::header().lineCount, 40);
 }
@@ -391,7 +392,7 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         arena::markLow();
         ASSERT_TRUE(sheet::createNewWorksheet());
         backend.messages.clear();
-        if (sheet::loadWorksheet("m", sheet::WORKSHEET_EXT)) ++loaded;
+        if (sheet::loadWorksheet("m", file_kinds::WORKSHEET.ext)) ++loaded;
         ASSERT_FALSE(sheet::header().loading);
         ASSERT_TRUE(dictionary::checkShape()) << round;
         // Damaged code and references are evaluated too, as the load command and the recalc item do.
@@ -406,9 +407,9 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
         }
         sheet::setValuesShown(true);
         if (round % 10 == 0) {
-            ASSERT_TRUE(sheet::saveWorksheet("r1", sheet::WORKSHEET_EXT));
-            ASSERT_TRUE(sheet::loadWorksheet("r1", sheet::WORKSHEET_EXT)) << round;
-            ASSERT_TRUE(sheet::saveWorksheet("r2", sheet::WORKSHEET_EXT));
+            ASSERT_TRUE(sheet::saveWorksheet("r1", file_kinds::WORKSHEET.ext));
+            ASSERT_TRUE(sheet::loadWorksheet("r1", file_kinds::WORKSHEET.ext)) << round;
+            ASSERT_TRUE(sheet::saveWorksheet("r2", file_kinds::WORKSHEET.ext));
             ASSERT_EQ(files_test::readAll(dir + "/r1.wrk"), files_test::readAll(dir + "/r2.wrk")) << round;
             ++resaved;
         }

@@ -64,7 +64,7 @@ TEST(CommandLine, BatchStepsInTheirOrderWithTheirFilesAndBlocks) {
     ASSERT_EQ(cl.steps.size(), 6u);
     EXPECT_EQ(cl.steps[0].kind, StepKind::LOAD);
     EXPECT_EQ(cl.steps[0].file, "In");
-    EXPECT_EQ(cl.steps[0].ext, ".csv");
+    EXPECT_EQ(cl.steps[0].fileKind, &file_kinds::CSV);
     EXPECT_TRUE(cl.steps[0].hasBlock);
     EXPECT_EQ(cl.steps[0].block.l1, 2);
     EXPECT_EQ(cl.steps[0].block.c1, 3);
@@ -76,7 +76,7 @@ TEST(CommandLine, BatchStepsInTheirOrderWithTheirFilesAndBlocks) {
     EXPECT_EQ(cl.steps[3].kind, StepKind::SAVE);
     EXPECT_EQ(cl.steps[3].file, "sub/out");
     EXPECT_FALSE(cl.steps[3].hasBlock);
-    EXPECT_EQ(cl.steps[4].ext, ".dif");
+    EXPECT_EQ(cl.steps[4].fileKind, &file_kinds::DIF);
     EXPECT_EQ(cl.steps[4].block.l2, 5);
     EXPECT_EQ(cl.steps[5].kind, StepKind::DBSAVE);
 
@@ -85,9 +85,38 @@ TEST(CommandLine, BatchStepsInTheirOrderWithTheirFilesAndBlocks) {
     EXPECT_EQ(convert.steps[0].kind, StepKind::LOAD);
     EXPECT_EQ(convert.steps[1].kind, StepKind::RECALC);
     EXPECT_EQ(convert.steps[2].kind, StepKind::SAVE);
-    EXPECT_EQ(convert.steps[2].ext, ".csv");
+    EXPECT_EQ(convert.steps[2].fileKind, &file_kinds::CSV);
     EXPECT_FALSE(convert.yes);
     EXPECT_FALSE(convert.startMacros);
+}
+
+TEST(CommandLine, TheFileKindsARunLoadsAndSaves) {
+    struct Case {
+        const char* ext;
+        const file_kinds::FileKind* kind;
+        bool loads, saves;
+    } cases[] = {
+        {".wrk", &file_kinds::WORKSHEET, true, true},      {".dif", &file_kinds::DIF, true, true},
+        {".wks", &file_kinds::WKS, true, false},           {".txt", &file_kinds::POSITIONAL_TEXT, true, true},
+        {".cma", &file_kinds::COMMA_TEXT, true, true},     {".dbf", &file_kinds::DBASE, true, false},
+        {".csv", &file_kinds::CSV, true, true},            {".Csv", &file_kinds::CSV, true, true},
+        {".tab", nullptr, false, false},                   {".prc", nullptr, false, false},
+        {".grc", nullptr, false, false},                   {".dix", nullptr, false, false},
+        {".diw", nullptr, false, false},                   {".prf", nullptr, false, false},
+        {".hlp", nullptr, false, false},                   {".xls", nullptr, false, false},
+        {"", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        for (bool load : {true, false}) {
+            std::string file = std::string("dir.x/f") + c.ext;
+            shell::CommandLine cl = shell::parseCommandLine({"--batch", load ? "--load" : "--save", file});
+            bool taken = load ? c.loads : c.saves;
+            ASSERT_EQ(cl.kind, taken ? RunKind::BATCH : RunKind::USAGE_ERROR) << file << (load ? " load" : " save");
+            if (!taken) continue;
+            EXPECT_EQ(cl.steps[0].fileKind, c.kind) << file;
+            EXPECT_EQ(cl.steps[0].file, "dir.x/f") << file;
+        }
+    }
 }
 
 TEST(CommandLine, Blocks) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet_file.h"
 #include "support/cells.h"
@@ -69,7 +70,7 @@ inline void writeSampleFiles(const std::string& dir) {
     }
     std::string old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
-    EXPECT_TRUE(sheet::saveWorksheet("macros", sheet::WORKSHEET_EXT));
+    EXPECT_TRUE(sheet::saveWorksheet("macros", file_kinds::WORKSHEET.ext));
     std::filesystem::current_path(old);
     endWorksheet();
     console::setBackend(nullptr);
