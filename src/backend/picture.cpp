@@ -1,6 +1,9 @@
-// The picture's PNG form, through libpng.
+// The picture's PNG form through libpng, its SVG and PDF forms through cairo.
 #include "backend/picture.h"
 
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -61,5 +64,66 @@ std::vector<uint8_t> encodePng(const Picture& picture, int scale, bool inkIsDark
     png_destroy_write_struct(&png, &info);
     return out;
 }
+
+namespace {
+
+cairo_status_t appendCairo(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Each row's runs of lit pixels as rectangles of one path, filled at once: shared edges of neighbouring
+// runs then leave no seam.
+void drawInk(cairo_t* cr, const Picture& picture) {
+    double h = picture.pixelAspect > 0 ? picture.pixelAspect : 1.0;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (int r = 0; r < picture.height; ++r) {
+        int x = 0;
+        while (x < picture.width) {
+            if (!picture.lit(x, r)) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < picture.width && picture.lit(x, r)) ++x;
+            cairo_rectangle(cr, start, r * h, x - start, h);
+        }
+    }
+    cairo_fill(cr);
+}
+
+enum class Document { SVG, PDF };
+
+std::vector<uint8_t> encodeDocument(const Picture& picture, Document kind) {
+    std::vector<uint8_t> out;
+    if (picture.width <= 0 || picture.height <= 0) return out;
+    double w = picture.width;
+    double h = picture.height * (picture.pixelAspect > 0 ? picture.pixelAspect : 1.0);
+    cairo_surface_t* surface = kind == Document::SVG ? cairo_svg_surface_create_for_stream(appendCairo, &out, w, h)
+                                                     : cairo_pdf_surface_create_for_stream(appendCairo, &out, w, h);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        if (kind == Document::PDF) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Plexo");
+        cairo_t* cr = cairo_create(surface);
+        drawInk(cr, picture);
+        cairo_show_page(cr);
+        bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        if (!ok || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) out.clear();
+    } else {
+        out.clear();
+    }
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeSvg(const Picture& picture) { return encodeDocument(picture, Document::SVG); }
+std::vector<uint8_t> encodePdf(const Picture& picture) { return encodeDocument(picture, Document::PDF); }
 
 }  // namespace console

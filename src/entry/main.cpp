@@ -41,6 +41,7 @@ int runTerminal(size_t arenaBytes, const std::string& openFile) {
     console::setBackend(&terminal);
     files::setTemporaryFileHook(platform::setCleanupFile);
     files::setPendingCommitHook(platform::setPendingCommit);
+    files::setPrintJobHook(platform::setPendingPrintJob);
     findInstalledHelp();
     // False when the arithmetic self-test stopped the start: its message was on the screen.
     bool started = shell::runMainLoop(shell::StartOptions{arenaBytes, openFile});

@@ -1,18 +1,17 @@
-// Printing a picture (FI): lp with a file, or a numbered PNG beside the print device file.
+// Printing a picture (FI): one job of the system print queue, or a numbered file beside the print device file.
 #include "files/picture_print.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "base/options.h"
+#include "base/pstring.h"
 #include "files/error_words.h"
+#include "files/file_rec.h"
 #include "files/file_system.h"
 #include "files/print_device.h"
 
@@ -43,41 +42,28 @@ PicturePrintResult failure(std::string_view word) {
     return r;
 }
 
-// Runs lp on the file and waits for it a bounded time; true when it took the job.
-bool runLp(const std::string& path) {
-    const char* const args[] = {"lp", path.c_str(), nullptr};
-    int pid = spawnLp(args, -1);
-    if (pid < 0) return false;
-    // lp copies the file into the queue and ends; one that hangs must not hang the program.
-    for (int i = 0; i < 1000; ++i) {
-        int status;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (r < 0) return false;
-        struct timespec pause = {0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
+// One job of its own: whatever text job was being written goes first.
+PicturePrintResult printToQueue(const std::vector<uint8_t>& bytes, std::string_view jobName) {
+    if (!endPrintJob()) return failure(PRINTER_NOT_READY);
+    FileRec rec;
+    if (!openPrintDevice(rec, jobName)) return failure(PRINTER_NOT_READY);
+    // In pieces a pipe holds, each flushed: the first starts the job's lp.
+    constexpr size_t PIECE = 4096;
+    for (size_t at = 0; at < bytes.size() && !rec.failed; at += PIECE) {
+        writeBytes(rec, bytes.data() + at, int(std::min(PIECE, bytes.size() - at)));
+        flushPrintDevice(rec);
     }
-    return false;
-}
-
-PicturePrintResult printToQueue(const std::vector<uint8_t>& png) {
-    const char* dir = ::getenv("TMPDIR");
-    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/plexo-graph-XXXXXX.png";
-    int fd = ::mkstemps(path.data(), 4);
-    if (fd < 0) return failure(PRINTER_NOT_READY);
-    int err = writeAll(fd, png);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    bool taken = err == 0 && runLp(path);
-    ::unlink(path.c_str());
-    if (!taken) return failure(PRINTER_NOT_READY);
+    bool written = !rec.failed;
+    if (!endPrintJob() || !written) return failure(PRINTER_NOT_READY);
     PicturePrintResult r;
     r.printed = true;
     return r;
 }
 
-PicturePrintResult printBesideDevice(const std::string& device, const std::vector<uint8_t>& png) {
+PicturePrintResult printBesideDevice(const std::string& device, const std::vector<uint8_t>& png,
+                                     std::string_view ext) {
     for (int n = 1; n <= MAX_PICTURE_NUMBER; ++n) {
-        std::string name = pictureFileName(device, n);
+        std::string name = pictureFileName(device, n, ext);
         std::string path = hostPath(name);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -100,21 +86,33 @@ PicturePrintResult printBesideDevice(const std::string& device, const std::vecto
 
 }  // namespace
 
-std::string pictureFileName(const std::string& deviceName, int number) {
+std::string pictureFileName(const std::string& deviceName, int number, std::string_view ext) {
     size_t slash = deviceName.find_last_of("/\\");
     size_t start = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = deviceName.find('.', start);
     std::string stem = deviceName.substr(0, dot == std::string::npos ? deviceName.size() : dot);
     char digits[8];
     std::snprintf(digits, sizeof digits, "%03d", number);
-    return stem + "-" + digits + ".png";
+    return stem + "-" + digits + "." + std::string(ext);
 }
 
-PicturePrintResult printPng(const std::vector<uint8_t>& png) {
-    if (png.empty()) return failure(IO_ERROR);
+PictureFormat pictureFormat() {
+    std::string device = text::lowerCase(trimBlanks(options::get().printDevice.view()));
+    if (isPrintQueue(device)) return PictureFormat::PNG;
+    auto endsWith = [&](std::string_view e) {
+        return device.size() >= e.size() && std::string_view(device).substr(device.size() - e.size()) == e;
+    };
+    if (endsWith(".svg")) return PictureFormat::SVG;
+    if (endsWith(".pdf")) return PictureFormat::PDF;
+    return PictureFormat::PNG;
+}
+
+PicturePrintResult printPicture(const std::vector<uint8_t>& bytes, PictureFormat format, std::string_view jobName) {
+    if (bytes.empty()) return failure(IO_ERROR);
     std::string device(trimBlanks(options::get().printDevice.view()));
-    if (isPrintQueue(device)) return printToQueue(png);
-    return printBesideDevice(device, png);
+    if (isPrintQueue(device)) return printToQueue(bytes, jobName);
+    const char* ext = format == PictureFormat::SVG ? "svg" : format == PictureFormat::PDF ? "pdf" : "png";
+    return printBesideDevice(device, bytes, ext);
 }
 
 }  // namespace files

@@ -1,79 +1,118 @@
-// The print device (FI): a file, or a pipe into the system print queue's `lp`.
+// The print device (FI): a file, or jobs piped into the system print queue's `lp`.
 #include "files/print_device.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/options.h"
 #include "base/pstring.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
+#include "files/temporary_file.h"
 
 namespace files {
 
 namespace {
 
+constexpr std::string_view DEFAULT_JOB_NAME = "Plexo";
+// How long lp may take to queue a job: it copies the text to the scheduler and ends.
+constexpr int LP_WAIT_MS = 10000;
+
 struct PrintDeviceState {
-    bool opened = false;
-    bool deviceIsQueue = false;
-    int deviceHandle = -1;
-    pid_t queuePid = -1;  // the lp process reading the pipe, when the device is the queue
+    bool fileOpened = false;
+    int fileHandle = -1;
+    // The job being written to the queue: a pipe, and the lp that reads it once the first bytes are in.
+    int jobHandle = -1;   // the pipe's writing end
+    int jobReader = -1;   // its reading end, kept until lp takes it
+    pid_t jobPid = -1;
+    std::string jobName;
+    bool jobReported = false;  // a failure was shown when it happened
 };
 
 PrintDeviceState state;
 
-// Starts `lp` reading a pipe.
-bool startQueue() {
+std::string_view deviceName() { return trimBlanks(options::get().printDevice.view()); }
+
+// An executable lp in a directory of PATH.
+bool lpOnPath() {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "";
+    size_t at = 0;
+    for (;;) {
+        size_t colon = dirs.find(':', at);
+        std::string dir(dirs.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
+        if (dir.empty()) dir = ".";
+        if (::access((dir + "/lp").c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        at = colon + 1;
+    }
+}
+
+void closeJob() {
+    if (state.jobHandle >= 0) ::close(state.jobHandle);
+    if (state.jobReader >= 0) ::close(state.jobReader);
+    state.jobHandle = state.jobReader = -1;
+    state.jobPid = -1;
+    state.jobName.clear();
+    state.jobReported = false;
+}
+
+bool openJob(std::string_view jobName) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     // A queue process that ends early must give write errors, not end this program.
     ::signal(SIGPIPE, SIG_IGN);
-    const char* const args[] = {"lp", nullptr};
-    int pid = spawnLp(args, fds[0]);
-    ::close(fds[0]);
-    if (pid < 0) {
-        ::close(fds[1]);
-        return false;
-    }
-    state.queuePid = pid;
-    state.deviceHandle = fds[1];
+    // Room for what is written before the first flush starts lp (a failure leaves the usual 64 KB).
+    (void)::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    state.jobReader = fds[0];
+    state.jobHandle = fds[1];
+    state.jobPid = -1;
+    state.jobName = jobName.empty() ? std::string(DEFAULT_JOB_NAME) : std::string(jobName);
+    state.jobReported = false;
     return true;
 }
 
-// The queue process is still there to take output.
-bool queueAlive() {
-    if (state.queuePid < 0) return false;
-    int status;
-    pid_t r = ::waitpid(state.queuePid, &status, WNOHANG);
-    if (r == 0) return true;
-    state.queuePid = -1;
-    return false;
+// Bytes wait in the pipe and nobody reads them yet.
+bool jobWaitingForLp() {
+    if (state.jobHandle < 0 || state.jobPid >= 0) return false;
+    int waiting = 0;
+    return ::ioctl(state.jobReader, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
-bool openDevice() {
-    if (state.opened) return true;
-    std::string_view name = trimBlanks(options::get().printDevice.view());
-    state.deviceIsQueue = isPrintQueue(name);
-    if (state.deviceIsQueue) {
-        if (!startQueue()) {
-            showMessage(PRINTER_NOT_READY);
-            return false;
-        }
-    } else {
-        int fd = createFile(hostPath(name));
-        if (fd < 0) return false;
-        state.deviceHandle = fd;
-    }
-    state.opened = true;
+// The lp of the job, reading the pipe; from now on a termination signal hands the job over.
+bool startLp() {
+    const char* const args[] = {"lp", "-t", state.jobName.c_str(), nullptr};
+    int pid = spawnLp(args, state.jobReader);
+    if (pid < 0) return false;
+    ::close(state.jobReader);
+    state.jobReader = -1;
+    state.jobPid = pid;
+    registerPrintJob(state.jobHandle);
     return true;
+}
+
+bool openFileDevice() {
+    if (state.fileOpened) return true;
+    int fd = createFile(hostPath(deviceName()));
+    if (fd < 0) return false;
+    state.fileHandle = fd;
+    state.fileOpened = true;
+    return true;
+}
+
+void pause10ms() {
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
 }
 
 }  // namespace
@@ -85,15 +124,42 @@ int spawnLp(const char* const* args, int inputFd) {
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Its own session: the terminal's hang-up and signals to this program's group do not reach it, so a
+    // job is finished even when the program is not. Default signal handling, whatever this program set.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<std::string> copies;
     for (const char* const* a = args; *a != nullptr; ++a) copies.emplace_back(*a);
     std::vector<char*> argv;
     for (std::string& c : copies) argv.push_back(c.data());
     argv.push_back(nullptr);
     pid_t pid;
-    int rc = posix_spawnp(&pid, "lp", &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, "lp", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? int(pid) : -1;
+}
+
+bool waitLp(int pid) {
+    for (int waited = 0; waited < LP_WAIT_MS; waited += 10) {
+        int status;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR) return false;
+        pause10ms();
+    }
+    // An lp that never answers has not queued the job: it is ended, and the user told so.
+    ::kill(pid, SIGKILL);
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 }
 
 bool isPrintQueue(std::string_view device) {
@@ -101,9 +167,17 @@ bool isPrintQueue(std::string_view device) {
     return name == "prn" || name == "lpt1" || name == "lpt2";
 }
 
-bool openPrintDevice(FileRec& rec) {
-    if (!openDevice()) return false;
-    rec.handle = state.deviceHandle;
+bool openPrintDevice(FileRec& rec, std::string_view jobName) {
+    if (isPrintQueue(deviceName())) {
+        if (state.jobHandle < 0 && !openJob(jobName)) {
+            showMessage(PRINTER_NOT_READY);
+            return false;
+        }
+        rec.handle = state.jobHandle;
+    } else {
+        if (!openFileDevice()) return false;
+        rec.handle = state.fileHandle;
+    }
     rec.bufPos = 0;
     rec.bufFill = BUFFER_SIZE;
     rec.atEnd = false;
@@ -115,32 +189,44 @@ bool openPrintDevice(FileRec& rec) {
     return true;
 }
 
-void flushPrintDevice(FileRec& rec) { flush(rec); }
+void flushPrintDevice(FileRec& rec) {
+    flush(rec);
+    if (rec.handle < 0 || rec.handle != state.jobHandle) return;
+    // The write error was shown when it happened ("printer not ready" for a queue that went away).
+    if (rec.failed) state.jobReported = true;
+    if (jobWaitingForLp() && !startLp()) {
+        // No lp to take the job: it is dropped, and the record writes nothing more.
+        showMessage(PRINTER_NOT_READY);
+        closeJob();
+        rec.handle = -1;
+        rec.failed = true;
+    }
+}
 
 bool printerReady() {
-    if (!openDevice()) return false;
-    if (!state.deviceIsQueue || queueAlive()) return true;
-    // The queue process has gone (it refused the job): the next print starts a new one.
-    ::close(state.deviceHandle);
-    state.deviceHandle = -1;
-    state.opened = false;
+    if (!isPrintQueue(deviceName())) return openFileDevice();
+    if (lpOnPath()) return true;
     showMessage(PRINTER_NOT_READY);
     return false;
 }
 
+bool printJobPending() { return state.jobHandle >= 0; }
+
+bool endPrintJob() {
+    if (state.jobHandle < 0) return true;
+    pid_t pid = state.jobPid;
+    bool reported = state.jobReported;
+    registerPrintJob(-1);
+    closeJob();  // lp sees the end of the job
+    if (pid < 0) return true;  // nothing was written: no job
+    bool taken = waitLp(pid);
+    if (!taken && !reported) showMessage(PRINTER_NOT_READY);
+    return taken;
+}
+
 void closePrintDevice() {
-    if (!state.opened) return;
-    if (state.deviceHandle >= 0) ::close(state.deviceHandle);
-    if (state.queuePid >= 0) {
-        // The job is queued once lp has read to the end; give it a few seconds, never hang the exit.
-        for (int i = 0; i < 500; ++i) {
-            int status;
-            pid_t r = ::waitpid(state.queuePid, &status, WNOHANG);
-            if (r != 0) break;
-            struct timespec pause = {0, 10 * 1000 * 1000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
+    (void)endPrintJob();  // a refusal was shown
+    if (state.fileHandle >= 0) ::close(state.fileHandle);
     state = PrintDeviceState();
 }
 

@@ -7,6 +7,7 @@ namespace {
 struct TemporaryFileState {
     TemporaryFileHook temporaryFileHook = nullptr;
     PendingCommitHook pendingCommitHook = nullptr;
+    PrintJobHook printJobHook = nullptr;
 };
 
 TemporaryFileState state;
@@ -24,6 +25,12 @@ void setPendingCommitHook(PendingCommitHook hook) { state.pendingCommitHook = ho
 void registerPendingCommit(int slot, int fd, const char* backup, const char* target) {
     // A slot the handler cannot hold only loses the commit on a signal; the normal exit commits.
     if (state.pendingCommitHook != nullptr) (void)state.pendingCommitHook(slot, fd, backup, target);
+}
+
+void setPrintJobHook(PrintJobHook hook) { state.printJobHook = hook; }
+
+void registerPrintJob(int fd) {
+    if (state.printJobHook != nullptr) state.printJobHook(fd);
 }
 
 }  // namespace files

@@ -1,5 +1,5 @@
-// Temporary files (FI): the hook through which the program entry learns the file a termination signal
-// must remove, so that the core never depends on the terminal backend.
+// Temporary files (FI): the hooks through which the program entry learns what a termination signal must
+// remove, commit or hand over, so that the core never depends on the terminal backend.
 #pragma once
 
 namespace files {
@@ -20,5 +20,13 @@ using PendingCommitHook = bool (*)(int slot, int fd, const char* backup, const c
 void setPendingCommitHook(PendingCommitHook hook);
 // Passes the slot to the hook, when one is set.
 void registerPendingCommit(int slot, int fd, const char* backup, const char* target);
+
+// The print job a termination signal must hand to the queue rather than lose: the writing end of the
+// pipe an lp reads (closing it queues the job). The owner flushes every line to it. -1 names none.
+using PrintJobHook = void (*)(int fd);
+
+void setPrintJobHook(PrintJobHook hook);
+// Passes the descriptor to the hook, when one is set.
+void registerPrintJob(int fd);
 
 }  // namespace files

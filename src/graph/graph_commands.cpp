@@ -52,6 +52,15 @@ void printMessage(const files::PicturePrintResult& r) {
     else if (!r.fileWritten.empty()) console::showMessage("graph printed to " + r.fileWritten);
 }
 
+// The picture in the form the print device takes, as one job named after the worksheet or as a file.
+files::PicturePrintResult printPicture(const console::Picture& p) {
+    files::PictureFormat format = files::pictureFormat();
+    std::vector<uint8_t> bytes = format == files::PictureFormat::SVG   ? console::encodeSvg(p)
+                                 : format == files::PictureFormat::PDF ? console::encodePdf(p)
+                                                                       : console::encodePng(p, 1, true);
+    return files::printPicture(bytes, format, sheet::header().fileName.view());
+}
+
 }  // namespace
 
 void drawGraph(bool print) {
@@ -70,7 +79,7 @@ void drawGraph(bool print) {
     console::flushScreen();
     console::backend().showPicture(&p);
     std::optional<files::PicturePrintResult> printed;
-    if (print) printed = files::printPng(console::encodePng(p, 1, true));
+    if (print) printed = printPicture(p);
     else console::readRawKey();
     console::backend().showPicture(nullptr);
     console::touchScreen();

@@ -6,6 +6,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ struct TerminationState {
     PendingCommit commits[PENDING_COMMIT_SLOTS];
     char resetBytes[512];
     size_t resetLength = 0;
+    volatile sig_atomic_t printJobFd = -1;  // the pipe an lp reads a print job from
     struct termios savedTermios;
     volatile sig_atomic_t haveSavedTermios = 0;
     volatile sig_atomic_t terminalActive = 0;
@@ -58,8 +60,17 @@ struct TerminationState {
 
 TerminationState termination;
 
+// The print job being written goes to the queue: its lp, in a session of its own, sees the end of its
+// input and queues what it read (every line was flushed to the pipe).
+void handOverPrintJob() {
+    int fd = termination.printJobFd;
+    termination.printJobFd = -1;
+    if (fd >= 0) close(fd);
+}
+
 extern "C" void onTermination(int) {
     if (termination.cleanupPath[0] != 0) unlink(termination.cleanupPath);
+    handOverPrintJob();
     for (PendingCommit& c : termination.commits) {
         if (c.fd < 0) continue;
         const char mark = 0x1A;
@@ -321,6 +332,15 @@ std::vector<std::string> noticeLines(int cols, int rows) {
             "or press a key to leave Plexo through its exit questions."};
 }
 
+// The terminal's input is at its end or in error: ready to read, with nothing to read.
+bool terminalGone() {
+    struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0) return false;
+    if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    int waiting = 0;
+    return (pfd.revents & POLLIN) && (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0);
+}
+
 bool codesetIsUtf8() {
     const char* cs = nl_langinfo(CODESET);
     return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -369,6 +389,18 @@ bool setPendingCommit(int slot, int fd, const char* backup, const char* target) 
     std::memcpy(c.target, target, t + 1);
     c.fd = fd;
     return true;
+}
+
+void setPendingPrintJob(int fd) {
+    TerminationSignalsBlocked blocked;
+    termination.printJobFd = fd;
+}
+
+void hangUp() {
+    // Through the signal's own handler, so that the end is the same whichever way the terminal went.
+    raise(SIGHUP);
+    onTermination(SIGHUP);
+    _exit(0);
 }
 
 // ---- Start and stop -----------------------------------------------------------------------------------
@@ -732,7 +764,12 @@ bool TerminalBackend::readEvent(int timeoutMs) {
     } else {
         wtimeout(stdscr, timeoutMs);
         r = wget_wch(stdscr, &wc);
-        if (r == ERR) return false;
+        if (r == ERR) {
+            // A read that waits returns nothing only when interrupted or when the terminal is gone
+            // (closed without a hang-up signal reaching us: its input is at end of file for ever).
+            if (timeoutMs < 0 && terminalGone()) hangUp();
+            return false;
+        }
     }
     if (r == KEY_CODE_YES) takeKeyCode(int(wc));
     else takeCharacter(uint32_t(wc));

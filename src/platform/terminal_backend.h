@@ -113,5 +113,10 @@ bool setPendingCommit(int slot, int fd, const char* backup, const char* target);
 // Names the file a termination signal removes (the paging file); nullptr or "" names none. False, and
 // nothing changed, when the name does not fit the handler's fixed buffer (4095 bytes).
 bool setCleanupFile(const char* path);
+// Names the pipe of the print job a termination signal hands to the queue (-1 names none).
+void setPendingPrintJob(int fd);
+// Ends the program as a hang-up of the terminal does: what a termination signal saves is saved, the
+// terminal put back. Used when the terminal is gone without a signal (its input at end of file).
+[[noreturn]] void hangUp();
 
 }  // namespace platform

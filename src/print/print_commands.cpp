@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "files/print_device.h"
 #include "formula/date_text.h"
+#include "sheet/worksheet.h"
 
 namespace print {
 
@@ -19,28 +20,38 @@ namespace {
 
 const char* const PRINT_BAR = "..print ..block ..skip  ..layout..contrl        ..save  ..use   ..documt";
 const char* const VIEW_PRINT_BAR = "..print ..block ..skip  ..layout..contrl        ..save  ..use   ";
+const char* const NOTHING_PRINTED = "nothing printed: the page leaves no room";
 
 sheet::CellRef ref(int line, int col) { return sheet::CellRef{0, int16_t(line), int16_t(col)}; }
 
 Job newJob() { return Job{formula::todayText(), [] { return console::checkInterrupt(); }}; }
 
 // Runs one output operation on the print device and flushes it. False when the device could not be
-// attached (reported).
+// attached (reported). On the queue the output joins the job being written, or starts one named after
+// the worksheet.
 template <typename Output>
 bool onDevice(Output output) {
     files::FileRec rec;
-    if (!files::openPrintDevice(rec)) return false;
+    if (!files::openPrintDevice(rec, sheet::header().fileName.view())) return false;
     output(rec);
     files::flushPrintDevice(rec);
     return true;
 }
+
+// The end of a print command: its job, with the skips written before it, goes to the queue.
+void endCommand() { (void)files::endPrintJob(); }  // a refusal was shown
 
 void printCommand(PrintSource& source) {
     if (!settings().blockDefined) {
         console::beep();
         return;
     }
-    (void)onDevice([&](files::FileRec& rec) { (void)printBlock(source, rec, newJob()); });
+    // Nothing is sent, and a job of skips waits for the next command.
+    if (!roomToPrint(source)) {
+        console::showMessage(NOTHING_PRINTED);
+        return;
+    }
+    if (onDevice([&](files::FileRec& rec) { (void)printBlock(source, rec, newJob()); })) endCommand();
 }
 
 void documentCommand() {
@@ -50,7 +61,11 @@ void documentCommand() {
     if (!console::runPrompt("document cells in block \"c1:\"c2", f)) return;
     console::orderCorners(f, 1, 2);
     setBlock(f.ref[1], f.ref[2]);
-    (void)onDevice([](files::FileRec& rec) { (void)documentBlock(rec, newJob()); });
+    if (!roomToDocument()) {
+        console::showMessage(NOTHING_PRINTED);
+        return;
+    }
+    if (onDevice([](files::FileRec& rec) { (void)documentBlock(rec, newJob()); })) endCommand();
 }
 
 void blockCommand() {
@@ -160,7 +175,10 @@ void printMenu(PrintSource& source, bool offerDocument) {
             case console::K_F7: saveCommand(); break;
             case console::K_F8: useCommand(); break;
             case console::K_F9: documentCommand(); break;  // only on the bar that offers it
-            case console::K_ESC: return;
+            case console::K_ESC:
+                // Skips written after the last print command are a job of their own.
+                (void)files::endPrintJob();  // a refusal was shown
+                return;
             default: console::beep(); break;
         }
     }

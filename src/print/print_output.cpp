@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/cell_flags.h"
+#include "files/print_device.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
@@ -62,6 +63,7 @@ public:
         line_ += titleText(settings().title.view(), job_.date, settings().pageNumber);
         line_ += LINE_END;
         files::writeChars(out_, line_);
+        files::flushPrintDevice(out_);
         setPageNumber(settings().pageNumber + 1);
     }
     void controls() { files::writeChars(out_, controls_); }
@@ -71,9 +73,11 @@ public:
         line_ = controls_;
         return line_;
     }
+    // Each line goes out whole: a print job that a signal hands over holds every line written.
     void end() {
         line_ += LINE_END;
         files::writeChars(out_, line_);
+        files::flushPrintDevice(out_);
     }
 
 private:
@@ -131,16 +135,50 @@ std::string titleText(std::string_view title, std::string_view date, int pageNum
     return t;
 }
 
-PrintOutcome printBlock(PrintSource& source, files::FileRec& out, const Job& job) {
+namespace {
+
+// What the page leaves for the block: the strip width and the lines of a band.
+struct PageRoom {
+    Layout lay;
+    int frameWidth = 0;
+    int w = 0;
+    int bandLines = 0;
+    bool ok = false;
+};
+
+PageRoom pageRoom(PrintSource& source) {
     const Settings& s = settings();
-    Layout lay = effectiveLayout(s, source.lineCount(), source.colCount());
-    if (lay.line1 < 1 || lay.col1 < 1) return PrintOutcome::NOTHING;
-    int frameWidth = lay.frameCols.set() ? widthOf(source, lay.frameCols.first, lay.frameCols.last) : 0;
-    int w = s.pageWidth - frameWidth;
+    PageRoom room;
+    room.lay = effectiveLayout(s, source.lineCount(), source.colCount());
+    const Layout& lay = room.lay;
+    if (lay.line1 < 1 || lay.col1 < 1) return room;
+    room.frameWidth = lay.frameCols.set() ? widthOf(source, lay.frameCols.first, lay.frameCols.last) : 0;
+    room.w = s.pageWidth - room.frameWidth;
     int frameLineCount = lay.frameLines.set() ? lay.frameLines.last - lay.frameLines.first + 1 : 0;
-    int bandLines = s.pageLines - frameLineCount;
+    room.bandLines = s.pageLines - frameLineCount;
     // Too narrow a page, or none of its lines left below the frame lines: nothing could be printed.
-    if (w < MIN_WIDTH || bandLines < 1) return PrintOutcome::NOTHING;
+    room.ok = room.w >= MIN_WIDTH && room.bandLines >= 1;
+    return room;
+}
+
+}  // namespace
+
+bool roomToPrint(PrintSource& source) { return pageRoom(source).ok; }
+
+bool roomToDocument() {
+    // The page width divides the lines' lengths.
+    if (settings().pageWidth < MIN_WIDTH) return false;
+    Layout lay = effectiveLayout(settings(), sheet::header().lineCount, sheet::header().colCount);
+    return lay.line1 >= 1 && lay.col1 >= 1;
+}
+
+PrintOutcome printBlock(PrintSource& source, files::FileRec& out, const Job& job) {
+    PageRoom room = pageRoom(source);
+    if (!room.ok) return PrintOutcome::NOTHING;
+    const Layout& lay = room.lay;
+    int frameWidth = room.frameWidth;
+    int w = room.w;
+    int bandLines = room.bandLines;
 
     Writer writer(out, job);
     writer.titleIfDue();
@@ -171,10 +209,8 @@ PrintOutcome printBlock(PrintSource& source, files::FileRec& out, const Job& job
 
 PrintOutcome documentBlock(files::FileRec& out, const Job& job) {
     const Settings& s = settings();
-    // The page width divides the lines' lengths below.
-    if (s.pageWidth < MIN_WIDTH) return PrintOutcome::NOTHING;
+    if (!roomToDocument()) return PrintOutcome::NOTHING;
     Layout lay = effectiveLayout(s, sheet::header().lineCount, sheet::header().colCount);
-    if (lay.line1 < 1 || lay.col1 < 1) return PrintOutcome::NOTHING;
     Writer writer(out, job);
     int count = 0;
     std::string text;

@@ -39,6 +39,11 @@ enum class PrintOutcome {
     NOTHING,  // the page leaves no room (width below 10, or no line below the frame lines)
 };
 
+// Whether printBlock / documentBlock would print anything: false when the page leaves no room (width
+// below 10 less the frame cols, or no line below the frame lines) or the block lies outside the source.
+bool roomToPrint(PrintSource& source);
+bool roomToDocument();
+
 // Prints the block of the settings from the source: strips of cols that fit the page width less the
 // frame cols, bands of page lines less the frame lines, a form feed between pages. Moves the settings'
 // page number and new-page flag on.

@@ -10,6 +10,7 @@
 #include "files/file_fixture.h"
 #include "files/print_device.h"
 #include "print/print_settings.h"
+#include "sheet/worksheet.h"
 #include "store/tables.h"
 #include "support/session.h"
 #include "support/table_files.h"
@@ -187,18 +188,80 @@ TEST_F(PrintMenu, ATableViewPrintsItsDataScreen) {
     EXPECT_EQ(files_test::readAll(dir + "/out.prn"), shown);
 }
 
-TEST_F(PrintMenu, ThePrintQueueReceivesThePages) {
-    const std::string job = dir + "/job";
-    queueOnPath("#!/bin/sh\nexec /bin/cat > '" + job + "'\n");
+// Each print command is one job of the queue, handed over when the command ends; skips join the next
+// command's job, and those left when the menu is left are a job of their own. Together the jobs are the
+// bytes a device file gets.
+TEST_F(PrintMenu, EachPrintCommandIsOneJobOfTheQueue) {
+    const std::string keys = "2 '[1,1]' T '[1,1]' / 1 3 2 1 3 1 9 / 3 1 E";
+    std::string fileBytes;
+    {
+        files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
+        Session s;
+        s.type("1 'abc' D 2 3 'n' " + keys);
+        fileBytes = files_test::readAll(dir + "/out.prn");
+        std::filesystem::remove(dir + "/plx.prf");
+    }
+    files::closePrintDevice();
+    std::filesystem::create_directories(dir + "/jobs");
+    queueOnPath("#!/bin/sh\nn=$(/bin/ls '" + dir + "/jobs' | /bin/grep -c args)\nprintf '%s\\n' \"$@\" > '" + dir +
+                "/jobs/'$n.args\nexec /bin/cat > '" + dir + "/jobs/'$n.data\n");
     Session s;
     s.type("1 'abc' D 2 3 'n'");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
     s.type("2 '[1,1]' T '[1,1]' / 1");
-    const std::string expected = "abc      \r\n";
-    for (int i = 0; i < 500 && files_test::readAll(job).size() < expected.size(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(files_test::readAll(job), expected);
+    const std::string block = "abc      \r\n";
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/0.data"), block);  // there as the command ends
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/0.args"), "-t\nPlexo\n");
+    s.type("3 2 1 3 1 9 / 3 1");
+    const std::string documented = "   1   1 : string: abc\r\n\r\n";
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/1.data"), "\f" + block);
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/2.data"), "\r\n" + documented);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/jobs/3.args"));
+    s.type("E");
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/3.data"), "\r\n");
+    EXPECT_EQ(files_test::readAll(dir + "/jobs/0.data") + files_test::readAll(dir + "/jobs/1.data") +
+                  files_test::readAll(dir + "/jobs/2.data") + files_test::readAll(dir + "/jobs/3.data"),
+              fileBytes);
+    // Entering and leaving the menu without printing is no job.
+    s.type("2 3 'n' E");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/jobs/4.args"));
     EXPECT_EQ(s.bells(), 0);
+}
+
+// A queue that refuses the job says so when the command ends, and the menu is offered as before.
+TEST_F(PrintMenu, ARefusedJobIsToldEveryTime) {
+    queueOnPath("#!/bin/sh\n/bin/cat > /dev/null\nexit 1\n");
+    Session s;
+    s.type("1 'abc' D 2 3 'n' 2 '[1,1]' T '[1,1]' / 1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 40)), "printer not ready");
+    s.type("/");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    s.type("E 2 3 'n'");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    s.type("1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 40)), "printer not ready");
+}
+
+// A page that leaves no room prints nothing, and says so; no job is started.
+TEST_F(PrintMenu, APrintThatPrintsNothingSaysSo) {
+    files_test::writeAll(dir + "/plx.prf", "pfout.prn\r\n");
+    Session s;
+    s.type("1 'abc' D 2 3 'n' 2 '[1,1]' T '[1,1]' /");
+    // A frame col of 75 characters leaves 5 of the 80.
+    ASSERT_TRUE(sheet::setColumnWidth(1, 75));
+    s.type("4 2 2 '1' T '1' /");
+    auto expectNothing = [&](const char* keys) {
+        s.type(keys);
+        EXPECT_EQ(trimRight(s.text(24, 1, 45)), "nothing printed: the page leaves no room") << keys;
+        s.type("/");
+        EXPECT_EQ(trimRight(s.text(24, 1, 60)), "PRINT FUNCTIONS");
+    };
+    expectNothing("1");
+    s.type("4 2 3 4 1 '2' T '80' / 4 2 1 '1' T '2' /");  // frame lines that fill the page
+    expectNothing("1");
+    s.type("4 1 '60' T '9' /");  // too narrow to document
+    expectNothing("9 /");
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), "");
 }
 
 TEST_F(PrintMenu, WithoutTheQueueThePrinterIsNotReadyAndNoMenuOpens) {
