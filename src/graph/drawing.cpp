@@ -1,7 +1,10 @@
 // Graph drawing (GR): scaling, axes, the data of the eight types, legend and titles on the picture.
 #include "graph/drawing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/values.h"
 #include "graph/surface.h"
@@ -39,6 +42,13 @@ std::string titleText(const sheet::CellRef& cell) {
     return std::string(sheet::reg().curText.view());
 }
 
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
 std::string cut(std::string s, int n) {
     if (n < 0) n = 0;
     if (s.size() > size_t(n)) s.resize(size_t(n));
@@ -72,8 +82,9 @@ struct Drawing {
 
     double pointValue(size_t k, size_t c) const { return block.value(data.curveOffsets[c], data.pointOffsets[k]); }
     double pointX(size_t k) const { return block.value(0, data.pointOffsets[k]); }
-    std::string curveName(size_t c) const { return block.text(data.curveOffsets[c], 0); }
-    std::string pointLabel(size_t k) const { return block.text(0, data.pointOffsets[k]); }
+    // Names and labels as written, without the blanks that place them in their cells.
+    std::string curveName(size_t c) const { return trimmed(block.text(data.curveOffsets[c], 0)); }
+    std::string pointLabel(size_t k) const { return trimmed(block.text(0, data.pointOffsets[k])); }
     size_t curveCount() const { return data.curveOffsets.size(); }
     size_t pointCount() const { return data.pointOffsets.size(); }
     // The width of one category of the category x axis.
@@ -125,9 +136,12 @@ std::optional<AxisScale> Drawing::yAxis() {
     if (!s) return s;
     drawLine(p, g.plotLeft(), g.plotBottom(), g.plotLeft(), g.plotTop());
     drawLine(p, g.plotLeft() - 1, g.plotBottom(), g.plotLeft() - 1, g.plotTop());
+    // The labels end a character left of the axis and must not start left of the picture.
+    int right = g.plotLeft() - GLYPH_WIDTH;
+    int room = right / GLYPH_WIDTH;
     forEachTick(*s, g.plotTop(), [&](double v, int py) {
-        drawText(p, g.plotLeft() - s->labelWidth * GLYPH_WIDTH - GLYPH_WIDTH, py,
-                 tickLabel(v, s->labelWidth, s->labelDecimals));
+        std::string label = fittedTickLabel(v, *s, room);
+        drawText(p, right - int(label.size()) * GLYPH_WIDTH, py, label);
         drawLine(p, g.plotLeft() - 5, py, g.plotLeft(), py);
         if (std::fabs(v) < s->step / 2) drawLine(p, g.plotLeft(), py, g.plotRight(), py);
     });
@@ -161,10 +175,14 @@ std::optional<AxisScale> Drawing::xAxis() {
     std::optional<AxisScale> s = computeScale(g.plotLeft(), g.plotRight(), xMin, xMax);
     if (!s) return s;
     drawLine(p, g.plotLeft(), g.plotBottom(), g.plotRight(), g.plotBottom());
+    // Each label ends at its tick, after the previous tick and not left of the picture.
+    int previous = -1;
     forEachTick(*s, g.plotRight(), [&](double v, int px) {
-        drawText(p, px - s->labelWidth * GLYPH_WIDTH, g.plotBottom() - GLYPH_HEIGHT / 2 - GLYPH_HEIGHT,
-                 tickLabel(v, s->labelWidth, s->labelDecimals));
+        int room = (previous < 0 ? px : px - previous) / GLYPH_WIDTH;
+        std::string label = fittedTickLabel(v, *s, room);
+        drawText(p, px - int(label.size()) * GLYPH_WIDTH, g.plotBottom() - GLYPH_HEIGHT / 2 - GLYPH_HEIGHT, label);
         drawLine(p, px, g.plotBottom() - 4, px, g.plotBottom());
+        previous = px;
     });
     return s;
 }
@@ -180,6 +198,7 @@ void Drawing::drawData(const AxisScale& y, const std::optional<AxisScale>& x) {
             double pos = 0, neg = 0;
             for (int c = 0; c < curves; ++c) {
                 double v = pointValue(k, size_t(c));
+                p.pen = c + 1;
                 if (type == BAR) {
                     fillBar(p, x0, x0 + b, y.map(0), y.map(v), c + 1);
                     x0 += b;
@@ -192,6 +211,7 @@ void Drawing::drawData(const AxisScale& y, const std::optional<AxisScale>& x) {
                 }
             }
         }
+        p.pen = 0;
         return;
     }
     if (type > SCATTR) return;
@@ -202,6 +222,7 @@ void Drawing::drawData(const AxisScale& y, const std::optional<AxisScale>& x) {
     for (int c = 0; c < curves; ++c) {
         double a = w * 3 / 5;
         int lastX = 0, lastY = 0;
+        p.pen = c + 1;
         for (size_t k = 0; k < pointCount(); ++k, a += w) {
             int px = xy ? x->map(pointX(k)) : g.plotLeft() + values::toInt16(a);
             int py = y.map(pointValue(k, size_t(c)));
@@ -211,16 +232,20 @@ void Drawing::drawData(const AxisScale& y, const std::optional<AxisScale>& x) {
             lastY = py;
         }
     }
+    p.pen = 0;
 }
 
 void Drawing::legend() {
     int curves = int(curveCount());
     int slot = g.screenWidth / curves;
-    int maxChars = 80 / curves - 2;
+    // A name ends before the next entry's symbol.
+    int maxChars = std::min(80 / curves - 2, (slot - 3 * GLYPH_WIDTH) / GLYPH_WIDTH);
     int pos = 0;
     for (int c = 1; c <= curves; ++c, pos += slot) {
+        p.pen = c;
         if (type == BAR || type == SBAR) fillBar(p, pos, pos + 16, 0, 8, c);
         else if (type <= SCATTR) drawToken(p, pos + 12, 4, c);
+        p.pen = 0;
         drawText(p, pos + 3 * GLYPH_WIDTH, 0, cut(curveName(size_t(c - 1)), maxChars));
     }
 }
@@ -278,6 +303,39 @@ std::string tickLabel(double v, int width, int decimals) {
     return out;
 }
 
+namespace {
+
+// v in as few characters as room allows: a mantissa with k decimals and the power of ten ("9E8",
+// "1.5E-15"), the fewest decimals that still give v to a millionth of the step. Stars when none fits.
+std::string shortTickLabel(double v, double step, int room) {
+    if (room < 1) room = 1;
+    if (std::fabs(v) < step / 2) return "0";
+    for (int k = 0; k < room; ++k) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*E", k, v);
+        std::string t(buf);
+        size_t e = t.find('E');
+        if (e == std::string::npos) break;
+        int exponent = std::atoi(t.c_str() + e + 1);
+        t = t.substr(0, e) + "E" + std::to_string(exponent);
+        if (int(t.size()) > room) break;
+        if (std::fabs(std::strtod(t.c_str(), nullptr) - v) <= std::fabs(step) * 1e-6) return t;
+    }
+    return std::string(size_t(room), '*');
+}
+
+}  // namespace
+
+std::string fittedTickLabel(double v, const AxisScale& s, int room) {
+    std::string full;
+    if (sheet::convertFixed(v, 0, s.labelDecimals, full)) {
+        int n = int(full.size());
+        if (n <= s.labelWidth && n <= room) return tickLabel(v, s.labelWidth, s.labelDecimals);
+        if (n <= room) return full;
+    }
+    return shortTickLabel(v, s.step, room);
+}
+
 DataSet collectData(const GraphDefinition& d) {
     Block block{d};
     DataSet data;
@@ -296,6 +354,7 @@ DataSet collectData(const GraphDefinition& d) {
 
 DrawResult drawPicture(const GraphDefinition& d, const Geometry& g, console::Picture& picture) {
     picture.clear(g.screenWidth, g.screenHeight);
+    picture.pixelAspect = g.pixelAspect();
     Drawing drawing{d, g, picture, Block{d}, collectData(d), d.graphType};
     std::optional<AxisScale> y = drawing.yAxis();
     if (!y) return DrawResult::SCALING_ERROR;

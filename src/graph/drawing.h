@@ -22,6 +22,9 @@ struct Geometry {
     int plotRight() const { return screenWidth - 8; }
     int plotBottom() const { return 4 * 8 - 1; }
     int plotTop() const { return screenHeight - 8 / 2 - 2 * 8; }
+    // Both screens were 4 : 3, the two-colour mode's 640 x 200 pixels and Hercules' 720 x 348: the
+    // height of a pixel over its width.
+    double pixelAspect() const { return screenWidth == 720 ? (3.0 / 348) / (4.0 / 720) : (3.0 / 200) / (4.0 / 640); }
 };
 Geometry geometryFor(bool hercules);
 
@@ -37,6 +40,10 @@ std::optional<AxisScale> computeScale(int pixLow, int pixHigh, double min, doubl
 // The label of a tick: fixed-point with the decimals, right-aligned in width characters and cut to them
 // (no decimals: the text ends with its decimal point). Stars when the number has no such form.
 std::string tickLabel(double v, int width, int decimals);
+// The label drawn for the tick v of the scale where room characters are free for it: tickLabel when
+// its digits fit the label width and the room; else the whole fixed-point text when it fits the room;
+// else a shortened form ("9E8", "1.5E-15"); else stars. A tick within half a step of 0 shortens to "0".
+std::string fittedTickLabel(double v, const AxisScale& s, int room);
 
 // The cells a graph reads, from the current worksheet. Cells outside the worksheet read as empty.
 struct DataSet {

@@ -42,7 +42,9 @@ const uint8_t* fillPattern(int curve) { return FILL_PATTERNS[clampCurve(curve) -
 void setPixel(console::Picture& p, int x, int y) {
     size_t byte;
     uint8_t mask;
-    if (locate(p, x, y, byte, mask)) p.bits[byte] |= mask;
+    if (!locate(p, x, y, byte, mask)) return;
+    p.bits[byte] |= mask;
+    if (p.pen != 0) p.curveOf[size_t(p.height - y - 1) * size_t(p.width) + size_t(x)] = uint8_t(p.pen);
 }
 
 void drawLine(console::Picture& p, int x1, int y1, int x2, int y2) {
@@ -94,9 +96,14 @@ void fillBar(console::Picture& p, int xLeft, int xRight, int yA, int yB, int cur
         uint8_t bits = pattern[row % 8];
         if (bits == 0) continue;
         uint8_t* line = p.bits.data() + size_t(row) * size_t(p.rowBytes());
-        for (int x = x0; x <= x1; ++x)
-            if (bits & (0x80 >> (x % 8))) line[x / 8] |= uint8_t(0x80 >> (x % 8));
+        uint8_t* owners = p.curveOf.data() + size_t(row) * size_t(p.width);
+        for (int x = x0; x <= x1; ++x) {
+            if (!(bits & (0x80 >> (x % 8)))) continue;
+            line[x / 8] |= uint8_t(0x80 >> (x % 8));
+            if (p.pen != 0) owners[x] = uint8_t(p.pen);
+        }
     }
+    p.fills.push_back(console::PictureFill{xLeft, xRight, bottom, top, clampCurve(curve)});
     drawLine(p, xLeft, top, xLeft, bottom);
     drawLine(p, xLeft + 1, top, xLeft + 1, bottom);
     drawLine(p, xLeft, bottom, xRight, bottom);
@@ -106,6 +113,7 @@ void fillBar(console::Picture& p, int xLeft, int xRight, int yA, int yB, int cur
 }
 
 void drawToken(console::Picture& p, int x, int y, int curve) {
+    p.tokens.push_back(console::PictureToken{x, y, clampCurve(curve)});
     auto hexagon = [&] {
         drawLine(p, x - 4, y, x - 2, y + 2);
         drawLine(p, x - 2, y + 2, x + 2, y + 2);

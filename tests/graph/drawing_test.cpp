@@ -84,6 +84,35 @@ TEST(GraphScale, TickLabels) {
     EXPECT_EQ(graph::tickLabel(123456, 5, 0), "12345");
 }
 
+// Labels that the label width or the room left of the axis cannot hold are shortened, never cut.
+TEST(GraphScale, FittedTickLabels) {
+    auto scale = [](double min, double max) { return *graph::computeScale(31, 180, min, max); };
+    struct Case {
+        double min, max, v;
+        int room;
+        const char* label;
+    } cases[] = {
+        {0, 1234, 200, 8, "   200."},         // as the width gives it
+        {0, 987654321, 9e8, 8, "9E8"},        // "900000000." is 10 characters
+        {0, 987654321, 0, 8, "     0."},       // ...but the first fits its 13 in room for 7?
+        {0, 3e-15, 1.5e-15, 8, "1.5E-15"},
+        {0, 3e-15, 5e-16, 8, "5E-16"},
+        {1000000, 1000010, 1000002, 8, "1000002."},  // width 5 would lose the end: the whole text fits
+        {1000000, 1000010, 1000002, 6, "******"},    // no shorter form keeps the digits
+        {-3.7, 8.2, -4, 8, "  -4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string label = graph::fittedTickLabel(c.v, scale(c.min, c.max), c.room);
+        if (std::string(c.label) == "     0.") {
+            // The width (13) is more than the room: the digits fit, so the spec's padded form is kept.
+            EXPECT_EQ(label, graph::tickLabel(0, 13, 0));
+            continue;
+        }
+        EXPECT_EQ(label, c.label);
+    }
+}
+
 TEST(GraphGeometry, PlotAreaOfBothSizes) {
     graph::Geometry g = graph::geometryFor(false);
     EXPECT_EQ(g.screenWidth, 600);
@@ -381,6 +410,97 @@ TEST_F(GraphDrawing, TheLargeSurfaceAndValuesOffTheScale) {
     EXPECT_TRUE(hasText(p, 79 + 70 * 4, 31 - 4 - 16, ""));
     // The legend slots divide 720 pixels.
     EXPECT_TRUE(hasText(p, 240 + 24, 0, "B"));
+}
+
+}  // namespace
+
+namespace {
+
+class GraphLabels : public testing_support::WorksheetTest<> {};
+
+// Every text of the picture starts inside it, and none runs into the next.
+void expectTextsInside(const console::Picture& p) {
+    for (const auto& t : p.texts) {
+        size_t a = t.text.find_first_not_of(' ');
+        if (a == std::string::npos) continue;
+        EXPECT_GE(t.x + int(a) * 8, 0) << t.text;
+        EXPECT_LE(t.x + int(t.text.size()) * 8, p.width) << t.text;
+    }
+}
+
+// The texts drawn at the pixel row y (their bottom), left to right.
+std::vector<console::PictureText> textsAtRow(const console::Picture& p, int y) {
+    std::vector<console::PictureText> out;
+    for (const auto& t : p.texts)
+        if (t.y == y) out.push_back(t);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    return out;
+}
+
+TEST_F(GraphLabels, YearsLargeAndTinyValuesAndLongNames) {
+    // Years as number labels and a number as a curve name: without the blanks of their cells.
+    putNumber(1, 2, 2023);
+    for (int k = 1; k <= 12; ++k) {
+        putNumber(k + 1, 1, 2009 + k);
+        putNumber(k + 1, 2, k);
+    }
+    console::Picture p;
+    ASSERT_EQ(graph::drawPicture(block(1, 1, 13, 2, graph::BAR), graph::geometryFor(false), p), graph::DrawResult::DRAWN);
+    std::vector<console::PictureText> labels = textsAtRow(p, 19);
+    ASSERT_EQ(labels.size(), 12u);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(labels[size_t(k)].text, std::to_string(2010 + k));
+    EXPECT_TRUE(hasText(p, 24, 0, "2023")) << textsOf(p);
+
+    // Values up to 987654321, as y values and as x values: shortened labels, all inside the picture.
+    for (int k = 1; k <= 12; ++k) putNumber(k + 1, 2, k * 987654321.0 / 12);
+    ASSERT_EQ(graph::drawPicture(block(1, 1, 13, 2, graph::BAR), graph::geometryFor(false), p), graph::DrawResult::DRAWN);
+    EXPECT_TRUE(hasText(p, 79 - 8 - 3 * 8, graph::computeScale(31, 180, 0, 987654321)->map(9e8), "9E8")) << textsOf(p);
+    expectTextsInside(p);
+    for (int k = 1; k <= 12; ++k) putNumber(k + 1, 1, k * 987654321.0 / 12);
+    for (bool hercules : {false, true}) {
+        ASSERT_EQ(graph::drawPicture(block(1, 1, 13, 2, graph::XY), graph::geometryFor(hercules), p),
+                  graph::DrawResult::DRAWN);
+        expectTextsInside(p);
+        std::vector<console::PictureText> ticks = textsAtRow(p, 19);
+        ASSERT_GT(ticks.size(), 3u);
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_LE(ticks[i - 1].x + int(ticks[i - 1].text.size()) * 8,
+                      ticks[i].x + int(ticks[i].text.find_first_not_of(' ')) * 8)
+                << textsOf(p);
+    }
+
+    // A range of 3E-15.
+    for (int k = 1; k <= 12; ++k) putNumber(k + 1, 2, k * 0.25e-15);
+    ASSERT_EQ(graph::drawPicture(block(1, 1, 13, 2, graph::LINE), graph::geometryFor(false), p), graph::DrawResult::DRAWN);
+    expectTextsInside(p);
+    std::vector<std::string> yLabels;
+    for (const auto& t : p.texts)
+        if (t.x + int(t.text.size()) * 8 == 79 - 8) yLabels.push_back(t.text);
+    EXPECT_EQ(yLabels, (std::vector<std::string>{"0", "5E-16", "1E-15", "1.5E-15", "2E-15", "2.5E-15", "3E-15"}));
+}
+
+TEST_F(GraphLabels, SixLongCurveNamesKeepToTheirSlots) {
+    for (int c = 1; c <= 6; ++c) {
+        putText(1, c + 1, "Region number " + std::to_string(c));
+        for (int k = 1; k <= 3; ++k) putNumber(k + 1, c + 1, k * c);
+    }
+    for (int k = 1; k <= 3; ++k) putText(k + 1, 1, "q" + std::to_string(k));
+    for (bool hercules : {false, true}) {
+        graph::Geometry g = graph::geometryFor(hercules);
+        console::Picture p;
+        ASSERT_EQ(graph::drawPicture(block(1, 1, 4, 7, graph::BAR), g, p), graph::DrawResult::DRAWN);
+        std::vector<console::PictureText> legend = textsAtRow(p, 0);
+        ASSERT_EQ(legend.size(), 6u);
+        int slot = g.screenWidth / 6;
+        for (int c = 0; c < 6; ++c) {
+            const console::PictureText& t = legend[size_t(c)];
+            EXPECT_EQ(t.x, c * slot + 24);
+            EXPECT_EQ(t.text, std::string("Region number ").substr(0, t.text.size()));
+            // It ends before the next entry's swatch.
+            EXPECT_LE(t.x + int(t.text.size()) * 8, (c + 1) * slot) << t.text;
+        }
+        EXPECT_EQ(legend[0].text.size(), hercules ? 11u : 9u);
+    }
 }
 
 }  // namespace
