@@ -3,6 +3,9 @@
 
 #include <sixel.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/cp437.h"
 
 namespace platform {
@@ -96,59 +99,193 @@ std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows) {
     return out;
 }
 
-std::vector<std::u32string> brailleCells(const console::Picture& picture, int cols, int rows) {
-    std::vector<std::u32string> cells(size_t(rows), std::u32string(size_t(cols), U'\u2800'));
-    if (picture.width <= 0 || picture.height <= 0 || cols <= 0 || rows <= 0) return cells;
-    // The characters are written as characters, so their pixels go from the dots: what is left of a
-    // glyph in the next cell would only blur the text.
-    console::Picture clean = picture;
+namespace {
+
+// Braille dots of a cell: (col, row) -> bit, cols 0-1, rows 0-3.
+constexpr uint8_t DOT_BITS[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// The texture of each curve's bars, one cell's dots repeated (so that it reads the same in every cell,
+// and a bar two dot cols wide shows both halves): sparse staggered dots, solid, very sparse dots, stripes
+// down, checks, rows of dots, after the bars' own patterns.
+constexpr uint8_t TEXTURES[6] = {0x95, 0xFF, 0x21, 0x47, 0xA3, 0x2D};
+
+// Each curve's token as dots around its centre, rows from the top: a ring, a triangle, a hexagon, a
+// block, a filled triangle, a cross.
+constexpr const char* TOKEN_DOTS[6][3] = {
+    {"XXX", "X.X", "XXX"}, {".X.", "X.X", "XXX"}, {".X.", "X.X", ".X."},
+    {"XXX", "XXX", "XXX"}, {".X.", "XXX", "XXX"}, {".X.", "XXX", ".X."},
+};
+
+bool printable(uint8_t ch) { return ch != ' ' && ch != 0 && ch != 0xFF; }
+
+// The dot grid of the cells, with the curve each cell is coloured with.
+class DotGrid {
+public:
+    DotGrid(const console::Picture& p, int cols, int rows)
+        : p_(p), cols_(cols), rows_(rows), bits_(size_t(cols) * size_t(rows), 0), votes_(size_t(cols) * size_t(rows) * 7, 0),
+          marked_(size_t(cols) * size_t(rows), 0) {}
+
+    // The dot col of a pixel col and the dot row of a graph row (upward): every pixel lies in exactly
+    // one dot, so a one-pixel line always shows.
+    int dotX(int x) const { return int(int64_t(x) * cols_ * 2 / p_.width); }
+    int dotY(int y) const { return int(int64_t(p_.height - 1 - y) * rows_ * 4 / p_.height); }
+
+    void set(int dx, int dy, int curve, bool mark) {
+        if (dx < 0 || dy < 0 || dx >= cols_ * 2 || dy >= rows_ * 4) return;
+        size_t cell = size_t(dy / 4) * size_t(cols_) + size_t(dx / 2);
+        bits_[cell] |= DOT_BITS[dy % 4][dx % 2];
+        if (mark) marked_[cell] = uint8_t(curve);
+        else votes_[cell * 7 + size_t(curve)]++;
+    }
+    void clearCell(int col, int row) {
+        size_t cell = size_t(row) * size_t(cols_) + size_t(col);
+        bits_[cell] = 0;
+    }
+    char32_t character(int col, int row) const { return char32_t(0x2800 + bits_[size_t(row) * size_t(cols_) + size_t(col)]); }
+    // The curve of a texture or token in the cell, else the curve of most of its pixels.
+    uint8_t curve(int col, int row) const {
+        size_t cell = size_t(row) * size_t(cols_) + size_t(col);
+        if (marked_[cell] != 0) return marked_[cell];
+        uint8_t best = 0;
+        uint32_t most = 0;
+        for (uint8_t c = 1; c <= 6; ++c)
+            if (votes_[cell * 7 + c] > most) most = votes_[cell * 7 + c], best = c;
+        return best;
+    }
+
+private:
+    const console::Picture& p_;
+    int cols_, rows_;
+    std::vector<uint8_t> bits_;
+    std::vector<uint32_t> votes_;  // per cell, the lit pixels of curve 0..6
+    std::vector<uint8_t> marked_;
+};
+
+// The pixels that the cells render otherwise: glyphs (written as characters), bar insides (textures)
+// and tokens (their dot shapes) are taken out of a copy of the picture.
+std::vector<uint8_t> plainPixels(const console::Picture& p) {
+    std::vector<uint8_t> bits = p.bits;
+    auto clearRect = [&](int x0, int x1, int yLow, int yHigh) {  // graph rows, both ends included
+        for (int y = std::max(yLow, 0); y <= std::min(yHigh, p.height - 1); ++y) {
+            uint8_t* row = bits.data() + size_t(p.height - 1 - y) * size_t(p.rowBytes());
+            for (int x = std::max(x0, 0); x <= std::min(x1, p.width - 1); ++x) row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        }
+    };
+    for (const console::PictureText& t : p.texts)
+        for (size_t k = 0; k < t.text.size(); ++k)
+            if (printable(uint8_t(t.text[k]))) clearRect(t.x + int(k) * 8, t.x + int(k) * 8 + 7, t.y, t.y + 7);
+    for (const console::PictureFill& f : p.fills) clearRect(f.xLeft, f.xRight, f.bottom, f.top);
+    for (const console::PictureToken& t : p.tokens) clearRect(t.x - 4, t.x + 4, t.y - 2, t.y + 2);
+    return bits;
+}
+
+// The part of a text from its first to its last printed character (a..b-1); false when none is.
+bool printedPart(const std::string& text, size_t& a, size_t& b) {
+    a = 0;
+    b = text.size();
+    while (a < b && !printable(uint8_t(text[a]))) ++a;
+    while (b > a && !printable(uint8_t(text[b - 1]))) --b;
+    return a < b;
+}
+
+// A text placed on whole cells: the cells whose middle is nearest the middle of its printed part.
+struct PlacedText {
+    int row, first, last;  // cells first..last of the row
+    int y;                 // its bottom in graph rows
+};
+
+}  // namespace
+
+TextCells brailleCells(const console::Picture& picture, int cols, int rows) {
+    TextCells out;
+    out.chars.assign(size_t(rows), std::u32string(size_t(cols), U'\u2800'));
+    out.curves.assign(size_t(rows), std::vector<uint8_t>(size_t(cols), 0));
+    if (picture.width <= 0 || picture.height <= 0 || cols <= 0 || rows <= 0) return out;
+    DotGrid grid(picture, cols, rows);
+    bool owners = picture.curveOf.size() == size_t(picture.width) * size_t(picture.height);
+
+    std::vector<uint8_t> plain = plainPixels(picture);
+    for (int r = 0; r < picture.height; ++r) {
+        const uint8_t* row = plain.data() + size_t(r) * size_t(picture.rowBytes());
+        int dy = grid.dotY(picture.height - 1 - r);
+        for (int x = 0; x < picture.width; ++x) {
+            if (!((row[x / 8] >> (7 - x % 8)) & 1)) continue;
+            int curve = owners ? picture.curveOf[size_t(r) * size_t(picture.width) + size_t(x)] : 0;
+            grid.set(grid.dotX(x), dy, curve > 6 ? 0 : curve, false);
+        }
+    }
+    // Bars: the texture over the whole bar, its top a solid dot row.
+    for (const console::PictureFill& f : picture.fills) {
+        int x0 = grid.dotX(std::max(f.xLeft, 0)), x1 = grid.dotX(std::min(f.xRight, picture.width - 1));
+        int top = grid.dotY(std::min(f.top, picture.height - 1)), bottom = grid.dotY(std::max(f.bottom, 0));
+        uint8_t texture = TEXTURES[f.curve - 1];
+        for (int dy = top; dy <= bottom; ++dy)
+            for (int dx = x0; dx <= x1; ++dx)
+                if (dy == top || (texture & DOT_BITS[dy % 4][dx % 2])) grid.set(dx, dy, f.curve, true);
+    }
+    for (const console::PictureToken& t : picture.tokens) {
+        int cx = grid.dotX(t.x), cy = grid.dotY(t.y);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (TOKEN_DOTS[t.curve - 1][r][c] == 'X' && t.x >= 0 && t.x < picture.width && t.y >= 0 && t.y < picture.height)
+                    grid.set(cx - 1 + c, cy - 1 + r, t.curve, true);
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            out.chars[size_t(r)][size_t(c)] = grid.character(c, r);
+            out.curves[size_t(r)][size_t(c)] = grid.curve(c, r);
+        }
+
+    // Texts, bottom first, a text line (the texts of one pixel row) at a time: each text whole on
+    // consecutive cells around its middle. A line that would share a row with a line below it, where their
+    // texts overlap, goes up a row (the screen had more text rows than the cells: the lines keep their
+    // order).
+    std::vector<PlacedText> spans;
     for (const console::PictureText& t : picture.texts) {
-        for (size_t k = 0; k < t.text.size(); ++k) {
-            uint8_t ch = uint8_t(t.text[k]);
-            if (ch == ' ' || ch == 0 || ch == 0xFF) continue;
-            int left = t.x + int(k) * 8;
-            for (int r = picture.height - t.y - 8; r < picture.height - t.y; ++r) {
-                if (r < 0 || r >= picture.height) continue;
-                uint8_t* row = clean.bits.data() + size_t(r) * size_t(clean.rowBytes());
-                for (int x = left < 0 ? 0 : left; x < left + 8 && x < picture.width; ++x)
-                    row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        size_t a, b;
+        if (!printedPart(t.text, a, b)) continue;
+        int n = int(b - a);
+        double middle = t.x + (double(a) + double(n) / 2) * 8;
+        int first = std::clamp(int(std::lround(middle * cols / picture.width - n / 2.0)), 0, std::max(cols - n, 0));
+        spans.push_back(PlacedText{0, first, std::min(first + n - 1, cols - 1), t.y});
+    }
+    std::vector<size_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].y < spans[b].y; });
+    std::vector<bool> shown(spans.size(), false);
+    for (size_t at = 0; at < order.size();) {
+        size_t end = at;
+        int y = spans[order[at]].y;
+        while (end < order.size() && spans[order[end]].y == y) ++end;
+        double centre = picture.height - y - 4.0;  // the middle of its rows, from the top
+        int row = centre < 0 ? rows : int(centre * rows / picture.height);
+        for (size_t i = at; i < end; ++i)
+            for (size_t j = 0; j < at; ++j) {
+                const PlacedText& q = spans[order[j]];
+                const PlacedText& t = spans[order[i]];
+                if (shown[order[j]] && y - q.y >= 8 && q.row <= row && t.first <= q.last && q.first <= t.last)
+                    row = q.row - 1;
+            }
+        for (size_t i = at; i < end; ++i) {
+            spans[order[i]].row = row;
+            shown[order[i]] = row >= 0 && row < rows;
+        }
+        at = end;
+    }
+    size_t index = 0;
+    for (const console::PictureText& t : picture.texts) {
+        size_t a, b;
+        if (!printedPart(t.text, a, b)) continue;
+        const PlacedText& place = spans[index];
+        if (shown[index++]) {
+            for (int k = 0; place.first + k <= place.last; ++k) {
+                uint8_t ch = uint8_t(t.text[a + size_t(k)]);
+                out.chars[size_t(place.row)][size_t(place.first + k)] = printable(ch) ? text::cp437ToUnicode(ch) : U' ';
+                out.curves[size_t(place.row)][size_t(place.first + k)] = 0;
             }
         }
     }
-    int dotCols = cols * 2;
-    int dotRows = rows * 4;
-    // Which dot col each pixel col falls in, and which dot row each pixel row: every pixel belongs to
-    // exactly one dot, so a one-pixel line always shows.
-    static const uint8_t DOT_BITS[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    std::vector<uint8_t> bits(size_t(cols) * size_t(rows), 0);
-    for (int r = 0; r < clean.height; ++r) {
-        int dy = int(int64_t(r) * dotRows / clean.height);
-        const uint8_t* row = clean.bits.data() + size_t(r) * size_t(clean.rowBytes());
-        for (int x = 0; x < clean.width; ++x) {
-            if (!((row[x / 8] >> (7 - x % 8)) & 1)) continue;
-            int dx = int(int64_t(x) * dotCols / clean.width);
-            bits[size_t(dy / 4) * size_t(cols) + size_t(dx / 2)] |= DOT_BITS[dy % 4][dx % 2];
-        }
-    }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            cells[size_t(r)][size_t(c)] = char32_t(0x2800 + bits[size_t(r) * size_t(cols) + size_t(c)]);
-    for (const console::PictureText& t : picture.texts) {
-        // The cell under the middle of each character.
-        int top = picture.height - t.y - 8;
-        int row = int(int64_t(top + 4) * rows / picture.height);
-        if (top + 4 < 0 || row >= rows) continue;
-        for (size_t k = 0; k < t.text.size(); ++k) {
-            uint8_t ch = uint8_t(t.text[k]);
-            if (ch == ' ' || ch == 0 || ch == 0xFF) continue;
-            int mid = t.x + int(k) * 8 + 4;
-            if (mid < 0) continue;
-            int col = int(int64_t(mid) * cols / picture.width);
-            if (col >= cols) continue;
-            cells[size_t(row)][size_t(col)] = text::cp437ToUnicode(ch);
-        }
-    }
-    return cells;
+    return out;
 }
 
 }  // namespace platform

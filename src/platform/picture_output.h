@@ -20,9 +20,17 @@ std::string sixelStream(const console::Picture& picture, int scale);
 // bytes, the first with the keys; with cols and rows above 0 the terminal fits it to that many cells.
 std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows);
 
-// The picture in rows x cols braille cells (2 x 4 dots a cell; a dot is set when any pixel under it
-// is), U+2800 for a cell without dots, with the non-blank characters of the recorded texts at their
-// places.
-std::vector<std::u32string> brailleCells(const console::Picture& picture, int cols, int rows);
+// The picture in text cells: braille characters (2 x 4 dots a cell, U+2800 for a cell without dots), and
+// for each cell the curve (1..6) whose colour it may take, 0 for none.
+struct TextCells {
+    std::vector<std::u32string> chars;
+    std::vector<std::vector<uint8_t>> curves;
+};
+
+// The picture in rows x cols cells. Lines and outlines are dots (a dot is set when any pixel under it
+// is); each curve's bars are filled with a texture of its own and its tokens drawn as dot shapes of their
+// own; the texts are written as characters, each whole on consecutive cells around its middle, lines of
+// text keeping their order where the cells have fewer rows.
+TextCells brailleCells(const console::Picture& picture, int cols, int rows);
 
 }  // namespace platform

@@ -539,6 +539,31 @@ int TerminalBackend::attributesFor(uint8_t attr, short& pair) {
     return int(a);
 }
 
+// Each curve of a graph in a bright colour of its own on black (red, green, yellow, blue, magenta,
+// cyan) wherever the terminal has colours, whatever the colour preference; plain without colours.
+int TerminalBackend::curveAttributes(uint8_t curve, short& pair) {
+    pair = 0;
+    if (curve < 1 || curve > 6 || !has_colors()) return int(A_NORMAL);
+    static const short CURVE_COLOURS[6] = {COLOR_RED, COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE, COLOR_MAGENTA, COLOR_CYAN};
+    short f = CURVE_COLOURS[curve - 1];
+    attr_t bright = A_BOLD;
+    if (COLORS >= 16) {
+        f = short(f + 8);
+        bright = A_NORMAL;
+    }
+    int key = f * 256 + COLOR_BLACK;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) {
+        pair = it->second;
+    } else if (nextPair_ < COLOR_PAIRS && init_pair(nextPair_, f, COLOR_BLACK) == OK) {
+        pairs_[key] = nextPair_;
+        pair = nextPair_++;
+    } else {
+        return int(A_NORMAL);
+    }
+    return int(bright);
+}
+
 void TerminalBackend::checkSize() {
     tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
     if (!tooSmall_) leaving_ = false;
@@ -659,10 +684,16 @@ void TerminalBackend::drawPicture() {
         pixelsOnScreen_ = true;
         return;
     }
-    std::vector<std::u32string> cells = brailleCells(*picture_, SCREEN_COLS, SCREEN_ROWS);
+    TextCells cells = brailleCells(*picture_, SCREEN_COLS, SCREEN_ROWS);
+    cchar_t line[SCREEN_COLS];
     for (int r = 0; r < SCREEN_ROWS; ++r) {
-        std::wstring line(cells[size_t(r)].begin(), cells[size_t(r)].end());
-        mvwaddnwstr(stdscr, r, 0, line.c_str(), SCREEN_COLS);
+        for (int c = 0; c < SCREEN_COLS; ++c) {
+            wchar_t w[2] = {wchar_t(cells.chars[size_t(r)][size_t(c)]), 0};
+            short pair = 0;
+            attr_t a = attr_t(curveAttributes(cells.curves[size_t(r)][size_t(c)], pair));
+            setcchar(&line[c], w, a, pair, nullptr);
+        }
+        mvwadd_wchnstr(stdscr, r, 0, line, std::min(SCREEN_COLS, COLS));
     }
     wrefresh(stdscr);
 }

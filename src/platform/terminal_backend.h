@@ -51,6 +51,8 @@ public:
 private:
     void buildKeyTable();
     void setupColours();
+    // The curses attributes and colour pair of a graph curve's cells (0: plain).
+    int curveAttributes(uint8_t curve, short& pair);
     // Reads one terminal event, waiting at most timeoutMs (-1: no limit). False when none came.
     bool readEvent(int timeoutMs);
     void takeCharacter(uint32_t wc);

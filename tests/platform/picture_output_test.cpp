@@ -141,25 +141,88 @@ TEST(PictureOutput, KittyStreamCarriesThePngInChunks) {
         for (int x = 0; x < 600; x += 5) ASSERT_EQ(grey[size_t(r) * 600 + size_t(x)] != 0, p.lit(x, r));
 }
 
-TEST(PictureOutput, BrailleCellsWithTheTextsOverThem) {
+// The row of cells that holds the whole text, or -1.
+int rowWith(const platform::TextCells& cells, const std::u32string& text) {
+    for (size_t r = 0; r < cells.chars.size(); ++r)
+        if (cells.chars[r].find(text) != std::u32string::npos) return int(r);
+    return -1;
+}
+
+TEST(PictureOutput, BrailleCellsKeepLinesWhole) {
     console::Picture p;
     p.clear(600, 200);
     // A one-pixel line along the bottom row and one up the first col.
     graph::drawLine(p, 0, 0, 599, 0);
     graph::drawLine(p, 0, 0, 0, 199);
-    graph::drawText(p, 300, 100, "ab c");
-    std::vector<std::u32string> cells = platform::brailleCells(p, 80, 25);
-    ASSERT_EQ(cells.size(), 25u);
+    platform::TextCells cells = platform::brailleCells(p, 80, 25);
+    ASSERT_EQ(cells.chars.size(), 25u);
     // The bottom dot row (dots 7 and 8) in every cell of the last row; the left dots in col 1.
-    for (int c = 1; c < 80; ++c) EXPECT_EQ(cells[24][size_t(c)], U'\u28C0') << c;
-    EXPECT_EQ(cells[24][0], U'\u28C7');
-    EXPECT_EQ(cells[0][0], U'\u2847');
-    EXPECT_EQ(cells[5][40], U'\u2800');  // an empty cell is the blank braille pattern
-    // The text's characters in the cells under their middles; its blank leaves the dots below it.
-    int row = (200 - 100 - 8 + 4) * 25 / 200;
-    EXPECT_EQ(cells[size_t(row)][(304 * 80) / 600], U'a');
-    EXPECT_EQ(cells[size_t(row)][(312 * 80) / 600], U'b');
-    EXPECT_EQ(cells[size_t(row)][(328 * 80) / 600], U'c');
+    for (int c = 1; c < 80; ++c) EXPECT_EQ(cells.chars[24][size_t(c)], U'\u28C0') << c;
+    EXPECT_EQ(cells.chars[24][0], U'\u28C7');
+    EXPECT_EQ(cells.chars[0][0], U'\u2847');
+    EXPECT_EQ(cells.chars[5][40], U'\u2800');  // an empty cell is the blank braille pattern
+    EXPECT_EQ(cells.curves[24][3], 0);
+}
+
+// Bars and tokens of the six curves, and texts where a graph puts them, at both screen sizes: each
+// curve's bars read as a texture of their own and its tokens as a shape of their own, in its colour; every
+// text stands whole on consecutive cells, and the three text lines at the bottom keep their order.
+TEST(PictureOutput, BrailleTexturesTokensAndWholeTexts) {
+    for (bool hercules : {false, true}) {
+        SCOPED_TRACE(hercules ? "720 x 348" : "600 x 200");
+        int w = hercules ? 720 : 600, h = hercules ? 348 : 200;
+        console::Picture p;
+        p.clear(w, h);
+        int slot = w / 8;
+        for (int c = 1; c <= 6; ++c) {
+            p.pen = c;
+            graph::fillBar(p, c * slot, c * slot + 40, 40, h - 60, c);
+            graph::drawToken(p, c * slot + 20, h - 40, c);
+            p.pen = 0;
+        }
+        graph::drawText(p, 79 + (70 - 20) * 4, h - 8, "Sales by region 2024");
+        // Labels, x title and legend as they stack at the bottom.
+        for (int k = 0; k < 4; ++k) graph::drawText(p, 79 + 60 + k * 128 - 20, 19, k == 1 ? "NORTH" : "Quarter");
+        graph::drawText(p, 79 + (70 - 7) * 4, 11, "Quarter");
+        graph::drawText(p, 24, 0, "North");
+        graph::drawText(p, 324, 0, "Regions");
+        graph::drawText(p, 7, 100, "  1200.");
+
+        platform::TextCells cells = platform::brailleCells(p, 80, 25);
+        std::vector<std::u32string> textures;
+        for (int c = 1; c <= 6; ++c) {
+            // A cell well inside the bar.
+            int col = int((c * slot + 20) * 80 / w);
+            int row = int((h - 100) * 25 / h);
+            EXPECT_EQ(cells.curves[size_t(row)][size_t(col)], c);
+            textures.push_back(cells.chars[size_t(row)].substr(size_t(col - 1), 2) + cells.chars[size_t(row + 1)].substr(size_t(col - 1), 2));
+            // The token: its cells in its colour, its dots its own.
+            int tcol = int((c * slot + 20) * 80 / w), trow = int((h - 1 - (h - 40)) * 25 / h);
+            EXPECT_EQ(cells.curves[size_t(trow)][size_t(tcol)], c);
+        }
+        for (size_t a = 0; a < textures.size(); ++a)
+            for (size_t b = a + 1; b < textures.size(); ++b) EXPECT_NE(textures[a], textures[b]) << a + 1 << " and " << b + 1;
+
+        EXPECT_EQ(rowWith(cells, U"Sales by region 2024"), 0);
+        EXPECT_GE(rowWith(cells, U"1200."), 0);
+        int labels = rowWith(cells, U"NORTH"), title = -1, legend = rowWith(cells, U"North");
+        for (size_t r = 0; r < 25; ++r) {
+            size_t first = cells.chars[r].find(U"Quarter");
+            if (first != std::u32string::npos && cells.chars[r].find(U"Quarter", first + 1) == std::u32string::npos &&
+                int(r) != labels)
+                title = int(r);
+        }
+        EXPECT_GE(labels, 0);
+        EXPECT_EQ(legend, 24);
+        EXPECT_EQ(rowWith(cells, U"Regions"), 24);
+        EXPECT_TRUE(labels < title && title < legend) << labels << " " << title << " " << legend;
+        size_t quarters = 0;
+        for (const auto& row : cells.chars)
+            for (size_t at = row.find(U"Quarter"); at != std::u32string::npos; at = row.find(U"Quarter", at + 1)) ++quarters;
+        EXPECT_EQ(quarters, 4u);
+        // Texts take no curve's colour.
+        EXPECT_EQ(cells.curves[0][size_t(cells.chars[0].find(U"Sales"))], 0);
+    }
 }
 
 TEST(TerminalGraphics, RepliesToTheQuery) {
