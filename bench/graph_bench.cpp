@@ -11,6 +11,7 @@
 #include "graph/definition.h"
 #include "graph/drawing.h"
 #include "platform/picture_output.h"
+#include "platform/terminal_graphics.h"
 #include "sheet/worksheet.h"
 
 namespace {
@@ -74,19 +75,30 @@ void BM_GraphPng(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphPng);
 
-// What a kitty terminal of 1920 x 1080 pixels gets: the PNG at three times the size, in base64 chunks.
+// What a terminal of the given window gets (xterm's largest image 1000 x 1000; kitty's own limit):
+// the picture scaled to the window, in base64 PNG chunks or as sixel.
+platform::TerminalGraphics terminalOf(platform::GraphicsProtocol protocol) {
+    platform::TerminalGraphics t;
+    t.protocol = protocol;
+    t.maxWidth = t.maxHeight = protocol == platform::GraphicsProtocol::KITTY ? platform::KITTY_MAX_SIZE : 1000;
+    return t;
+}
+
 void BM_GraphKitty(benchmark::State& state) {
     console::Picture p = setup().draw(graph::BAR, false);
-    for (auto _ : state) benchmark::DoNotOptimize(platform::kittyStream(console::encodePng(p, 3, false), 0, 0));
+    platform::TerminalGraphics t = terminalOf(platform::GraphicsProtocol::KITTY);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::pictureBytes(t, p, int(state.range(0)), int(state.range(1)), 80, 25));
 }
-BENCHMARK(BM_GraphKitty);
+BENCHMARK(BM_GraphKitty)->Args({484, 329})->Args({1920, 1080});
 
 void BM_GraphSixel(benchmark::State& state) {
     console::Picture p = setup().draw(graph::BAR, false);
-    int scale = int(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(platform::sixelStream(p, scale));
+    platform::TerminalGraphics t = terminalOf(platform::GraphicsProtocol::SIXEL);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::pictureBytes(t, p, int(state.range(0)), int(state.range(1)), 80, 25));
 }
-BENCHMARK(BM_GraphSixel)->Arg(1)->Arg(3);
+BENCHMARK(BM_GraphSixel)->Args({484, 329})->Args({1364, 829});
 
 void BM_GraphBraille(benchmark::State& state) {
     console::Picture p = setup().draw(graph::TOKLIN, false);
@@ -94,13 +106,14 @@ void BM_GraphBraille(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphBraille);
 
-// From the key to the bytes for the terminal: drawing and the largest stream (sixel at three times).
+// From the key to the bytes for the terminal: drawing and the largest sixel stream xterm takes.
 void BM_GraphKeyToSixel(benchmark::State& state) {
     GraphSetup& s = setup();
     console::Picture p;
     for (auto _ : state) {
         if (graph::drawPicture(s.definition, graph::geometryFor(false), p) != graph::DrawResult::DRAWN) std::exit(1);
-        benchmark::DoNotOptimize(platform::sixelStream(p, 3));
+        benchmark::DoNotOptimize(
+            platform::pictureBytes(terminalOf(platform::GraphicsProtocol::SIXEL), p, 1364, 829, 80, 25));
     }
 }
 BENCHMARK(BM_GraphKeyToSixel)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 // The graph picture as sixel, kitty graphics and braille.
 #include "platform/picture_output.h"
 
+#include <png.h>
 #include <sixel.h>
+
+#include <csetjmp>
 
 #include <algorithm>
 #include <cmath>
@@ -39,43 +42,129 @@ std::string base64(const std::vector<uint8_t>& in) {
 
 }  // namespace
 
-int pictureScale(const console::Picture& picture, int pixelWidth, int pixelHeight) {
-    if (picture.width <= 0 || picture.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return 0;
-    int byWidth = pixelWidth / picture.width;
-    int byHeight = pixelHeight / picture.height;
-    return byWidth < byHeight ? byWidth : byHeight;
+namespace {
+
+// Which source pixels (first, and the share of each) one target pixel covers along one axis.
+struct Span {
+    int first = 0;
+    std::vector<float> shares;
+};
+
+std::vector<Span> spans(int source, int target) {
+    std::vector<Span> out(static_cast<size_t>(target));
+    double step = double(source) / target;
+    for (int t = 0; t < target; ++t) {
+        double a = t * step, b = (t + 1) * step;
+        Span& s = out[size_t(t)];
+        s.first = int(a);
+        for (int k = s.first; k < source && k < b; ++k) {
+            double covered = std::min(b, k + 1.0) - std::max(a, double(k));
+            s.shares.push_back(float(covered / step));
+        }
+    }
+    return out;
 }
 
-std::string sixelStream(const console::Picture& picture, int scale) {
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void noFlush(png_structp) {}
+
+}  // namespace
+
+std::vector<uint8_t> scaledGrey(const console::Picture& picture, int width, int height) {
+    std::vector<uint8_t> out;
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return out;
+    out.assign(size_t(width) * size_t(height), 0);
+    std::vector<Span> across = spans(picture.width, width), down = spans(picture.height, height);
+    // Each source row once: its cover of every target col.
+    std::vector<std::vector<float>> rowCover(size_t(picture.height));
+    auto coverOf = [&](int r) -> const std::vector<float>& {
+        std::vector<float>& c = rowCover[size_t(r)];
+        if (!c.empty()) return c;
+        c.assign(size_t(width), 0.0f);
+        for (int t = 0; t < width; ++t) {
+            const Span& s = across[size_t(t)];
+            float sum = 0;
+            for (size_t k = 0; k < s.shares.size(); ++k)
+                if (picture.lit(s.first + int(k), r)) sum += s.shares[k];
+            c[size_t(t)] = sum;
+        }
+        return c;
+    };
+    std::vector<float> sum(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        const Span& s = down[size_t(y)];
+        for (size_t k = 0; k < s.shares.size(); ++k) {
+            const std::vector<float>& c = coverOf(s.first + int(k));
+            for (int t = 0; t < width; ++t) sum[size_t(t)] += c[size_t(t)] * s.shares[k];
+        }
+        for (int t = 0; t < width; ++t)
+            out[size_t(y) * size_t(width) + size_t(t)] = uint8_t(std::clamp(std::lround(sum[size_t(t)] * 255), 0L, 255L));
+        // Rows no later target row needs are let go.
+        if (y + 1 < height)
+            for (int r = s.first; r < down[size_t(y + 1)].first; ++r) std::vector<float>().swap(rowCover[size_t(r)]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> greyPng(const std::vector<uint8_t>& grey, int width, int height) {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || grey.size() != size_t(width) * size_t(height)) return out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return out;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        out.clear();
+        return out;
+    }
+    png_set_write_fn(png, &out, appendPng, noFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int r = 0; r < height; ++r) png_write_row(png, grey.data() + size_t(r) * size_t(width));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string sixelStream(const std::vector<uint8_t>& grey, int width, int height, int padLeft, int padTop) {
+    constexpr int LEVELS = 16;
     std::string out;
-    if (scale < 1) scale = 1;
-    int width = picture.width * scale;
-    int height = picture.height * scale;
-    if (width <= 0 || height <= 0) return out;
-    // One palette index a pixel: 0 black, 1 white.
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
+    padLeft = std::max(padLeft, 0);
+    padTop = std::max(padTop, 0);
+    int w = width + padLeft, h = height + padTop;
+    if (width <= 0 || height <= 0 || grey.size() != size_t(width) * size_t(height)) return out;
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h), 0);
     for (int r = 0; r < height; ++r)
         for (int x = 0; x < width; ++x)
-            pixels[size_t(r) * size_t(width) + size_t(x)] = picture.lit(x / scale, r / scale) ? 1 : 0;
+            pixels[size_t(r + padTop) * size_t(w) + size_t(x + padLeft)] =
+                uint8_t((grey[size_t(r) * size_t(width) + size_t(x)] * (LEVELS - 1) + 127) / 255);
+    unsigned char palette[LEVELS * 3];
+    for (int i = 0; i < LEVELS; ++i)
+        palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = uint8_t(i * 255 / (LEVELS - 1));
     sixel_output_t* output = nullptr;
     sixel_dither_t* dither = nullptr;
     if (SIXEL_FAILED(sixel_output_new(&output, appendSixel, &out, nullptr))) return std::string();
-    if (SIXEL_FAILED(sixel_dither_new(&dither, 2, nullptr))) {
+    if (SIXEL_FAILED(sixel_dither_new(&dither, LEVELS, nullptr))) {
         sixel_output_unref(output);
         return std::string();
     }
-    unsigned char palette[6] = {0, 0, 0, 255, 255, 255};
     sixel_dither_set_palette(dither, palette);
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
     sixel_output_set_8bit_availability(output, 0);
-    SIXELSTATUS status = sixel_encode(pixels.data(), width, height, 1, dither, output);
+    SIXELSTATUS status = sixel_encode(pixels.data(), w, h, 1, dither, output);
     sixel_dither_unref(dither);
     sixel_output_unref(output);
     if (SIXEL_FAILED(status)) out.clear();
     return out;
 }
 
-std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows) {
+std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows, int offsetX, int offsetY) {
     constexpr size_t CHUNK = 4096;
     std::string data = base64(png);
     std::string out;
@@ -89,6 +178,8 @@ std::string kittyStream(const std::vector<uint8_t>& png, int cols, int rows) {
             // C=1: the cursor stays, so a picture that reaches the last row scrolls nothing.
             out += "a=T,f=100,q=2,C=1,";
             if (cols > 0 && rows > 0) out += "c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",";
+            if (offsetX > 0) out += "X=" + std::to_string(offsetX) + ",";
+            if (offsetY > 0) out += "Y=" + std::to_string(offsetY) + ",";
         }
         out += more ? "m=1;" : "m=0;";
         out.append(data, at, n);

@@ -657,7 +657,7 @@ void TerminalBackend::onResize() {
 void TerminalBackend::removePicture() {
     if (!pixelsOnScreen_) return;
     std::fflush(stdout);
-    if (graphics_ == GraphicsProtocol::KITTY) writeAll("\033_Ga=d\033\\");
+    if (graphics_.protocol == GraphicsProtocol::KITTY) writeAll("\033_Ga=d\033\\");
     pixelsOnScreen_ = false;
 }
 
@@ -672,10 +672,8 @@ void TerminalBackend::drawPicture() {
     struct winsize ws;
     std::memset(&ws, 0, sizeof ws);
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) std::memset(&ws, 0, sizeof ws);
-    // A sixel image that reaches the last text row scrolls the screen when the cursor moves below it:
-    // keep one row free.
-    int freeHeight = ws.ws_ypixel - (ws.ws_row > 0 ? ws.ws_ypixel / ws.ws_row : 0);
-    std::string bytes = pictureBytes(graphics_, *picture_, ws.ws_xpixel, freeHeight);
+    std::string bytes = pictureBytes(graphics_, *picture_, ws.ws_xpixel, ws.ws_ypixel, ws.ws_col > 0 ? ws.ws_col : COLS,
+                                     ws.ws_row > 0 ? ws.ws_row : LINES);
     if (!bytes.empty()) {
         clearok(curscr, TRUE);
         wrefresh(stdscr);

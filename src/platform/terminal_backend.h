@@ -81,7 +81,7 @@ private:
     bool numLock_ = false;
     bool scrollLock_ = false;
     bool lockChanged_ = false;
-    GraphicsProtocol graphics_ = GraphicsProtocol::NONE;
+    TerminalGraphics graphics_;
     const console::Picture* picture_ = nullptr;
     bool pixelsOnScreen_ = false;  // a kitty image is placed and must be deleted
     console::Cell frame_[console::ROWS * console::COLS] = {};

@@ -79,31 +79,56 @@ TEST(PictureOutput, PngOfBothInksAndScales) {
     }
 }
 
-TEST(PictureOutput, SixelDecodesToThePicture) {
+// A decoded sixel image as grey levels (0..255).
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey;
+    uint8_t at(int x, int y) const { return grey[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+bool decodeSixel(const std::string& stream, Decoded& out) {
+    size_t start = stream.find("\033P");
+    if (start == std::string::npos) return false;
+    std::string sixel = stream.substr(start);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int colours = 0;
+    if (!SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()), int(sixel.size()), &pixels,
+                                          &out.width, &out.height, &palette, &colours, nullptr)))
+        return false;
+    out.grey.resize(size_t(out.width) * size_t(out.height));
+    for (size_t i = 0; i < out.grey.size(); ++i) out.grey[i] = palette[pixels[i] * 3];
+    std::free(pixels);
+    std::free(palette);
+    return true;
+}
+
+TEST(PictureOutput, ScaledGreyAndSixelDecodeToThePicture) {
     console::Picture p = sample();
+    // Whole factors: every pixel exactly lit or dark; a pad of black pixels before it.
     for (int scale : {1, 2}) {
-        std::string stream = platform::sixelStream(p, scale);
-        ASSERT_GT(stream.size(), 4u);
-        EXPECT_EQ(stream.substr(0, 2), "\033P");
-        EXPECT_EQ(stream.substr(stream.size() - 2), "\033\\");
-        unsigned char* pixels = nullptr;
-        unsigned char* palette = nullptr;
-        int w = 0, h = 0, colours = 0;
-        ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(stream.data()),
-                                                     int(stream.size()), &pixels, &w, &h, &palette, &colours,
-                                                     nullptr)));
-        ASSERT_EQ(w, p.width * scale);
-        ASSERT_EQ(h, p.height * scale);
-        for (int r = 0; r < h; ++r)
-            for (int x = 0; x < w; ++x) {
-                int index = pixels[r * w + x];
-                ASSERT_LT(index, colours);
-                bool white = palette[index * 3] > 128 && palette[index * 3 + 1] > 128 && palette[index * 3 + 2] > 128;
-                ASSERT_EQ(white, p.lit(x / scale, r / scale)) << x << "," << r << " scale " << scale;
+        std::vector<uint8_t> grey = platform::scaledGrey(p, p.width * scale, p.height * scale);
+        Decoded d;
+        ASSERT_TRUE(decodeSixel(platform::sixelStream(grey, p.width * scale, p.height * scale, 3, 2), d));
+        ASSERT_EQ(d.width, p.width * scale + 3);
+        ASSERT_EQ(d.height, p.height * scale + 2);
+        for (int r = 0; r < d.height; ++r)
+            for (int x = 0; x < d.width; ++x) {
+                bool lit = x >= 3 && r >= 2 && p.lit((x - 3) / scale, (r - 2) / scale);
+                ASSERT_EQ(d.at(x, r), lit ? 255 : 0) << x << "," << r << " scale " << scale;
             }
-        std::free(pixels);
-        std::free(palette);
     }
+    // Down to two thirds: a one-pixel line stays as a grey line; a lit area stays lit.
+    console::Picture q;
+    q.clear(90, 30);
+    graph::drawLine(q, 31, 0, 31, 29);
+    graph::fillBar(q, 60, 80, 5, 25, 2);
+    std::vector<uint8_t> grey = platform::scaledGrey(q, 60, 20);
+    int brightest = 0;
+    for (int x = 19; x <= 22; ++x) brightest = std::max(brightest, int(grey[size_t(10) * 60 + size_t(x)]));
+    EXPECT_GE(brightest, 80);  // a third of each of two pixels
+    EXPECT_EQ(grey[size_t(10) * 60 + 46], 255);
+    EXPECT_EQ(grey[size_t(10) * 60 + 5], 0);
 }
 
 TEST(PictureOutput, KittyStreamCarriesThePngInChunks) {
@@ -112,7 +137,7 @@ TEST(PictureOutput, KittyStreamCarriesThePngInChunks) {
     uint32_t seed = 7;
     for (uint8_t& b : p.bits) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
     std::vector<uint8_t> png = console::encodePng(p, 1, false);
-    std::string stream = platform::kittyStream(png, 80, 25);
+    std::string stream = platform::kittyStream(png, 80, 25, 3, 0);
     std::string payload;
     size_t at = 0;
     int chunks = 0;
@@ -123,7 +148,7 @@ TEST(PictureOutput, KittyStreamCarriesThePngInChunks) {
         size_t end = stream.find("\033\\", at);
         ASSERT_NE(end, std::string::npos);
         std::string keys = stream.substr(at + 3, semi - at - 3);
-        if (chunks == 0) EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=80,r=25,m=1");
+        if (chunks == 0) EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=80,r=25,X=3,m=1");
         else EXPECT_EQ(keys.find("a="), std::string::npos);
         EXPECT_LE(end - semi - 1, 4096u);
         last = keys.find("m=0") != std::string::npos;
@@ -226,40 +251,132 @@ TEST(PictureOutput, BrailleTexturesTokensAndWholeTexts) {
 }
 
 TEST(TerminalGraphics, RepliesToTheQuery) {
+    using platform::GraphicsProtocol;
     struct Case {
         const char* reply;
-        platform::GraphicsProtocol expected;
+        GraphicsProtocol expected;
         bool complete;
+        int maxWidth, maxHeight, cellWidth, cellHeight;
     } cases[] = {
-        {"\033_Gi=31;OK\033\\\033[?62;22c", platform::GraphicsProtocol::KITTY, true},
-        {"\033[?63;1;2;4;6;9;15;22c", platform::GraphicsProtocol::SIXEL, true},
-        {"\033[?1;2c", platform::GraphicsProtocol::NONE, true},
-        {"\033[?64;14c", platform::GraphicsProtocol::NONE, true},
-        {"\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62;4c", platform::GraphicsProtocol::SIXEL, true},
-        {"\033[?63;1;2", platform::GraphicsProtocol::NONE, false},
-        {"", platform::GraphicsProtocol::NONE, false},
+        {"\033_Gi=31;OK\033\\\033[6;20;10t\033[?62;22c", GraphicsProtocol::KITTY, true, 10000, 10000, 10, 20},
+        // xterm -ti vt340: its largest image and its cells, then the attributes.
+        {"\033[?2;0;1000;1000S\033[6;13;6t\033[?63;1;2;4;6;9;15;22c", GraphicsProtocol::SIXEL, true, 1000, 1000, 6, 13},
+        {"\033[?63;1;2;4;6;9;15;22c", GraphicsProtocol::SIXEL, true, 0, 0, 0, 0},
+        {"\033[?2;3;0S\033[?63;4c", GraphicsProtocol::SIXEL, true, 0, 0, 0, 0},  // an error status
+        {"\033[?1;2c", GraphicsProtocol::NONE, true, 0, 0, 0, 0},
+        {"\033[?64;14c", GraphicsProtocol::NONE, true, 0, 0, 0, 0},
+        {"\033_Gi=31;ENOTSUPPORTED:no\033\\\033[?62;4c", GraphicsProtocol::SIXEL, true, 0, 0, 0, 0},
+        {"\033[?63;1;2", GraphicsProtocol::NONE, false, 0, 0, 0, 0},
+        {"", GraphicsProtocol::NONE, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         bool complete = true;
-        EXPECT_EQ(platform::parseGraphicsReply(c.reply, complete), c.expected) << c.reply + 1;
+        platform::TerminalGraphics t = platform::parseGraphicsReply(c.reply, complete);
+        EXPECT_EQ(t.protocol, c.expected) << c.reply + 1;
         EXPECT_EQ(complete, c.complete) << c.reply + 1;
+        EXPECT_EQ(t.maxWidth, c.maxWidth) << c.reply + 1;
+        EXPECT_EQ(t.maxHeight, c.maxHeight) << c.reply + 1;
+        EXPECT_EQ(t.cellWidth, c.cellWidth) << c.reply + 1;
+        EXPECT_EQ(t.cellHeight, c.cellHeight) << c.reply + 1;
     }
 }
 
-TEST(TerminalGraphics, ScaleIsTheLargestWholeFactorThatFits) {
+// The picture fills the window at the shape of its screen (4:3 for the whole screen; the 600 of the
+// 640 pixel cols a little narrower), down as well as up, within the largest image the terminal takes,
+// centred, its last text row free. The streams are decoded back.
+TEST(TerminalGraphics, ThePictureFillsTheWindowCentred) {
     console::Picture p;
     p.clear(600, 200);
-    EXPECT_EQ(platform::pictureScale(p, 1920, 1080), 3);
-    EXPECT_EQ(platform::pictureScale(p, 1300, 390), 1);
-    EXPECT_EQ(platform::pictureScale(p, 480, 325), 0);
-    EXPECT_EQ(platform::pictureScale(p, 0, 0), 0);
-    // Sixel cannot shrink a picture: a terminal too small for it gets the braille cells instead.
-    EXPECT_TRUE(platform::pictureBytes(platform::GraphicsProtocol::SIXEL, p, 480, 325).empty());
-    EXPECT_FALSE(platform::pictureBytes(platform::GraphicsProtocol::SIXEL, p, 1300, 420).empty());
-    // Kitty fits it to the 80 x 25 cells itself.
-    std::string kitty = platform::pictureBytes(platform::GraphicsProtocol::KITTY, p, 480, 325);
-    EXPECT_NE(kitty.find("c=80,r=25"), std::string::npos);
-    EXPECT_TRUE(platform::pictureBytes(platform::GraphicsProtocol::NONE, p, 1920, 1080).empty());
+    p.pixelAspect = (3.0 / 200) / (4.0 / 640);
+    // A frame round the picture, so that its edges can be found in the decoded image.
+    graph::drawLine(p, 0, 0, 599, 0);
+    graph::drawLine(p, 0, 199, 599, 199);
+    graph::drawLine(p, 0, 0, 0, 199);
+    graph::drawLine(p, 599, 0, 599, 199);
+    console::Picture h;
+    h.clear(720, 348);
+    h.pixelAspect = (3.0 / 348) / (4.0 / 720);
+    using platform::GraphicsProtocol;
+    struct Case {
+        const char* what;
+        const console::Picture* picture;
+        GraphicsProtocol protocol;
+        int maxW, maxH;
+        int windowW, windowH, cols, rows;
+        int width, height, row, col, padLeft, padTop;
+    } cases[] = {
+        // xterm -ti vt340 at 80 x 25 with its default font: cells of 6 x 13, 24 rows for the picture.
+        {"xterm default", &p, GraphicsProtocol::SIXEL, 1000, 1000, 484, 329, 80, 25, 390, 312, 0, 7, 3, 0},
+        // ... with -fn 10x20.
+        {"xterm 10x20", &p, GraphicsProtocol::SIXEL, 1000, 1000, 804, 504, 80, 25, 600, 480, 0, 10, 0, 0},
+        // ... with DejaVu Sans Mono 20: 990 x 792 fits the 1000 x 1000 only with a smaller pad.
+        {"xterm large", &p, GraphicsProtocol::SIXEL, 1000, 1000, 1364, 829, 80, 25, 990, 792, 0, 10, 10, 0},
+        // A terminal that takes at most 400 x 300.
+        {"small limit", &p, GraphicsProtocol::SIXEL, 400, 300, 1364, 829, 80, 25, 375, 300, 7, 28, 16, 0},
+        // A wide window: the height decides, the picture is centred across.
+        {"kitty wide", &p, GraphicsProtocol::KITTY, 10000, 10000, 1920, 1080, 160, 40, 1316, 1053, 0, 25, 2, 0},
+        {"hercules", &h, GraphicsProtocol::SIXEL, 1000, 1000, 804, 504, 80, 25, 640, 480, 0, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::TerminalGraphics t;
+        t.protocol = c.protocol;
+        t.maxWidth = c.maxW;
+        t.maxHeight = c.maxH;
+        platform::Placement place;
+        ASSERT_TRUE(platform::placePicture(*c.picture, t, c.windowW, c.windowH, c.cols, c.rows, place));
+        EXPECT_EQ(place.width, c.width);
+        EXPECT_EQ(place.height, c.height);
+        EXPECT_EQ(place.row, c.row);
+        EXPECT_EQ(place.col, c.col);
+        EXPECT_EQ(place.padLeft, c.padLeft);
+        EXPECT_EQ(place.padTop, c.padTop);
+        EXPECT_LE(place.width + place.padLeft, c.maxW);
+        EXPECT_LE(place.height + place.padTop, c.maxH);
+        std::string bytes = platform::pictureBytes(t, *c.picture, c.windowW, c.windowH, c.cols, c.rows);
+        std::string at = "\033[" + std::to_string(c.row + 1) + ";" + std::to_string(c.col + 1) + "H";
+        ASSERT_EQ(bytes.substr(0, at.size()), at);
+        if (c.protocol == GraphicsProtocol::SIXEL) {
+            Decoded d;
+            ASSERT_TRUE(decodeSixel(bytes, d));
+            EXPECT_EQ(d.width, c.width + c.padLeft);
+            EXPECT_EQ(d.height, c.height + c.padTop);
+            if (c.picture == &p) {
+                // The frame: at the pad's edge and at the image's far edges, and dark inside.
+                EXPECT_GT(d.at(c.padLeft, c.padTop + c.height / 2), 60);
+                EXPECT_GT(d.at(d.width - 1, c.padTop + c.height / 2), 60);
+                EXPECT_GT(d.at(c.padLeft + c.width / 2, d.height - 1), 60);
+                EXPECT_EQ(d.at(c.padLeft + c.width / 2, c.padTop + c.height / 2), 0);
+                if (c.padLeft > 0) {
+                    EXPECT_EQ(d.at(c.padLeft - 1, c.padTop + c.height / 2), 0);
+                }
+            }
+        } else {
+            // The PNG at the scaled size, moved within its first cell.
+            EXPECT_NE(bytes.find("X=" + std::to_string(c.padLeft) + ","), std::string::npos);
+            EXPECT_EQ(bytes.find("Y="), std::string::npos);
+            std::string payload;
+            for (size_t a = bytes.find("\033_G"); a != std::string::npos; a = bytes.find("\033_G", a + 1)) {
+                size_t semi = bytes.find(';', a), end = bytes.find("\033\\", a);
+                payload += bytes.substr(semi + 1, end - semi - 1);
+            }
+            unsigned w = 0, hh = 0;
+            std::vector<uint8_t> grey = decodePng(fromBase64(payload), w, hh);
+            EXPECT_EQ(int(w), c.width);
+            EXPECT_EQ(int(hh), c.height);
+        }
+    }
+    // Nothing to show: no protocol, no room, or no size known.
+    platform::TerminalGraphics sixel;
+    sixel.protocol = GraphicsProtocol::SIXEL;
+    EXPECT_TRUE(platform::pictureBytes(platform::TerminalGraphics(), p, 1920, 1080, 80, 25).empty());
+    EXPECT_TRUE(platform::pictureBytes(sixel, p, 0, 0, 80, 25).empty());
+    // Without the window's pixel size the cell size the terminal told stands in.
+    sixel.cellWidth = 6;
+    sixel.cellHeight = 13;
+    platform::Placement place;
+    ASSERT_TRUE(platform::placePicture(p, sixel, 0, 0, 80, 25, place));
+    EXPECT_EQ(place.width, 390);
 }
 
 }  // namespace

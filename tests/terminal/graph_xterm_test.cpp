@@ -1,5 +1,5 @@
-// A graph in a real xterm with sixel graphics, on a virtual X display: the picture read back from the
-// screen shows the axis and the zero line as unbroken pixel lines. Skipped where xterm, Xvfb, xdotool or
+// A graph in real xterms with sixel graphics, on a virtual X display: the picture read back from the
+// screen shows the axis and the zero line as unbroken lines, scaled to the window and centred. Skipped where xterm, Xvfb, xdotool or
 // ImageMagick's import are not installed.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "backend/picture.h"
+#include "platform/terminal_graphics.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -77,7 +79,8 @@ std::string run(const std::string& command) {
 struct Screenshot {
     unsigned width = 0, height = 0;
     std::vector<uint8_t> grey;
-    bool white(unsigned x, unsigned y) const { return grey[y * width + x] > 128; }
+    // Lit, or partly lit where the picture was scaled down.
+    bool white(unsigned x, unsigned y) const { return grey[y * width + x] > 40; }
 };
 
 bool readPng(const std::string& path, Screenshot& shot) {
@@ -95,33 +98,34 @@ bool readPng(const std::string& path, Screenshot& shot) {
     return png_image_finish_read(&image, nullptr, shot.grey.data(), 0, nullptr) != 0;
 }
 
-// The longest run of white pixels down col x, and along row y.
-unsigned runDown(const Screenshot& s, unsigned x) {
+// The longest run of lit pixels down col x, and along row y, within the window's w x h pixels.
+unsigned runDown(const Screenshot& s, unsigned x, unsigned h) {
     unsigned best = 0, n = 0;
-    for (unsigned y = 0; y < s.height; ++y) {
+    for (unsigned y = 0; y < h && y < s.height; ++y) {
         n = s.white(x, y) ? n + 1 : 0;
         best = std::max(best, n);
     }
     return best;
 }
-unsigned runAcross(const Screenshot& s, unsigned y) {
+unsigned runAcross(const Screenshot& s, unsigned y, unsigned w) {
     unsigned best = 0, n = 0;
-    for (unsigned x = 0; x < s.width; ++x) {
+    for (unsigned x = 0; x < w && x < s.width; ++x) {
         n = s.white(x, y) ? n + 1 : 0;
         best = std::max(best, n);
     }
     return best;
 }
 
-TEST(GraphXtermTerminal, ShownThroughSixelInARealXterm) {
-    for (const char* p : {"xterm", "Xvfb", "xdotool", "import"})
-        if (!installed(p)) GTEST_SKIP() << p << " is not installed";
+// Shown in an xterm of the given font options, the picture scaled to the window (within xterm's largest
+// image, 1000 x 1000): the screenshot of the window then holds the y axis and the zero line at the
+// lengths the scaling gives them.
+void showInXterm(const std::vector<std::string>& font) {
     testing_support::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
     int number = 70 + int(getpid() % 200);
     while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
     std::string display = ":" + std::to_string(number);
-    pid_t server = spawn({"Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, display);
+    pid_t server = spawn({"Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, display);
     ASSERT_GT(server, 0);
     pid_t term = -1;
     auto cleanup = [&] {
@@ -131,9 +135,10 @@ TEST(GraphXtermTerminal, ShownThroughSixelInARealXterm) {
     std::string window;
     for (int i = 0; i < 100 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    term = spawn({"xterm", "-ti", "vt340", "-fa", "DejaVu Sans Mono", "-fs", "12", "-geometry", "80x25+0+0",
-                  "-e", PLEXO_BINARY},
-                 display);
+    std::vector<std::string> args = {"xterm", "-ti", "vt340"};
+    args.insert(args.end(), font.begin(), font.end());
+    for (const char* a : {"-geometry", "80x25+0+0", "-e", PLEXO_BINARY}) args.push_back(a);
+    term = spawn(args, display);
     ASSERT_GT(term, 0);
     std::string env = "DISPLAY=" + display + " ";
     for (int i = 0; i < 100 && window.empty(); ++i) {
@@ -178,26 +183,54 @@ TEST(GraphXtermTerminal, ShownThroughSixelInARealXterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::string shotPath = scratch.path() + "/shot.png";
     (void)std::system((env + "import -window root " + shotPath).c_str());
+    // The window's size in pixels, as the terminal gives it to the program.
+    std::string geometry = run(env + "xdotool getwindowgeometry " + window);
     keys("x");
     cleanup();
+    unsigned windowW = 0, windowH = 0;
+    size_t at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %ux%u", &windowW, &windowH), 2) << geometry;
+
+    console::Picture picture;
+    picture.clear(600, 200);
+    picture.pixelAspect = (3.0 / 200) / (4.0 / 640);
+    platform::TerminalGraphics xterm;
+    xterm.protocol = platform::GraphicsProtocol::SIXEL;
+    xterm.maxWidth = xterm.maxHeight = 1000;
+    platform::Placement place;
+    ASSERT_TRUE(platform::placePicture(picture, xterm, int(windowW), int(windowH), 80, 25, place));
 
     Screenshot shot;
     ASSERT_TRUE(readPng(shotPath, shot));
-    // The y axis: two neighbouring cols lit for the 150 rows of the plot (31 to 180), and the zero line
-    // from the axis to the plot's right edge (78 to 592, a few pixels more where the last bar's outline
-    // meets it). The window's border is longer, and braille
-    // cells, with the gaps between their dots, give no such lines.
-    auto near = [](unsigned n, unsigned want) { return n + 2 >= want && n <= want + 2; };
+    // The y axis: the 150 rows of the plot (31 to 180) scaled to the picture's height; the zero line from
+    // the axis to the plot's right edge (78 to 592, a few pixels more where the last bar's outline meets
+    // it) scaled to its width. Braille cells, with the gaps between their dots, give no such lines.
+    unsigned axisLength = unsigned(150.0 * place.height / 200), zeroLength = unsigned(515.0 * place.width / 600);
+    auto near = [](unsigned n, unsigned want, unsigned slack) { return n + slack >= want && n <= want + slack; };
     unsigned axis = 0;
-    for (unsigned x = 0; x + 1 < shot.width && axis == 0; ++x)
-        if (near(runDown(shot, x), 150) && near(runDown(shot, x + 1), 150)) axis = x;
-    ASSERT_GT(axis, 0u) << "no y axis on the screen";
+    for (unsigned x = 0; x < windowW && axis == 0; ++x)
+        if (near(runDown(shot, x, windowH), axisLength, 4)) axis = x;
+    ASSERT_GT(axis, 0u) << "no y axis of " << axisLength << " on the screen of " << windowW << "x" << windowH;
+    // Centred: the axis lies where the scaled picture puts it.
+    unsigned left = place.col * (windowW / 80) + place.padLeft;
+    EXPECT_TRUE(near(axis, left + unsigned(78.0 * place.width / 600), 3)) << axis << " " << left;
     bool zeroLine = false;
-    for (unsigned y = 0; y < shot.height && !zeroLine; ++y) {
-        unsigned n = runAcross(shot, y);
-        zeroLine = n >= 514 && n <= 530;
+    for (unsigned y = 0; y < windowH && !zeroLine; ++y) zeroLine = near(runAcross(shot, y, windowW), zeroLength, 10);
+    EXPECT_TRUE(zeroLine) << zeroLength;
+}
+
+TEST(GraphXtermTerminal, ShownThroughSixelInRealXterms) {
+    for (const char* p : {"xterm", "Xvfb", "xdotool", "import"})
+        if (!installed(p)) GTEST_SKIP() << p << " is not installed";
+    {
+        SCOPED_TRACE("the default font: 484 x 329");
+        showInXterm({});
     }
-    EXPECT_TRUE(zeroLine);
+    {
+        SCOPED_TRACE("DejaVu Sans Mono 20: 1364 x 829");
+        showInXterm({"-fa", "DejaVu Sans Mono", "-fs", "20"});
+    }
 }
 
 }  // namespace
