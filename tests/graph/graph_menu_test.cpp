@@ -2,6 +2,7 @@
 // byte for byte with its older layout, showing a graph and printing it to a PNG.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "base/options.h"
 #include "files/file_fixture.h"
+#include "files/print_device.h"
 #include "graph/definition.h"
+#include "sheet/worksheet_state.h"
 #include "support/session.h"
 
 namespace {
@@ -223,13 +226,77 @@ TEST_F(GraphMenu, PrintWritesNumberedPngFilesBesideTheDeviceFile) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/out.txt"));
 }
 
-TEST_F(GraphMenu, PrintToAQueueThatCannotBeReached) {
-    // Only where no lp is installed: the queue is then out of reach.
-    if (std::system("command -v lp > /dev/null 2>&1") == 0) GTEST_SKIP() << "lp is installed";
-    Session s;
-    s.type(SMALL_SHEET);
-    s.type("5 2 '[1,1]' T '[4,3]' / 2 5");
-    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "printer not ready");
+// A device file ending in .svg or .pdf gets the graph in that form: read back by a decoder of its own
+// (rsvg-convert, pdftoppm), each pixel is a rectangle of 1 x 2.4 points, ink black on white.
+TEST_F(GraphMenu, PrintWritesSvgAndPdfByTheDeviceFilesExtension) {
+    struct Case {
+        const char* device;
+        const char* written;
+        const char* decoder;
+        std::string command;
+    } cases[] = {
+        // The device name holds 8 characters.
+        {"plot.SVG", "plot-001.svg", "rsvg-convert", "rsvg-convert -d 72 -p 72 -o decoded.png plot-001.svg"},
+        {"s/g.pdf", "s/g-001.pdf", "pdftoppm", "pdftoppm -png -r 72 -singlefile s/g-001.pdf decoded"},
+    };
+    std::filesystem::create_directories(scratch.path() + "/s");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Session s;
+        ASSERT_TRUE(s.idle());
+        options::setPrintDevice(c.device);
+        s.type(SMALL_SHEET);
+        s.type("5 2 '[1,1]' T '[4,3]' / 2 5");
+        EXPECT_EQ(trimRight(s.text(24, 1, 58)), std::string("graph printed to ") + c.written);
+        s.type("/ E E");
+        std::string bytes = files_test::readAll(scratch.path() + "/" + c.written);
+        EXPECT_EQ(bytes.substr(0, 4), std::string(c.decoder)[0] == 'r' ? "<?xm" : "%PDF");
+        if (std::system((std::string("command -v ") + c.decoder + " > /dev/null 2>&1").c_str()) != 0) continue;
+        std::filesystem::remove(scratch.path() + "/decoded.png");
+        ASSERT_EQ(std::system(("cd '" + scratch.path() + "' && " + c.command).c_str()), 0);
+        png_image image;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(decodePng(scratch.path() + "/decoded.png", image, pixels));
+        EXPECT_EQ(image.width, 600u);
+        EXPECT_EQ(image.height, 480u);
+        const console::Picture& p = s.backend().lastPicture();
+        // Each pixel's middle, on every row and every third col, as the picture has it.
+        int wrong = 0;
+        for (int r = 0; r < 200; r += 1)
+            for (int x = 0; x < 600; x += 3) {
+                unsigned py = unsigned((r + 0.5) * 2.4);
+                uint8_t grey = pixels[size_t(py) * image.width + size_t(x)];
+                if ((grey < 128) != p.lit(x, r)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Printed to the queue, the graph is one job of its own: the PNG, named after the worksheet. Without lp
+// the printer is not ready.
+TEST_F(GraphMenu, PrintToTheQueueIsOneJobNamedAfterTheWorksheet) {
+    const char* path = getenv("PATH");
+    std::string oldPath = path ? path : "";
+    std::filesystem::create_directories(dir + "/bin");
+    files_test::writeAll(dir + "/bin/lp", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir + "/args'\nexec /bin/cat > '" + dir +
+                                              "/job'\n");
+    ::chmod((dir + "/bin/lp").c_str(), 0755);
+    setenv("PATH", (dir + "/bin").c_str(), 1);
+    {
+        Session s;
+        s.type(SMALL_SHEET);
+        sheet::setFileName("budget");
+        s.type("5 2 '[1,1]' T '[4,3]' / 2 5");
+        EXPECT_EQ(trimRight(s.text(24, 1, 58)), "GRAPH FUNCTIONS");
+        EXPECT_EQ(files_test::readAll(dir + "/args"), "-t\nbudget\n");
+        std::vector<uint8_t> png = console::encodePng(s.backend().lastPicture(), 1, true);
+        EXPECT_TRUE(files_test::readAll(dir + "/job") == std::string(png.begin(), png.end()));
+        std::filesystem::remove(dir + "/bin/lp");
+        s.type("5");
+        EXPECT_EQ(trimRight(s.text(24, 1, 58)), "printer not ready");
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    files::closePrintDevice();
 }
 
 }  // namespace
