@@ -1,6 +1,12 @@
 // Printing in a real terminal: the PRINT FUNCTIONS menu through the function keys, a block printed to
-// the print device named in the preferences file.
+// the print device named in the preferences file; a print job that reaches the queue (a stand-in lp)
+// when the program is ended by SIGTERM or its terminal is closed; and a terminal that closes without a
+// hang-up signal reaching the program ends it.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,6 +65,91 @@ TEST_F(PrintTerminalTest, ABlockPrintsToTheDeviceFile) {
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
     ASSERT_TRUE(waitRowStart(24, "WORKSHEET: ")) << tmux.screenText();
     EXPECT_FALSE(tmux.bell());
+}
+
+// The program under a shell that ignores the hang-up, as `sh -c 'trap "" HUP; plexo'` in a terminal
+// window: closing the window then signals only the shell, and the program sees its terminal's input end.
+// A stand-in lp on PATH keeps each job it gets.
+class QueueTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!terminal_test::TmuxDriver::available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(scratch.ok());
+        dir = scratch.path();
+        std::filesystem::create_directories(dir + "/bin");
+        // The job is there once lp has read all of it: at the end of its input.
+        std::ofstream(dir + "/bin/lp") << "#!/bin/sh\n/bin/cat > '" << dir << "/part' && /bin/mv '" << dir << "/part' '"
+                                       << dir << "/job'\n";
+        ::chmod((dir + "/bin/lp").c_str(), 0755);
+        std::string script = "trap '' HUP; PATH='" + dir + "/bin':$PATH; export PATH; '" + PLEXO_BINARY + "'; echo $? > '" +
+                             dir + "/ended'";
+        ASSERT_TRUE(tmux.start({"/bin/sh", "-c", script}, dir)) << tmux.lastError();
+        ASSERT_TRUE(tmux.waitForText("RELEASE 2.0", WAIT_MS)) << tmux.screenText();
+        shell = tmux.panePid();
+        ASSERT_GT(shell, 0);
+    }
+    void TearDown() override {
+        // A program that did not end is ended here, by its own process id.
+        int pid = program();
+        if (pid > 0) ::kill(pid, SIGKILL);
+    }
+    // The program: the shell's child.
+    int program() {
+        std::ifstream in("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+        int pid = -1;
+        in >> pid;
+        return pid;
+    }
+    // A skipped line: a job the print menu holds until the menu is left or another command prints.
+    void pendingJob() {
+        ASSERT_TRUE(tmux.sendKeys({"F1"}));
+        ASSERT_TRUE(tmux.waitForText("WORKSHEET: ", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendKeys({"F2"}));
+        ASSERT_TRUE(tmux.waitForText("INPUT OUTPUT", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendKeys({"F3"}));
+        ASSERT_TRUE(tmux.waitForText("PRINT FUNCTIONS", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendKeys({"F3"}));
+        ASSERT_TRUE(tmux.waitForText("SKIP", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendKeys({"F1"}));
+        ASSERT_TRUE(tmux.waitForText("PRINT FUNCTIONS", WAIT_MS)) << tmux.screenText();
+        EXPECT_FALSE(std::filesystem::exists(dir + "/job"));
+    }
+    // Waits for the file to hold the text.
+    bool waitFor(const std::string& path, const std::string& text) {
+        for (int i = 0; i < WAIT_MS / 10; ++i) {
+            if (readAll(path) == text) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    testing_support::ScratchDir scratch;
+    terminal_test::TmuxDriver tmux;
+    std::string dir;
+    int shell = -1;
+};
+
+TEST_F(QueueTerminalTest, AJobIsHandedOverOnSigterm) {
+    pendingJob();
+    int pid = program();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(waitFor(dir + "/ended", "0\n"));
+    EXPECT_TRUE(waitFor(dir + "/job", "\r\n")) << readAll(dir + "/job");
+}
+
+TEST_F(QueueTerminalTest, AClosedTerminalEndsTheProgramAndHandsTheJobOver) {
+    pendingJob();
+    ASSERT_TRUE(tmux.closeTerminal());
+    // The input's end is a hang-up: the program ends at once rather than reading nothing for ever.
+    EXPECT_TRUE(waitFor(dir + "/ended", "0\n")) << "the program is still running";
+    EXPECT_TRUE(waitFor(dir + "/job", "\r\n")) << readAll(dir + "/job");
+}
+
+TEST_F(QueueTerminalTest, AClosedTerminalAtTheMainMenuEndsTheProgram) {
+    ASSERT_TRUE(tmux.closeTerminal());
+    EXPECT_TRUE(waitFor(dir + "/ended", "0\n")) << "the program is still running";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/job"));
 }
 
 }  // namespace

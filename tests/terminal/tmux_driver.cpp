@@ -128,6 +128,14 @@ TmuxDriver::~TmuxDriver() {
     if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
+bool TmuxDriver::closeTerminal() {
+    if (!started_) return false;
+    bool ok = tmux({"kill-server"});
+    started_ = false;
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
+    return ok;
+}
+
 bool TmuxDriver::tmux(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> full = {"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
     full.insert(full.end(), args.begin(), args.end());

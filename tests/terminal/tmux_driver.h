@@ -56,6 +56,9 @@ public:
     bool waitForExit(int timeoutMs = 5000);
 
     bool resize(int cols, int rows);
+    // Closes the terminal the command runs in, as closing its window does: the tmux server ends and the
+    // pane's terminal goes (only its session leader gets the hang-up signal).
+    bool closeTerminal();
     // The process id of the command, or -1.
     int panePid();
     const std::string& socketName() const { return socket_; }
