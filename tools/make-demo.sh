@@ -183,9 +183,10 @@ k M-n; expect "APR"
 k Escape; expect "ignore data base changes"; k y; expect "ignore changes to worksheet"; k y
 expect "PICK OPTION"; k Escape; k y; sleep 0.3
 
+# The files tools/demo-files names (what make install installs), all but the README kept in the tree.
 mkdir -p "$out"
-for f in months.diw months.dix products.diw products.dix regions.diw regions.dix sales.tab budget.tab \
-         demo.wrk demo.grc demo.prc autoexec.wrk; do
+while IFS= read -r f; do
+    case "$f" in ''|'#'*|README.md) continue ;; esac
     cp "$f" "$out/$f"
-done
+done < "$top/tools/demo-files"
 echo "make-demo: $(ls "$work" | wc -l) files made, copied to $out"

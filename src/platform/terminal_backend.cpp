@@ -20,6 +20,7 @@
 
 #include "base/cp437.h"
 #include "platform/picture_output.h"
+#include "platform/terminal_check.h"
 
 namespace platform {
 
@@ -390,6 +391,7 @@ bool TerminalBackend::start() {
         TerminationSignalsBlocked blocked;
         termination.haveSavedTermios = tcgetattr(STDIN_FILENO, &termination.savedTermios) == 0;
     }
+    if (!terminalCanShowScreen()) return false;
     // Before curses starts, so that it leaves SIGINT, SIGTERM and SIGTSTP to us.
     installTerminationHandlers();
     // The terminal's answer comes before curses reads any key.

@@ -159,6 +159,7 @@ bool runMainLoop(const StartOptions& start) {
     std::string startPath;
     (void)files::currentDirectory(startPath);  // without it a relative name stays as given
     options::readPreferences();
+    if (!start.printDevice.empty()) options::setPrintDevice(start.printDevice);
     loop.openFile = start.openFile;
     // A name given relative to where the program started, when the preferences moved elsewhere.
     std::string nowPath;

@@ -98,7 +98,7 @@ Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
     worker_ = std::thread([this, arenaBytes] {
         try {
             // A failed self-test ends the run as an exit does: the screen shows which.
-            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, ""});
+            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, "", ".wrk", false, ""});
             endedNormally_ = true;
         } catch (const console::InputEnded&) {
         }
