@@ -21,6 +21,8 @@ void writeKeyNumber(int k) {
 }
 }  // namespace
 
+uint8_t digitKey(uint8_t digit) { return digit == '0' ? uint8_t(K_F10) : uint8_t(K_F1 + (digit - '1')); }
+
 void setRecalcHook(bool (*recalcNeeded)()) { recalcHook = recalcNeeded; }
 
 void drawTitle(std::string_view title) {
@@ -61,7 +63,7 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
     for (;;) {
         bool wasRunning = macroRunning(), wasLearning = learnMode();
         getKey();
-        const uint8_t key = lastKey();
+        uint8_t key = lastKey();
         // A redraw request is ignored, unless a macro ended here (it may have left PLEASE WAIT on the
         // bottom rows) or learn mode was switched (the title shows it).
         if (key == K_REFRESH) {
@@ -69,6 +71,9 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
             continue;
         }
         if (key == K_ESC) return K_ESC;
+        // A menu takes no typing: the digit of an item's key number chooses it as its function key does
+        // (for F10 and the others a terminal keeps for itself).
+        if (key == K_DIGIT) key = digitKey(lastChar());
         for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
             if (key == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return key;
         }

@@ -192,6 +192,17 @@ bool asciiAction(uint32_t c, Action& a) {
     return false;
 }
 
+// Esc followed by 1 ... 9 and 0 is F1 ... F10, by - and = the F11 and F12 of the lock keys: the keys in
+// the order of the keyboard's top row.
+bool escapeDigitAction(uint32_t c, Action& a) {
+    if (c >= '1' && c <= '9') a = keyAction(uint8_t(SCAN_F1 + (c - '1')));
+    else if (c == '0') a = keyAction(uint8_t(SCAN_F1 + 9));
+    else if (c == '-') a = Action{Effect::NUM_LOCK, {0, 0}};
+    else if (c == '=') a = Action{Effect::SCROLL_LOCK, {0, 0}};
+    else return false;
+    return true;
+}
+
 // Alt with a printable character: the key's scan code and no character, as the PC keyboard gives it.
 BiosKey altKey(uint32_t c) {
     uint8_t s = ASCII_SCAN.scan[c & 0x7F];
@@ -427,6 +438,7 @@ bool TerminalBackend::start() {
     started_ = true;
     queue_.clear();
     pending_ = false;
+    pendingLate_ = false;
     erase();
     checkSize();
     if (tooSmall_) drawNotice();
@@ -727,8 +739,12 @@ void TerminalBackend::perform(const Action& a) {
 bool TerminalBackend::readEvent(int timeoutMs) {
     int r;
     wint_t wc;
+    // A key held back for after the Esc before it waits until the program, done with the Esc, waits
+    // for input again: what it does with the Esc (a question that drops the keys typed ahead) comes first.
+    if (pending_ && pendingLate_ && timeoutMs == 0) return false;
     if (pending_) {
         pending_ = false;
+        pendingLate_ = false;
         r = pendingResult_;
         wc = wint_t(pendingChar_);
     } else {
@@ -741,8 +757,9 @@ bool TerminalBackend::readEvent(int timeoutMs) {
     return true;
 }
 
-void TerminalBackend::keepForNextRead(int result, uint32_t ch) {
+void TerminalBackend::keepForNextRead(int result, uint32_t ch, bool late) {
     pending_ = true;
+    pendingLate_ = late;
     pendingResult_ = result;
     pendingChar_ = ch;
 }
@@ -786,14 +803,30 @@ void TerminalBackend::takeCharacter(uint32_t wc) {
 }
 
 // After ESC: curses has already waited the escape delay for the rest of a known sequence, so whatever
-// follows came in the same write. A printable character is Alt with that key; '[' or 'O' start a sequence
-// nobody bound (swallowed whole); nothing at all is the Esc key; anything else is Esc and then that key.
+// follows came in the same write. A digit, '-' or '=' makes a function key (Alt with the digit gives the
+// same); any other printable character is Alt with that key; '[' or 'O' start a sequence nobody bound
+// (swallowed whole); anything else is Esc and then that key. Nothing at all is the Esc key, unless a
+// digit, '-' or '=' is typed within ESCAPE_DIGIT_MS: function keys the terminal keeps for itself (F10
+// and F11 in GNOME Terminal) are reached that way.
 void TerminalBackend::takeEscape() {
     wint_t wc;
     wtimeout(stdscr, 0);
     int r = wget_wch(stdscr, &wc);
+    Action a;
     if (r == ERR) {
+        wtimeout(stdscr, ESCAPE_DIGIT_MS);
+        r = wget_wch(stdscr, &wc);
+        if (r == OK && escapeDigitAction(uint32_t(wc), a)) {
+            perform(a);
+            return;
+        }
         pushKey(SCAN_ESC, 0x1B);
+        // Typed after the Esc: it reaches the program after the Esc did, as without the wait.
+        if (r != ERR) keepForNextRead(r, uint32_t(wc), true);
+        return;
+    }
+    if (r == OK && escapeDigitAction(uint32_t(wc), a)) {
+        perform(a);
         return;
     }
     if (r == OK && (wc == '[' || wc == 'O')) {

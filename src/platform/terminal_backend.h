@@ -13,6 +13,10 @@ namespace platform {
 
 class TerminalBackend : public console::Backend {
 public:
+    // How long a lone Esc waits for a digit that makes it a function key (Esc 1 = F1 ... Esc 0 = F10,
+    // Esc - = F11, Esc = = F12).
+    static constexpr int ESCAPE_DIGIT_MS = 300;
+
     TerminalBackend() = default;
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -57,8 +61,8 @@ private:
     void takeKeyCode(int code);
     void takeEscape();
     void swallowSequence(uint32_t introducer);
-    // Hands an event already read back to the next readEvent.
-    void keepForNextRead(int result, uint32_t ch);
+    // Hands an event already read back to the next readEvent; a late one only to the next that waits.
+    void keepForNextRead(int result, uint32_t ch, bool late = false);
     void onResize();
     void perform(const Action& a);
     void pushKey(uint8_t scan, uint8_t ch);
@@ -97,6 +101,7 @@ private:
     };
     CachedAttr attrCache_[256];
     bool pending_ = false;
+    bool pendingLate_ = false;
     int pendingResult_ = 0;
     uint32_t pendingChar_ = 0;
 };

@@ -26,9 +26,11 @@ public:
 
     // Sends keys by their tmux names ("F1", "S-F1", "C-Left", "M-q", "Escape", "Enter", "BTab", "IC",
     // "DC", "PPage", "C-PPage", a single character...). The keys of one call reach the program in one
-    // write, so {"Escape", "q"} reads as Alt-q; a call that follows one ending in Escape waits until the
-    // program has taken that Esc on its own.
+    // write, so {"Escape", "q"} reads as Alt-q and {"Escape", "1"} as F1; a call that follows one ending in
+    // Escape waits until the program has taken that Esc on its own.
     bool sendKeys(const std::vector<std::string>& keys);
+    // The same without the wait after an Escape: the keys follow it as a quick typist's would.
+    bool sendKeysAtOnce(const std::vector<std::string>& keys);
     // Sends the text literally (UTF-8), as if typed.
     bool sendText(const std::string& text);
 
@@ -66,7 +68,9 @@ private:
     bool tmux(const std::vector<std::string>& args, std::string* out = nullptr);
     std::string format(const std::string& fmt);
     int deadStatus();
-    void paceAfterEscape();
+    // Before keys that follow a lone Esc: long enough that the program took the Esc on its own, and that
+    // a digit (which would make it a function key) comes after the Esc's wait for one.
+    void paceAfterEscape(const std::string& next);
 
     std::string socket_;
     std::string socketPath_;
