@@ -17,7 +17,7 @@ const char ARROW_LABELS[33] = "..  \x18   ..  \x19   ..  \x11-  ..  -\x10  ";
 
 void writeKeyNumber(int k) {
     char num[2] = {' ', char(k == 10 ? '0' : '0' + k)};
-    writeText(std::string_view(num, 2), A_NORMAL, 2, 25, 8 * (k - 1) + 1);
+    writeText(std::string_view(num, 2), A_NORMAL, 2, barRow(), 8 * (k - 1) + 1);
 }
 }  // namespace
 
@@ -29,19 +29,19 @@ void drawTitle(std::string_view title) {
     char mem[5];
     arena::freeMemoryText(mem);
     waitRetrace();
-    writeLine(title, A_NORMAL, 24);
-    writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
-    if (recalcHook && recalcHook()) writeText("RECALC", A_BRIGHT, 6, 24, 70);
-    if (learnMode()) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
+    writeLine(title, A_NORMAL, titleRow());
+    writeText(std::string_view(mem, 4), A_NORMAL, 4, titleRow(), 77);
+    if (recalcHook && recalcHook()) writeText("RECALC", A_BRIGHT, 6, titleRow(), 70);
+    if (learnMode()) writeText("LEARN ", A_BRIGHT, 6, titleRow(), 70);
 }
 
 void drawBar(std::string_view bar) {
     int n = int(bar.size()) / 8;
     waitRetrace();
-    fill(' ', A_NORMAL, COLS, 25, 1);
-    writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), 25, 1);
+    fill(' ', A_NORMAL, screenCols(), barRow(), 1);
+    writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), barRow(), 1);
     if (numLockOn() && !learnMode() && !macroRunning()) {
-        writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+        writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, barRow(), 49);
         n = 10;
     }
     for (int k = 1; k <= n && k <= 10; ++k) writeKeyNumber(k);
@@ -54,7 +54,7 @@ void drawMenu(std::string_view bar, std::string_view title) {
 
 void drawArrowLabels() {
     if (!numLockOn()) return;
-    writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+    writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, barRow(), 49);
     for (int k = 7; k <= 10; ++k) writeKeyNumber(k);
 }
 

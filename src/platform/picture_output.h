@@ -1,12 +1,16 @@
 // The graph picture in the forms a terminal shows: a sixel stream, a kitty graphics stream carrying a
 // PNG, and braille characters in the text cells with the picture's texts written over them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "backend/picture.h"
 
 namespace platform {
+
+// The bytes in base64 (the standard alphabet, padded with "="), as the terminal protocols carry data.
+std::string base64(const std::vector<uint8_t>& in);
 
 // The largest whole factor at which the picture fits a area of the given pixel size; 0 when it does
 // not fit even at its own size or the size is unknown (0).

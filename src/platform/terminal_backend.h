@@ -29,7 +29,12 @@ public:
     // Gives the terminal back as it was found. Safe to call twice, and without start.
     void stop();
 
-    void present(const console::Cell* cells, const console::CursorState& cursor) override;
+    void present(const console::Cell* cells, console::ScreenSize size, const console::CursorState& cursor) override;
+    // The window's size; the program follows it (smaller than 80 x 24 it shows a notice instead).
+    console::ScreenSize windowSize() override;
+    std::string takePaste() override;
+    // OSC 52, which terminals that allow it (xterm, tmux, kitty ...) put on the clipboard.
+    void setClipboard(std::string_view text) override;
     bool keyAvailable() override;
     void waitInput() override;
     console::BiosKey readKey() override;
@@ -46,7 +51,8 @@ public:
 
     // What a terminal key turns into.
     // KEYPAD: a keypad key, which gives its character while NumLock is on and moves the cursor otherwise.
-    enum class Effect : uint8_t { KEY, KEYPAD, NUM_LOCK, SCROLL_LOCK, IGNORE };
+    // PASTE_START and PASTE_END: the marks around bracketed paste.
+    enum class Effect : uint8_t { KEY, KEYPAD, NUM_LOCK, SCROLL_LOCK, IGNORE, PASTE_START, PASTE_END };
     struct Action {
         Effect effect = Effect::IGNORE;
         console::BiosKey key{0, 0};
@@ -69,15 +75,14 @@ private:
     void pump();
     void checkSize();
     void draw();
+    void drawFrameRows(int from, int to, int top);
     void drawNotice();
-    void startLeaving();
     void drawPicture();
     void removePicture();
     int attributesFor(uint8_t attr, short& pair);
 
     bool started_ = false;
     bool tooSmall_ = false;
-    bool leaving_ = false;  // a key on the too-small notice: the screen is shown as far as it fits
     bool colourSet_ = false;
     bool haveFrame_ = false;
     bool numLock_ = false;
@@ -86,7 +91,11 @@ private:
     GraphicsProtocol graphics_ = GraphicsProtocol::NONE;
     const console::Picture* picture_ = nullptr;
     bool pixelsOnScreen_ = false;  // a kitty image is placed and must be deleted
-    console::Cell frame_[console::ROWS * console::COLS] = {};
+    std::vector<console::Cell> frame_;
+    console::ScreenSize frameSize_{0, 0};
+    bool pasting_ = false;  // between the marks of a bracketed paste
+    std::string pasteText_;
+    std::deque<std::string> pastes_;  // pastes whose keys are queued
     console::CursorState cursor_;
     std::deque<console::BiosKey> queue_;
     std::unordered_map<int, Action> keyTable_;

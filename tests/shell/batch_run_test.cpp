@@ -71,13 +71,13 @@ protected:
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
     Result help = plexo({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: plexo [FILE.wrk]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--convert IN OUT"), std::string::npos);
     EXPECT_EQ(help.err, "");
     Result version = plexo({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "Plexo 2.0\n");
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--batch", "--load", "x.xls"}, {"a.txt"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--batch", "--load", "x.xls"}, {"a.xls"}}) {
         Result r = plexo(bad);
         EXPECT_EQ(r.status, 2) << bad[0];
         EXPECT_EQ(r.out, "");

@@ -107,6 +107,7 @@ TEST(CommandLine, TheFileKindsARunLoadsAndSaves) {
         {".wks", &file_kinds::WKS, true, false},           {".txt", &file_kinds::POSITIONAL_TEXT, true, true},
         {".cma", &file_kinds::COMMA_TEXT, true, true},     {".dbf", &file_kinds::DBASE, true, false},
         {".csv", &file_kinds::CSV, true, true},            {".Csv", &file_kinds::CSV, true, true},
+        {".tsv", &file_kinds::TSV, true, true},
         {".tab", nullptr, false, false},                   {".prc", nullptr, false, false},
         {".grc", nullptr, false, false},                   {".dix", nullptr, false, false},
         {".diw", nullptr, false, false},                   {".prf", nullptr, false, false},

@@ -194,6 +194,16 @@ bool TmuxDriver::sendKeysAtOnce(const std::vector<std::string>& keys) {
     return ok;
 }
 
+bool TmuxDriver::paste(const std::string& text) {
+    if (!started_ || text.empty()) return false;
+    paceAfterEscape(text.substr(0, 1));
+    bool ok = tmux({"set-buffer", "-b", "plexo-test", "--", text}) &&
+              tmux({"paste-buffer", "-p", "-d", "-b", "plexo-test", "-t", target_});
+    lastSend_ = std::chrono::steady_clock::now();
+    escapeLast_ = false;
+    return ok;
+}
+
 bool TmuxDriver::sendText(const std::string& text) {
     if (!started_ || text.empty()) return false;
     paceAfterEscape(text.substr(0, 1));

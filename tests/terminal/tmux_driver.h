@@ -58,6 +58,11 @@ public:
     bool waitForExit(int timeoutMs = 5000);
 
     bool resize(int cols, int rows);
+    // Pastes the text as a terminal does, through tmux's paste-buffer -p: in bracketed paste marks when
+    // the program asked for them, line ends as CR.
+    bool paste(const std::string& text);
+    // Any tmux command on this server (set-option, show-buffer ...), with its output.
+    bool command(const std::vector<std::string>& args, std::string* out = nullptr) { return tmux(args, out); }
     // The process id of the command, or -1.
     int panePid();
     const std::string& socketName() const { return socket_; }
