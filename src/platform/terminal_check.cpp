@@ -25,7 +25,7 @@ bool terminalCanShowScreen() {
     if (!canPlace) {
         std::fprintf(stderr,
                      "Plexo cannot work with the terminal type \"%s\": it cannot place the cursor.\n"
-                     "Start Plexo in a terminal emulator (xterm, GNOME Terminal, tmux ...), whose TERM names it.\n",
+                     "Run it in a terminal emulator such as xterm, GNOME Terminal or tmux.\n",
                      type);
     }
     return canPlace;
