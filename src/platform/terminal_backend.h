@@ -1,4 +1,5 @@
-// The terminal backend on ncursesw: shows the 25 x 80 cell buffer and turns terminal keys into BIOS keys.
+// The terminal backend on ncursesw: shows the cell buffer in a window of any size from 80 x 24 up (a notice
+// in a smaller one), turns terminal keys and bracketed pastes into BIOS keys, and sets the clipboard.
 #pragma once
 #include <cstdint>
 #include <deque>

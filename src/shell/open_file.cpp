@@ -37,30 +37,30 @@ std::string enterDirectoryOf(const std::string& path) {
     return path.substr(slash + 1);
 }
 
+// A new worksheet of that size, after the messages of one larger than a worksheet may be.
+bool makeWorksheet(int lines, int cols) {
+    if (lines > 9999 || long(lines) * cols > 65535) {
+        console::showMessage(lines > 9999 ? "number of lins too big." : "number of cols too big.");
+        return false;
+    }
+    return sheet::createWorksheet(lines, cols);  // the arena has said why when it could not
+}
+
 bool openSized(const std::string& name, const std::string& ext) {
     if (ext == ".csv" || ext == ".tsv" || ext == ".cma")
         return interchange::loadCsvReform(name, *file_kinds::byExtension(ext));
     if (ext == ".wks") return interchange::loadWksReform(name);
     if (ext == ".dif") {
         int lines = 1, cols = 1;
-        if (!interchange::difSize(name, lines, cols)) return false;
-        if (lines > 9999 || long(lines) * cols > 65535) {
-            console::showMessage(lines > 9999 ? "number of lins too big." : "number of cols too big.");
-            return false;
-        }
-        if (!sheet::createWorksheet(lines, cols)) return false;  // the arena has said why
-        return interchange::loadDif(name, 1, 1, lines, cols);
+        return interchange::difSize(name, lines, cols) && makeWorksheet(lines, cols) &&
+               interchange::loadDif(name, 1, 1, lines, cols);
     }
     sheet::setFileKind(ext == ".dbf" ? 'B' : 'T');
     int records = 1;
     std::vector<int> widths;
     if (!sheet::recordLayout(name, records, widths)) return false;
     int cols = int(widths.size());
-    if (records > 9999 || long(records) * cols > 65535) {
-        console::showMessage(records > 9999 ? "number of lins too big." : "number of cols too big.");
-        return false;
-    }
-    if (!sheet::createWorksheet(records, cols)) return false;
+    if (!makeWorksheet(records, cols)) return false;
     for (int c = 1; c <= cols; ++c) (void)sheet::setColumnWidth(c, widths[size_t(c - 1)]);
     sheet::recomputeColumnStarts();
     return sheet::loadText(name, 1, 1, records, cols);

@@ -94,6 +94,14 @@ TEST_F(BatchRunTest, ConvertsCsvToAWorksheetAndBack) {
     r = plexo({"--convert", "model.wrk", "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("out.csv"), "Item,Qty,Price\r\n\"Nuts, salted\",3,0.1\r\nCaf\xC3\xA9,2,1e-07\r\n");
+    // TSV: the same with tabs; a field with a tab is quoted, one with a comma need not be.
+    r = plexo({"--convert", "model.wrk", "out.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("out.tsv"), "Item\tQty\tPrice\r\nNuts, salted\t3\t0.1\r\nCaf\xC3\xA9\t2\t1e-07\r\n");
+    writeFile("in.tsv", "a\t\"b\tc\"\t4\n");
+    r = plexo({"--convert", "in.tsv", "back.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("back.csv"), "a,b\tc,4\r\n");
 }
 
 TEST_F(BatchRunTest, ErrorsStopTheRunWithTheirMessageAndQuestionsNeedYes) {

@@ -128,3 +128,42 @@ TEST_F(InputOutputMenu, TheStartUpWorksheetIsLoadedFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// CSV and TSV through the menus, with the prompts of the other kinds: a block saved, a file loaded into a
+// block, and one loaded as a worksheet of its own size.
+TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
+    Session s;
+    s.type("1 '1' R 'a, b' H");
+    s.type("2 2 4");
+    EXPECT_EQ(trimRight(s.row(25)), "save .CSV file: ???, from block [1,1][]");
+    s.type("'out' T T R /");
+    EXPECT_EQ(files_test::readAll("out.csv"), "1,\"a, b\"\r\n");
+    s.type("2 2 5 'out' T '[1,1]' T '[1,2]' /");
+    EXPECT_EQ(files_test::readAll("out.tsv"), "1\ta, b\r\n");
+
+    files_test::writeAll("in.tsv", "7\t8\t9\nx\ty\tz\n");
+    s.type("8 '5' T '1' / 2 1 6");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .TSV FILE");
+    s.type("1");
+    EXPECT_EQ(trimRight(s.row(25)), "load .TSV file: out, into block [1,1][1,2]");
+    s.type("'in' T '[5,1]' T '[6,2]' /");
+    s.type("8 '5' T '2' /");
+    EXPECT_EQ(trimRight(s.row(23)), "[5,2] N: 8");
+    s.type("D");
+    EXPECT_EQ(trimRight(s.row(23)), "[6,2] S: y");
+    s.type("D");
+    EXPECT_EQ(trimRight(s.row(23)), "[7,2]");  // outside the block: dropped
+
+    // Reform: the changed worksheet is given up first, then a worksheet of 2 lines and 3 cols.
+    s.type("2 1 6 2");
+    EXPECT_EQ(trimRight(s.row(24)), "Do you want to ignore changes to worksheet? - Press Y/N.");
+    s.type("'y'");
+    EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .TSV file: in");
+    s.type("/ N D N R");
+    EXPECT_EQ(trimRight(s.row(23)), "[2,3] S: z");
+    EXPECT_EQ(s.bells(), 0);
+}
+
+}  // namespace
