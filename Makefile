@@ -1,9 +1,9 @@
-# make run       : install what is missing, build the program and its help files, start it in examples/
+# make run       : install what running needs, build the program and its help files, start it in examples/
 # make demo      : make the demo model in examples/ again by typing it into the program
-# make test      : install what is missing, build, run every test through CTest
+# make test      : install what building and testing need, build, run every test through CTest
 # make bench     : build and run the benchmarks
 # make install   : the program, its help files, the manual page and the examples under PREFIX
-# make uninstall : removes what make install put under PREFIX
+# make uninstall : removes what make install put under PREFIX, and names what it could not
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-release
@@ -14,25 +14,36 @@ ifndef PLEXO_SHUFFLE_SEED
 PLEXO_SHUFFLE_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 
-.PHONY: all deps build program run demo test test-sanitize bench fuzz fuzz-build fuzz-long docs install uninstall clean
+.PHONY: all deps deps-run build program run demo test test-sanitize bench fuzz fuzz-build fuzz-long docs install uninstall clean
 
 all: build
 
+# What the tests, fuzz targets and benchmarks need besides the program's own (deps-run).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+deps-run:
+	@scripts/install-deps run
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# Everything, the tests and benchmarks included (a build made by make run had them off).
 build: deps $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DPLEXO_TESTS=ON -DPLEXO_BENCH=ON > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # What running needs, without the tests and benchmarks.
-program: deps $(BUILD)/build.ninja
+program: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target plexo plexo_help
 
+# On a machine without a print queue the demo prints to demo.lst in examples/.
 run: program
-	cd examples && ../$(BUILD)/plexo
+	@cd examples && if command -v lpstat > /dev/null && lpstat -d 2> /dev/null | grep -q ':'; then \
+	  exec ../$(BUILD)/plexo; \
+	else \
+	  echo "No print queue here: the demo prints to $$(pwd)/demo.lst"; \
+	  exec ../$(BUILD)/plexo --print-device demo.lst; \
+	fi
 
 # The demo model in examples/, typed into the program afresh (a few minutes).
 demo: program
@@ -82,20 +93,18 @@ docs: build
 # is not writable.
 PREFIX ?= /usr/local
 SUDO_UNLESS_WRITABLE = $(shell [ -w "$(PREFIX)" ] || [ -w "$$(dirname "$(PREFIX)")" -a ! -e "$(PREFIX)" ] || [ "$$(id -u)" = 0 ] || echo sudo)
-install: deps
+install: deps-run
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target plexo plexo_help
 	$(SUDO_UNLESS_WRITABLE) cmake --install $(BUILD)
 
-EXAMPLE_FILES = $(notdir $(wildcard examples/*))
+# The fixed list make install installs (the demo's files are named in tools/demo-files).
 uninstall:
-	$(SUDO_UNLESS_WRITABLE) rm -f $(PREFIX)/bin/plexo $(PREFIX)/share/plexo/ndex.hlp $(PREFIX)/share/plexo/text.hlp \
-	  $(PREFIX)/share/man/man1/plexo.1 $(addprefix $(PREFIX)/share/plexo/examples/,$(EXAMPLE_FILES))
-	-@$(SUDO_UNLESS_WRITABLE) rmdir $(PREFIX)/share/plexo/examples $(PREFIX)/share/plexo 2> /dev/null || true
+	@$(SUDO_UNLESS_WRITABLE) scripts/uninstall $(PREFIX)
 
 # The benchmarks measure a release build of their own: no contract checks, whole-program optimisation.
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLEXO_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLEXO_TESTS=OFF -DPLEXO_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plexo_bench plexo plexo_chain_worksheet
 	$(BENCH_BUILD)/plexo_bench
 

@@ -86,7 +86,7 @@ void BM_StartupWithAutoexec(benchmark::State& state) {
     bool right = true;
     for (auto _ : state) {
         try {
-            (void)shell::runMainLoop(shell::StartOptions{ARENA_BYTES, ""});
+            (void)shell::runMainLoop(shell::StartOptions{ARENA_BYTES, "", ".wrk", false, ""});
         } catch (const console::InputEnded&) {
         }
         right = right && lastLineRight();

@@ -164,6 +164,10 @@ cell 12 1 "At the main menu: F2 tables, F1 view, sales: the table in lines and"
 cell 13 1 "cols (F3 lines, F4 colmns choose the dimensions, F2 positn the rest)."
 cell 14 1 "F3 dimens, then F2 in/out, F1 load, F1 dimens: MONTHS with quarters,"
 cell 15 1 "PRODUCTS with a weighted group (POINTS), REGIONS."
+cell 17 1 "Function keys the terminal keeps (F10, F11): Esc then the digit,"
+cell 18 1 "Esc 0 for F10, Esc - for F11; at a menu the digit alone chooses."
+cell 19 1 "Printing: F2 in/out, F3 print; make run without a print queue prints"
+cell 20 1 "to demo.lst in this folder."
 # A macro goes on in the worksheet its keys load, at the line after theirs: line 22 of demo.wrk is the
 # END of Alt-N, so the Alt-D line must be line 21.
 cell 21 1 ALT-D; cell 21 2 KEYS; keystr 21 3 "2 1 1 'demo' /"
@@ -183,9 +187,10 @@ k M-n; expect "APR"
 k Escape; expect "ignore data base changes"; k y; expect "ignore changes to worksheet"; k y
 expect "PICK OPTION"; k Escape; k y; sleep 0.3
 
+# The files tools/demo-files names (what make install installs), all but the README kept in the tree.
 mkdir -p "$out"
-for f in months.diw months.dix products.diw products.dix regions.diw regions.dix sales.tab budget.tab \
-         demo.wrk demo.grc demo.prc autoexec.wrk; do
+while IFS= read -r f; do
+    case "$f" in ''|'#'*|README.md) continue ;; esac
     cp "$f" "$out/$f"
-done
+done < "$top/tools/demo-files"
 echo "make-demo: $(ls "$work" | wc -l) files made, copied to $out"

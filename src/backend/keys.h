@@ -34,6 +34,9 @@ enum KeyCode : uint8_t {
     K_CTRL_PGDN = 63,
     K_ALT_LETTER = 64,
     K_CTRL_END = 66,
+    // Plexo's own: text pasted into the terminal that holds tabs or line breaks (console::pastedText);
+    // a paste of one line without tabs arrives as the keys of its characters instead.
+    K_PASTE = 67,
 };
 
 // A key as the PC keyboard gives it: scan code and character (0 for extended keys).
@@ -41,6 +44,9 @@ struct BiosKey {
     uint8_t scan;
     uint8_t ch;
 };
+
+// The scan code of the key a backend gives for a paste (no PC key has it); the text comes with takePaste.
+constexpr uint8_t PASTE_SCAN = 0xFE;
 
 // Bits of shiftState.
 constexpr uint16_t SCROLL_LOCK = 0x10;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const FileKind* ALL[] = {&WORKSHEET, &TABLE,          &POSITIONAL_TEXT, &COMMA_TEXT, &DBASE,
                                    &DIF,       &PRINT_SETTINGS, &GRAPH,           &DIMENSION,  &DIMENSION_WORKSHEET,
-                                   &WKS,       &CSV,            &PREFERENCES,     &HELP};
+                                   &WKS,       &CSV,            &TSV,             &PREFERENCES, &HELP};
 
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -20,7 +20,8 @@ constexpr bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 // Each extension is in lower case and each type its extension in capitals (a prompt shows the extension
-// it opens); extensions and letters are each one kind's, and every kind with a letter is on the type list.
+// it opens); extensions and letters are each one kind's, and every kind with a letter is on the type list
+// or among Plexo's own.
 constexpr bool wellFormed() {
     size_t lettered = 0;
     constexpr size_t COUNT = sizeof ALL / sizeof ALL[0];
@@ -40,7 +41,7 @@ constexpr bool wellFormed() {
         }
         if (k->letter != 0) ++lettered;
     }
-    return lettered == sizeof PROMPT_KINDS / sizeof PROMPT_KINDS[0];
+    return lettered == sizeof PROMPT_KINDS / sizeof PROMPT_KINDS[0] + sizeof OWN_PROMPT_KINDS / sizeof OWN_PROMPT_KINDS[0];
 }
 static_assert(wellFormed());
 
@@ -49,6 +50,9 @@ static_assert(wellFormed());
 const FileKind* byLetter(char letter) {
     if (letter == 0) return nullptr;
     for (const FileKind* k : PROMPT_KINDS) {
+        if (k->letter == letter) return k;
+    }
+    for (const FileKind* k : OWN_PROMPT_KINDS) {
         if (k->letter == letter) return k;
     }
     return nullptr;

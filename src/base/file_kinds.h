@@ -23,8 +23,11 @@ inline constexpr FileKind GRAPH{".grc", "GRC", 'G'};
 inline constexpr FileKind DIMENSION{".dix", "DIX", 'I'};
 inline constexpr FileKind DIMENSION_WORKSHEET{".diw", "DIW", 'i'};
 inline constexpr FileKind WKS{".wks", "WKS", 'w'};
-// Asked for by no prompt: comma-separated values for the headless runs, and the program's own files.
-inline constexpr FileKind CSV{".csv", "", 0};
+// Comma- and tab-separated values: asked for by Plexo's own items of the LOAD and SAVE menus, not on the
+// type list.
+inline constexpr FileKind CSV{".csv", "CSV", 'v'};
+inline constexpr FileKind TSV{".tsv", "TSV", 't'};
+// Asked for by no prompt: the program's own files.
 inline constexpr FileKind PREFERENCES{".prf", "", 0};
 inline constexpr FileKind HELP{".hlp", "", 0};
 
@@ -32,6 +35,9 @@ inline constexpr FileKind HELP{".hlp", "", 0};
 inline constexpr const FileKind* PROMPT_KINDS[] = {&WORKSHEET, &TABLE, &POSITIONAL_TEXT, &COMMA_TEXT,
                                                    &DBASE,     &DIF,   &PRINT_SETTINGS,  &GRAPH,
                                                    &DIMENSION, &DIMENSION_WORKSHEET, &WKS};
+
+// The kinds only Plexo's own menu items ask for, after the type list's.
+inline constexpr const FileKind* OWN_PROMPT_KINDS[] = {&CSV, &TSV};
 
 // The kind of a prompt's type letter; nullptr for a letter that names none.
 const FileKind* byLetter(char letter);

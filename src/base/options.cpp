@@ -17,6 +17,8 @@ void setStartDirectory(std::string_view path) { state.startDirectory = path; }
 void setPagingDrive(std::string_view path) { state.pagingDrive = path; }
 void setRelRefAsPosition(bool on) { state.relRefAsPosition = on; }
 void setPrintDevice(std::string_view device) { state.printDevice = device; }
+void setAutoRecalc(bool on) { state.autoRecalc = on; }
+void setClassicScreen(bool on) { state.classicScreen = on; }
 
 void resetOptions() { state.reset(); }
 

@@ -16,6 +16,11 @@ struct Options {
     PString<80> pagingDrive;
     bool relRefAsPosition = false;
     PString<8> printDevice{"prn"};
+    // Plexo's own, off unless the preferences or the command line turn them on: every entry in the
+    // worksheet is followed by a recalculation as the recalc item makes it; the screen keeps the classic
+    // 80 x 25 in a larger window.
+    bool autoRecalc = false;
+    bool classicScreen = false;
 
     void reset() { *this = Options(); }
 };
@@ -32,6 +37,8 @@ void setStartDirectory(std::string_view path);
 void setPagingDrive(std::string_view path);
 void setRelRefAsPosition(bool on);
 void setPrintDevice(std::string_view device);
+void setAutoRecalc(bool on);
+void setClassicScreen(bool on);
 
 // Back to the values before the preferences file is read (start-up; tests).
 void resetOptions();

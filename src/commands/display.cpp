@@ -22,7 +22,9 @@ namespace sheet {
 namespace {
 
 const uint8_t HALF_BLOCK = 0xDE;
-const int WORK_ROWS = 22;
+// The work area's rows and the screen's width, 22 x 80 on the classic screen.
+int workRows() { return console::screen().lastWorkRow; }
+int screenCols() { return console::screenCols(); }
 
 // The block being highlighted by a block prompt, in the window current when it was shown.
 struct Block {
@@ -243,9 +245,9 @@ std::string trimmed(std::string_view s) {
 void defaultWindow(WindowRecord& w, int line, int col) {
     w = WindowRecord{};
     w.top = 1;
-    w.rows = WORK_ROWS;
+    w.rows = workRows();
     w.left = 1;
-    w.width = console::COLS;
+    w.width = screenCols();
     w.titleLine = w.topLine = w.cursorLine = w.titleRows = line;
     w.titleCol = w.leftCol = w.cursorCol = w.titleCols = col;
     w.cursorChar = 1;
@@ -300,10 +302,37 @@ void holdDisplay(bool held) { state.held = held; }
 int cursorLine() { return curWin().cursorLine; }
 int cursorCol() { return curWin().cursorCol; }
 
+// The windows on a work area of another size: one window fills it; of two, the first keeps its rows or
+// cols where the second still gets room (2 rows, 5 cols), and the second takes the rest.
+void fitWindows() {
+    int rows = workRows(), cols = screenCols();
+    WindowRecord& w1 = windows[0];
+    WindowRecord& w2 = windows[1];
+    if (windowCount == 1) {
+        w1.top = w1.left = 1;
+        w1.rows = rows;
+        w1.width = cols;
+        return;
+    }
+    if (w2.top > 1) {  // split across: one above the other
+        w1.rows = std::clamp(w1.rows, 2, rows - 2);
+        w2.top = 1 + w1.rows;
+        w2.rows = rows - w1.rows;
+        w1.width = w2.width = cols;
+    } else {
+        w1.width = std::clamp(w1.width, 5, cols - 5);
+        w2.left = 1 + w1.width;
+        w2.width = cols - w1.width;
+        w1.rows = w2.rows = rows;
+    }
+}
+
 void redisplayWorksheet() {
+    // The screen may have changed size since the windows were laid out.
+    fitWindows();
     console::videoOff();
     painted.valid = false;
-    screenFill(' ', console::A_NORMAL, console::COLS * WORK_ROWS, 1, 1);
+    screenFill(' ', console::A_NORMAL, screenCols() * workRows(), 1, 1);
     for (int wi = 0; wi < windowCount; ++wi) drawWindow(wi);
     for (int wi = 0; wi < windowCount; ++wi) clampCursor(windows[wi]);
     showCursor();
@@ -320,7 +349,7 @@ void showCursor() {
 void drawCellLine() {
     if (state.shared.promptOwnsBottom) return;
     if (shell::workMode() == shell::TABLE_VIEW) {
-        if (!state.held) console::writeLine("", console::A_NORMAL, 23);
+        if (!state.held) console::writeLine("", console::A_NORMAL, console::cellLineRow());
         return;
     }
     const WindowRecord& w = curWin();
@@ -343,7 +372,7 @@ void drawCellLine() {
     }
     if (state.held) return;
     console::waitRetrace();
-    console::writeLine(s, console::A_NORMAL, 23);
+    console::writeLine(s, console::A_NORMAL, console::cellLineRow());
 }
 
 void drawCell(int line, int col) {
@@ -449,7 +478,7 @@ bool splitHorizontal() {
     }
     WindowRecord& w1 = windows[0];
     int r = cursorRowIndex(w1);
-    int rows2 = WORK_ROWS - r - 1;
+    int rows2 = workRows() - r - 1;
     if (rows2 < 2) {
         console::beep();
         return false;
@@ -478,7 +507,7 @@ bool splitVertical() {
     }
     WindowRecord& w1 = windows[0];
     int left2 = colOffset(w1, w1.cursorCol) + columnWidth(w1.cursorCol) + 1;
-    int width2 = console::COLS - left2 + 1;
+    int width2 = screenCols() - left2 + 1;
     // A window narrower than its line numbers and one col position shows nothing to work in.
     if (width2 < 5) {
         console::beep();
@@ -489,7 +518,7 @@ bool splitVertical() {
     WindowRecord& w2 = windows[1];
     w2.left = left2;
     w2.width = width2;
-    w1.width = console::COLS - width2;
+    w1.width = screenCols() - width2;
     w2.cursorChar = 1;
     windowCount = 2;
     currentWindow = 1;
@@ -504,9 +533,9 @@ bool clearSplit() {
     if (!commitEdit()) return false;
     WindowRecord& w = windows[0];
     w.top = 1;
-    w.rows = WORK_ROWS;
+    w.rows = workRows();
     w.left = 1;
-    w.width = console::COLS;
+    w.width = screenCols();
     w.cursorChar = 1;
     windowCount = 1;
     currentWindow = 0;

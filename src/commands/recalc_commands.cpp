@@ -35,4 +35,11 @@ void recalcCommand() {
     sheet::redisplayWorksheet();
 }
 
+void autoRecalculate() {
+    setTableWrites(true);
+    // Stopped by low memory: as for the recalc item, RECALC stays on the title line.
+    (void)recalculate();
+    sheet::redisplayWorksheet();
+}
+
 }  // namespace formula

@@ -7,6 +7,9 @@ namespace formula {
 // the pending cell entry is stored, "PLEASE WAIT" shown, the worksheet recalculated with table writes on,
 // and redisplayed. A recalculation that memory stopped leaves RECALC on, as the low-memory message said.
 void recalcCommand();
+// The same recalculation, with table writes on, without the busy notice (automatic recalculation after
+// an entry, where no entry is pending); redisplays.
+void autoRecalculate();
 
 // The cell at (line, col) closes a cycle of references: the worksheet cursor goes to it and "circular
 // reference" shows. Recalculation's cycle hook.

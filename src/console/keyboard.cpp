@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "backend/backend.h"
+#include "base/cp437.h"
 #include "console/messages.h"
 #include "console/screen.h"
 
@@ -36,6 +37,39 @@ MacroHooks hooks;
 
 const char ALT_LETTERS[] = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
 
+// Every key of a way out fed without reaching a question: it stops there, back at the notice.
+constexpr int MOST_ESCAPES_FED = 64;
+const BiosKey ESC_KEY{0x01, 0x1B};
+
+// A key waiting: one taken ahead, or one at the backend.
+bool waitingKey() { return !state.ahead.empty() || backend().keyAvailable(); }
+BiosKey takeKey() {
+    if (state.ahead.empty()) return backend().readKey();
+    BiosKey k = state.ahead.front();
+    state.ahead.pop_front();
+    return k;
+}
+
+// A paste's key: one line without tabs is typed, key by key; anything else is K_PASTE with its text.
+// One line break at the end does not count.
+BiosKey takePasteKey() {
+    std::string text = backend().takePaste();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find_first_of("\t\r\n") != std::string::npos) {
+        state.pastedText = std::move(text);
+        return {PASTE_SCAN, 0};
+    }
+    std::string typed = text::utf8TextToCp437(text);
+    std::deque<BiosKey> keys;
+    for (char c : typed) {
+        if (uint8_t(c) >= 0x20) keys.push_back({0, uint8_t(c)});
+    }
+    state.ahead.insert(state.ahead.begin(), keys.begin(), keys.end());
+    if (state.ahead.empty()) return {0, 0};
+    return takeKey();
+}
+
 bool isDroppedMovement(uint8_t k) {
     switch (k) {
         case K_UP: case K_DOWN: case K_RIGHT: case K_LEFT: case K_PGUP: case K_PGDN:
@@ -62,7 +96,19 @@ void setMacroRunning(bool running) {
     if (hooks.setMacroRunning) hooks.setMacroRunning(running);
 }
 
+std::string_view pastedText() { return state.pastedText; }
+void setQuestionOpen(bool open) { state.questionOpen = open; }
+void stopLeaving() {
+    state.leaving = false;
+    state.escapesFed = 0;
+}
+bool leaving() { return state.leaving; }
+
 void translateKey(BiosKey key) {
+    if (key.scan == PASTE_SCAN && key.ch == 0) {
+        setKey(K_PASTE, 0);
+        return;
+    }
     uint8_t s = key.scan, a = key.ch;
     uint8_t code = s < 128 ? ScanTable[s] : 0;
     uint8_t ch = a;
@@ -92,16 +138,39 @@ void translateKey(BiosKey key) {
 
 bool keyAvailable() {
     flushScreen();
-    return backend().keyAvailable();
+    if (state.leaving && !state.questionOpen) return true;
+    return waitingKey();
 }
 
 void flushKeys() {
-    while (backend().keyAvailable()) backend().readKey();
+    state.ahead.clear();
+    while (backend().keyAvailable()) {
+        if (backend().readKey().scan == PASTE_SCAN) (void)backend().takePaste();
+    }
 }
 
 void readRawKey() {
     flushScreen();
-    translateKey(backend().readKey());
+    for (;;) {
+        if (state.leaving && !screen().windowTooSmall) stopLeaving();  // the window grew: work goes on
+        if (state.leaving && !state.questionOpen) {
+            if (++state.escapesFed <= MOST_ESCAPES_FED) {
+                translateKey(ESC_KEY);
+                break;
+            }
+            stopLeaving();
+        }
+        BiosKey key = takeKey();
+        if (key.scan == PASTE_SCAN && key.ch == 0) key = takePasteKey();
+        if (screen().windowTooSmall && !state.questionOpen && !state.leaving) {
+            // The key that ends the notice starts the way out.
+            state.leaving = true;
+            state.escapesFed = 0;
+            continue;
+        }
+        translateKey(key);
+        break;
+    }
     rearmInterruptCheck();
 }
 
@@ -111,7 +180,8 @@ bool numLockOn() { return (shiftState() & NUM_LOCK) != 0; }
 void readKeyboard() {
     for (;;) {
         char remembered[4] = {'x', 'x', 'x', 'x'};
-        while (!backend().keyAvailable()) {
+        while (!waitingKey() && !(state.leaving && !state.questionOpen)) {
+            followWindowSize();
             uint16_t flags = shiftState();
             char text[4] = {' ', ' ', ' ', ' '};
             if (flags & CAPS_LOCK) text[0] = 'C';
@@ -133,7 +203,17 @@ void readKeyboard() {
             backend().waitInput();
         }
         readRawKey();
-        if (isDroppedMovement(state.lastKey) && backend().keyAvailable()) continue;
+        // Auto-repeat: a movement key is dropped when the same key waits behind it (a held-down key ran
+        // ahead of the program); a burst of different keys, a script's or a paste's, loses none.
+        if (isDroppedMovement(state.lastKey) && !state.leaving && waitingKey()) {
+            BiosKey next = takeKey();
+            state.ahead.push_front(next);
+            uint8_t key = state.lastKey, ch = state.lastChar;
+            translateKey(next);
+            bool repeated = state.lastKey == key;
+            setKey(key, ch);
+            if (repeated) continue;
+        }
         break;
     }
     if (learnMode() && hooks.recordKey) hooks.recordKey();

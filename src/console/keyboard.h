@@ -1,6 +1,8 @@
 // Keyboard (PM): the BIOS key translation, the indicators, the arrow dropping and the key reader getKey.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "backend/keys.h"
 
@@ -10,6 +12,15 @@ struct KeyboardState {
     uint8_t lastKey = K_NONE;  // the key code of the last key read (keys.h)
     uint8_t lastChar = 0;      // its character, 0 for keys without one
     bool numLockShown = false; // the NumLock state the screen was last drawn for
+    // Keys taken from the backend and not yet read: the one read to see whether a movement key repeats,
+    // and the characters of a one-line paste.
+    std::deque<BiosKey> ahead;
+    std::string pastedText;    // UTF-8: the text of the last K_PASTE
+    // A key on the notice of a window too small for the screen: Esc is read in place of every key until
+    // a yes/no question comes up (which the user answers), so that the way out is the program's own.
+    bool leaving = false;
+    int escapesFed = 0;
+    bool questionOpen = false;  // askYesNo waits for its answer
 
     void reset() { *this = KeyboardState{}; }
 };
@@ -46,6 +57,14 @@ void setMacroRunning(bool running);
 
 // The translation of BIOS scan codes to key codes.
 extern const uint8_t ScanTable[128];
+
+// The text (UTF-8) of the last K_PASTE: a paste that holds tabs or line breaks.
+std::string_view pastedText();
+// askYesNo tells the key reader while it waits for its answer (the way out of a too small window stops
+// there). An answer of no while leaving goes back to the notice.
+void setQuestionOpen(bool open);
+void stopLeaving();
+bool leaving();
 
 bool keyAvailable();
 void flushKeys();

@@ -105,8 +105,9 @@ void showEditLine(std::string_view leading) {
     line.insert(at, state.editPreview.view());
     line.resize(COLS, ' ');
     waitRetrace();
-    writeText(line, A_NORMAL, COLS, 23, 1);
-    setCursor(23, state.editCursor - state.editScroll + 1);
+    fill(' ', A_NORMAL, screenCols(), cellLineRow(), 1);
+    writeText(line, A_NORMAL, COLS, cellLineRow(), 1);
+    setCursor(cellLineRow(), state.editCursor - state.editScroll + 1);
 }
 
 bool editInsert(std::string_view text) {

@@ -17,9 +17,11 @@ const char ARROW_LABELS[33] = "..  \x18   ..  \x19   ..  \x11-  ..  -\x10  ";
 
 void writeKeyNumber(int k) {
     char num[2] = {' ', char(k == 10 ? '0' : '0' + k)};
-    writeText(std::string_view(num, 2), A_NORMAL, 2, 25, 8 * (k - 1) + 1);
+    writeText(std::string_view(num, 2), A_NORMAL, 2, barRow(), 8 * (k - 1) + 1);
 }
 }  // namespace
+
+uint8_t digitKey(uint8_t digit) { return digit == '0' ? uint8_t(K_F10) : uint8_t(K_F1 + (digit - '1')); }
 
 void setRecalcHook(bool (*recalcNeeded)()) { recalcHook = recalcNeeded; }
 
@@ -27,19 +29,19 @@ void drawTitle(std::string_view title) {
     char mem[5];
     arena::freeMemoryText(mem);
     waitRetrace();
-    writeLine(title, A_NORMAL, 24);
-    writeText(std::string_view(mem, 4), A_NORMAL, 4, 24, 77);
-    if (recalcHook && recalcHook()) writeText("RECALC", A_BRIGHT, 6, 24, 70);
-    if (learnMode()) writeText("LEARN ", A_BRIGHT, 6, 24, 70);
+    writeLine(title, A_NORMAL, titleRow());
+    writeText(std::string_view(mem, 4), A_NORMAL, 4, titleRow(), 77);
+    if (recalcHook && recalcHook()) writeText("RECALC", A_BRIGHT, 6, titleRow(), 70);
+    if (learnMode()) writeText("LEARN ", A_BRIGHT, 6, titleRow(), 70);
 }
 
 void drawBar(std::string_view bar) {
     int n = int(bar.size()) / 8;
     waitRetrace();
-    fill(' ', A_NORMAL, COLS, 25, 1);
-    writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), 25, 1);
+    fill(' ', A_NORMAL, screenCols(), barRow(), 1);
+    writeText(bar, A_NORMAL, int(bar.size() > 80 ? 80 : bar.size()), barRow(), 1);
     if (numLockOn() && !learnMode() && !macroRunning()) {
-        writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+        writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, barRow(), 49);
         n = 10;
     }
     for (int k = 1; k <= n && k <= 10; ++k) writeKeyNumber(k);
@@ -52,7 +54,7 @@ void drawMenu(std::string_view bar, std::string_view title) {
 
 void drawArrowLabels() {
     if (!numLockOn()) return;
-    writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, 25, 49);
+    writeText(std::string_view(ARROW_LABELS, 32), A_REVERSE, 32, barRow(), 49);
     for (int k = 7; k <= 10; ++k) writeKeyNumber(k);
 }
 
@@ -61,7 +63,7 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
     for (;;) {
         bool wasRunning = macroRunning(), wasLearning = learnMode();
         getKey();
-        const uint8_t key = lastKey();
+        uint8_t key = lastKey();
         // A redraw request is ignored, unless a macro ended here (it may have left PLEASE WAIT on the
         // bottom rows) or learn mode was switched (the title shows it).
         if (key == K_REFRESH) {
@@ -69,6 +71,9 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
             continue;
         }
         if (key == K_ESC) return K_ESC;
+        // A menu takes no typing: the digit of an item's key number chooses it as its function key does
+        // (for F10 and the others a terminal keeps for itself).
+        if (key == K_DIGIT) key = digitKey(lastChar());
         for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
             if (key == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return key;
         }

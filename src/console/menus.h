@@ -14,8 +14,12 @@ void drawTitle(std::string_view title);
 void drawBar(std::string_view bar);
 void drawMenu(std::string_view bar, std::string_view title);
 void drawArrowLabels();
-// Returns the key code of the chosen item (K_F1..K_F10) or K_ESC.
+// Returns the key code of the chosen item (K_F1..K_F10) or K_ESC. The digit of an item's key number
+// ("1" ... "9", "0" for F10) chooses it too.
 uint8_t chooseFromMenu(std::string_view bar, std::string_view title);
+
+// The function key a key number's digit stands for: "1" K_F1 ... "9" K_F9, "0" K_F10.
+uint8_t digitKey(uint8_t digit);
 
 using MenuOperation = void (*)(void* context);
 // chooseFromMenu, then F1, F2 or F3 runs its operation once. Returns the key chosen.

@@ -27,20 +27,20 @@ void showMessage(std::string_view text) {
     }
     if (screen().graphOnScreen) return;
     videoOff();
-    writeLine(text, A_REVERSE, 24);
-    writeText("press any key to go on", A_REVERSE, 22, 24, 59);
+    writeLine(text, A_REVERSE, titleRow());
+    writeText("press any key to go on", A_REVERSE, 22, titleRow(), 59);
     videoOn();
     beep();
     flushKeys();
     readRawKey();
     flushKeys();
     waitRetrace();
-    writeLine("", A_NORMAL, 24);
+    writeLine("", A_NORMAL, titleRow());
 }
 
 void showPleaseWait() {
     videoOff();
-    writeLine("PLEASE WAIT", A_BLINK, 24);
+    writeLine("PLEASE WAIT", A_BLINK, titleRow());
     videoOn();
 }
 
@@ -52,17 +52,25 @@ bool askYesNo(std::string_view question) {
     if (text.size() > 80) text.resize(80);
     if (state.sink.question) return state.sink.question(text);
     videoOff();
-    writeLine(text, A_BRIGHT, 24);
+    writeLine(text, A_BRIGHT, titleRow());
     videoOn();
     questionBeep();
+    setQuestionOpen(true);
     for (;;) {
         flushKeys();
         getKey();
         char c = char(lastChar());
-        if (c == 'y' || c == 'Y') return true;
-        if (c == 'n' || c == 'N') return false;
+        if (c == 'y' || c == 'Y') break;
+        if (c == 'n' || c == 'N') {
+            // No on the way out of a too small window: back to its notice.
+            stopLeaving();
+            break;
+        }
         beep();
     }
+    setQuestionOpen(false);
+    char c = char(lastChar());
+    return c == 'y' || c == 'Y';
 }
 
 void rearmInterruptCheck() { state.lastKeyboardCheck = {}; }
@@ -94,7 +102,7 @@ bool checkInterrupt() {
         result = askYesNo("continue");
         setMacroRunning(wasRunning);
         waitRetrace();
-        writeLine("", A_BRIGHT, 24);
+        writeLine("", A_BRIGHT, titleRow());
         break;
     }
     return result;

@@ -176,8 +176,8 @@ int findPickItem(std::string_view text) {
 
 void drawPickList(bool show) {
     videoOff();
-    fill(' ', A_NORMAL, COLS, 23, 1);
-    fill(' ', A_NORMAL, COLS, 24, 1);
+    fill(' ', A_NORMAL, screenCols(), cellLineRow(), 1);
+    fill(' ', A_NORMAL, screenCols(), titleRow(), 1);
     if (show && state.itemCount > 0) {
         if (state.selected > state.firstShown + 17) state.firstShown = state.selected - 17;
         if (state.firstShown > state.selected) state.firstShown = state.selected;
@@ -191,7 +191,7 @@ void drawPickList(bool show) {
             } else {
                 name = std::string(state.itemNames[state.itemOrder[p]].view());
             }
-            int row = i < 9 ? 23 : 24;
+            int row = i < 9 ? cellLineRow() : titleRow();
             int col = 9 * (i < 9 ? i : i - 9) + 1;
             writeText(name, p == state.selected ? A_REVERSE : A_NORMAL, 8, row, col);
         }

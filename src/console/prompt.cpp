@@ -217,17 +217,17 @@ void drawPromptLine() {
     line.erase(0, size_t(shift));
     if (line.size() > size_t(COLS)) line.resize(COLS);
     waitRetrace();
-    writeLine(line, A_NORMAL, 25);
+    writeLine(line, A_NORMAL, barRow());
     for (int k = 1; k <= state.fieldCount; ++k) {
         int from = start[k] - shift, to = from + length[k];
         if (from < 0) from = 0;
         if (to > COLS) to = COLS;
-        if (to > from) setAttributes(k == state.currentField ? A_REVERSE : A_BRIGHT, to - from, 25, from + 1);
+        if (to > from) setAttributes(k == state.currentField ? A_REVERSE : A_BRIGHT, to - from, barRow(), from + 1);
     }
     int col = state.fieldCount > 0 ? start[state.currentField] - shift + state.cursorPos : 1;
     if (col > COLS) col = COLS;
     if (col < 1) col = 1;
-    setCursor(25, col);
+    setCursor(barRow(), col);
 
     if (state.fieldCount > 0 && isCorner(state.currentField) && worksheetShown()) {
         int k = state.currentField;

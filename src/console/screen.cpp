@@ -1,6 +1,7 @@
 // Screen output (PS): writes into the cell buffer; the backend shows it once per frame.
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace console {
 namespace {
 ScreenState state;
 Backend* current = nullptr;
+ResizeHandler resizeHandler = nullptr;
 
 const uint8_t MONOCHROME_SET[6] = {0x07, 0x70, 0x0F, 0xF0, 0x0F, 0x78};
 const uint8_t COLOUR_SET[6] = {0x02, 0x13, 0x0C, 0x97, 0x0F, 0x0F};
@@ -25,10 +27,75 @@ int clampAttr(int a) { return a < 0 || a > 5 ? 0 : a; }
 
 // The buffer index of a position on the screen.
 int positionOf(int row, int col) {
-    PLEXO_ASSERT(row >= 1 && row <= ROWS && col >= 1 && col <= COLS);
-    return (row - 1) * COLS + (col - 1);
+    PLEXO_ASSERT(row >= 1 && row <= state.size.rows && col >= 1 && col <= state.size.cols);
+    return (row - 1) * state.size.cols + (col - 1);
+}
+int cellCount() { return state.size.rows * state.size.cols; }
+
+// Gives the buffer a new size: the rows of the work area stay where they are (cut or padded), the three
+// fixed lines move to the new bottom rows; a cursor on them moves with them.
+void resizeBuffer(ScreenSize to) {
+    const ScreenSize from = state.size;
+    std::vector<Cell> cells(size_t(to.rows) * size_t(to.cols), Cell{' ', attributeByte(A_NORMAL)});
+    auto copyRow = [&](int fromRow, int toRow) {
+        for (int c = 0; c < std::min(from.cols, to.cols); ++c)
+            cells[size_t((toRow - 1) * to.cols + c)] = state.screenCells[size_t((fromRow - 1) * from.cols + c)];
+    };
+    for (int r = 1; r <= std::min(from.rows, to.rows) - 3; ++r) copyRow(r, r);
+    for (int k = 0; k < 3; ++k) copyRow(from.rows - k, to.rows - k);
+    state.screenCells = std::move(cells);
+    if (state.cursor.row > from.rows - 3) state.cursor.row += to.rows - from.rows;
+    state.cursor.row = std::clamp(state.cursor.row, 1, to.rows);
+    state.cursor.col = std::clamp(state.cursor.col, 1, to.cols);
+    state.size = to;
+    state.lastWorkRow = to.rows - 3;
+    changed();
 }
 }  // namespace
+
+int screenRows() { return state.size.rows; }
+int screenCols() { return state.size.cols; }
+int cellLineRow() { return state.size.rows - 2; }
+int titleRow() { return state.size.rows - 1; }
+int barRow() { return state.size.rows; }
+
+ScreenSize screenSizeFor(ScreenSize window, bool classic) {
+    ScreenSize s = window;
+    if (classic) s = {std::min(s.rows, ROWS), COLS};
+    return {std::clamp(s.rows, MIN_ROWS, MAX_ROWS), std::clamp(s.cols, MIN_COLS, MAX_COLS)};
+}
+
+bool fitScreenToWindow() {
+    if (current == nullptr) return false;
+    ScreenSize window = current->windowSize();
+    state.windowTooSmall = window.rows < MIN_ROWS || window.cols < MIN_COLS;
+    if (state.windowTooSmall) return false;
+    ScreenSize want = screenSizeFor(window, options::get().classicScreen);
+    if (want == state.size) return false;
+    resizeBuffer(want);
+    return true;
+}
+
+ResizeHandler setResizeHandler(ResizeHandler handler) {
+    ResizeHandler old = resizeHandler;
+    resizeHandler = handler;
+    return old;
+}
+
+void followWindowSize() {
+    if (!fitScreenToWindow()) return;
+    // The fixed lines as they stand (a prompt, a question, the menu) outlive the redraw of the work area.
+    std::vector<Cell> bottom(state.screenCells.end() - 3 * state.size.cols, state.screenCells.end());
+    CursorState cursorBefore = state.cursor;
+    videoOff();
+    bool wholeScreen = resizeHandler && resizeHandler();
+    if (!wholeScreen) {
+        std::copy(bottom.begin(), bottom.end(), state.screenCells.end() - 3 * state.size.cols);
+        if (cursorBefore.row > state.lastWorkRow) state.cursor = cursorBefore;
+    }
+    changed();
+    videoOn();
+}
 
 void ScreenState::reset() { *this = ScreenState{}; }
 
@@ -44,6 +111,7 @@ void resetScreenState() { state.reset(); }
 
 void initConsole() {
     resetScreenState();
+    (void)fitScreenToWindow();  // a blank screen: nothing to redraw
     resetKeyboardState();
     resetLineEditorState();
     resetPickListState();
@@ -61,7 +129,7 @@ void selectAttributes() {
 uint8_t attributeByte(int index) { return state.attributes[clampAttr(index)]; }
 
 void setCursor(int row, int col) {
-    PLEXO_ASSERT(row >= 1 && row <= ROWS && col >= 1 && col <= COLS);
+    PLEXO_ASSERT(row >= 1 && row <= state.size.rows && col >= 1 && col <= state.size.cols);
     state.cursor.row = row;
     state.cursor.col = col;
     changed();
@@ -76,36 +144,37 @@ void setEndModeShown(bool shown) { state.endModeShown = shown; }
 void setGraphOnScreen(bool shown) { state.graphOnScreen = shown; }
 
 void writeText(std::string_view text, int attr, int n, int row, int col) {
-    if (n > COLS || n <= 0) return;
+    if (n > state.size.cols || n <= 0) return;
     if (n > int(text.size())) n = int(text.size());
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < n && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos] = {uint8_t(text[size_t(i)]), a};
+    for (int i = 0; i < n && pos < cellCount(); ++i, ++pos) state.screenCells[pos] = {uint8_t(text[size_t(i)]), a};
     changed();
 }
 
 void setAttributes(int attr, int count, int row, int col) {
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos].attr = a;
+    for (int i = 0; i < count && pos < cellCount(); ++i, ++pos) state.screenCells[size_t(pos)].attr = a;
     changed();
 }
 
 void fill(uint8_t ch, int attr, int count, int row, int col) {
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos) state.screenCells[pos] = {ch, a};
+    for (int i = 0; i < count && pos < cellCount(); ++i, ++pos) state.screenCells[size_t(pos)] = {ch, a};
     changed();
 }
 
 void writeLine(std::string_view text, int attr, int row) {
-    fill(' ', attr, COLS, row, 1);
-    writeText(text, attr, int(text.size() > size_t(COLS) ? COLS : text.size()), row, 1);
+    int cols = state.size.cols;
+    fill(' ', attr, cols, row, 1);
+    writeText(text, attr, int(text.size() > size_t(cols) ? cols : text.size()), row, 1);
 }
 
 void clearScreen() {
     videoOff();
-    fill(' ', A_NORMAL, ROWS * COLS, 1, 1);
+    fill(' ', A_NORMAL, cellCount(), 1, 1);
     videoOn();
 }
 
@@ -135,13 +204,14 @@ void questionBeep() {
 void flushScreen() {
     if (!state.dirty || state.videoOffDepth > 0 || current == nullptr) return;
     state.dirty = false;
-    current->present(state.screenCells, state.cursor);
+    current->present(state.screenCells.data(), state.size, state.cursor);
 }
 void touchScreen() { state.dirty = true; }
 
-const Cell* cells() { return state.screenCells; }
+const Cell* cells() { return state.screenCells.data(); }
 Cell cellAt(int row, int col) { return state.screenCells[positionOf(row, col)]; }
 std::string rowText(int row, int from, int to) {
+    if (to == 0) to = state.size.cols;
     std::string s;
     for (int c = from; c <= to; ++c) s.push_back(char(cellAt(row, c).ch));
     return s;

@@ -35,7 +35,7 @@ void findInstalledHelp() {
     help::setInstalledDirectories(std::move(dirs));
 }
 
-int runTerminal(size_t arenaBytes, const std::string& openFile) {
+int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
     platform::TerminalBackend terminal;
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
@@ -44,7 +44,9 @@ int runTerminal(size_t arenaBytes, const std::string& openFile) {
     files::setPrintJobHook(platform::setPendingPrintJob);
     findInstalledHelp();
     // False when the arithmetic self-test stopped the start: its message was on the screen.
-    bool started = shell::runMainLoop(shell::StartOptions{arenaBytes, openFile});
+    shell::StartOptions start{arenaBytes, commandLine.openFile, commandLine.openExt, commandLine.classicScreen,
+                              commandLine.printDevice};
+    bool started = shell::runMainLoop(start);
     terminal.stop();
     return started ? 0 : 1;
 }
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", std::string(shell::PROGRAM_VERSION).c_str());
             return 0;
         case shell::RunKind::USAGE_ERROR:
-            std::fprintf(stderr, "plexo: %s\nUsage: plexo [FILE.wrk] | --batch STEP... | --convert IN OUT | --help | --version\n",
+            std::fprintf(stderr, "plexo: %s\nUsage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT | --help | --version\n",
                          commandLine.error.c_str());
             return 2;
         default: break;
@@ -82,5 +84,5 @@ int main(int argc, char** argv) {
     }
     size_t arenaBytes = arenaSize.bytes != 0 ? arenaSize.bytes : arena::DEFAULT_BYTES;
     if (commandLine.kind == shell::RunKind::BATCH) return runHeadless(arenaBytes, commandLine);
-    return runTerminal(arenaBytes, commandLine.openFile);
+    return runTerminal(arenaBytes, commandLine);
 }

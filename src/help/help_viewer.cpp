@@ -116,15 +116,25 @@ void loadPage(int entry) {
 
 Level& top() { return help.levels[help.level - 1]; }
 
+// The page's first line is on row 2 below an empty row 1; a screen of 24 rows shows it from row 1.
+int pageTopRow() { return console::screenRows() > PAGE_LINES ? 2 : 1; }
+
 void drawPage() {
     console::videoOff();
-    console::fill(' ', console::A_NORMAL, LINE_WIDTH, 1, 1);
+    console::clearScreen();
+    int first = pageTopRow();
     for (int i = 0; i < PAGE_LINES; ++i) {
         int attr = i + 1 == top().highlight ? console::A_REVERSE : console::A_NORMAL;
-        console::writeText(std::string_view(help.page[i], LINE_WIDTH), attr, i + 2, 1);
+        console::writeText(std::string_view(help.page[i], LINE_WIDTH), attr, i + first, 1);
     }
-    console::setCursor(top().highlight + 1, 1);
+    console::setCursor(top().highlight + first - 1, 1);
     console::videoOn();
+}
+
+// A new size of the screen while help is shown: the page again, on the whole screen.
+bool redrawAfterResize() {
+    drawPage();
+    return true;
 }
 
 void showLevel() {
@@ -217,10 +227,12 @@ void showHelp() {
         help.level = 1;
         top() = Level{1, 1};
         showLevel();
+        console::ResizeHandler before = console::setResizeHandler(redrawAfterResize);
         for (;;) {
             console::getKey();
             if (!viewerKey(console::lastKey())) break;
         }
+        console::setResizeHandler(before);
     }
     files::closeRead(help.text);
     help.textOpen = false;

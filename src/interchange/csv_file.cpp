@@ -9,7 +9,9 @@
 #include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "base/values.h"
+#include "commands/display.h"
 #include "console/messages.h"
+#include "console/prompt.h"
 #include "files/file_rec.h"
 #include "sheet/worksheet.h"
 
@@ -19,9 +21,9 @@ namespace {
 
 // Reads the whole file; false when it could not be opened (reported). A read error ends it where it
 // happened, as the other readers do.
-bool readFile(std::string_view name, std::string& bytes) {
+bool readFile(std::string_view name, const file_kinds::FileKind& kind, std::string& bytes) {
     files::FileRec rec;
-    if (!files::openRead(rec, name, file_kinds::CSV.ext, true)) return false;
+    if (!files::openRead(rec, name, kind.ext, true)) return false;
     uint8_t c = 0;
     while (files::readBytes(rec, &c, 1)) bytes.push_back(char(c));
     files::closeRead(rec);
@@ -45,6 +47,8 @@ void storeField(int line, int col, const CsvField& field) {
     (void)sheet::storeString();
 }
 
+}  // namespace
+
 void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
@@ -58,9 +62,9 @@ void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2,
     sheet::setRecalcNeeded(true);
 }
 
-}  // namespace
+char separatorOf(const file_kinds::FileKind& kind) { return &kind == &file_kinds::TSV ? '\t' : ','; }
 
-std::vector<CsvRecord> parseCsv(std::string_view bytes) {
+std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<CsvRecord> records;
     CsvRecord record;
@@ -94,7 +98,7 @@ std::vector<CsvRecord> parseCsv(std::string_view bytes) {
         }
         if (c == '"' && !fieldStarted) {
             inQuotes = field.quoted = fieldStarted = true;
-        } else if (c == ',') {
+        } else if (c == separator) {
             endField();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
@@ -130,10 +134,11 @@ bool csvNumber(std::string_view text, double& value) {
     return true;
 }
 
-std::string csvLine(const std::vector<CsvField>& fields) {
+std::string csvLine(const std::vector<CsvField>& fields, char separator) {
+    const char specials[] = {separator, '"', '\r', '\n', 0};
     std::string line;
     for (size_t k = 0; k < fields.size(); ++k) {
-        if (k > 0) line.push_back(',');
+        if (k > 0) line.push_back(separator);
         // A number's text: printable ASCII reads the same in both code sets.
         const std::string& t = fields[k].text;
         if (!fields[k].quoted && std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
@@ -143,7 +148,7 @@ std::string csvLine(const std::vector<CsvField>& fields) {
         std::string utf8 = text::cp437ToUtf8(fields[k].text);
         double ignored = 0;
         bool quote = fields[k].quoted &&
-                     (utf8.empty() || utf8.find_first_of(",\"\r\n") != std::string::npos || csvNumber(utf8, ignored) ||
+                     (utf8.empty() || utf8.find_first_of(specials) != std::string::npos || csvNumber(utf8, ignored) ||
                       utf8.front() == ' ' || utf8.back() == ' ');
         if (!quote) {
             line += utf8;
@@ -159,27 +164,32 @@ std::string csvLine(const std::vector<CsvField>& fields) {
     return line;
 }
 
-bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2) {
-    files::FileRec rec;
-    if (!files::openWrite(rec, name, file_kinds::CSV.ext, true)) return false;
-    console::showPleaseWait();
-    std::vector<CsvField> fields(size_t(c2 - c1 + 1));
-    for (int line = l1; line <= l2 && !rec.failed; ++line) {
-        for (int col = c1; col <= c2; ++col) {
-            CsvField& field = fields[size_t(col - c1)];
-            sheet::loadCellAt(line, col);
-            const sheet::CellRegister& cell = sheet::reg();
-            field.quoted = false;
+void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields) {
+    fields.resize(size_t(c2 - c1 + 1));
+    for (int col = c1; col <= c2; ++col) {
+        CsvField& field = fields[size_t(col - c1)];
+        sheet::loadCellAt(line, col);
+        const sheet::CellRegister& cell = sheet::reg();
+        field.quoted = false;
+        field.text.clear();
+        if (cell.curWord == 0 || cell.curEmpty) continue;  // an empty cell, a text formula without a text
+        if (cell.curFlags & cell_flags::STRING) {
+            field.quoted = true;  // a text: quoted where it could be mistaken for something else
+            field.text = cell.curText.view();
+        } else if (!csvNumberText(cell.curValue, field.text)) {
             field.text.clear();
-            if (cell.curWord == 0 || cell.curEmpty) continue;  // an empty cell, a text formula without a text
-            if (cell.curFlags & cell_flags::STRING) {
-                field.quoted = true;  // a text: quoted where it could be mistaken for something else
-                field.text = cell.curText.view();
-            } else if (!csvNumberText(cell.curValue, field.text)) {
-                field.text.clear();
-            }
         }
-        files::writeChars(rec, csvLine(fields));
+    }
+}
+
+bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_kinds::FileKind& kind) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, kind.ext, true)) return false;
+    console::showPleaseWait();
+    std::vector<CsvField> fields;
+    for (int line = l1; line <= l2 && !rec.failed; ++line) {
+        lineFields(line, c1, c2, fields);
+        files::writeChars(rec, csvLine(fields, separatorOf(kind)));
         files::writeChars(rec, "\r\n");
     }
     if (rec.failed) {
@@ -189,19 +199,19 @@ bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2) {
     return files::commitWrite(rec);
 }
 
-bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2) {
+bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_kinds::FileKind& kind) {
     std::string bytes;
-    if (!readFile(name, bytes)) return false;
+    if (!readFile(name, kind, bytes)) return false;
     console::showPleaseWait();
-    storeRecords(parseCsv(bytes), l1, c1, l2, c2);
+    storeRecords(parseCsv(bytes, separatorOf(kind)), l1, c1, l2, c2);
     return true;
 }
 
-bool loadCsvReform(std::string_view name) {
+bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
     std::string bytes;
-    if (!readFile(name, bytes)) return false;
+    if (!readFile(name, kind, bytes)) return false;
     console::showPleaseWait();
-    std::vector<CsvRecord> records = parseCsv(bytes);
+    std::vector<CsvRecord> records = parseCsv(bytes, separatorOf(kind));
     long lines = std::max<long>(1, long(records.size()));
     long cols = 1;
     for (const CsvRecord& r : records) cols = std::max(cols, long(r.size()));
@@ -213,6 +223,32 @@ bool loadCsvReform(std::string_view name) {
     storeRecords(records, 1, 1, int(lines), int(cols));
     sheet::rebuildNamesIndex();
     return true;
+}
+
+void loadCsvBlockCommand(const file_kinds::FileKind& kind) {
+    std::optional<console::FileAnswer> answer = console::askFileName("load", "into", kind.letter);
+    if (!answer) return;
+    const sheet::CellRef& a = answer->first;
+    const sheet::CellRef& b = answer->last;
+    (void)loadCsv(answer->name.view(), a.line, a.col, b.line, b.col, kind);  // a failure was reported
+    sheet::redisplayWorksheet();
+}
+
+void loadCsvReformCommand(const file_kinds::FileKind& kind) {
+    if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
+    std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", kind.letter);
+    if (!answer) return;
+    if (loadCsvReform(answer->name.view(), kind)) sheet::resetWindows(1, 1);
+    sheet::redisplayWorksheet();
+}
+
+void saveCsvCommand(const file_kinds::FileKind& kind) {
+    std::optional<console::FileAnswer> answer = console::askFileName("save", "from", kind.letter);
+    if (!answer) return;
+    const sheet::CellRef& a = answer->first;
+    const sheet::CellRef& b = answer->last;
+    (void)saveCsv(answer->name.view(), a.line, a.col, b.line, b.col, kind);  // a failure was reported
+    sheet::redisplayWorksheet();
 }
 
 }  // namespace interchange

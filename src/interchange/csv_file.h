@@ -1,6 +1,7 @@
-// Comma-separated values (.csv), as other programs read and write them: a block of the worksheet written
-// as CSV, and a CSV file read into a block or into a new worksheet of its size. For the headless runs;
-// the menus' comma-delimited text files (.cma) keep their own layout.
+// Comma-separated values (.csv), as other programs read and write them, and tab-separated values (.tsv),
+// the same with a tab between the fields: a block of the worksheet written as CSV or TSV, and a file read
+// into a block or into a new worksheet of its size; also the text a paste brings and the text of a block
+// copied out. The comma-delimited text files (.cma) of the text menus keep their own layout.
 //
 // Writing: one record per line of the block, each ended by CR LF, no end-of-file byte. A number cell
 // (or a formula's number) is written as the shortest text that reads back to the same number; a cell
@@ -14,7 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_kinds.h"
+
 namespace interchange {
+
+// The field separator of a delimited kind (file_kinds::CSV or TSV): a tab for TSV, a comma for CSV.
+char separatorOf(const file_kinds::FileKind& kind);
 
 struct CsvField {
     std::string text;  // code page 437
@@ -23,24 +29,40 @@ struct CsvField {
 using CsvRecord = std::vector<CsvField>;
 
 // Splits a whole file's bytes into records of fields, the texts converted from UTF-8.
-std::vector<CsvRecord> parseCsv(std::string_view bytes);
+std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator = ',');
 // One record's line, without its line end, from fields of code page 437 text.
-std::string csvLine(const std::vector<CsvField>& fields);
+std::string csvLine(const std::vector<CsvField>& fields, char separator = ',');
+// The fields of cols c1..c2 of a line as a file holds them: a number's shortest text, a text quoted
+// where it could be read as something else, an empty field for an empty cell or a missing number.
+void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields);
+// Stores the records into the worksheet with the first field at (l1, c1); fields beyond line l2 or col
+// c2, or beyond the worksheet, are dropped, and an empty unquoted field leaves its cell as it was. A
+// quoted field is a text, an unquoted one a number when it reads as one.
+void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2);
 // The shortest text that reads back to value; false for a value that is no number.
 [[nodiscard]] bool csvNumberText(double value, std::string& out);
 // A field's number, when the whole field (blanks around it aside) is a decimal number.
 [[nodiscard]] bool csvNumber(std::string_view text, double& value);
 
-// Writes lines l1..l2, cols c1..c2 to name.csv through the safe save (asking "update file" when it
-// exists). True when the file now holds the block; failures were reported and leave any old file.
-[[nodiscard]] bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2);
-// Reads name.csv into the worksheet with its first field at (l1, c1); fields beyond line l2 or col c2,
-// or beyond the worksheet, are dropped. An empty unquoted field leaves its cell as it was. False when
-// the file could not be read (reported).
-[[nodiscard]] bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2);
+// Writes lines l1..l2, cols c1..c2 to name.csv (name.tsv for TSV) through the safe save
+// (asking "update file" when it exists). True when the file now holds the block; failures were reported
+// and leave any old file.
+[[nodiscard]] bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2,
+                           const file_kinds::FileKind& kind = file_kinds::CSV);
+// Reads name.csv (or .tsv) into the worksheet with its first field at (l1, c1), as storeRecords does.
+// False when the file could not be read (reported).
+[[nodiscard]] bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2,
+                           const file_kinds::FileKind& kind = file_kinds::CSV);
 // Replaces the worksheet by one with the file's records as lines and its widest record's fields as cols
 // (at least 1 each) and loads the file into it. A file larger than a worksheet may be shows "number of
 // lins too big." or "number of cols too big." and changes nothing.
-[[nodiscard]] bool loadCsvReform(std::string_view name);
+[[nodiscard]] bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind = file_kinds::CSV);
+
+// The LOAD and SAVE menus' csv and tsv items (file_kinds::CSV or TSV): block loads into a block, reform
+// (after "ignore changes to worksheet" when there are changes) makes a worksheet of the file's size;
+// save writes a block. Each asks with the file prompt as the other kinds do and redraws the worksheet.
+void loadCsvBlockCommand(const file_kinds::FileKind& kind);
+void loadCsvReformCommand(const file_kinds::FileKind& kind);
+void saveCsvCommand(const file_kinds::FileKind& kind);
 
 }  // namespace interchange

@@ -1,6 +1,7 @@
 // DIF files (DF): the block writer and the reader that takes back the layout the writer produces.
 #include "interchange/dif_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -192,6 +193,24 @@ bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
         return false;
     }
     return files::commitWrite(rec);
+}
+
+bool difSize(std::string_view name, int& lines, int& cols) {
+    Reader r;
+    if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
+    double t = 0, vectors = 0, tuples = 0;
+    // TABLE, its pair and string; VECTORS and its count; its string; TUPLES and its count.
+    bool ok = r.nextWord("TABLE") && r.skip(2) && r.nextWord("VECTORS") && r.next() &&
+              convertPair(r.line, t, vectors) && r.skip(1) && r.nextWord("TUPLES") && r.next() &&
+              convertPair(r.line, t, tuples);
+    files::closeRead(r.rec);
+    if (!ok) {
+        console::showMessage(ERROR_READING);
+        return false;
+    }
+    lines = int(std::clamp(tuples, 1.0, 1e6));
+    cols = int(std::clamp(vectors, 1.0, 1e6));
+    return true;
 }
 
 bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {

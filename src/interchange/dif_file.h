@@ -20,6 +20,11 @@ namespace interchange {
 // "error reading dif file" and ends the load; the cells stored before that stay. False on any failure.
 [[nodiscard]] bool loadDif(std::string_view name, int l1, int c1, int l2, int c2);
 
+// The size of the table in name.dif, as its header gives it: TUPLES lines and VECTORS cols (at least 1
+// each). False with "error reading dif file" for a header other than the writer's, or when the file
+// could not be opened (reported).
+[[nodiscard]] bool difSize(std::string_view name, int& lines, int& cols);
+
 // The SAVE and LOAD menus' dif items: the file prompt with its block, the busy notice, the work, and the
 // worksheet redrawn.
 void saveDifCommand();

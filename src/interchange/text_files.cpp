@@ -2,6 +2,8 @@
 // saved as text, and the record-by-record processing that shows each record in line 1.
 #include "interchange/text_files.h"
 
+#include <algorithm>
+
 #include "backend/keys.h"
 #include "base/cell_flags.h"
 #include "base/check.h"
@@ -205,6 +207,53 @@ bool readRecord() {
 
 void closeRecords() { files::closeRead(recordFile); }
 
+namespace {
+constexpr int WIDEST_COL = 72;
+
+// The field lengths of a dBase III file's descriptors (32 bytes each from byte 32, up to the 0D that ends
+// them or the header's end); none for another layout.
+std::vector<int> dbaseFieldLengths(std::string_view name) {
+    std::vector<int> lengths;
+    files::FileRec rec;
+    if (!files::openRead(rec, name, file_kinds::DBASE.ext, false)) return lengths;
+    uint8_t header[32] = {};
+    if (files::readBytes(rec, header, 32) && header[0] != 2) {
+        int headerLength = header[8] | (header[9] << 8);
+        uint8_t field[32] = {};
+        for (int at = 32; at + 32 <= headerLength && files::readBytes(rec, field, 1) && field[0] != 0x0D; at += 32) {
+            if (!files::readBytes(rec, field + 1, 31)) break;
+            lengths.push_back(field[16]);
+        }
+    }
+    files::closeRead(rec);
+    return lengths;
+}
+}  // namespace
+
+bool recordLayout(std::string_view name, int& records, std::vector<int>& widths) {
+    if (!openRecords(name)) return false;
+    records = 0;
+    int longest = 0;
+    while (readRecord()) {
+        ++records;
+        std::string_view r = currentRecord();
+        size_t end = r.find_last_not_of(' ');
+        longest = std::max(longest, end == std::string_view::npos ? 0 : int(end) + 1);
+    }
+    closeRecords();
+    widths.clear();
+    if (state.kind == &file_kinds::DBASE) {
+        std::vector<int> lengths = dbaseFieldLengths(name);
+        for (size_t k = 0; k < lengths.size(); ++k)
+            widths.push_back(std::clamp(lengths[k] + (k == 0 ? 1 : 0), 1, WIDEST_COL));
+    }
+    if (widths.empty()) {
+        for (int left = std::max(longest, 1); left > 0; left -= WIDEST_COL) widths.push_back(std::min(left, WIDEST_COL));
+    }
+    records = std::max(records, 1);
+    return true;
+}
+
 bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
     if (!openRecords(name)) return false;
     int line = l1;
@@ -240,7 +289,7 @@ bool processRecords(std::string_view name) {
     setRecordPreview(true);
     bool have = readRecord();
     while (have && console::checkInterrupt()) {
-        console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, 23);
+        console::writeLine(std::string_view(currentRecord()).substr(0, 80), 0, console::cellLineRow());
         setResultsStored(true);
         formula::setTableWrites(true);
         // Out of memory stops the run: every later record would fail the same way.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_rec.h"
 #include "sheet/record_preview.h"
@@ -45,6 +46,12 @@ struct DbaseFile {
 // RECORD_SIZE, a read error and the end of the dBase records count as the end).
 [[nodiscard]] bool readRecord();
 void closeRecords();
+
+// The layout a file of the kind (fileKind 'T' or 'B') needs: how many records it holds and the widths of
+// the cols that take them whole. Positional text: cols of 72 (the last one narrower) over the longest
+// line; dBase: a col per field, as wide as the field (the first with the deletion byte), at most 72.
+// False when the file could not be opened (reported).
+[[nodiscard]] bool recordLayout(std::string_view name, int& records, std::vector<int>& widths);
 
 // ---- Commands on the worksheet.
 

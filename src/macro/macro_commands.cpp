@@ -318,8 +318,8 @@ bool cmdInput(bool number) {
     std::string prompt = trailingText(3);
     writableState().menuRedraw = true;
     console::videoOff();
-    console::writeLine(prompt, console::A_BRIGHT, 24);
-    console::writeLine("", console::A_NORMAL, 25);
+    console::writeLine(prompt, console::A_BRIGHT, console::titleRow());
+    console::writeLine("", console::A_NORMAL, console::barRow());
     console::videoOn();
     console::setEditText({});
     console::resetEditor();
@@ -347,7 +347,7 @@ bool cmdInput(bool number) {
         }
         if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
-            console::writeLine(prompt, console::A_BRIGHT, 24);  // the question took the prompt's row
+            console::writeLine(prompt, console::A_BRIGHT, console::titleRow());  // the question took the prompt's row
             console::showEditLine();
             continue;
         }
@@ -396,7 +396,7 @@ bool cmdMenu() {
     }
     writableState().menuRedraw = true;
     console::videoOff();
-    console::writeLine(title, console::A_BRIGHT, 24);
+    console::writeLine(title, console::A_BRIGHT, console::titleRow());
     console::drawBar(bar);
     console::videoOn();
     for (;;) {
@@ -411,7 +411,7 @@ bool cmdMenu() {
             }
         } else if (console::lastKey() == console::K_ESC) {
             if (interpreter().interruptOn && !pauseQuestion()) return false;
-            console::writeLine(title, console::A_BRIGHT, 24);  // the question took the title's row
+            console::writeLine(title, console::A_BRIGHT, console::titleRow());  // the question took the title's row
             continue;
         }
         console::beep();

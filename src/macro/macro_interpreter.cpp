@@ -158,8 +158,8 @@ void resetInterpreter() {
 
 void clearBottom() {
     console::videoOff();
-    console::writeLine("", console::A_NORMAL, 23);
-    console::writeLine("", console::A_NORMAL, 25);
+    console::writeLine("", console::A_NORMAL, console::cellLineRow());
+    console::writeLine("", console::A_NORMAL, console::barRow());
     console::videoOn();
     console::showPleaseWait();
 }
@@ -323,7 +323,7 @@ bool pauseQuestion() {
     writableState().macroRunning = false;
     bool goOn = console::askYesNo("continue");
     writableState().macroRunning = true;
-    console::writeLine("", console::A_NORMAL, 24);
+    console::writeLine("", console::A_NORMAL, console::titleRow());
     if (!goOn) endMacro();
     return goOn;
 }
@@ -351,8 +351,8 @@ bool startNamedMacro(std::string_view name) {
     }
     sheet::redisplayWorksheet();
     console::videoOff();
-    console::writeLine("", console::A_NORMAL, 23);
-    console::writeLine("", console::A_NORMAL, 25);
+    console::writeLine("", console::A_NORMAL, console::cellLineRow());
+    console::writeLine("", console::A_NORMAL, console::barRow());
     console::videoOn();
     console::showPleaseWait();
     sheet::NameResult start = sheet::findName(name);

@@ -29,6 +29,50 @@ void HeadlessBackend::setShiftState(uint16_t flags) {
     cv_.notify_all();
 }
 
+void HeadlessBackend::setWindowSize(console::ScreenSize size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    windowSize_ = size;
+    ++inputEvents_;
+    cv_.notify_all();
+}
+
+void HeadlessBackend::pushPaste(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pastes_.push_back(text);
+    keys_.push_back({console::PASTE_SCAN, 0});
+    ++inputEvents_;
+    cv_.notify_all();
+}
+
+std::string HeadlessBackend::takePaste() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pastes_.empty()) return {};
+    std::string text = std::move(pastes_.front());
+    pastes_.pop_front();
+    return text;
+}
+
+void HeadlessBackend::setClipboard(std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboard_ = text;
+    ++clipboardSets_;
+}
+
+std::string HeadlessBackend::clipboard() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clipboard_;
+}
+
+int HeadlessBackend::clipboardSets() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clipboardSets_;
+}
+
+console::ScreenSize HeadlessBackend::windowSize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return windowSize_;
+}
+
 void HeadlessBackend::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
@@ -53,9 +97,11 @@ bool HeadlessBackend::waitIdle(int timeoutMs) {
            running_;
 }
 
-void HeadlessBackend::present(const console::Cell* cells, const console::CursorState& cursor) {
+void HeadlessBackend::present(const console::Cell* cells, console::ScreenSize size,
+                              const console::CursorState& cursor) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::memcpy(presented_, cells, sizeof presented_);
+    presented_.assign(cells, cells + size_t(size.rows) * size_t(size.cols));
+    presentedSize_ = size;
     presentedCursor_ = cursor;
     ++frames_;
 }
@@ -75,16 +121,18 @@ void HeadlessBackend::waitForSomething(std::unique_lock<std::mutex>& lock) {
             if (nextAutoKey_ + 1 < autoKeys_.size()) ++nextAutoKey_;
             return;
         }
-        if (keys_.empty() && shift_ == shiftSeen_) throw console::InputEnded{};
+        if (keys_.empty() && shift_ == shiftSeen_ && windowSize_ == windowSizeSeen_) throw console::InputEnded{};
         shiftSeen_ = shift_;
+        windowSizeSeen_ = windowSize_;
         return;
     }
     waiting_ = true;
     eventsWhenWaiting_ = inputEvents_;
     cv_.notify_all();
-    cv_.wait(lock, [&] { return stopped_ || !keys_.empty() || shift_ != shiftSeen_; });
+    cv_.wait(lock, [&] { return stopped_ || !keys_.empty() || shift_ != shiftSeen_ || !(windowSize_ == windowSizeSeen_); });
     waiting_ = false;
     shiftSeen_ = shift_;
+    windowSizeSeen_ = windowSize_;
     if (stopped_) throw console::InputEnded{};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "backend/backend.h"
@@ -23,6 +24,13 @@ public:
     // The keys in one step: the program sees all of them waiting, or none yet.
     void pushKeys(const std::vector<console::BiosKey>& keys);
     void setShiftState(uint16_t flags);
+    // The window's size (25 x 80 unless set), as a terminal's resize changes it: an input event.
+    void setWindowSize(console::ScreenSize size);
+    // A paste: its key, and the text takePaste then gives.
+    void pushPaste(const std::string& text);
+    // What setClipboard was given last, and how often it was called.
+    std::string clipboard();
+    int clipboardSets();
     // Without blocking, an empty queue answers this key instead of stopping (messages that wait).
     void setAutoKey(console::BiosKey key) { setAutoKeys({key}); }
     // The same with a sequence: each empty-queue read takes the next, the last one repeats.
@@ -42,12 +50,16 @@ public:
     int questionBells() const { return questionBells_; }
     void resetBells() { bells_ = questionBells_ = 0; }
     int frames() const { return frames_; }
-    const console::Cell* presented() const { return presented_; }
+    const console::Cell* presented() const { return presented_.data(); }
+    console::ScreenSize presentedSize() const { return presentedSize_; }
     console::CursorState presentedCursor() const { return presentedCursor_; }
     bool colourSet() const { return colourSet_; }
     size_t queued();
 
-    void present(const console::Cell* cells, const console::CursorState& cursor) override;
+    void present(const console::Cell* cells, console::ScreenSize size, const console::CursorState& cursor) override;
+    console::ScreenSize windowSize() override;
+    std::string takePaste() override;
+    void setClipboard(std::string_view text) override;
     bool keyAvailable() override;
     void waitInput() override;
     console::BiosKey readKey() override;
@@ -83,7 +95,13 @@ private:
     int bells_ = 0;
     int questionBells_ = 0;
     int frames_ = 0;
-    console::Cell presented_[console::ROWS * console::COLS] = {};
+    std::vector<console::Cell> presented_ = std::vector<console::Cell>(size_t(console::ROWS * console::COLS));
+    console::ScreenSize presentedSize_;
+    console::ScreenSize windowSize_;
+    console::ScreenSize windowSizeSeen_;
+    std::deque<std::string> pastes_;
+    std::string clipboard_;
+    int clipboardSets_ = 0;
     console::CursorState presentedCursor_;
     bool colourSet_ = false;
     console::Picture lastPicture_;

@@ -22,6 +22,8 @@ int appendSixel(char* data, int size, void* priv) {
 
 const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+}  // namespace
+
 std::string base64(const std::vector<uint8_t>& in) {
     std::string out;
     out.reserve((in.size() + 2) / 3 * 4);
@@ -39,6 +41,8 @@ std::string base64(const std::vector<uint8_t>& in) {
     }
     return out;
 }
+
+namespace {
 
 }  // namespace
 

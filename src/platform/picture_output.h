@@ -2,12 +2,16 @@
 // graphics stream carrying a PNG, or in braille characters in the text cells with the picture's texts
 // written over them.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "backend/picture.h"
 
 namespace platform {
+
+// The bytes in base64 (the standard alphabet, padded with "="), as the terminal protocols carry data.
+std::string base64(const std::vector<uint8_t>& in);
 
 // The picture scaled to width x height pixels, one byte a pixel (rows from the top): the share of each
 // target pixel that lit picture pixels cover, 0 (none) to 255 (all), so that a scaled-down line stays a

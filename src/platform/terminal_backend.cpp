@@ -21,11 +21,13 @@
 
 #include "base/cp437.h"
 #include "platform/picture_output.h"
+#include "platform/terminal_check.h"
 
 namespace platform {
 
 using console::BiosKey;
 
+// The smallest window the screen works in, and the classic screen a picture's braille cells fill.
 constexpr int SCREEN_ROWS = console::ROWS;
 constexpr int SCREEN_COLS = console::COLS;
 
@@ -118,7 +120,7 @@ void prepareResetBytes() {
             reset += *p;
         }
     }
-    reset += "\033[?1036l";
+    reset += "\033[?1036l\033[?2004l";
     TerminationSignalsBlocked blocked;
     termination.resetLength = std::min(reset.size(), sizeof termination.resetBytes);
     std::memcpy(termination.resetBytes, reset.data(), termination.resetLength);
@@ -202,6 +204,17 @@ bool asciiAction(uint32_t c, Action& a) {
     return false;
 }
 
+// Esc followed by 1 ... 9 and 0 is F1 ... F10, by - and = the F11 and F12 of the lock keys: the keys in
+// the order of the keyboard's top row.
+bool escapeDigitAction(uint32_t c, Action& a) {
+    if (c >= '1' && c <= '9') a = keyAction(uint8_t(SCAN_F1 + (c - '1')));
+    else if (c == '0') a = keyAction(uint8_t(SCAN_F1 + 9));
+    else if (c == '-') a = Action{Effect::NUM_LOCK, {0, 0}};
+    else if (c == '=') a = Action{Effect::SCROLL_LOCK, {0, 0}};
+    else return false;
+    return true;
+}
+
 // Alt with a printable character: the key's scan code and no character, as the PC keyboard gives it.
 BiosKey altKey(uint32_t c) {
     uint8_t s = ASCII_SCAN.scan[c & 0x7F];
@@ -253,6 +266,9 @@ std::vector<SequenceEntry> knownSequences() {
         std::snprintf(buf, sizeof buf, "\033[%d~", f5to10[i]);
         add(buf, keyAction(uint8_t(SCAN_F1 + 4 + i)));
     }
+    // Bracketed paste: what the terminal sends around pasted text once asked to (ESC [ ? 2004 h).
+    add("\033[200~", Action{Effect::PASTE_START, {0, 0}});
+    add("\033[201~", Action{Effect::PASTE_END, {0, 0}});
     add("\033[23~", Action{Effect::NUM_LOCK, {0, 0}});
     add("\033[24~", Action{Effect::SCROLL_LOCK, {0, 0}});
     // rxvt: Ctrl-F1..F10 end in ^, Shift-F3..F10 are the VT220 keys F13 and up (Shift-F1 and Shift-F2
@@ -327,7 +343,7 @@ std::vector<SequenceEntry> knownSequences() {
 std::vector<std::string> noticeLines(int cols, int rows) {
     char size[96];
     std::snprintf(size, sizeof size, "Plexo needs a terminal of at least %d x %d characters; this one is %d x %d.",
-                  SCREEN_COLS, SCREEN_ROWS, cols, rows);
+                  console::MIN_COLS, console::MIN_ROWS, cols, rows);
     return {size, "Make the window larger to go on,",
             "or press a key to leave Plexo through its exit questions."};
 }
@@ -422,6 +438,7 @@ bool TerminalBackend::start() {
         TerminationSignalsBlocked blocked;
         termination.haveSavedTermios = tcgetattr(STDIN_FILENO, &termination.savedTermios) == 0;
     }
+    if (!terminalCanShowScreen()) return false;
     // Before curses starts, so that it leaves SIGINT, SIGTERM and SIGTSTP to us.
     installTerminationHandlers();
     // The terminal's answer comes before curses reads any key.
@@ -450,13 +467,14 @@ bool TerminalBackend::start() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     termination.terminalActive = 1;
 
-    // xterm: Alt+key as ESC and the key rather than an 8-bit character.
+    // xterm: Alt+key as ESC and the key rather than an 8-bit character; pasted text marked as such.
     std::fflush(stdout);
-    writeAll("\033[?1036h");
+    writeAll("\033[?1036h\033[?2004h");
 
     started_ = true;
     queue_.clear();
     pending_ = false;
+    pendingLate_ = false;
     erase();
     checkSize();
     if (tooSmall_) drawNotice();
@@ -471,7 +489,7 @@ void TerminalBackend::stop() {
     termination.terminalActive = 0;
     endwin();
     std::fflush(stdout);
-    writeAll("\033[?1036l");
+    writeAll("\033[?1036l\033[?2004l");
     SCREEN* screen = set_term(nullptr);
     if (screen) delscreen(screen);
 }
@@ -564,28 +582,31 @@ int TerminalBackend::curveAttributes(uint8_t curve, short& pair) {
     return int(bright);
 }
 
-void TerminalBackend::checkSize() {
-    tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
-    if (!tooSmall_) leaving_ = false;
-}
+void TerminalBackend::checkSize() { tooSmall_ = LINES < console::MIN_ROWS || COLS < console::MIN_COLS; }
 
-void TerminalBackend::draw() {
-    cchar_t line[SCREEN_COLS];
-    // Leaving from a terminal that is too small: the bottom rows, where the menus and questions are,
-    // stay in sight and the top ones go.
-    int skip = leaving_ && LINES < SCREEN_ROWS ? SCREEN_ROWS - LINES : 0;
-    for (int r = skip; r < SCREEN_ROWS; ++r) {
-        for (int c = 0; c < SCREEN_COLS; ++c) {
-            const console::Cell& cell = frame_[r * SCREEN_COLS + c];
+// Frame rows from..to (0-based) on the window's rows from top, cut at the window's width.
+void TerminalBackend::drawFrameRows(int from, int to, int top) {
+    int cols = std::min(frameSize_.cols, COLS);
+    std::vector<cchar_t> line(size_t(std::max(cols, 1)));
+    for (int r = from; r <= to; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const console::Cell& cell = frame_[size_t(r * frameSize_.cols + c)];
             wchar_t w[2] = {wchar_t(text::cp437ToUnicode(cell.ch)), 0};
             short pair = 0;
             attr_t a = attr_t(attributesFor(cell.attr, pair));
-            setcchar(&line[c], w, a, pair, nullptr);
+            setcchar(&line[size_t(c)], w, a, pair, nullptr);
         }
-        mvwadd_wchnstr(stdscr, r - skip, 0, line, std::min(SCREEN_COLS, COLS));
+        mvwadd_wchnstr(stdscr, top + r - from, 0, line.data(), cols);
     }
-    bool visible = cursor_.row > skip && cursor_.row <= SCREEN_ROWS && cursor_.col >= 1 &&
-                   cursor_.col <= std::min(SCREEN_COLS, COLS);
+}
+
+void TerminalBackend::draw() {
+    // A window smaller than the frame (until the program follows its new size) keeps the bottom rows,
+    // where the menus and questions are, in sight.
+    int skip = std::max(0, frameSize_.rows - LINES);
+    drawFrameRows(skip, frameSize_.rows - 1, 0);
+    bool visible = cursor_.row > skip && cursor_.row <= frameSize_.rows && cursor_.col >= 1 &&
+                   cursor_.col <= std::min(frameSize_.cols, COLS);
     if (visible) {
         if (!cursor_.big || curs_set(2) == ERR) curs_set(1);
         wmove(stdscr, cursor_.row - 1 - skip, cursor_.col - 1);
@@ -595,18 +616,17 @@ void TerminalBackend::draw() {
     wrefresh(stdscr);
 }
 
+// The notice at the top, and the frame's two bottom rows (the title or message line, and the menu bar
+// or prompt) at the bottom: the questions of the way out are answered there.
 void TerminalBackend::drawNotice() {
-    if (leaving_ && haveFrame_) {
-        werase(stdscr);
-        draw();
-        return;
-    }
     werase(stdscr);
+    int bottom = haveFrame_ ? std::min(2, LINES - 1) : 0;
+    if (bottom > 0) drawFrameRows(frameSize_.rows - bottom, frameSize_.rows - 1, LINES - bottom);
     int r = 0;
     for (const std::string& text : noticeLines(COLS, LINES)) {
         // A narrow terminal gets the notice folded at blanks.
         size_t pos = 0;
-        while (pos < text.size() && r < LINES) {
+        while (pos < text.size() && r < LINES - bottom) {
             size_t n = std::min(text.size() - pos, size_t(std::max(COLS, 1)));
             if (pos + n < text.size()) {
                 size_t blank = text.rfind(' ', pos + n);
@@ -621,16 +641,11 @@ void TerminalBackend::drawNotice() {
     wrefresh(stdscr);
 }
 
-void TerminalBackend::startLeaving() {
-    // The key that ends the notice is an Esc to the program: at the main menu its exit question, in a
-    // worksheet its leave questions, so that nothing unsaved goes without being asked.
-    leaving_ = true;
-    pushKey(SCAN_ESC, 0x1B);
-    drawNotice();
-}
-
-void TerminalBackend::present(const console::Cell* cells, const console::CursorState& cursor) {
-    std::memcpy(frame_, cells, sizeof frame_);
+void TerminalBackend::present(const console::Cell* cells, console::ScreenSize size,
+                              const console::CursorState& cursor) {
+    if (!(size == frameSize_) && started_) werase(stdscr);  // a smaller frame leaves nothing behind
+    frame_.assign(cells, cells + size_t(size.rows) * size_t(size.cols));
+    frameSize_ = size;
     cursor_ = cursor;
     haveFrame_ = true;
     // The cell buffer comes back when the picture goes.
@@ -639,8 +654,15 @@ void TerminalBackend::present(const console::Cell* cells, const console::CursorS
     else draw();
 }
 
+console::ScreenSize TerminalBackend::windowSize() {
+    if (!started_) return {};
+    return {LINES, COLS};
+}
+
 void TerminalBackend::onResize() {
     checkSize();
+    // The program follows the new size at its next wait for a key.
+    lockChanged_ = true;
     werase(stdscr);
     if (picture_ != nullptr) {
         drawPicture();
@@ -682,9 +704,11 @@ void TerminalBackend::drawPicture() {
         pixelsOnScreen_ = true;
         return;
     }
-    TextCells cells = brailleCells(*picture_, SCREEN_COLS, SCREEN_ROWS);
+    // The classic screen's cells, or those of a window of 24 rows.
+    int brailleRows = std::min(SCREEN_ROWS, LINES);
+    TextCells cells = brailleCells(*picture_, SCREEN_COLS, brailleRows);
     cchar_t line[SCREEN_COLS];
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
+    for (int r = 0; r < brailleRows; ++r) {
         for (int c = 0; c < SCREEN_COLS; ++c) {
             wchar_t w[2] = {wchar_t(cells.chars[size_t(r)][size_t(c)]), 0};
             short pair = 0;
@@ -773,8 +797,34 @@ void TerminalBackend::buildKeyTable() {
 
 void TerminalBackend::pushKey(uint8_t scan, uint8_t ch) { queue_.push_back({scan, ch}); }
 
+std::string TerminalBackend::takePaste() {
+    if (pastes_.empty()) return {};
+    std::string text = std::move(pastes_.front());
+    pastes_.pop_front();
+    return text;
+}
+
+// OSC 52: the text in base64 for the clipboard ("c"); a terminal that does not take it ignores it.
+void TerminalBackend::setClipboard(std::string_view text) {
+    if (!started_) return;
+    std::string sequence = "\033]52;c;" + base64(std::vector<uint8_t>(text.begin(), text.end())) + "\a";
+    std::fflush(stdout);
+    writeAll(sequence.c_str());
+}
+
 void TerminalBackend::perform(const Action& a) {
     switch (a.effect) {
+        case Effect::PASTE_START:
+            pasting_ = true;
+            pasteText_.clear();
+            break;
+        case Effect::PASTE_END:
+            if (!pasting_) break;
+            pasting_ = false;
+            pastes_.push_back(std::move(pasteText_));
+            pasteText_.clear();
+            pushKey(console::PASTE_SCAN, 0);
+            break;
         case Effect::KEY: pushKey(a.key.scan, a.key.ch); break;
         case Effect::KEYPAD: pushKey(a.key.scan, numLock_ ? a.key.ch : 0); break;
         case Effect::NUM_LOCK: numLock_ = !numLock_; lockChanged_ = true; break;
@@ -786,8 +836,12 @@ void TerminalBackend::perform(const Action& a) {
 bool TerminalBackend::readEvent(int timeoutMs) {
     int r;
     wint_t wc;
+    // A key held back for after the Esc before it waits until the program, done with the Esc, waits
+    // for input again: what it does with the Esc (a question that drops the keys typed ahead) comes first.
+    if (pending_ && pendingLate_ && timeoutMs == 0) return false;
     if (pending_) {
         pending_ = false;
+        pendingLate_ = false;
         r = pendingResult_;
         wc = wint_t(pendingChar_);
     } else {
@@ -805,8 +859,9 @@ bool TerminalBackend::readEvent(int timeoutMs) {
     return true;
 }
 
-void TerminalBackend::keepForNextRead(int result, uint32_t ch) {
+void TerminalBackend::keepForNextRead(int result, uint32_t ch, bool late) {
     pending_ = true;
+    pendingLate_ = late;
     pendingResult_ = result;
     pendingChar_ = ch;
 }
@@ -816,23 +871,27 @@ void TerminalBackend::takeKeyCode(int code) {
         onResize();
         return;
     }
-    if (tooSmall_ && !leaving_) {
-        startLeaving();
-        return;
-    }
     auto it = keyTable_.find(code);
-    if (it != keyTable_.end()) perform(it->second);
+    if (it == keyTable_.end()) return;
+    // Inside a paste only its end counts: a key there is part of the text, which has none.
+    if (pasting_ && it->second.effect != Effect::PASTE_END) return;
+    perform(it->second);
 }
 
 void TerminalBackend::takeCharacter(uint32_t wc) {
-    if (tooSmall_ && !leaving_) {
-        // An Esc sequence (a function or cursor key) is one key: read as a whole, then dropped.
-        if (wc == 0x1B) {
-            size_t before = queue_.size();
-            takeEscape();
-            queue_.resize(before);
+    if (pasting_) {
+        // The pasted text as UTF-8; control characters other than tabs and line breaks are dropped.
+        if (wc < 0x20 && wc != '\t' && wc != '\r' && wc != '\n') return;
+        if (wc > 0x10FFFF) return;
+        char buf[4];
+        int n = wc < 0x80 ? 1 : wc < 0x800 ? 2 : wc < 0x10000 ? 3 : 4;
+        if (n == 1) buf[0] = char(wc);
+        else {
+            static const uint8_t LEAD[] = {0, 0, 0xC0, 0xE0, 0xF0};
+            for (int k = n - 1; k > 0; --k, wc >>= 6) buf[k] = char(0x80 | (wc & 0x3F));
+            buf[0] = char(LEAD[n] | wc);
         }
-        startLeaving();
+        pasteText_.append(buf, size_t(n));
         return;
     }
     if (wc == 0x1B) {
@@ -850,14 +909,30 @@ void TerminalBackend::takeCharacter(uint32_t wc) {
 }
 
 // After ESC: curses has already waited the escape delay for the rest of a known sequence, so whatever
-// follows came in the same write. A printable character is Alt with that key; '[' or 'O' start a sequence
-// nobody bound (swallowed whole); nothing at all is the Esc key; anything else is Esc and then that key.
+// follows came in the same write. A digit, '-' or '=' makes a function key (Alt with the digit gives the
+// same); any other printable character is Alt with that key; '[' or 'O' start a sequence nobody bound
+// (swallowed whole); anything else is Esc and then that key. Nothing at all is the Esc key, unless a
+// digit, '-' or '=' is typed within ESCAPE_DIGIT_MS: function keys the terminal keeps for itself (F10
+// and F11 in GNOME Terminal) are reached that way.
 void TerminalBackend::takeEscape() {
     wint_t wc;
     wtimeout(stdscr, 0);
     int r = wget_wch(stdscr, &wc);
+    Action a;
     if (r == ERR) {
+        wtimeout(stdscr, ESCAPE_DIGIT_MS);
+        r = wget_wch(stdscr, &wc);
+        if (r == OK && escapeDigitAction(uint32_t(wc), a)) {
+            perform(a);
+            return;
+        }
         pushKey(SCAN_ESC, 0x1B);
+        // Typed after the Esc: it reaches the program after the Esc did, as without the wait.
+        if (r != ERR) keepForNextRead(r, uint32_t(wc), true);
+        return;
+    }
+    if (r == OK && escapeDigitAction(uint32_t(wc), a)) {
+        perform(a);
         return;
     }
     if (r == OK && (wc == '[' || wc == 'O')) {

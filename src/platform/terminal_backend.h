@@ -1,4 +1,5 @@
-// The terminal backend on ncursesw: shows the 25 x 80 cell buffer and turns terminal keys into BIOS keys.
+// The terminal backend on ncursesw: shows the cell buffer in a window of any size from 80 x 24 up (a notice
+// in a smaller one), turns terminal keys and bracketed pastes into BIOS keys, and sets the clipboard.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,10 @@ namespace platform {
 
 class TerminalBackend : public console::Backend {
 public:
+    // How long a lone Esc waits for a digit that makes it a function key (Esc 1 = F1 ... Esc 0 = F10,
+    // Esc - = F11, Esc = = F12).
+    static constexpr int ESCAPE_DIGIT_MS = 300;
+
     TerminalBackend() = default;
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -25,7 +30,12 @@ public:
     // Gives the terminal back as it was found. Safe to call twice, and without start.
     void stop();
 
-    void present(const console::Cell* cells, const console::CursorState& cursor) override;
+    void present(const console::Cell* cells, console::ScreenSize size, const console::CursorState& cursor) override;
+    // The window's size; the program follows it (smaller than 80 x 24 it shows a notice instead).
+    console::ScreenSize windowSize() override;
+    std::string takePaste() override;
+    // OSC 52, which terminals that allow it (xterm, tmux, kitty ...) put on the clipboard.
+    void setClipboard(std::string_view text) override;
     bool keyAvailable() override;
     void waitInput() override;
     console::BiosKey readKey() override;
@@ -42,7 +52,8 @@ public:
 
     // What a terminal key turns into.
     // KEYPAD: a keypad key, which gives its character while NumLock is on and moves the cursor otherwise.
-    enum class Effect : uint8_t { KEY, KEYPAD, NUM_LOCK, SCROLL_LOCK, IGNORE };
+    // PASTE_START and PASTE_END: the marks around bracketed paste.
+    enum class Effect : uint8_t { KEY, KEYPAD, NUM_LOCK, SCROLL_LOCK, IGNORE, PASTE_START, PASTE_END };
     struct Action {
         Effect effect = Effect::IGNORE;
         console::BiosKey key{0, 0};
@@ -59,23 +70,22 @@ private:
     void takeKeyCode(int code);
     void takeEscape();
     void swallowSequence(uint32_t introducer);
-    // Hands an event already read back to the next readEvent.
-    void keepForNextRead(int result, uint32_t ch);
+    // Hands an event already read back to the next readEvent; a late one only to the next that waits.
+    void keepForNextRead(int result, uint32_t ch, bool late = false);
     void onResize();
     void perform(const Action& a);
     void pushKey(uint8_t scan, uint8_t ch);
     void pump();
     void checkSize();
     void draw();
+    void drawFrameRows(int from, int to, int top);
     void drawNotice();
-    void startLeaving();
     void drawPicture();
     void removePicture();
     int attributesFor(uint8_t attr, short& pair);
 
     bool started_ = false;
     bool tooSmall_ = false;
-    bool leaving_ = false;  // a key on the too-small notice: the screen is shown as far as it fits
     bool colourSet_ = false;
     bool haveFrame_ = false;
     bool numLock_ = false;
@@ -84,7 +94,11 @@ private:
     TerminalGraphics graphics_;
     const console::Picture* picture_ = nullptr;
     bool pixelsOnScreen_ = false;  // a kitty image is placed and must be deleted
-    console::Cell frame_[console::ROWS * console::COLS] = {};
+    std::vector<console::Cell> frame_;
+    console::ScreenSize frameSize_{0, 0};
+    bool pasting_ = false;  // between the marks of a bracketed paste
+    std::string pasteText_;
+    std::deque<std::string> pastes_;  // pastes whose keys are queued
     console::CursorState cursor_;
     std::deque<console::BiosKey> queue_;
     std::unordered_map<int, Action> keyTable_;
@@ -99,6 +113,7 @@ private:
     };
     CachedAttr attrCache_[256];
     bool pending_ = false;
+    bool pendingLate_ = false;
     int pendingResult_ = 0;
     uint32_t pendingChar_ = 0;
 };

@@ -129,16 +129,16 @@ bool saveWorksheetFile(const BatchStep& step) {
     return true;
 }
 
-// Without a block a .csv or .wks file makes a worksheet of its own size.
+// Without a block a .csv, .tsv or .wks file makes a worksheet of its own size.
 bool loadCsvFile(const BatchStep& step) {
     const BatchBlock& b = step.block;
-    return step.hasBlock ? interchange::loadCsv(step.file, b.l1, b.c1, b.l2, b.c2)
-                         : interchange::loadCsvReform(step.file);
+    return step.hasBlock ? interchange::loadCsv(step.file, b.l1, b.c1, b.l2, b.c2, *step.fileKind)
+                         : interchange::loadCsvReform(step.file, *step.fileKind);
 }
 
 bool saveCsvFile(const BatchStep& step) {
     BatchBlock b;
-    return saveBlock(step, b) && interchange::saveCsv(step.file, b.l1, b.c1, b.l2, b.c2);
+    return saveBlock(step, b) && interchange::saveCsv(step.file, b.l1, b.c1, b.l2, b.c2, *step.fileKind);
 }
 
 bool loadWksFile(const BatchStep& step) {
@@ -185,6 +185,7 @@ const BatchFormat FORMATS[] = {
     {&file_kinds::COMMA_TEXT, loadTextFile, saveTextFile},
     {&file_kinds::DBASE, loadTextFile, nullptr},
     {&file_kinds::CSV, loadCsvFile, saveCsvFile},
+    {&file_kinds::TSV, loadCsvFile, saveCsvFile},
 };
 
 const BatchFormat* formatOf(const file_kinds::FileKind* kind) {

@@ -13,6 +13,8 @@ namespace {
 // The longest worksheet line or col number, and the longest file name the file prompts keep.
 constexpr int MAX_INDEX = 9999;
 constexpr size_t MAX_NAME = 72;
+// The print device's setting holds 8 characters.
+constexpr size_t MAX_PRINT_DEVICE = 8;
 
 // The extension of a file name, with its point; empty when the last part has none.
 std::string_view extensionOf(std::string_view file) {
@@ -89,21 +91,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         cl.kind = RunKind::VERSION;
         return cl;
     }
-    if (first.empty() || first[0] != '-') {
-        if (args.size() > 1) return usageError("one worksheet file only, and no option after it");
+    // The terminal program: its own options, then at most one file to open.
+    size_t k = 0;
+    for (; k < args.size() && (args[k] == "--classic" || args[k] == "--print-device"); ++k) {
+        if (args[k] == "--classic") {
+            cl.classicScreen = true;
+            continue;
+        }
+        if (k + 1 == args.size()) return usageError("--print-device needs a value");
+        cl.printDevice = args[++k];
+        if (cl.printDevice.empty() || cl.printDevice.size() > MAX_PRINT_DEVICE) {
+            return usageError("--print-device: a name of 1 to 8 characters, as the print device option holds");
+        }
+    }
+    if (k == args.size()) return cl;
+    if (args[k].empty() || args[k][0] != '-') {
+        if (args.size() > k + 1) return usageError("one file only, and no option after it");
         BatchStep step;
         std::string error;
-        if (!fileStep("worksheet", first, true, step, error)) return usageError(error);
-        if (step.fileKind != &file_kinds::WORKSHEET) return usageError("'" + first + "' is no worksheet (.wrk) file");
+        if (!fileStep("open", args[k], true, step, error)) return usageError(error);
         cl.kind = RunKind::OPEN;
         cl.openFile = step.file;
+        cl.openExt = std::string(step.fileKind->ext);
         return cl;
     }
+    if (k > 0) return usageError("'" + args[k] + "' does not go with " + args[0]);
     bool convert = first == "--convert";
     if (!convert && first != "--batch") return usageError("unknown option '" + first + "'");
 
     cl.kind = RunKind::BATCH;
-    size_t k = 1;
+    k = 1;
     if (convert) {
         if (args.size() < 3) return usageError("--convert needs a file to read and a file to write");
         BatchStep load, save;
@@ -167,19 +184,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-    return "Usage: plexo [FILE.wrk]\n"
+    return "Usage: plexo [--classic] [--print-device NAME] [FILE]\n"
            "       plexo --batch [--dir DIR] [--yes] [--start-macros] STEP...\n"
            "       plexo --convert IN OUT [--dir DIR] [--yes]\n"
            "       plexo --help | --version\n"
            "\n"
            "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when the\n"
-           "current directory has one). With FILE.wrk it starts in the worksheet with FILE loaded; a start\n"
-           "macro (ALT-@) in it runs only when you answer yes.\n"
+           "current directory has one). With FILE it starts in the worksheet with the file: a worksheet\n"
+           "(.wrk) is loaded, and Plexo works in its directory, where its dimensions and tables are; a start\n"
+           "macro (ALT-@) in it runs only when you answer yes. A .csv, .tsv, .dif, .wks, .dbf, .txt\n"
+           "(positional text) or .cma (comma text) file is read into a new worksheet of its size.\n"
+           "  --classic             the classic screen of 80 x 25 characters, however large the window\n"
+           "  --print-device NAME   print to NAME (a file, or prn for the print queue) in this run\n"
            "\n"
            "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
-           "  --load FILE      .wrk: the worksheet, recalculated; .csv and .wks: a new worksheet of the file's\n"
-           "                   size; .dif, .txt (positional text), .cma (comma text), .dbf: into the worksheet\n"
-           "  --save FILE      .wrk: the worksheet; .csv, .dif, .txt, .cma: the cells in use as that file\n"
+           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of the\n"
+           "                   file's size; .dif, .txt (positional text), .cma (comma text), .dbf: into the\n"
+           "                   worksheet\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma: the cells in use as that file\n"
            "  --block L1,C1:L2,C2\n"
            "                   after a --load or --save of any file but .wrk: load into, or write, that block\n"
            "  --macro LABEL    run the macro that starts at the cell named LABEL (for example ALT-A)\n"

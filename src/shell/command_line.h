@@ -32,7 +32,7 @@ struct BatchStep {
 
 enum class RunKind {
     INTERACTIVE,  // no argument: the terminal program
-    OPEN,         // the terminal program, starting in the worksheet with openFile loaded
+    OPEN,         // the terminal program, starting in the worksheet with openFile opened
     HELP,
     VERSION,
     BATCH,        // --batch and --convert: the steps, headless
@@ -41,7 +41,11 @@ enum class RunKind {
 
 struct CommandLine {
     RunKind kind = RunKind::INTERACTIVE;
-    std::string openFile;  // OPEN: the worksheet's name without ".wrk"
+    std::string openFile;  // OPEN: the file's name as given, without its extension
+    std::string openExt;   // OPEN: the extension in lower case (".wrk", ".csv", ...)
+    // INTERACTIVE and OPEN: the classic 80 x 25 screen in any window; a print device for the run.
+    bool classicScreen = false;
+    std::string printDevice;
     std::vector<BatchStep> steps;
     std::string dir;            // BATCH: where the run works; empty for the current directory
     bool yes = false;           // BATCH: every yes/no question answered yes

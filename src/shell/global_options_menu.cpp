@@ -14,7 +14,8 @@ namespace options {
 
 namespace {
 
-const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf";
+// recalc and screen (F6, F7) are Plexo's own options, saved with the others.
+const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf..recalc..screen";
 const char* const OPTIONS_TITLE = "SET/SAVE GLOBAL DEFAULT OPTIONS";
 const char* const VIDEO_BAR = "..b&w   ..color ..herc  ";
 const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
@@ -50,6 +51,19 @@ void printDeviceItem() {
     if (console::runPrompt("set print device to: \"s ", fields)) setPrintDevice(fields.text[1].view());
 }
 
+void recalcMenu() {
+    console::chooseAndRun("..manual..auto  ", "RECALCULATE WORKSHEETS:", [](void*) { setAutoRecalc(false); },
+                          [](void*) { setAutoRecalc(true); }, console::beepOperation);
+}
+
+// The screen: the whole window, or the classic 80 x 25 in its top left corner.
+void screenMenu() {
+    console::chooseAndRun("..window..80x25 ", "SCREEN SIZE:", [](void*) { setClassicScreen(false); },
+                          [](void*) { setClassicScreen(true); }, console::beepOperation);
+    console::followWindowSize();
+    shell::redisplayScreen();
+}
+
 void showAsPositions(void*) { setRelRefAsPosition(true); }
 void showAsOffsets(void*) { setRelRefAsPosition(false); }
 
@@ -80,6 +94,12 @@ void globalOptionsMenu() {
                 break;
             case console::K_F5:
                 printDeviceItem();
+                break;
+            case console::K_F6:
+                recalcMenu();
+                break;
+            case console::K_F7:
+                screenMenu();
                 break;
             default:
                 break;

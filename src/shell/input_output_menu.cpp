@@ -2,12 +2,14 @@
 #include "shell/input_output_menu.h"
 
 #include "backend/keys.h"
+#include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "commands/recalc_commands.h"
 #include "commands/worksheet_file_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/screen.h"
+#include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
@@ -23,10 +25,11 @@ namespace {
 
 const char* const IO_BAR = "..load  ..save  ..print ..dbsave..drives..proc  ..files ";
 const char* const TABLE_VIEW_IO_BAR = "..      ..      ..print ..dbsave..      ";
-const char* const LOAD_BAR = "..dimens..text  ..dif   ..wks   ";
-const char* const WORKSHEET_LOAD_BAR = "..wrksht..text  ..dif   ..wks   ";
-const char* const SAVE_BAR = "..dimens..text  ..dif   ";
-const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ";
+// csv and tsv (F5 and F6 to load, F4 and F5 to save) are Plexo's own items after the others.
+const char* const LOAD_BAR = "..dimens..text  ..dif   ..wks   ..csv   ..tsv   ";
+const char* const WORKSHEET_LOAD_BAR = "..wrksht..text  ..dif   ..wks   ..csv   ..tsv   ";
+const char* const SAVE_BAR = "..dimens..text  ..dif   ..csv   ..tsv   ";
+const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ..csv   ..tsv   ";
 
 // The load of the worksheet, or of the dimension worksheet, after the changes were given up.
 void loadSheet() {
@@ -46,21 +49,38 @@ void loadWksMenu() {
                           [](void*) { interchange::loadWksReformCommand(); }, console::beepOperation);
 }
 
+// LOAD .CSV FILE and LOAD .TSV FILE: into a block, or a worksheet of the file's size, as for .wks.
+void loadDelimitedMenu(const file_kinds::FileKind& kind) {
+    bool tsv = &kind == &file_kinds::TSV;
+    switch (console::chooseFromMenu("..block ..reform", tsv ? "LOAD .TSV FILE" : "LOAD .CSV FILE")) {
+        case console::K_F1: interchange::loadCsvBlockCommand(kind); break;
+        case console::K_F2: interchange::loadCsvReformCommand(kind); break;
+        default: break;
+    }
+}
+
 void loadMenu() {
     switch (console::chooseFromMenu(workMode() == WORKSHEET ? WORKSHEET_LOAD_BAR : LOAD_BAR, "LOAD")) {
         case console::K_F1: loadSheet(); break;
         case console::K_F2: sheet::loadTextCommand(); break;
         case console::K_F3: interchange::loadDifCommand(); break;
         case console::K_F4: loadWksMenu(); break;
+        case console::K_F5: loadDelimitedMenu(file_kinds::CSV); break;
+        case console::K_F6: loadDelimitedMenu(file_kinds::TSV); break;
         case console::K_ESC: break;
         default: console::beep(); break;
     }
 }
 
 void saveMenu() {
-    console::chooseAndRun(workMode() == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE", saveSheet,
-                          [](void*) { sheet::saveTextCommand(); },
-                          [](void*) { interchange::saveDifCommand(); });
+    switch (console::chooseFromMenu(workMode() == WORKSHEET ? WORKSHEET_SAVE_BAR : SAVE_BAR, "SAVE")) {
+        case console::K_F1: saveSheet(nullptr); break;
+        case console::K_F2: sheet::saveTextCommand(); break;
+        case console::K_F3: interchange::saveDifCommand(); break;
+        case console::K_F4: interchange::saveCsvCommand(file_kinds::CSV); break;
+        case console::K_F5: interchange::saveCsvCommand(file_kinds::TSV); break;
+        default: break;
+    }
 }
 
 void printCommand() {

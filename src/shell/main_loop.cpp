@@ -25,6 +25,7 @@
 #include "shell/file_utilities_menu.h"
 #include "shell/global_options_menu.h"
 #include "shell/main_menu_picture.h"
+#include "shell/open_file.h"
 #include "shell/preferences.h"
 #include "shell/program_state.h"
 #include "shell/table_view_menu.h"
@@ -45,7 +46,8 @@ const char* const SELF_TEST_MESSAGE = "issue command \"set no87=8087 not used\" 
 struct MainLoopState {
     bool autoexecPending = false;  // the start-up worksheet was found: the first turn loads it
     bool tableAgain = false;
-    std::string openFile;  // the command line's worksheet, still to load in the first turn
+    std::string openFile;  // the command line's file, still to open in the first turn
+    std::string openExt;
 };
 MainLoopState loop;
 
@@ -88,8 +90,7 @@ void runWorksheet(WorkMode mode) {
     if (!loop.openFile.empty() && mode == WORKSHEET) {
         std::string name = std::move(loop.openFile);
         loop.openFile.clear();
-        // Without it the program starts on the empty worksheet; the load has said why.
-        (void)sheet::openWorksheetFile(name, sheet::StartMacro::ASK);
+        openFileAtStart(name, loop.openExt);
     } else if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
         // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
@@ -159,7 +160,11 @@ bool runMainLoop(const StartOptions& start) {
     std::string startPath;
     (void)files::currentDirectory(startPath);  // without it a relative name stays as given
     options::readPreferences();
+    if (!start.printDevice.empty()) options::setPrintDevice(start.printDevice);
+    if (start.classicScreen) options::setClassicScreen(true);
+    (void)console::fitScreenToWindow();  // the screen option as read; the screen is cleared below
     loop.openFile = start.openFile;
+    loop.openExt = start.openExt;
     // A name given relative to where the program started, when the preferences moved elsewhere.
     std::string nowPath;
     if (!loop.openFile.empty() && loop.openFile[0] != '/' && !startPath.empty() &&

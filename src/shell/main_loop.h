@@ -7,9 +7,13 @@ namespace shell {
 
 struct StartOptions {
     size_t arenaBytes;
-    // A worksheet named on the command line (without ".wrk"): the program starts in the worksheet with it
-    // loaded, in place of the start-up worksheet. Empty: none.
+    // A file named on the command line (without its extension openExt): the program starts in the
+    // worksheet with it opened, in place of the start-up worksheet. Empty: none.
     std::string openFile;
+    std::string openExt = ".wrk";
+    // The command line's --classic and --print-device: for this run, over the preferences.
+    bool classicScreen = false;
+    std::string printDevice;
 };
 
 // Start-up, the main menu loop and shutdown. Returns when the user confirmed the exit, or at once when

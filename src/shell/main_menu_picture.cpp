@@ -49,7 +49,7 @@ void drawHeader() {
     console::writeText(r2, console::A_NORMAL, int(r2.size()), 2, 1);
     console::writeText(r3, console::A_NORMAL, int(r3.size()), 3, 1);
     console::writeText("RELEASE 2.0", console::A_NORMAL, 11, 3, 65);
-    console::fill(uint8_t(UPPER), console::A_NORMAL, console::COLS, 5, 1);
+    console::fill(uint8_t(UPPER), console::A_NORMAL, console::screenCols(), 5, 1);
 }
 
 void drawTablesBox(const char* caption) {
@@ -64,7 +64,7 @@ void drawTablesBox(const char* caption) {
 
 void drawMainMenuPicture() {
     console::videoOff();
-    console::fill(' ', console::A_NORMAL, console::ROWS * console::COLS, 1, 1);
+    console::fill(' ', console::A_NORMAL, console::screenRows() * console::screenCols(), 1, 1);
     drawHeader();
 
     box(10, 6, 18, 22, console::A_NORMAL);
@@ -89,7 +89,7 @@ void drawMainMenuPicture() {
 
 void drawTablesPicture() {
     console::videoOff();
-    console::fill(' ', console::A_NORMAL, console::ROWS * console::COLS, 1, 1);
+    console::fill(' ', console::A_NORMAL, console::screenRows() * console::screenCols(), 1, 1);
     drawHeader();
     drawTablesBox("     TABLES");
     console::videoOn();

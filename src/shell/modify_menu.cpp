@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/screen.h"
+#include "interchange/clipboard.h"
 #include "shell/table_view_menu.h"
 
 namespace shell {
@@ -25,6 +26,17 @@ void copyBlock(void*) { sheet::copyBlockCommand(); }
 void copyValues(void*) { sheet::copyValuesCommand(); }
 void moveLines(void*) { sheet::moveLinesCommand(); }
 void moveBlock(void*) { sheet::moveBlockCommand(); }
+
+// clipbd (F4) is Plexo's own: the block as tab-separated text to the terminal's clipboard.
+void copyMenu() {
+    switch (console::chooseFromMenu("..lines ..block ..values..clipbd", "copy")) {
+        case console::K_F1: copyLines(nullptr); break;
+        case console::K_F2: copyBlock(nullptr); break;
+        case console::K_F3: copyValues(nullptr); break;
+        case console::K_F4: interchange::copyToClipboardCommand(); break;
+        default: break;
+    }
+}
 
 void widthsMenu() {
     // A table view sets the minimum width of its cols, kept with the table.
@@ -52,7 +64,7 @@ void modifyMenu() {
             console::chooseAndRun("..lines ..colmns", "DELETE ", deleteLines, deleteCols, nullptr);
             break;
         case console::K_F3:
-            console::chooseAndRun("..lines ..block ..values", "copy", copyLines, copyBlock, copyValues);
+            copyMenu();
             break;
         case console::K_F4:
             console::chooseAndRun("..lines ..block ", "MOVE ", moveLines, moveBlock, nullptr);

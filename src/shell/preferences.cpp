@@ -1,4 +1,6 @@
-// Preferences file (PMT): six text lines, each a key of one or two letters followed by its value.
+// Preferences file (PMT): six text lines, each a key of one or two letters followed by its value, and
+// after them a line for each of Plexo's own options that is on: "ry" automatic recalculation, "sc" the
+// classic screen. A file without them reads as before, and a reader that knows only the six ignores them.
 #include "shell/preferences.h"
 
 #include <string>
@@ -53,6 +55,12 @@ void applyLine(std::string_view line) {
         case 'p':
             if (second == 'f') setPrintDevice(rest(line, 2));
             return;
+        case 'r':
+            setAutoRecalc(second == 'y');
+            return;
+        case 's':
+            setClassicScreen(second == 'c');
+            return;
         default:
             return;
     }
@@ -96,6 +104,9 @@ void savePreferences() {
         files::writeTextLine(rec, o.defaultDirectory.view());
         files::writeChars(rec, "pf");
         files::writeTextLine(rec, o.printDevice.view());
+        // Only when on: with the options off the file is the six lines alone.
+        if (o.autoRecalc) files::writeTextLine(rec, "ry");
+        if (o.classicScreen) files::writeTextLine(rec, "sc");
         (void)files::commitWrite(rec);  // a failed save was reported and kept the old file
     }
     (void)changeToDefaultDirectory();  // reported; the program goes on where it is

@@ -98,6 +98,11 @@ void installHooks() {
     files::setUserHooks({[](std::string_view text) { console::showMessage(text); },
                          [](std::string_view question) { return console::askYesNo(question); }});
     setRedisplayHook(showWorkModeScreen);
+    // A new size of the window: what the work mode shows, drawn again; the fixed lines are kept.
+    console::setResizeHandler([] {
+        showWorkModeScreen();
+        return false;
+    });
     console::MacroHooks macroHooks;
     macroHooks.macroRunning = [] { return macro::state().macroRunning; };
     macroHooks.learnMode = [] { return macro::state().learnMode; };

@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "graph/graph_commands.h"
 #include "help/help_viewer.h"
+#include "interchange/clipboard.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet.h"
 #include "shell/input_output_menu.h"
@@ -137,10 +138,24 @@ void displayMenu() {
     }
 }
 
+// Automatic recalculation (a global option): after an entry, as the recalc item does it, unless a value
+// is still being typed. The order is rebuilt too after formulas were stored, which alone sets no RECALC.
+void recalculateIfDue() {
+    if (!options::get().autoRecalc || sheet::editState().editing) return;
+    if (!sheet::header().recalcNeeded && !(sheet::header().orderDirty && workMode() != TABLE_VIEW)) return;
+    if (workMode() == TABLE_VIEW) {
+        sheet::setRecalcNeeded(false);
+        return;
+    }
+    formula::autoRecalculate();
+}
+
 void worksheetMenu() {
     sheet::redisplayWorksheet();
+    recalculateIfDue();
     drawWorksheetMenu();
     for (;;) {
+        recalculateIfDue();
         if (sheet::header().recalcNeeded != menu.recalcShown || macro::takeMenuRedraw()) drawWorksheetMenu();
         console::getKey();
         if (sheet::cursorKey()) continue;
@@ -151,7 +166,8 @@ void worksheetMenu() {
         // A command works on the cells as they stand on the screen: a pending entry is stored first, and
         // a refused one (it beeped) keeps the command from running. EDIT CELL goes on with the entry.
         uint8_t key = console::lastKey();
-        if (key >= console::K_F1 && key <= console::K_F10 && key != console::K_F9 && !sheet::commitEdit()) {
+        bool command = (key >= console::K_F1 && key <= console::K_F10 && key != console::K_F9) || key == console::K_PASTE;
+        if (command && !sheet::commitEdit()) {
             drawWorksheetMenu();
             continue;
         }
@@ -191,6 +207,9 @@ void worksheetMenu() {
                 break;
             case console::K_F10:
                 help::showHelp();  // it redraws the worksheet when it ends
+                break;
+            case console::K_PASTE:
+                interchange::pasteCells(console::pastedText());
                 break;
             case console::K_REFRESH:
                 break;

@@ -18,7 +18,8 @@ TEST(FileKinds, EachExtensionWithItsPromptTypeAndLetter) {
     } cases[] = {
         {".wrk", "WRK", 'W'}, {".tab", "TAB", 'D'}, {".txt", "TXT", 'T'}, {".cma", "CMA", 'C'},
         {".dbf", "DBF", 'B'}, {".dif", "DIF", 'd'}, {".prc", "PRC", 'P'}, {".grc", "GRC", 'G'},
-        {".dix", "DIX", 'I'}, {".diw", "DIW", 'i'}, {".wks", "WKS", 'w'}, {".csv", "", 0},
+        {".dix", "DIX", 'I'}, {".diw", "DIW", 'i'}, {".wks", "WKS", 'w'}, {".csv", "CSV", 'v'},
+        {".tsv", "TSV", 't'},
         {".prf", "", 0},      {".hlp", "", 0},
     };
     for (const Case& c : cases) {

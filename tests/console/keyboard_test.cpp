@@ -1,6 +1,8 @@
 // The BIOS key translation and the key reader's rules.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/screen.h"
@@ -64,19 +66,35 @@ TEST_F(KeyboardTest, SurplusMovementKeysAreDropped) {
     console::getKey();
     EXPECT_EQ(console::lastKey(), console::K_DOWN);
     EXPECT_EQ(backend.queued(), 0u);
-    // A movement key is dropped whatever waits behind it; Home and characters never are.
-    backend.pushKey({0x49, 0});
-    backend.pushKey({0x47, 0});
-    backend.pushKey({0x47, 0});
-    backend.pushKey({0x1E, 'a'});
-    uint8_t seen[3];
-    for (auto& k : seen) {
+    // Only the same movement key behind it drops one (auto-repeat); a burst of other keys, a script's or
+    // a paste's, loses nothing: "12 Down 30 Down" sent at once is all there. Home and characters never drop.
+    for (console::BiosKey k : std::vector<console::BiosKey>{{0x49, 0}, {0x47, 0}, {0x47, 0}, {0x02, '1'}, {0x50, 0},
+                                                           {0x04, '3'}, {0x50, 0}, {0x1E, 'a'}})
+        backend.pushKey(k);
+    std::vector<uint8_t> seen;
+    for (int i = 0; i < 8; ++i) {
         console::getKey();
-        k = console::lastKey();
+        seen.push_back(console::lastKey());
     }
-    EXPECT_EQ(seen[0], console::K_HOME);
-    EXPECT_EQ(seen[1], console::K_HOME);
-    EXPECT_EQ(seen[2], console::K_CHAR);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{console::K_PGUP, console::K_HOME, console::K_HOME, console::K_DIGIT,
+                                          console::K_DOWN, console::K_DIGIT, console::K_DOWN, console::K_CHAR}));
+}
+
+TEST_F(KeyboardTest, PasteOfOneLineIsTypedOtherwiseOneKey) {
+    // One line without tabs (a last line end aside): its characters, none dropped.
+    backend.pushPaste("ab 1\n");
+    std::string typed;
+    for (int i = 0; i < 4; ++i) {
+        console::getKey();
+        typed.push_back(char(console::lastChar()));
+    }
+    EXPECT_EQ(typed, "ab 1");
+    EXPECT_EQ(console::lastKey(), console::K_DIGIT);
+    // Tabs or line breaks: one K_PASTE with the text.
+    backend.pushPaste("1\t2\r\n3\t4");
+    console::getKey();
+    EXPECT_EQ(console::lastKey(), console::K_PASTE);
+    EXPECT_EQ(console::pastedText(), "1\t2\r\n3\t4");
 }
 
 TEST_F(KeyboardTest, NumLockChangeIsARefreshAndIndicatorsFollow) {

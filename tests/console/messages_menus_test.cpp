@@ -143,6 +143,15 @@ TEST_F(ConsoleTest, MenuChoosesOnlyLabelledItems) {
     EXPECT_EQ(textAt(25, 1, 16), " 1lines  2colmns");
     keys({ESC});
     EXPECT_EQ(console::chooseFromMenu("..lines ..colmns", "INSERT "), console::K_ESC);
+    // The digit of a key number chooses as its key does: 3 beeps here too, 2 is F2, 0 is F10.
+    backend.resetBells();
+    keys({{0x04, '3'}, {0x03, '2'}});
+    EXPECT_EQ(console::chooseFromMenu("..lines ..colmns", "INSERT "), console::K_F2);
+    EXPECT_EQ(backend.bells(), 1);
+    keys({{0x0B, '0'}});
+    EXPECT_EQ(console::chooseFromMenu("..wrksht..tables..dimens..      ..      ..      ..files ..      ..global..help  ",
+                                      "MAIN"),
+              console::K_F10);
 }
 
 TEST_F(ConsoleTest, TitleLineIndicators) {

@@ -24,8 +24,8 @@ namespace files_test {
 class RecordingBackend : public platform::HeadlessBackend {
 public:
     RecordingBackend() : HeadlessBackend(false) {}
-    void present(const console::Cell* cells, const console::CursorState& cursor) override {
-        HeadlessBackend::present(cells, cursor);
+    void present(const console::Cell* cells, console::ScreenSize size, const console::CursorState& cursor) override {
+        HeadlessBackend::present(cells, size, cursor);
         std::string row;
         for (int c = 0; c < 80; ++c) row.push_back(char(cells[23 * 80 + c].ch));
         if (row.compare(58, 22, "press any key to go on") == 0) {

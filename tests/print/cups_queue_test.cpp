@@ -205,8 +205,9 @@ TEST_F(CupsQueue, ThePdfPrintersDriverMakesAPage) {
     // One page, which a PostScript interpreter reads through (the driver's fonts are subsets, so the
     // words themselves do not come back as text).
     EXPECT_NE(out.find("%%Pages: 1"), std::string::npos);
-    if (installed("/usr/bin/gs"))
+    if (installed("/usr/bin/gs")) {
         EXPECT_EQ(run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", dir + "/out/1"}), 0);
+    }
 }
 
 }  // namespace

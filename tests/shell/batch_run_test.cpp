@@ -71,13 +71,13 @@ protected:
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
     Result help = plexo({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: plexo [FILE.wrk]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--convert IN OUT"), std::string::npos);
     EXPECT_EQ(help.err, "");
     Result version = plexo({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "Plexo 2.0\n");
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--batch", "--load", "x.xls"}, {"a.txt"}}) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--batch", "--load", "x.xls"}, {"a.xls"}}) {
         Result r = plexo(bad);
         EXPECT_EQ(r.status, 2) << bad[0];
         EXPECT_EQ(r.out, "");
@@ -94,6 +94,14 @@ TEST_F(BatchRunTest, ConvertsCsvToAWorksheetAndBack) {
     r = plexo({"--convert", "model.wrk", "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("out.csv"), "Item,Qty,Price\r\n\"Nuts, salted\",3,0.1\r\nCaf\xC3\xA9,2,1e-07\r\n");
+    // TSV: the same with tabs; a field with a tab is quoted, one with a comma need not be.
+    r = plexo({"--convert", "model.wrk", "out.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("out.tsv"), "Item\tQty\tPrice\r\nNuts, salted\t3\t0.1\r\nCaf\xC3\xA9\t2\t1e-07\r\n");
+    writeFile("in.tsv", "a\t\"b\tc\"\t4\n");
+    r = plexo({"--convert", "in.tsv", "back.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("back.csv"), "a,b\tc,4\r\n");
 }
 
 TEST_F(BatchRunTest, ErrorsStopTheRunWithTheirMessageAndQuestionsNeedYes) {

@@ -27,8 +27,15 @@ TEST(CommandLine, RunKindsAndUsageErrors) {
         {{"--convert", "a.csv", "b.wrk", "--yes", "--dir", "/tmp"}, RunKind::BATCH, ""},
         {{"--bogus"}, RunKind::USAGE_ERROR, "unknown option '--bogus'"},
         {{"--help", "x"}, RunKind::USAGE_ERROR, "--help takes"},
-        {{"model.txt"}, RunKind::USAGE_ERROR, "'model.txt' is no worksheet"},
-        {{"a.wrk", "b.wrk"}, RunKind::USAGE_ERROR, "one worksheet file only"},
+        {{"model.txt"}, RunKind::OPEN, ""},
+        {{"--classic"}, RunKind::INTERACTIVE, ""},
+        {{"--classic", "--print-device", "out.lst", "data.CSV"}, RunKind::OPEN, ""},
+        {{"model.xls"}, RunKind::USAGE_ERROR, "open: 'model.xls' has no extension Plexo can load"},
+        {{"a.wrk", "b.wrk"}, RunKind::USAGE_ERROR, "one file only"},
+        {{"a.wrk", "--classic"}, RunKind::USAGE_ERROR, "one file only"},
+        {{"--print-device"}, RunKind::USAGE_ERROR, "--print-device needs a value"},
+        {{"--print-device", "printer.lst"}, RunKind::USAGE_ERROR, "--print-device: a name of 1 to 8"},
+        {{"--classic", "--batch", "--recalc"}, RunKind::USAGE_ERROR, "'--batch' does not go with --classic"},
         {{"--batch"}, RunKind::USAGE_ERROR, "--batch needs at least one step"},
         {{"--batch", "--load"}, RunKind::USAGE_ERROR, "--load needs a value"},
         {{"--batch", "--load", "x.xls"}, RunKind::USAGE_ERROR, "--load: 'x.xls' has no extension Plexo can load"},
@@ -100,6 +107,7 @@ TEST(CommandLine, TheFileKindsARunLoadsAndSaves) {
         {".wks", &file_kinds::WKS, true, false},           {".txt", &file_kinds::POSITIONAL_TEXT, true, true},
         {".cma", &file_kinds::COMMA_TEXT, true, true},     {".dbf", &file_kinds::DBASE, true, false},
         {".csv", &file_kinds::CSV, true, true},            {".Csv", &file_kinds::CSV, true, true},
+        {".tsv", &file_kinds::TSV, true, true},
         {".tab", nullptr, false, false},                   {".prc", nullptr, false, false},
         {".grc", nullptr, false, false},                   {".dix", nullptr, false, false},
         {".diw", nullptr, false, false},                   {".prf", nullptr, false, false},
@@ -117,6 +125,19 @@ TEST(CommandLine, TheFileKindsARunLoadsAndSaves) {
             EXPECT_EQ(cl.steps[0].file, "dir.x/f") << file;
         }
     }
+}
+
+TEST(CommandLine, TheFileToOpenAndTheTerminalOptions) {
+    shell::CommandLine cl = shell::parseCommandLine({"--print-device", "out.lst", "--classic", "../data/Sales.CSV"});
+    ASSERT_EQ(cl.kind, RunKind::OPEN) << cl.error;
+    EXPECT_EQ(cl.openFile, "../data/Sales");
+    EXPECT_EQ(cl.openExt, ".csv");
+    EXPECT_TRUE(cl.classicScreen);
+    EXPECT_EQ(cl.printDevice, "out.lst");
+    shell::CommandLine plain = shell::parseCommandLine({"examples/demo.wrk"});
+    EXPECT_EQ(plain.openExt, ".wrk");
+    EXPECT_FALSE(plain.classicScreen);
+    EXPECT_EQ(plain.printDevice, "");
 }
 
 TEST(CommandLine, Blocks) {

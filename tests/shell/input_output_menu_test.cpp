@@ -33,13 +33,13 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.row(25), IO_BAR);
     s.type("1");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    5csv    6tsv    "));
     s.type("4");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .WKS FILE");
     EXPECT_EQ(s.row(25), padded(" 1block  2reform"));
     s.type("E 2 2");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SAVE");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4csv    5tsv    "));
     s.type("E");
     EXPECT_EQ(s.bells(), 0);
 
@@ -49,9 +49,9 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
 
     s.type("E 'y' 3 2 1");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    5csv    6tsv    "));
     s.type("E 2 2");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4csv    5tsv    "));
 }
 
 TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
@@ -125,6 +125,45 @@ TEST_F(InputOutputMenu, TheStartUpWorksheetIsLoadedFirst) {
     s.type("1");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "WORKSHEET:");
     EXPECT_EQ(s.text(2, 4, 9), "         ");
+}
+
+}  // namespace
+
+namespace {
+
+// CSV and TSV through the menus, with the prompts of the other kinds: a block saved, a file loaded into a
+// block, and one loaded as a worksheet of its own size.
+TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
+    Session s;
+    s.type("1 '1' R 'a, b' H");
+    s.type("2 2 4");
+    EXPECT_EQ(trimRight(s.row(25)), "save .CSV file: ???, from block [1,1][]");
+    s.type("'out' T T R /");
+    EXPECT_EQ(files_test::readAll("out.csv"), "1,\"a, b\"\r\n");
+    s.type("2 2 5 'out' T '[1,1]' T '[1,2]' /");
+    EXPECT_EQ(files_test::readAll("out.tsv"), "1\ta, b\r\n");
+
+    files_test::writeAll("in.tsv", "7\t8\t9\nx\ty\tz\n");
+    s.type("8 '5' T '1' / 2 1 6");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .TSV FILE");
+    s.type("1");
+    EXPECT_EQ(trimRight(s.row(25)), "load .TSV file: out, into block [1,1][1,2]");
+    s.type("'in' T '[5,1]' T '[6,2]' /");
+    s.type("8 '5' T '2' /");
+    EXPECT_EQ(trimRight(s.row(23)), "[5,2] N: 8");
+    s.type("D");
+    EXPECT_EQ(trimRight(s.row(23)), "[6,2] S: y");
+    s.type("D");
+    EXPECT_EQ(trimRight(s.row(23)), "[7,2]");  // outside the block: dropped
+
+    // Reform: the changed worksheet is given up first, then a worksheet of 2 lines and 3 cols.
+    s.type("2 1 6 2");
+    EXPECT_EQ(trimRight(s.row(24)), "Do you want to ignore changes to worksheet? - Press Y/N.");
+    s.type("'y'");
+    EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .TSV file: in");
+    s.type("/ N D N R");
+    EXPECT_EQ(trimRight(s.row(23)), "[2,3] S: z");
+    EXPECT_EQ(s.bells(), 0);
 }
 
 }  // namespace

@@ -83,6 +83,26 @@ TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
     EXPECT_EQ(cwd(), dir);
 }
 
+// Automatic recalculation and the classic screen: a line each after the six, only when on; a file
+// without them (every older one) reads with both off.
+TEST_F(PreferencesTest, PlexosOwnOptionsFollowTheSixLinesWhenOn) {
+    options::readPreferences();
+    options::setAutoRecalc(true);
+    options::setClassicScreen(true);
+    options::savePreferences();
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\nsc\r\n");
+    options::readPreferences();
+    EXPECT_TRUE(options::get().autoRecalc);
+    EXPECT_TRUE(options::get().classicScreen);
+    writeAll("plx.prf", "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\n");
+    options::readPreferences();
+    EXPECT_FALSE(options::get().autoRecalc);
+    EXPECT_FALSE(options::get().classicScreen);
+    options::setAutoRecalc(false);
+    options::savePreferences();  // answered by the test's key
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\n");
+}
+
 TEST_F(PreferencesTest, ReadingTakesEachKeyInTurn) {
     std::filesystem::create_directories("sub");
     std::string longPaging(100, 'p');

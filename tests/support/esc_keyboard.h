@@ -12,7 +12,10 @@ namespace testing_support {
 // No screen at all.
 struct EscKeyboard : console::Backend {
     int bells = 0;
-    void present(const console::Cell*, const console::CursorState&) override {}
+    void present(const console::Cell*, console::ScreenSize, const console::CursorState&) override {}
+    console::ScreenSize windowSize() override { return {}; }
+    std::string takePaste() override { return {}; }
+    void setClipboard(std::string_view) override {}
     bool keyAvailable() override { return false; }
     void waitInput() override {}
     console::BiosKey readKey() override { return {0x01, 0x1B}; }

@@ -98,7 +98,7 @@ Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
     worker_ = std::thread([this, arenaBytes] {
         try {
             // A failed self-test ends the run as an exit does: the screen shows which.
-            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, ""});
+            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, "", ".wrk", false, ""});
             endedNormally_ = true;
         } catch (const console::InputEnded&) {
         }
@@ -150,19 +150,22 @@ void Session::typeAhead(const std::string& keys) {
 bool Session::idle(int timeoutMs) { return backend_.waitIdle(timeoutMs); }
 bool Session::running() { return !finished_; }
 
-std::string Session::row(int r) const { return text(r, 1, 80); }
+std::string Session::row(int r) const { return text(r, 1, size().cols); }
+console::ScreenSize Session::size() const { return const_cast<platform::HeadlessBackend&>(backend_).presentedSize(); }
 std::string Session::text(int r, int col, int n) const {
     std::string s;
     const console::Cell* cells = const_cast<platform::HeadlessBackend&>(backend_).presented();
-    for (int c = col; c < col + n && c <= 80; ++c) s.push_back(char(cells[(r - 1) * 80 + c - 1].ch));
+    int cols = size().cols;
+    if (r < 1 || r > size().rows) return s;
+    for (int c = col; c < col + n && c <= cols; ++c) s.push_back(char(cells[(r - 1) * cols + c - 1].ch));
     return s;
 }
 uint8_t Session::attr(int r, int col) const {
-    return const_cast<platform::HeadlessBackend&>(backend_).presented()[(r - 1) * 80 + col - 1].attr;
+    return const_cast<platform::HeadlessBackend&>(backend_).presented()[(r - 1) * size().cols + col - 1].attr;
 }
 std::string Session::screenDump() const {
     std::string s;
-    for (int r = 1; r <= 25; ++r) {
+    for (int r = 1; r <= size().rows; ++r) {
         std::string line = row(r);
         for (char& c : line)
             if (uint8_t(c) < 32 || uint8_t(c) > 126) c = '#';

@@ -36,6 +36,8 @@ public:
     bool running();
     void toggleLock(uint16_t bit);
 
+    // The size of the screen last shown (25 x 80 until the window is given another size).
+    console::ScreenSize size() const;
     // The screen as shown: row r's characters (code page 437 bytes) and attribute bytes.
     std::string row(int r) const;
     std::string text(int r, int col, int n) const;

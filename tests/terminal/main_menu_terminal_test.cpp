@@ -71,8 +71,8 @@ TEST_F(MainMenuTerminal, KeyOnSmallTerminalNoticeLeavesThroughTheQuestions) {
     ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendText("5"));
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
-    ASSERT_TRUE(tmux.resize(80, 24));
-    ASSERT_TRUE(tmux.waitForText("Plexo needs a terminal of at least 80 x 25 characters; this one is 80 x 24."))
+    ASSERT_TRUE(tmux.resize(79, 24));
+    ASSERT_TRUE(tmux.waitForText("Plexo needs a terminal of at least 80 x 24 characters; this one is 79 x 24."))
         << tmux.screenText();
     ASSERT_TRUE(tmux.waitForText("press a key to leave Plexo")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendText("x"));
@@ -81,11 +81,33 @@ TEST_F(MainMenuTerminal, KeyOnSmallTerminalNoticeLeavesThroughTheQuestions) {
     ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
     ASSERT_TRUE(tmux.waitForText("ignore changes to worksheet")) << tmux.screenText();
+    // Yes goes on out: the main menu's own question follows by itself.
     ASSERT_TRUE(tmux.sendKeys({"y"}));
-    ASSERT_TRUE(tmux.waitForText("PICK OPTION USING FUNCTION KEYS")) << tmux.screenText();
-    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
     ASSERT_TRUE(tmux.waitForText("Do you want to exit Plexo?")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"y"}));
     ASSERT_TRUE(tmux.waitForExit()) << tmux.screenText();
     EXPECT_EQ(tmux.exitStatus(), 0);
+}
+
+// From deep inside (a file prompt of a menu of a menu) the way out still reaches the leave questions, and
+// a larger window on the way takes the program back to where it was.
+TEST_F(MainMenuTerminal, WayOutOfTheNoticeFromAPromptAndBackOnResize) {
+    ASSERT_TRUE(tmux.sendKeys({"F1"}));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("5"));
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.sendKeys({"F2"}));
+    ASSERT_TRUE(tmux.sendKeys({"F1"}));
+    ASSERT_TRUE(tmux.sendKeys({"F3"}));
+    ASSERT_TRUE(tmux.waitForText("load .DIF file:")) << tmux.screenText();
+    ASSERT_TRUE(tmux.resize(60, 20));
+    ASSERT_TRUE(tmux.waitForText("one is 60 x 20.")) << tmux.screenText();  // folded at a blank
+    ASSERT_TRUE(tmux.waitForText("load .DIF file:")) << tmux.screenText();  // the bottom rows stay in sight
+    ASSERT_TRUE(tmux.sendKeys({"x"}));
+    ASSERT_TRUE(tmux.waitForText("ignore changes to worksheet")) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"n"}));
+    ASSERT_TRUE(tmux.resize(80, 25));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: ")) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("1         5")) << tmux.screenText();
+    EXPECT_EQ(tmux.screenText().find("needs a terminal"), std::string::npos) << tmux.screenText();
 }

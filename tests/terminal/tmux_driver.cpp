@@ -20,6 +20,13 @@ namespace {
 constexpr const char* SESSION = "plexo";
 // Longer than the program's escape delay (25 ms), so that an Esc is read as a key of its own.
 constexpr auto ESCAPE_GAP = std::chrono::milliseconds(80);
+// A lone Esc waits this long for a digit, - or = that makes it a function key: a digit meant as a digit
+// comes later.
+constexpr auto ESCAPE_DIGIT_GAP = std::chrono::milliseconds(450);
+
+bool makesFunctionKeyAfterEscape(const std::string& next) {
+    return next.size() == 1 && ((next[0] >= '0' && next[0] <= '9') || next[0] == '-' || next[0] == '=');
+}
 constexpr auto POLL = std::chrono::milliseconds(20);
 
 struct Result {
@@ -169,15 +176,21 @@ bool TmuxDriver::start(const std::vector<std::string>& argv, const std::string& 
     return true;
 }
 
-void TmuxDriver::paceAfterEscape() {
+void TmuxDriver::paceAfterEscape(const std::string& next) {
     if (!escapeLast_) return;
-    auto wait = lastSend_ + ESCAPE_GAP - std::chrono::steady_clock::now();
+    auto gap = makesFunctionKeyAfterEscape(next) ? ESCAPE_DIGIT_GAP : ESCAPE_GAP;
+    auto wait = lastSend_ + gap - std::chrono::steady_clock::now();
     if (wait > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(wait);
 }
 
 bool TmuxDriver::sendKeys(const std::vector<std::string>& keys) {
     if (!started_ || keys.empty()) return false;
-    paceAfterEscape();
+    paceAfterEscape(keys.front());
+    return sendKeysAtOnce(keys);
+}
+
+bool TmuxDriver::sendKeysAtOnce(const std::vector<std::string>& keys) {
+    if (!started_ || keys.empty()) return false;
     std::vector<std::string> args = {"send-keys", "-t", target_};
     for (const std::string& k : keys) {
         // A lone ";" would end the tmux command; tmux takes "\;" for the key.
@@ -189,9 +202,19 @@ bool TmuxDriver::sendKeys(const std::vector<std::string>& keys) {
     return ok;
 }
 
+bool TmuxDriver::paste(const std::string& text) {
+    if (!started_ || text.empty()) return false;
+    paceAfterEscape(text.substr(0, 1));
+    bool ok = tmux({"set-buffer", "-b", "plexo-test", "--", text}) &&
+              tmux({"paste-buffer", "-p", "-d", "-b", "plexo-test", "-t", target_});
+    lastSend_ = std::chrono::steady_clock::now();
+    escapeLast_ = false;
+    return ok;
+}
+
 bool TmuxDriver::sendText(const std::string& text) {
     if (!started_ || text.empty()) return false;
-    paceAfterEscape();
+    paceAfterEscape(text.substr(0, 1));
     bool ok = tmux({"send-keys", "-t", target_, "-l", "--", text});
     lastSend_ = std::chrono::steady_clock::now();
     escapeLast_ = text.back() == '\x1b';

@@ -26,9 +26,11 @@ public:
 
     // Sends keys by their tmux names ("F1", "S-F1", "C-Left", "M-q", "Escape", "Enter", "BTab", "IC",
     // "DC", "PPage", "C-PPage", a single character...). The keys of one call reach the program in one
-    // write, so {"Escape", "q"} reads as Alt-q; a call that follows one ending in Escape waits until the
-    // program has taken that Esc on its own.
+    // write, so {"Escape", "q"} reads as Alt-q and {"Escape", "1"} as F1; a call that follows one ending in
+    // Escape waits until the program has taken that Esc on its own.
     bool sendKeys(const std::vector<std::string>& keys);
+    // The same without the wait after an Escape: the keys follow it as a quick typist's would.
+    bool sendKeysAtOnce(const std::vector<std::string>& keys);
     // Sends the text literally (UTF-8), as if typed.
     bool sendText(const std::string& text);
 
@@ -59,6 +61,11 @@ public:
     // Closes the terminal the command runs in, as closing its window does: the tmux server ends and the
     // pane's terminal goes (only its session leader gets the hang-up signal).
     bool closeTerminal();
+    // Pastes the text as a terminal does, through tmux's paste-buffer -p: in bracketed paste marks when
+    // the program asked for them, line ends as CR.
+    bool paste(const std::string& text);
+    // Any tmux command on this server (set-option, show-buffer ...), with its output.
+    bool command(const std::vector<std::string>& args, std::string* out = nullptr) { return tmux(args, out); }
     // The process id of the command, or -1.
     int panePid();
     const std::string& socketName() const { return socket_; }
@@ -69,7 +76,9 @@ private:
     bool tmux(const std::vector<std::string>& args, std::string* out = nullptr);
     std::string format(const std::string& fmt);
     int deadStatus();
-    void paceAfterEscape();
+    // Before keys that follow a lone Esc: long enough that the program took the Esc on its own, and that
+    // a digit (which would make it a function key) comes after the Esc's wait for one.
+    void paceAfterEscape(const std::string& next);
 
     std::string socket_;
     std::string socketPath_;
