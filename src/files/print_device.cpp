@@ -50,9 +50,11 @@ bool lpOnPath() {
     size_t at = 0;
     for (;;) {
         size_t colon = dirs.find(':', at);
-        std::string dir(dirs.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at));
-        if (dir.empty()) dir = ".";
-        if (::access((dir + "/lp").c_str(), X_OK) == 0) return true;
+        std::string_view dir = dirs.substr(at, colon == std::string_view::npos ? std::string_view::npos : colon - at);
+        // An empty entry is the current directory.
+        std::string candidate = dir.empty() ? std::string(".") : std::string(dir);
+        candidate += "/lp";
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
         if (colon == std::string_view::npos) return false;
         at = colon + 1;
     }
