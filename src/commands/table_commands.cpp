@@ -2,6 +2,7 @@
 #include "commands/table_commands.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/file_kinds.h"
@@ -31,9 +32,17 @@ void createTable() {
         if (field == "???") break;
         names[count++] = text::normaliseName(field);
     }
+    // The file layer's "update file" says only that a file is replaced: with data in it, say what goes.
+    long cells = storedCellsInFile(fileName.view());
+    if (cells > 0) {
+        std::string question = "replace " + std::string(text::trimRightView(fileName.view())) + ".tab and lose its " +
+                               std::to_string(cells) + (cells == 1 ? " stored cell" : " stored cells");
+        if (!console::askYesNo(question)) return;
+    }
     const sheet::Header& h = sheet::header();
     CreateOutcome done = createTableFile(fileName.view(), names, count, {h.defaultFormatKind, h.defaultDecimals});
     if (!done.ok && !done.message.empty()) console::showMessage(done.message);
+    if (done.stringTable) console::showMessage(stringTableNotice(names[count - 1].view()));
 }
 
 }  // namespace tables

@@ -48,6 +48,7 @@ struct EvalState {
     uint16_t lastKind = 0;
 
     bool tableWritesEnabled = false;
+    int evaluating = 0;  // evaluateFormula is running
 
     void reset() { *this = EvalState(); }
 };
@@ -431,6 +432,13 @@ void loadFormulaRecord(int line, int col, sheet::FormulaRecord* record) {
 
 void evaluateFormula(bool pushOwnValue) {
     if (!ev.record) return;
+    // The table references' messages are shown once per cell: each cell of a recalculation may show
+    // its own.
+    clearTableMessages();
+    struct Evaluating {
+        Evaluating() { ++ev.evaluating; }
+        ~Evaluating() { --ev.evaluating; }
+    } guard;
     ev.top = 0;
     ev.refIndex = 0;
     ev.tableDepth = 0;
@@ -452,9 +460,10 @@ void evaluateFormula(bool pushOwnValue) {
     sheet::moveTo(ev.line0, ev.col0);
 }
 
+bool evaluating() { return ev.evaluating > 0; }
+
 void evaluateCell(bool allowStoreOfOwnValue) {
     if (!loadFormulaContext(sheet::reg().curLine, sheet::reg().curCol)) return;
-    clearTableMessages();
     evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & cell_flags::INPUT));
 }
 

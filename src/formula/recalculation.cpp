@@ -16,6 +16,7 @@
 #include "formula/table_access.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
+#include "store/tables.h"
 
 namespace formula {
 
@@ -30,6 +31,7 @@ struct RecalcState {
     std::unordered_set<int32_t> reported;
     // The references of the cell the walk stands on (room the walk reuses, not part of the state).
     sheet::CellRef refs[MAX_REFS];
+    int running = 0;  // recalculate is under way
 
     void reset() {
         chainHead = 0;
@@ -219,10 +221,26 @@ bool followChain() {
 bool recalculate() {
     sheet::refreshNamesIndex();
     clearTableMessages();
+    // Counted down, and the watch below stopped, however the run ends (a headless run's key read
+    // unwinds through it).
+    struct Running {
+        Running() { ++state.running; }
+        ~Running() {
+            --state.running;
+            (void)tables::stopWriteWatch();
+        }
+    } guard;
+    // Table cells are no references of the order: a formula may read a cell that one later in the order
+    // writes. When a write changed a cell of a table read before it, the formulas are computed once
+    // more along the order now recorded, so that every read sees what this recalculation wrote.
+    tables::startWriteWatch();
     bool done = sheet::header().orderDirty ? rebuildOrder() : followChain();
+    if (tables::stopWriteWatch() && done && tableWritesEnabled()) done = followChain();
     sheet::setRecalcNeeded(!done);
     return done;
 }
+
+bool recalculating() { return state.running > 0; }
 
 bool recalculateAfterLoad() {
     setTableWrites(false);

@@ -23,11 +23,16 @@ constexpr uint32_t VISIT_DONE = 0xFFFFFFFFu;
 
 // Recalculates the whole worksheet: follows the recorded order, or rebuilds it first when the header's
 // orderDirty is set (reporting "circular reference" once for each cell that closes a cycle, with
-// the worksheet cursor on it, and using that cell's current value). Leaves tableWritesEnabled() as the
+// the worksheet cursor on it, and using that cell's current value). When table writes are on and one of
+// them changed a cell of a table that a formula had read before it, every formula is computed once more
+// in the recorded order, so that one recalculation is enough. Leaves tableWritesEnabled() as the
 // caller set it. True when every formula cell was evaluated: recalcNeeded (and orderDirty) are cleared.
 // False when the low-memory condition stopped it: recalcNeeded stays set, and orderDirty too when the
 // order was being rebuilt.
 [[nodiscard]] bool recalculate();
+
+// True while recalculate runs: a message shown then (a cycle, a table reference) is a formula's.
+bool recalculating();
 
 // The recalculation that follows loading a worksheet file: table writes off, then recalculate.
 [[nodiscard]] bool recalculateAfterLoad();

@@ -24,9 +24,13 @@ void viewLineText(int line, int a, int b, int n, std::string& out) {
     int end = 0;
     for (int c = a, offset = 0; c <= b && offset < n; offset += sheet::columnWidth(c), ++c) {
         sheet::cellTextAt(line, c);
-        int len = std::min(sheet::reg().curText.length(), n - offset);
+        PString<72> text = sheet::reg().curText;
+        // The mark that closes a heading on the screen is a blank on paper.
+        if (tableview::isHeading(line, c) && !text.empty() && text.view().back() == tableview::HEADING_END)
+            text.bytes[text.length()] = ' ';
+        int len = std::min(text.length(), n - offset);
         if (len <= 0) continue;
-        out.replace(size_t(offset), size_t(len), sheet::reg().curText.data(), size_t(len));
+        out.replace(size_t(offset), size_t(len), text.data(), size_t(len));
         end = offset + len;
     }
     out.resize(size_t(end));
@@ -41,6 +45,10 @@ public:
     void lineText(int line, int a, int b, int n, std::string& out) override {
         if (tableview::active()) viewLineText(line, a, b, n, out);
         else sheet::lineText(line, a, b, n, out);
+    }
+    // A data screen's paper says which elements were held, as its title line does on the screen.
+    std::string heading() override {
+        return tableview::active() && !tableview::state().positionScreen ? tableview::heldElementsLine() : "";
     }
 };
 
@@ -182,6 +190,10 @@ PrintOutcome printBlock(PrintSource& source, files::FileRec& out, const Job& job
 
     Writer writer(out, job);
     writer.titleIfDue();
+    if (std::string heading = source.heading(); !heading.empty()) {
+        writer.begin() += heading;
+        writer.end();
+    }
     writer.controls();
     std::vector<Strip> strips = makeStrips(source, lay.col1, lay.col2, w);
     std::string buffer;

@@ -21,6 +21,8 @@ public:
     // Cols a..b of the line as at most n characters: each cell's display text at its col's offset
     // from col a, the text ending after the last non-empty cell's text.
     virtual void lineText(int line, int a, int b, int n, std::string& out) = 0;
+    // A line printed before the block, once per print: empty for none.
+    virtual std::string heading() { return {}; }
 };
 
 // The current worksheet as a print source; while a table view is shown, the view's screen.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/cell_flags.h"
 #include "base/check.h"
+#include "sheet/view_outline.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dimensions.h"
@@ -22,6 +24,11 @@ sheet::CellRegister& cur = sheet::internal::regState();
 
 const char* const LINES_WORD = "*LIN*";
 const char* const COLS_WORD = "*COL*";
+
+// The cols of the data screen start at the fourth place of an 80-character row, whose last place stays
+// free: col 1 and the first data col share 76 places. Col 1 gives way down to 10 of them.
+constexpr int CLASSIC_ROOM = 76;
+constexpr int MIN_FIRST_COL = 10;
 
 int dimCount() {
     const tables::TableRecord* t = tables::currentTable();
@@ -46,6 +53,19 @@ std::string_view elementName(int d, int e) {
     return dimensions::elementName(dim(d), e);
 }
 
+// The name at listed place k of dimension d, indented two blanks a level; "" past the last place.
+std::string shownName(int d, int k) {
+    int e = shownElement(d, k);
+    if (e == 0) return {};
+    std::string name(size_t(2 * shownDepth(d, k)), ' ');
+    name.append(elementName(d, e));
+    return name;
+}
+
+// The line numbers take the first three places of a row and the cells start at the fourth: from line
+// 100 on a name in col 1 would run on from the number, so col 1 then starts with a blank.
+int firstColLead() { return sheet::header().lineCount >= 100 ? 1 : 0; }
+
 // Line 2 of the position screen and a word of the title: the dimension's role or its held element.
 std::string_view roleOrPosition(int d) {
     if (d == view.lineDim) return LINES_WORD;
@@ -53,9 +73,13 @@ std::string_view roleOrPosition(int d) {
     return elementName(d, position(d));
 }
 
+// The blank that starts col 1 (firstColLead), for the cell the register is on.
+std::string lead() { return std::string(size_t(cur.curCol == 1 ? firstColLead() : 0), ' '); }
+
 // The register holds a text cut or padded to the cell's width.
 void putText(std::string_view text, uint16_t flags) {
-    std::string s(text.substr(0, size_t(std::max(cur.curWidth, 0))));
+    std::string s = lead();
+    s.append(text);
     s.resize(size_t(std::max(cur.curWidth, 0)), ' ');
     cur.curText = s;
     cur.curFlags = flags;
@@ -64,12 +88,13 @@ void putText(std::string_view text, uint16_t flags) {
 
 // A heading: the text centred in the width left of the closing character, which takes the last place.
 void putHeading(std::string_view text, uint16_t flags) {
-    int room = std::max(cur.curWidth - 1, 0);
+    std::string s = lead();
+    int room = std::max(cur.curWidth - 1 - int(s.size()), 0);
     text = text.substr(0, size_t(room));
     int left = (room - int(text.size())) / 2;
-    std::string s(size_t(left), ' ');
+    s.append(size_t(left), ' ');
     s.append(text);
-    s.resize(size_t(room), ' ');
+    s.resize(size_t(std::max(cur.curWidth - 1, 0)), ' ');
     if (cur.curWidth >= 1) s.push_back(HEADING_END);
     cur.curText = s;
     cur.curFlags = flags;
@@ -93,7 +118,7 @@ void loadPositionCell() {
     if (d < 1 || d > dimCount()) return putEmpty();
     if (cur.curLine == 1) return putHeading(dimensions::header(dim(d)).name.view(), cell_flags::STRING);
     if (cur.curLine == 2) return putHeading(roleOrPosition(d), cell_flags::STRING);
-    std::string_view name = elementName(d, cur.curLine - 2);
+    std::string name = shownName(d, cur.curLine - 2);
     if (name.empty()) return putEmpty();
     putText(name, cell_flags::STRING);
 }
@@ -101,8 +126,8 @@ void loadPositionCell() {
 // The table cell under (line, col) of the data screen becomes the current element of the lines and cols
 // dimensions. False when the line or col lies past its dimension's last element.
 bool selectCell(int line, int col) {
-    int e = line - 1, f = col - 1;
-    if (e < 1 || e > elementCount(view.lineDim) || f < 1 || f > elementCount(view.colDim)) return false;
+    int e = shownElement(view.lineDim, line - 1), f = shownElement(view.colDim, col - 1);
+    if (e == 0 || f == 0) return false;
     tables::setCurrentElement(view.lineDim - 1, e);
     tables::setCurrentElement(view.colDim - 1, f);
     return true;
@@ -112,12 +137,14 @@ void loadDataCell() {
     int line = cur.curLine, col = cur.curCol;
     if (line == 1 && col == 1) return putEmpty();
     if (line == 1) {
-        if (col - 1 > elementCount(view.colDim)) return putEmpty();
-        return putHeading(elementName(view.colDim, col - 1), nameKind(view.colDim, col - 1));
+        int f = shownElement(view.colDim, col - 1);
+        if (f == 0) return putEmpty();
+        return putHeading(elementName(view.colDim, f), nameKind(view.colDim, f));
     }
     if (col == 1) {
-        if (line - 1 > elementCount(view.lineDim)) return putEmpty();
-        return putText(elementName(view.lineDim, line - 1), nameKind(view.lineDim, line - 1));
+        int e = shownElement(view.lineDim, line - 1);
+        if (e == 0) return putEmpty();
+        return putText(shownName(view.lineDim, line - 1), nameKind(view.lineDim, e));
     }
     if (!selectCell(line, col)) return putEmpty();
     tables::ReadResult r = tables::readCurrent();
@@ -164,6 +191,7 @@ bool begin() {
     view.lineDim = n - 1;
     view.tableView = true;
     view.positionScreen = true;
+    resetOutlines();
     return true;
 }
 
@@ -171,13 +199,15 @@ bool buildPositionScreen() {
     int n = dimCount();
     PLEXO_ASSERT(n >= 2);
     int most = 0;
-    for (int d = 1; d <= n; ++d) most = std::max(most, elementCount(d));
+    for (int d = 1; d <= n; ++d) most = std::max(most, shownCount(d));
     view.positionScreen = true;
     view.tableView = true;
     reshape(3 + most, n);
     bool ok = true;
-    for (int d = 1; d <= n; ++d)
-        ok = sheet::setColumnWidth(d, capped(std::max(longestName(d) + 1, MIN_POSITION_WIDTH))) && ok;
+    for (int d = 1; d <= n; ++d) {
+        int width = std::max(std::max(longestName(d), longestShownName(d)) + 1, MIN_POSITION_WIDTH);
+        ok = sheet::setColumnWidth(d, capped(width + (d == 1 ? firstColLead() : 0))) && ok;
+    }
     sheet::recomputeColumnStarts();
     return ok;
 }
@@ -187,35 +217,60 @@ bool setDataWidths() {
     PLEXO_ASSERT(t);
     int n = t->dimCount;
     const dimensions::Dimension& last = dim(n);
-    bool ok = sheet::setColumnWidth(1, capped(longestName(view.lineDim) + 1));
+    int first = capped(std::max(longestName(view.lineDim), longestShownName(view.lineDim)) + 1 + firstColLead());
     int minimum = t->minColumnWidth;
-    int names = longestName(view.colDim);
-    int cols = elementCount(view.colDim);
-    if (view.colDim == n && t->stringTable) {
-        for (int m = 1; m <= cols; ++m) {
-            int length = dimensions::attributes(last, m).stringLength;
-            ok = sheet::setColumnWidth(m + 1, capped(std::max({length, minimum, names}))) && ok;
-        }
-    } else {
-        int width = capped(std::max({minimum, names, int(dimensions::header(last).longestString)}));
-        for (int m = 1; m <= cols; ++m) ok = sheet::setColumnWidth(m + 1, width) && ok;
+    // A heading's last place is its closing mark: a name as long as the col would lose its last letter.
+    int names = longestName(view.colDim) + 1;
+    int cols = shownCount(view.colDim);
+    std::vector<int> widths;
+    for (int m = 1; m <= cols; ++m) {
+        int length = view.colDim == n && t->stringTable
+                         ? dimensions::attributes(last, shownElement(view.colDim, m)).stringLength
+                         : int(dimensions::header(last).longestString);
+        widths.push_back(capped(std::max({length, minimum, names})));
     }
     // A dimension without elements still leaves one col to stand on.
-    if (cols == 0) ok = sheet::setColumnWidth(2, capped(minimum)) && ok;
+    if (cols == 0) widths.push_back(capped(minimum));
+    // Col 1 and at least the first data col fit into the classic screen, whatever the names' lengths.
+    if (first + widths[0] > CLASSIC_ROOM) first = std::max(CLASSIC_ROOM - widths[0], MIN_FIRST_COL);
+    bool ok = sheet::setColumnWidth(1, first);
+    for (size_t m = 0; m < widths.size(); ++m)
+        ok = sheet::setColumnWidth(int(m) + 2, std::min(widths[m], CLASSIC_ROOM - first)) && ok;
     sheet::recomputeColumnStarts();
     return ok;
 }
 
-bool buildDataScreen() {
-    view.viewTitle = dataTitle();
+bool reshapeDataScreen() {
     // Line 1 and col 1 hold the element names; a dimension without elements keeps one empty line or col
     // so that the cursor has a cell to stand on.
-    reshape(std::max(elementCount(view.lineDim) + 1, 2), std::max(elementCount(view.colDim) + 1, 2));
+    reshape(std::max(shownCount(view.lineDim) + 1, 2), std::max(shownCount(view.colDim) + 1, 2));
+    return setDataWidths();
+}
+
+bool buildDataScreen() {
+    view.viewTitle = dataTitle();
     view.positionScreen = false;
     view.tableView = true;
+    bool ok = reshapeDataScreen();
     sheet::setChanged(false);
     sheet::setRecalcNeeded(false);
-    return setDataWidths();
+    return ok;
+}
+
+bool isHeading(int line, int col) {
+    if (!view.tableView || col < 1) return false;
+    return view.positionScreen ? line == 1 || line == 2 : line == 1 && col > 1;
+}
+
+std::string heldElementsLine() {
+    std::string out;
+    for (int d = 1; d <= dimCount(); ++d) {
+        if (!out.empty()) out += "  ";
+        out.append(dimensions::header(dim(d)).name.view());
+        out += ": ";
+        out.append(roleOrPosition(d));
+    }
+    return out;
 }
 
 PString<80> dataTitle() {
@@ -230,8 +285,7 @@ PString<80> dataTitle() {
 
 int elementAt(int line, int col) {
     if (col < 1 || col > dimCount()) return 0;
-    int e = line - 2;
-    return e >= 1 && e <= elementCount(col) ? e : 0;
+    return shownElement(col, line - 2);
 }
 
 bool setPosition(int line, int col) {

@@ -7,6 +7,7 @@
 // stores of worksheet.h) come here instead of the cell store: the worksheet keeps only its shape, col
 // widths, cursor and display. Dimensions are numbered from 1 here, as the user sees them.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "base/pstring.h"
@@ -39,14 +40,20 @@ inline bool active() { return state().tableView; }
 [[nodiscard]] bool begin();
 
 // The position screen: one col per dimension (max(longest element name + 1, 9) wide), the names and
-// the held elements on lines 1 and 2, the elements from line 3. Reshapes the worksheet; false when
+// the held elements on lines 1 and 2, the elements from line 3 as the dimension's outline lists them.
+// From line 100 on, col 1 starts with a blank (and is one wider), so that its names stand apart from the
+// line numbers. Reshapes the worksheet; false when
 // memory ran out for the widths.
 [[nodiscard]] bool buildPositionScreen();
 // The data screen of the current lines and cols dimensions and the positions held: the title, the
-// shape and the widths. False when memory ran out for the widths.
+// shape and the widths. Data cols are at least one wider than the longest col name (the heading's
+// closing mark takes the last place); col 1 gives way so that a data col fits beside it. False when memory ran out for the widths.
 [[nodiscard]] bool buildDataScreen();
 // Recomputes the data screen's widths (after the minimum col width changed).
 [[nodiscard]] bool setDataWidths();
+// The data screen's lines, cols and widths again, after the places its dimensions list changed
+// (view_outline.h); the title and the flags are left as they are.
+[[nodiscard]] bool reshapeDataScreen();
 
 // On the position screen, the element of the cursor col's dimension shown on the line (line - 2), or 0
 // when the line holds none of it (lines 1 and 2, below its last element).
@@ -62,6 +69,12 @@ void setColsDimension(int col);
 // The title the data screen would show now: per dimension "*LIN*", "*COL*" or the held element's name,
 // each followed by a blank while the title is shorter than 79 characters; cut at 80.
 PString<80> dataTitle();
+
+// The cell is a heading of the screen shown (it ends in HEADING_END): the names and roles of the
+// position screen's lines 1 and 2, the col names of the data screen's line 1.
+bool isHeading(int line, int col);
+// A line naming each dimension with its held element, or *LIN* and *COL* (for printing a data screen).
+std::string heldElementsLine();
 
 // The table's minimum col width, and setting it (marks the table changed, so that it is saved with it).
 int minColumnWidth();

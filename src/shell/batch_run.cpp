@@ -17,6 +17,8 @@
 #include "console/messages.h"
 #include "files/file_system.h"
 #include "files/print_device.h"
+#include "formula/evaluator.h"
+#include "formula/recalculation.h"
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
 #include "interchange/text_files.h"
@@ -38,6 +40,7 @@ struct BatchRun {
     bool yes = false;
     bool startMacros = false;
     bool stopped = false;  // a message or an unanswered question: the run ends after this step
+    bool formulaMessages = false;  // a formula showed a message; the run went on
 };
 BatchRun run;
 
@@ -51,6 +54,12 @@ void writeLine(std::string_view shown) {
 
 void batchMessage(std::string_view text) {
     writeLine(text);
+    // A formula's message (a table reference, a cycle) concerns that cell only: one bad element name
+    // must not keep the rest of a conversion from being done.
+    if (formula::evaluating() || formula::recalculating()) {
+        run.formulaMessages = true;
+        return;
+    }
     run.stopped = true;
 }
 
@@ -302,6 +311,8 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
             break;
         }
     }
+    // Every step was done, but formulas said something: the status tells unless the run said --yes.
+    if (status == 0 && run.formulaMessages && !run.yes) status = 1;
     finish();
     return status;
 }

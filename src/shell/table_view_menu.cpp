@@ -19,6 +19,7 @@
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "shell/worksheet_menu.h"
+#include "store/dimensions.h"
 #include "store/tables.h"
 
 namespace shell {
@@ -79,6 +80,9 @@ bool tableViewMenu() {
         return false;
     }
     if (!tables::openTable(text::normaliseName(answer->name.view())) || !tableview::begin()) return false;
+    // Its string dimension makes the other dimensions' calculated elements plain stored cells.
+    if (const tables::TableRecord* t = tables::currentTable(); t->stringTable)
+        console::showMessage(tables::stringTableNotice(dimensions::header(t->dims[t->dimCount - 1]).name.view()));
     if (!showPositionScreen()) return false;
     sheet::resetWindows(POSITION_START_LINE, 1);
     std::string title = "TABLE: " + std::string(text::trimRightView(answer->name.view()));

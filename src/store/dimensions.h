@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/arena.h"
 #include "base/pstring.h"
@@ -99,5 +100,11 @@ struct Consolidation {
     double weight;
 };
 Consolidation consolidation(const Dimension& d, int e, int j);
+
+// The members of calculated element e one level down, in their order, found again from the flattened
+// lists the file keeps: a run of e's list that is another calculated element's list times one weight
+// (the longest such run, shorter than e's own list) stands for that element, any other entry for its
+// own element. Empty for an element that is not calculated. A member reached twice is listed twice.
+std::vector<int> directMembers(const Dimension& d, int e);
 
 }  // namespace dimensions

@@ -1,5 +1,6 @@
 // Table file (DB): reading NAME.tab into an open table, saving changed tables and creating new files.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/file_kinds.h"
@@ -381,6 +382,12 @@ void saveTables(DefaultFormat format) {
         if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) continue;
         TableRecord& t = *arena::at<TableRecord>(h);
         if (!t.modified) continue;
+        // After a paging failure the cells are not all there: nothing is asked and nothing written, and
+        // the user is told so rather than left to think the save was done.
+        if (paging::failed()) {
+            store::showMessage("tables cannot be saved");
+            return;
+        }
         if (t.foreign) {
             store::showMessage("warning: foreign table not saved");
             unsaved = true;
@@ -402,14 +409,32 @@ CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[
     switch (loadDimensions(names, count, dims, stringTable)) {
         case DimensionsLoad::LOADED: break;
         case DimensionsLoad::FAILED: return {false, {}};
-        case DimensionsLoad::STRINGS_NOT_LAST: return {false, STRINGS_NOT_LAST};
-        case DimensionsLoad::TOO_FEW: return {false, TOO_FEW};
+        case DimensionsLoad::STRINGS_NOT_LAST: return {false, std::string(STRINGS_NOT_LAST)};
+        case DimensionsLoad::TOO_FEW: return {false, std::string(TOO_FEW)};
     }
+    // A table larger than the whole cell space could be written but never opened: every later view or
+    // reference would say only that the tables are too large.
+    uint64_t cells = 1;
+    std::string sizes;
+    for (int d = 0; d < count; ++d) {
+        int extent = extentOf(dims[d], stringTable && d < count - 1);
+        cells *= uint64_t(extent);
+        if (d > 0) sizes += "x";
+        sizes += std::to_string(extent);
+    }
+    if (cells > CELL_SPACE_LIMIT)
+        return {false, "table too big: " + sizes + " = " + std::to_string(cells) + " cells, max " +
+                           std::to_string(CELL_SPACE_LIMIT)};
     files::FileRec f;
     if (!files::openWrite(f, fileName, file_kinds::TABLE.ext, true)) return {false, {}};
     writeLayout(f, dims, count, stringTable, NEW_COLUMN_WIDTH, format);
     files::writeWord(f, END_MARK);
-    return {files::commitWrite(f), {}};
+    bool written = files::commitWrite(f);
+    return {written, {}, written && stringTable};
+}
+
+std::string stringTableNotice(std::string_view lastDimension) {
+    return "strings in " + std::string(lastDimension) + ": other dimensions' totals not summed";
 }
 
 }  // namespace tables

@@ -38,6 +38,14 @@ struct ConsolidationTerms {
     bool innermostConsecutive = false;  // the deepest level's cells follow one another
 };
 
+// What the write watch of a recalculation has seen: the tables read so far, and whether a write changed
+// a cell of one of them afterwards.
+struct WriteWatch {
+    bool on = false;
+    bool readChanged = false;
+    std::vector<Handle> read;
+};
+
 struct TablesState {
     int currentElement[dimensions::SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1};
     uint32_t nextFreeCell = 0;
@@ -46,6 +54,7 @@ struct TablesState {
     bool messageShown = false;  // a once-shown message has been shown for this cell evaluation
     ReadCache cache;
     ConsolidationTerms terms;
+    WriteWatch watch;
 };
 TablesState state;
 
@@ -249,6 +258,24 @@ bool resolve(std::string_view table, const PString<72> keys[], int keyCount) {
     return true;
 }
 
+void noteRead() {
+    if (!state.watch.on) return;
+    std::vector<Handle>& read = state.watch.read;
+    if (std::find(read.begin(), read.end(), state.currentHandle) == read.end()) read.push_back(state.currentHandle);
+}
+
+// Before a write at the current elements: a table already read whose cell is about to change.
+void noteWrite(double number, const PString<72>& textValue, bool asString) {
+    if (!state.watch.on || state.watch.readChanged) return;
+    const std::vector<Handle>& read = state.watch.read;
+    if (std::find(read.begin(), read.end(), state.currentHandle) == read.end()) return;
+    ReadResult before = readCurrent();
+    if (before.kind == cell_flags::COMPUTED_NUMBER || before.kind == cell_flags::STRING) return;  // nothing is written there
+    bool same = asString ? before.text.view() == text::trimRightView(textValue.view())
+                         : std::memcmp(&before.number, &number, sizeof number) == 0;
+    if (!same) state.watch.readChanged = true;
+}
+
 bool addressHasString(const TableRecord& t) {
     for (int d = 0; d < t.dimCount; ++d)
         if (!byElementNumber(t, d) && dimensions::attributes(t.dims[d], state.currentElement[d]).type == 's')
@@ -355,6 +382,12 @@ bool openTable(std::string_view name) {
 ReadResult readCurrent() {
     ReadResult out{values::UNDEFINED, PString<72>(values::ERROR_TEXT), cell_flags::INPUT};
     if (arena::memoryLow() || state.currentHandle == 0) return out;
+    // After a paging failure a cell's bytes are the store's filler, which would read as 0 (or an empty
+    // text): the cell reads as unavailable instead, the undefined number that takes no input.
+    if (paging::failed()) {
+        out.kind = cell_flags::COMPUTED_NUMBER;
+        return out;
+    }
     const TableRecord& t = *currentTable();
     Address a;
     if (!setUpAddress(t, a)) return out;
@@ -415,18 +448,20 @@ std::string elementNameOf(int d, int k, uint16_t* kind) {
 Read readNumber(std::string_view table, const PString<72> keys[], int keyCount) {
     if (!resolve(table, keys, keyCount))
         return {false, ReadResult{values::UNDEFINED, PString<72>(values::ERROR_TEXT), cell_flags::INPUT}};
+    noteRead();
     return {true, readCurrent()};
 }
 
 Read readString(std::string_view table, const PString<72> keys[], int keyCount) {
-    if (!resolve(table, keys, keyCount))
-        return {false, ReadResult{values::UNDEFINED, PString<72>(), cell_flags::INPUT}};
+    if (!resolve(table, keys, keyCount)) return {false, ReadResult{values::UNDEFINED, PString<72>(), cell_flags::INPUT}};
+    noteRead();
     return {true, readCurrent()};
 }
 
 bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount, double value) {
     if (!resolve(table, keys, keyCount)) return false;
     if (addressHasString(*currentTable())) return false;
+    noteWrite(value, PString<72>(), false);
     writeCurrent(value, PString<72>());
     return true;
 }
@@ -434,11 +469,25 @@ bool writeNumber(std::string_view table, const PString<72> keys[], int keyCount,
 bool writeString(std::string_view table, const PString<72> keys[], int keyCount, const PString<72>& value) {
     if (!resolve(table, keys, keyCount)) return false;
     if (!addressHasString(*currentTable())) return false;
+    noteWrite(0.0, value, true);
     writeCurrent(0.0, value);
     return true;
 }
 
 void clearMessages() { state.messageShown = false; }
+
+void startWriteWatch() {
+    state.watch.on = true;
+    state.watch.readChanged = false;
+    state.watch.read.clear();
+}
+
+bool stopWriteWatch() {
+    bool changed = state.watch.on && state.watch.readChanged;
+    state.watch.on = false;
+    state.watch.read.clear();
+    return changed;
+}
 
 bool tablesModified() { return state.changedFlag; }
 

@@ -82,6 +82,13 @@ struct Read {
 // The once-shown messages of opening and resolving may show again (before each cell evaluation).
 void clearMessages();
 
+// Table writes in the order of a recalculation: while the watch is on, the reads of formulas note the
+// tables they read, and a write that changes a cell of a table read before it notes that a formula may
+// have read an old value. Starting the watch forgets what an earlier one noted; stopping it says whether
+// such a write happened.
+void startWriteWatch();
+[[nodiscard]] bool stopWriteWatch();
+
 // A cell was written since the tables were last saved.
 bool tablesModified();
 
@@ -95,13 +102,24 @@ struct DefaultFormat {
 void saveTables(DefaultFormat format);
 
 // How creating a table file ended: ok, or refused; message is the text to show, empty when the user has
-// been told already (a dimension that would not load, a file that could not be written).
+// been told already (a dimension that would not load, a file that could not be written). stringTable:
+// the new table's last dimension holds strings, so that the others are stored by element number and add
+// up no totals.
 struct CreateOutcome {
     bool ok;
-    std::string_view message;
+    std::string message;
+    bool stringTable = false;
 };
-// Writes the new, empty table file fileName.tab of the named dimensions (2 to 8, already normalised).
+// Writes the new, empty table file fileName.tab of the named dimensions (2 to 8, already normalised). A
+// table whose cells could never find room in the cell space is refused with its sizes.
 [[nodiscard]] CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,
                                             DefaultFormat format);
+
+// The cells stored in the table file NAME.tab (records of cells that are not zero), or -1 when there is
+// no such file or it is no table file. Shows nothing.
+long storedCellsInFile(std::string_view name);
+
+// What a table with a string last dimension means for its totals, shown when one is created or viewed.
+std::string stringTableNotice(std::string_view lastDimension);
 
 }  // namespace tables

@@ -248,6 +248,9 @@ TEST_F(HelpPageExamples, DimensionWithWeights) {
     typeText("ACCOUNTS");
     s.type("/");
     ASSERT_TRUE(std::filesystem::exists("T.tab")) << s.screenDump();
+    // REMARK makes T a table of strings, which the create says; a key goes on.
+    EXPECT_EQ(s.row(24).rfind("strings in ACCOUNTS: other dimensions' totals not summed", 0), 0u) << s.screenDump();
+    s.type("E");
     // SALES 10, RETURNS 3, COSTS 2 written, and the calculated elements read.
     s.type("1");
     const char* formulas[] = {"10>>db('t','y1','sales')", "3>>db('t','y1','returns')", "2>>db('t','y1','costs')",
@@ -257,7 +260,8 @@ TEST_F(HelpPageExamples, DimensionWithWeights) {
         typeText(f);
         s.type("/ D");
     }
-    s.type("7 7");
+    // One recalculation: the reads of the written cells see what the writes above them wrote.
+    s.type("7");
     const char* values[] = {"10", "3", "2", "7", "5", "14"};
     for (int line = 1; line <= 6; ++line)
         EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, line, 1)), values[line - 1]) << s.screenDump();
@@ -266,7 +270,7 @@ TEST_F(HelpPageExamples, DimensionWithWeights) {
     typeText(">>db('t','y1','costs')");
     s.type("/");
     typeText("4");
-    s.type("/ 7 7");
+    s.type("/ 7");
     EXPECT_EQ(testing_support::trimmed(testing_support::screenCell(s, 5, 1)), "3") << s.screenDump();
 }
 

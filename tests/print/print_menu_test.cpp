@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -185,7 +186,9 @@ TEST_F(PrintMenu, ATableViewPrintsItsDataScreen) {
     std::string shown;
     for (int line = 1; line <= 4; ++line) shown += s.text(line + 1, 4, 6 + 9 + 9) + "\r\n";
     EXPECT_NE(shown.find("total       15"), std::string::npos) << shown;
-    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), shown);
+    // On paper the headings' closing marks are blanks, and a first line names the held elements.
+    std::replace(shown.begin(), shown.end(), '\xDE', ' ');
+    EXPECT_EQ(files_test::readAll(dir + "/out.prn"), "REGION: *LIN*  PRODUCT: *COL*\r\n" + shown);
 }
 
 // Each print command is one job of the queue, handed over when the command ends; skips join the next

@@ -243,16 +243,42 @@ TEST_F(TableView, StringsAlongTheLastDimension) {
     EXPECT_EQ(tables::currentTable()->minColumnWidth, 15);
 }
 
+// A col name as long as the col keeps its last letter before the heading's closing mark, and from line 100
+// on col 1 starts with a blank, so that its names do not run on from the three-digit line numbers.
+TEST_F(TableView, HeadingsAndNamesStandApartFromMarksAndLineNumbers) {
+    writeFile("TEN.dix", dixFile({{"abcdefghij", 'n'}, {"klmnopqrst", 'n'}}));
+    std::vector<El> many;
+    for (int i = 1; i <= 120; ++i) many.push_back({"e" + std::to_string(i), 'n'});
+    writeFile("MANY.dix", dixFile(many));
+    view("LETTERS", {"PRODUCT", "TEN"});
+    data();
+    EXPECT_EQ(sheet::columnWidth(2), 11);
+    EXPECT_EQ(text(1, 2), heading("abcdefghij", 11));
+    EXPECT_EQ(text(2, 1), padded("nuts", 6));  // few lines: col 1 as before
+
+    view("LONG", {"MANY", "PRODUCT"});
+    EXPECT_EQ(sheet::header().lineCount, 123);
+    EXPECT_EQ(sheet::columnWidth(1), 10);  // max(longest name + 1, 9), and the blank
+    EXPECT_EQ(text(3, 1), padded(" e1", 10));
+    EXPECT_EQ(text(1, 1), " " + heading("MANY", 9));
+    data();
+    EXPECT_EQ(sheet::columnWidth(1), 6);  // longest name + 1, and the blank
+    EXPECT_EQ(text(2, 1), " e1   ");
+    EXPECT_EQ(text(121, 1), " e120 ");
+    EXPECT_DOUBLE_EQ(value(2, 2), 0);
+}
+
 TEST_F(TableView, LongNamesAndEmptyDimensionsStayWithinTheWorksheet) {
-    // Element names of 72 characters: no col may pass 72, and the title stops at 80 characters.
+    // Element names of 72 characters: no col may pass 72, and the title stops at 80 characters. On the
+    // data screen col 1 gives way to 10 places so that a data col still fits beside it on the screen.
     std::string a(72, 'a'), b(72, 'b');
     writeFile("LONG.dix", dixFile({{a, 'n'}, {b, 'n'}}));
     view("WIDE", {"LONG", "LONG", "LONG"});
     EXPECT_EQ(sheet::columnWidth(1), 72);
     ASSERT_TRUE(tableview::setPosition(4, 1));
     data();
-    EXPECT_EQ(sheet::columnWidth(1), 72);
-    EXPECT_EQ(sheet::columnWidth(2), 72);
+    EXPECT_EQ(sheet::columnWidth(1), 10);
+    EXPECT_EQ(sheet::columnWidth(2), 66);
     EXPECT_EQ(tableview::state().viewTitle.view(), b + " *LIN* ");
 
     // A lines or cols dimension without elements still leaves line 2, col 2 to stand on, holding nothing.

@@ -14,10 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "platform/headless_backend.h"
+#include "sheet/worksheet.h"
+#include "sheet/worksheet_file.h"
 #include "shell/batch_run.h"
 #include "shell/command_line.h"
+#include "support/cells.h"
 #include "support/scratch_dir.h"
+#include "support/table_files.h"
 #include "support/worksheet_fixture.h"
 
 namespace {
@@ -129,6 +134,43 @@ TEST_F(BatchRunTest, ErrorsStopTheRunWithTheirMessageAndQuestionsNeedYes) {
     Result dir = plexo({"--batch", "--dir", "no/such/dir", "--recalc"});
     EXPECT_EQ(dir.status, 1);
     EXPECT_EQ(dir.err, "path not found\n--dir no/such/dir: not done\n");
+}
+
+// A formula's message (here a table reference to an element that is not there) is reported and the run
+// goes on; the status says so at the end, unless --yes.
+TEST_F(BatchRunTest, FormulaMessagesAreReportedAndTheRunGoesOn) {
+    using namespace testing_support::table_files;
+    testing_support::table_files::writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}}));
+    Bytes tab;
+    w16(tab, 1311), w16(tab, 9), w16(tab, 1), w16(tab, 0);
+    wName(tab, "REGION"), w16(tab, 2), wName(tab, "REGION"), w16(tab, 2), wName(tab, "");
+    for (int d = 0; d < 2; ++d) {
+        wName(tab, "east"), w16(tab, 1), w16(tab, 1), wName(tab, "west"), w16(tab, 2), w16(tab, 1);
+        wName(tab, "");
+    }
+    wName(tab, "");
+    w16(tab, 1), w16(tab, 1), w16(tab, 1), wReal(tab, 4);
+    w16(tab, -1);
+    testing_support::table_files::writeFile("NUM.tab", tab);
+    // The report is made here; its formula's message at entry is answered by a key.
+    platform::HeadlessBackend backend;
+    backend.setAutoKey({0x1C, 0x0D});
+    console::setBackend(&backend);
+    console::initConsole();
+    ASSERT_TRUE(testing_support::startWorksheet());
+    testing_support::putFormula(1, 1, "db('num','east','nowhere')");
+    testing_support::putFormula(2, 1, "db('num','east','east')*2");
+    ASSERT_TRUE(sheet::saveWorksheet("report", ".wrk"));
+    testing_support::endWorksheet();
+    console::setBackend(nullptr);
+
+    Result r = plexo({"--batch", "--load", "report.wrk", "--save", "out.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "could not find:nowhere\n");
+    EXPECT_EQ(file("out.csv"), "\r\n8\r\n");
+    Result yes = plexo({"--batch", "--load", "report.wrk", "--save", "out.csv", "--yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(yes.err, "could not find:nowhere\nDo you want to update file: out.csv? - Press Y/N. Y\n");
 }
 
 TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {

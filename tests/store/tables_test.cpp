@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/arena.h"
 #include "base/cell_flags.h"
 #include "base/options.h"
 #include "base/values.h"
 #include "files/file_fixture.h"
 #include "formula/evaluator.h"
+#include "formula/recalculation.h"
 #include "formula/table_access.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -435,6 +437,106 @@ TEST_F(Tables, FormulasReadAndWriteTableCells) {
     EXPECT_TRUE(std::isnan(valueAt(5, 1)));
 }
 
+// One recalculation is enough: a formula that reads a cell written by a formula after it in the order
+// reads the written value, as does a total over written cells.
+TEST_F(Tables, OneRecalculationReadsWhatItsOwnWritesWrote) {
+    writeFile("NUM.tab", numFile());
+    putFormula(1, 1, "db('num','total','jan')");
+    putFormula(2, 1, "db('num','east','jan')");
+    putFormula(3, 1, "5>>db('num','east','jan')");
+    putFormula(4, 1, "7>>db('num','west','jan')");
+    formula::setTableWrites(true);
+    ASSERT_TRUE(formula::recalculate());
+    EXPECT_EQ(valueAt(1, 1), 12);
+    EXPECT_EQ(valueAt(2, 1), 5);
+    // The next recalculation, along the order now recorded, writes nothing new and reads the same.
+    putNumber(5, 1, 1);
+    ASSERT_TRUE(formula::recalculate());
+    EXPECT_EQ(valueAt(1, 1), 12);
+    // Without table writes (the recalculation after a load) nothing is written and nothing repeated.
+    formula::setTableWrites(false);
+    putFormula(3, 1, "9>>db('num','east','jan')");
+    ASSERT_TRUE(formula::recalculate());
+    EXPECT_EQ(valueAt(2, 1), 5);
+}
+
+// Every cell of a recalculation shows its own bad reference, not only the first cell that had one.
+TEST_F(Tables, EachCellOfARecalculationShowsItsOwnTableMessage) {
+    writeFile("NUM.tab", numFile());
+    putFormula(1, 1, "db('num','east','nowhere')");
+    putFormula(2, 1, "db('num','east','elsewhere')");
+    putFormula(3, 1, "db('num','east','nowhere')+db('num','east','nowhere')");
+    (void)num("num", {"east", "jan"});  // a good key last: no bad key is remembered
+    backend.messages.clear();
+    ASSERT_TRUE(formula::recalculate());
+    EXPECT_EQ(seen("could not find:nowhere"), 2);  // once in each of its two cells
+    EXPECT_EQ(seen("could not find:elsewhere"), 1);
+    EXPECT_EQ(backend.messages.size(), 3u);
+}
+
+// After a paging failure the cells are not all there: they read as unavailable (not as 0), take no
+// input, and dbsave says that it saved nothing instead of asking and then doing nothing.
+TEST_F(Tables, AfterAPagingFailureCellsAreUnavailableAndNothingIsSaved) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "jan"}, 3));
+    options::setPagingDrive(scratch.path() + "/missing");
+    (void)arena::allocLow(size_t(arena::freeKB()) * 1024 * 9 / 10);  // the store keeps to two frames
+    for (uint32_t c : {1000u, 2000u, 3000u}) paging::writeCell(c, "12345678");
+    ASSERT_TRUE(paging::failed());
+    EXPECT_EQ(seen("paging disk full or error"), 1);
+    EXPECT_TRUE(std::isnan(num("num", {"east", "jan"})));
+    EXPECT_FALSE(last.kind & cell_flags::INPUT);  // no input
+    tables::setCurrentElement(0, 1);
+    tables::setCurrentElement(1, 1);
+    EXPECT_TRUE(std::isnan(tables::readCurrent().number));
+    backend.messages.clear();
+    tables::saveTables(worksheetFormat());
+    EXPECT_EQ(seen("tables cannot be saved"), 1);
+    EXPECT_EQ(backend.messages.size(), 1u);  // no "update file" question before it
+    EXPECT_EQ(readFile("NUM.tab"), numFile());
+    EXPECT_TRUE(tables::tablesModified());
+    options::setPagingDrive("");
+}
+
+// A table that could never be placed in the cell space is refused when it is created, with its sizes;
+// a table of strings says what its string dimension means for the others.
+TEST_F(Tables, CreateRefusesATableTooLargeToOpenAndTellsOfStrings) {
+    std::vector<El> els;
+    for (int i = 0; i < 2048; ++i) els.push_back({"e" + std::to_string(i), 'n'});
+    writeFile("BIG.dix", dixFile(els));
+    PString<8> big[2] = {PString<8>("BIG"), PString<8>("BIG")};
+    tables::CreateOutcome done = tables::createTableFile("HUGE", big, 2, worksheetFormat());
+    EXPECT_FALSE(done.ok);
+    EXPECT_EQ(done.message, "table too big: 2048x2048 = 4194304 cells, max 4194303");
+    EXPECT_FALSE(std::filesystem::exists("HUGE.tab"));
+    PString<8> fits[2] = {PString<8>("BIG"), PString<8>("REGION")};
+    EXPECT_TRUE(tables::createTableFile("WIDE", fits, 2, worksheetFormat()).ok);
+
+    PString<8> strings[2] = {PString<8>("REGION"), PString<8>("MONTHS")};
+    done = tables::createTableFile("STR", strings, 2, worksheetFormat());
+    EXPECT_TRUE(done.ok);
+    EXPECT_TRUE(done.stringTable);
+    EXPECT_FALSE(tables::createTableFile("NUM", fits + 1, 1, worksheetFormat()).stringTable);
+    EXPECT_EQ(tables::stringTableNotice("MONTHS"), "strings in MONTHS: other dimensions' totals not summed");
+}
+
+// The census of a table file: its stored cells, without its dimensions.
+TEST_F(Tables, StoredCellsInAFileAreCounted) {
+    writeFile("NUM.tab", numFile());
+    EXPECT_EQ(tables::storedCellsInFile("NUM"), 0);
+    ASSERT_TRUE(put("num", {"east", "feb"}, 1.5));
+    ASSERT_TRUE(put("num", {"west", "jan"}, -2));
+    tables::saveTables(worksheetFormat());
+    EXPECT_EQ(tables::storedCellsInFile("num"), 2);
+    EXPECT_EQ(tables::storedCellsInFile("NONE"), -1);
+    Bytes cut = readFile("NUM.tab");
+    cut.resize(cut.size() - 3);
+    writeFile("CUT.tab", cut);
+    EXPECT_EQ(tables::storedCellsInFile("CUT"), -1);
+    writeFile("JUNK.tab", Bytes{1, 2, 3});
+    EXPECT_EQ(tables::storedCellsInFile("JUNK"), -1);
+}
+
 TEST_F(Tables, ForeignTablesAreNeverSaved) {
     std::filesystem::create_directory("other");
     writeFile("other/NUM.tab", numFile());
@@ -502,6 +604,45 @@ TEST_F(TablesSession, CreateWritesAnEmptyTableFile) {
         s.type("E");
         EXPECT_FALSE(std::filesystem::exists(dir + "/MISS.tab"));
     }
+}
+
+// Creating a table over one that holds data says what goes before the file layer's "update file".
+TEST_F(TablesSession, ReplacingATableWithDataSaysWhatGoes) {
+    writeDimensions();
+    Bytes full = numLayout();
+    w16(full, 1), w16(full, 1), w16(full, 2), wReal(full, 1.5);
+    w16(full, 1), w16(full, 2), w16(full, 1), wReal(full, -2);
+    w16(full, -1);
+    writeFile(dir + "/NUM.tab", full);
+    Session s;
+    s.type("2 2 'NUM' / 'REGION' T 'PERIOD' /");
+    EXPECT_EQ(trimRight(s.row(24)), "Do you want to replace NUM.tab and lose its 2 stored cells? - Press Y/N.");
+    s.type("'n'");
+    EXPECT_EQ(readFile(dir + "/NUM.tab"), full);
+    s.type("2 2 'NUM' / 'REGION' T 'PERIOD' / 'y'");
+    EXPECT_EQ(trimRight(s.row(24)), "Do you want to update file: NUM.tab? - Press Y/N.");
+    s.type("'y'");
+    EXPECT_EQ(readFile(dir + "/NUM.tab"), numFile());
+    // An empty table is replaced after "update file" alone.
+    s.type("2 2 'NUM' / 'REGION' T 'PERIOD' /");
+    EXPECT_EQ(trimRight(s.row(24)), "Do you want to update file: NUM.tab? - Press Y/N.");
+    s.type("'y'");
+}
+
+// A table whose last dimension holds strings adds up no totals in its other dimensions: its create and
+// every view of it say so.
+TEST_F(TablesSession, StringTablesSayTheirTotalsAreNotSummed) {
+    writeDimensions();
+    Session s;
+    s.type("2 2 'STR' / 'REGION' T 'MONTHS' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "strings in MONTHS: other dimensions' totals not summed");
+    s.type("E");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/STR.tab"));
+    s.type("2 1 'STR' /");
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "strings in MONTHS: other dimensions' totals not summed");
+    s.type("E");
+    EXPECT_EQ(s.text(24, 1, 10), "TABLE: STR");
+    s.type("E");
 }
 
 TEST_F(TablesSession, ValueTypedIntoATableLinkedCellIsWrittenToTheTable) {
