@@ -10,6 +10,7 @@
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
 #include "commands/display.h"
+#include "commands/table_view_commands.h"
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -92,6 +93,10 @@ bool tableViewMenu() {
         if (sheet::cursorKey()) continue;
         // Typing on the position screen is taken and dropped by the view's cells.
         if (sheet::entryKey()) continue;
+        if (tableViewKey(console::lastKey())) {
+            redrawPositionScreen(title);
+            continue;
+        }
         switch (console::lastKey()) {
             case console::K_F1:
                 if (!runDataScreen()) {
@@ -136,6 +141,10 @@ bool tableViewMenu() {
         }
         redrawPositionScreen(title);
     }
+}
+
+bool tableViewKey(uint8_t key) {
+    return tableview::dataScreenKey(key) || tableview::positionScreenKey(key);
 }
 
 void tableViewWidthsCommand() {

@@ -22,6 +22,7 @@
 #include "sheet/worksheet.h"
 #include "shell/input_output_menu.h"
 #include "shell/modify_menu.h"
+#include "shell/table_view_menu.h"
 #include "store/tables.h"
 
 namespace shell {
@@ -214,6 +215,8 @@ void worksheetMenu() {
             case console::K_REFRESH:
                 break;
             default:
+                // A table view's own keys: its outline, spreading onto totals, its slice as facts.
+                if (workMode() == TABLE_VIEW && tableViewKey(key)) break;
                 // Anything else is no command.
                 console::beep();
                 break;

@@ -498,6 +498,10 @@ void forgetCurrent() {
     cache.cacheStale = true;
 }
 void clearChanged() { state.changedFlag = false; }
+void markCurrentChanged() {
+    if (TableRecord* t = currentRecord()) t->modified = true;
+    state.changedFlag = true;
+}
 }  // namespace table_file
 
 }  // namespace tables

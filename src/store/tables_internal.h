@@ -17,5 +17,7 @@ namespace tables::table_file {
 void showOnce(std::string_view text);
 void forgetCurrent();
 void clearChanged();
+// The current table was written: it and the tables are changed.
+void markCurrentChanged();
 
 }  // namespace tables::table_file
