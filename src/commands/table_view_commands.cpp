@@ -1,5 +1,6 @@
 // Table view commands (TB): opening and closing totals, leaves and totals only, and spreading onto a
 // total, on a table view's screens.
+#include "base/cell_flags.h"
 #include "commands/table_view_commands.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ int shownDecimals() {
 void spreadCommand() {
     int line = sheet::cursorLine(), col = sheet::cursorCol();
     sheet::loadCellAt(line, col);
-    if (line < 2 || col < 2 || sheet::reg().curEmpty || sheet::reg().curFlags != tables::KIND_COMPUTED) {
+    if (line < 2 || col < 2 || sheet::reg().curEmpty || sheet::reg().curFlags != cell_flags::COMPUTED_NUMBER) {
         console::beep();  // plain cells take the value typed into them
         return;
     }

@@ -38,6 +38,11 @@ void showMessage(std::string_view text) {
     writeLine("", A_NORMAL, titleRow());
 }
 
+void showReport(std::string_view text, bool problem) {
+    if (state.messagesOn && state.sink.report) return state.sink.report(text, problem);
+    showMessage(text);
+}
+
 void showPleaseWait() {
     videoOff();
     writeLine("PLEASE WAIT", A_BLINK, titleRow());

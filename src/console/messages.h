@@ -10,6 +10,8 @@ namespace console {
 struct MessageSink {
     void (*message)(std::string_view text) = nullptr;
     bool (*question)(std::string_view line) = nullptr;
+    // A report of a job that goes on (showReport); without it reports go to message.
+    void (*report)(std::string_view text, bool problem) = nullptr;
 };
 
 struct MessagesState {
@@ -32,6 +34,10 @@ void resetMessagesState();
 // Shows the text on row 24 with "press any key to go on" and waits for a key from the keyboard.
 void showMessage(std::string_view text);
 void showPleaseWait();
+// A report of a long job that goes on after it: a part it left out (problem) or what it did. On the
+// screen it is a message like any other; a headless run writes it and goes on, a problem telling in the
+// run's status.
+void showReport(std::string_view text, bool problem);
 // "Do you want to " + question + "? - Press Y/N."; true for yes. Answers yes by itself during a macro
 // or learn mode.
 [[nodiscard]] bool askYesNo(std::string_view question);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -237,6 +238,41 @@ bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n) {
         n -= take;
     }
     return true;
+}
+
+int readUpTo(FileRec& rec, void* destination, int n) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int got = std::min(n, int(rec.bufFill - rec.bufPos));
+    std::memcpy(out, rec.buffer + rec.bufPos, size_t(std::max(got, 0)));
+    rec.bufPos = uint16_t(rec.bufPos + got);
+    if (rec.failed) return -1;
+    while (got < n && !rec.atEnd && rec.handle >= 0) {
+        if (rec.stage.empty() || rec.stagePos == rec.stageFill) {
+            // A large request skips the staging area; a record without one reads directly too.
+            bool direct = rec.stage.empty() || n - got >= int(rec.stage.size());
+            int r = direct ? readFile(rec.handle, out + got, n - got)
+                           : readFile(rec.handle, rec.stage.data(), int(rec.stage.size()));
+            if (r < 0) {
+                rec.failed = true;
+                return -1;
+            }
+            if (r == 0) {
+                rec.atEnd = true;
+                break;
+            }
+            if (direct) {
+                got += r;
+                continue;
+            }
+            rec.stagePos = 0;
+            rec.stageFill = uint32_t(r);
+        }
+        int take = std::min(n - got, int(rec.stageFill - rec.stagePos));
+        std::memcpy(out + got, rec.stage.data() + rec.stagePos, size_t(take));
+        rec.stagePos += uint32_t(take);
+        got += take;
+    }
+    return got;
 }
 
 double readReal(FileRec& rec) {

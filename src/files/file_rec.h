@@ -72,6 +72,11 @@ void abandonWrite(FileRec& rec);
 // -1 after a read error (shown). bufPos and bufFill are left to the caller.
 [[nodiscard]] int readBlock(FileRec& rec);
 
+// Up to n bytes from where the reading stands, for readers that take a file in large pieces: their count,
+// fewer only at the end of the file (0 there, with atEnd set), or -1 after a read error (shown; failed
+// set). The 256-byte buffer is emptied first; the rest comes straight from the staging area.
+[[nodiscard]] int readUpTo(FileRec& rec, void* destination, int n);
+
 // Reading. A read that finds no more bytes, or fails, sets atEnd and failed; the missing bytes read as 0.
 [[nodiscard]] bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n);
 [[nodiscard]] inline bool readBytes(FileRec& rec, void* destination, int n) {

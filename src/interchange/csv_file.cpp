@@ -13,6 +13,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/delimited_records.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -67,50 +68,11 @@ char separatorOf(const file_kinds::FileKind& kind) { return &kind == &file_kinds
 std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<CsvRecord> records;
-    CsvRecord record;
-    CsvField field;
-    std::string raw;  // the field's bytes as UTF-8, converted once it ends
-    bool inQuotes = false, fieldStarted = false;
-    auto endField = [&]() {
-        field.text = text::utf8TextToCp437(raw);
-        record.push_back(std::move(field));
-        field = CsvField{};
-        raw.clear();
-        fieldStarted = false;
-    };
-    auto endRecord = [&]() {
-        endField();
+    forEachRecord(bytes, separator, [&](const std::vector<DelimitedField>& fields) {
+        CsvRecord record;
+        for (const DelimitedField& f : fields) record.push_back(CsvField{text::utf8TextToCp437(f.text), f.quoted});
         records.push_back(std::move(record));
-        record.clear();
-    };
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        char c = bytes[k];
-        if (inQuotes) {
-            if (c != '"') {
-                raw.push_back(c);
-            } else if (k + 1 < bytes.size() && bytes[k + 1] == '"') {
-                raw.push_back('"');
-                ++k;
-            } else {
-                inQuotes = false;
-            }
-            continue;
-        }
-        if (c == '"' && !fieldStarted) {
-            inQuotes = field.quoted = fieldStarted = true;
-        } else if (c == separator) {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
-            endRecord();
-        } else {
-            // Text after a closing quote is kept, as lenient readers do, rather than lost.
-            raw.push_back(c);
-            fieldStarted = true;
-        }
-    }
-    // A last line without its line end; a file that ends with a line end has no record after it.
-    if (fieldStarted || !raw.empty() || !record.empty() || field.quoted) endRecord();
+    });
     return records;
 }
 
@@ -134,32 +96,35 @@ bool csvNumber(std::string_view text, double& value) {
     return true;
 }
 
+void appendCsvField(std::string& line, const CsvField& field, char separator) {
+    // A number's text: printable ASCII reads the same in both code sets.
+    const std::string& t = field.text;
+    if (!field.quoted && std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        line += t;
+        return;
+    }
+    std::string utf8 = text::cp437ToUtf8(field.text);
+    double ignored = 0;
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    bool quote = field.quoted && (utf8.empty() || utf8.find_first_of(special) != std::string::npos ||
+                                  csvNumber(utf8, ignored) || utf8.front() == ' ' || utf8.back() == ' ');
+    if (!quote) {
+        line += utf8;
+        return;
+    }
+    line.push_back('"');
+    for (char c : utf8) {
+        if (c == '"') line.push_back('"');
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
 std::string csvLine(const std::vector<CsvField>& fields, char separator) {
-    const char specials[] = {separator, '"', '\r', '\n', 0};
     std::string line;
     for (size_t k = 0; k < fields.size(); ++k) {
         if (k > 0) line.push_back(separator);
-        // A number's text: printable ASCII reads the same in both code sets.
-        const std::string& t = fields[k].text;
-        if (!fields[k].quoted && std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
-            line += t;
-            continue;
-        }
-        std::string utf8 = text::cp437ToUtf8(fields[k].text);
-        double ignored = 0;
-        bool quote = fields[k].quoted &&
-                     (utf8.empty() || utf8.find_first_of(specials) != std::string::npos || csvNumber(utf8, ignored) ||
-                      utf8.front() == ' ' || utf8.back() == ' ');
-        if (!quote) {
-            line += utf8;
-            continue;
-        }
-        line.push_back('"');
-        for (char c : utf8) {
-            if (c == '"') line.push_back('"');
-            line.push_back(c);
-        }
-        line.push_back('"');
+        appendCsvField(line, fields[k], separator);
     }
     return line;
 }

@@ -32,6 +32,10 @@ using CsvRecord = std::vector<CsvField>;
 std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator = ',');
 // One record's line, without its line end, from fields of code page 437 text.
 std::string csvLine(const std::vector<CsvField>& fields, char separator = ',');
+// One field of such a line appended: a text in UTF-8, quoted when it holds the separator, a quote or a
+// line break, when it is empty, when it starts or ends with a blank, or when it would read back as a
+// number; a field that is no text (quoted false, a number's text) as it stands.
+void appendCsvField(std::string& line, const CsvField& field, char separator);
 // The fields of cols c1..c2 of a line as a file holds them: a number's shortest text, a text quoted
 // where it could be read as something else, an empty field for an empty cell or a missing number.
 void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields);

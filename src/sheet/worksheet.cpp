@@ -60,6 +60,10 @@ bool createWorksheet(int lines, int cols) {
 
 bool createNewWorksheet() {
     if (shell::workMode() != shell::DIMENSION) return createWorksheet(DEFAULT_LINES, DEFAULT_COLS);
+    return createDimensionWorksheet();
+}
+
+bool createDimensionWorksheet() {
     // The dimension worksheet: element kind, element name, weight or length.
     if (!createWorksheet(DEFAULT_LINES, 3)) return false;
     bool ok = setColumnWidth(1, 2);

@@ -56,6 +56,8 @@ void resetWorksheet();
 // A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
 // 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.
 [[nodiscard]] bool createNewWorksheet();
+// The new dimension worksheet, whatever the work mode.
+[[nodiscard]] bool createDimensionWorksheet();
 
 // Largest line and col counts a worksheet of the current shape may grow to: min(65535 div colCount, 9999)
 // and min(65535 div lineCount, 9999).

@@ -195,9 +195,9 @@ bool readDictionary(files::FileRec& rec, GoOnCheck goOn) {
 
 }  // namespace
 
-bool saveWorksheet(std::string_view name, std::string_view ext) {
+bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
     files::FileRec rec;
-    if (!files::openWrite(rec, name, ext, true)) return false;
+    if (!files::openWrite(rec, name, ext, confirm)) return false;
     writeHeaderAndCols(rec);
     writeNumbers(rec);
     setOrderDirty(true);

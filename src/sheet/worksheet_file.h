@@ -16,12 +16,13 @@ inline constexpr std::string_view STARTUP_WORKSHEET = "autoexec";
 // Asked between the records of a load: false when the user broke off.
 using GoOnCheck = bool (*)();
 
-// Writes the worksheet to name + ext through the safe save: asks "update file: " when the file exists,
-// and replaces it only when everything was written. True on success: changed is cleared. On failure
+// Writes the worksheet to name + ext through the safe save: asks "update file: " when the file exists
+// (unless confirm is cleared: the caller has asked already), and replaces it only when everything was
+// written. True on success: changed is cleared. On failure
 // (reported by the file layer, or "no" to the question) the old file is untouched, no backup file is
 // left and the cells are as before. Once writing began the names index is rebuilt and orderDirty set
 // whatever the outcome: the save borrows the words both of them keep.
-[[nodiscard]] bool saveWorksheet(std::string_view name, std::string_view ext);
+[[nodiscard]] bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm = true);
 
 enum class LoadOutcome {
     LOADED,

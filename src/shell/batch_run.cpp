@@ -21,6 +21,7 @@
 #include "formula/recalculation.h"
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
+#include "interchange/fact_file.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
@@ -40,7 +41,7 @@ struct BatchRun {
     bool yes = false;
     bool startMacros = false;
     bool stopped = false;  // a message or an unanswered question: the run ends after this step
-    bool formulaMessages = false;  // a formula showed a message; the run went on
+    bool reported = false;  // a formula's message or a report of a problem: the run went on
 };
 BatchRun run;
 
@@ -57,10 +58,15 @@ void batchMessage(std::string_view text) {
     // A formula's message (a table reference, a cycle) concerns that cell only: one bad element name
     // must not keep the rest of a conversion from being done.
     if (formula::evaluating() || formula::recalculating()) {
-        run.formulaMessages = true;
+        run.reported = true;
         return;
     }
     run.stopped = true;
+}
+
+void batchReport(std::string_view text, bool problem) {
+    writeLine(text);
+    run.reported = run.reported || problem;
 }
 
 bool batchQuestion(std::string_view line) {
@@ -221,6 +227,13 @@ bool runStep(const BatchStep& step) {
         case StepKind::DBSAVE:
             tables::saveTables({sheet::header().defaultFormatKind, sheet::header().defaultDecimals});
             return true;
+        case StepKind::LOAD_FACTS: {
+            interchange::FactLoad how;
+            how.add = step.addFacts;
+            how.keepWorksheet = true;
+            return interchange::loadFacts(step.file, step.fileKind->ext, step.label, how);
+        }
+        case StepKind::SAVE_FACTS: return interchange::saveTableFacts(step.label, step.file, step.fileKind->ext);
     }
     return false;
 }
@@ -247,6 +260,8 @@ std::string stepName(const BatchStep& step) {
         case StepKind::MACRO: return "--macro " + step.label;
         case StepKind::RECALC: return "--recalc";
         case StepKind::DBSAVE: return "--dbsave";
+        case StepKind::LOAD_FACTS: return "--load-facts " + step.file + std::string(step.fileKind->ext) + " " + step.label;
+        case StepKind::SAVE_FACTS: return "--save-facts " + step.label + " " + step.file + std::string(step.fileKind->ext);
     }
     return "";
 }
@@ -281,7 +296,7 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     run.err = err;
     run.yes = commandLine.yes;
     run.startMacros = commandLine.startMacros;
-    console::setMessageSink({batchMessage, batchQuestion});
+    console::setMessageSink({batchMessage, batchQuestion, batchReport});
     if (!files::changeDirectory(dir)) {
         writeLine("--dir " + commandLine.dir + ": not done");  // the file layer has said why
         finish();
@@ -311,8 +326,8 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
             break;
         }
     }
-    // Every step was done, but formulas said something: the status tells unless the run said --yes.
-    if (status == 0 && run.formulaMessages && !run.yes) status = 1;
+    // Every step was done, but formulas or reports told of problems: the status says so unless --yes.
+    if (status == 0 && run.reported && !run.yes) status = 1;
     finish();
     return status;
 }

@@ -47,6 +47,28 @@ bool fileStep(const std::string& option, const std::string& file, bool load, Bat
     return true;
 }
 
+// A fact file's name and kind (.csv or .tsv) and the table's name (1 to 8 characters of a file name,
+// with its extension .tab or without).
+bool factStep(const std::string& option, const std::string& file, const std::string& table, BatchStep& step,
+              std::string& error) {
+    std::string_view ext = extensionOf(file);
+    step.fileKind = file_kinds::byExtension(ext);
+    if (step.fileKind != &file_kinds::CSV && step.fileKind != &file_kinds::TSV) {
+        error = option + ": '" + file + "' is no fact file (.csv or .tsv)";
+        return false;
+    }
+    step.file = file.substr(0, file.size() - ext.size());
+    std::string name = table;
+    if (file_kinds::byExtension(extensionOf(name)) == &file_kinds::TABLE) name.resize(name.size() - 4);
+    if (step.file.empty() || step.file.size() > MAX_NAME || name.empty() || name.size() > 8 ||
+        name.find_first_of("/\\.") != std::string::npos) {
+        error = option + ": a fact file of 1 to 72 characters and a table of 1 to 8";
+        return false;
+    }
+    step.label = name;
+    return true;
+}
+
 bool readNumber(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -127,10 +149,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         load.kind = StepKind::LOAD;
         save.kind = StepKind::SAVE;
         std::string error;
-        if (!fileStep("--convert", args[1], true, load, error)) return usageError(error);
-        if (!fileStep("--convert", args[2], false, save, error)) return usageError(error);
-        BatchStep recalc;
-        cl.steps = {load, recalc, save};
+        // Between a fact file and a table: the facts loaded into the table, or the table's written.
+        const file_kinds::FileKind* in = file_kinds::byExtension(extensionOf(args[1]));
+        const file_kinds::FileKind* out = file_kinds::byExtension(extensionOf(args[2]));
+        auto facts = [](const file_kinds::FileKind* k) { return k == &file_kinds::CSV || k == &file_kinds::TSV; };
+        if (out == &file_kinds::TABLE && facts(in)) {
+            load.kind = StepKind::LOAD_FACTS;
+            if (!factStep("--convert", args[1], args[2], load, error)) return usageError(error);
+            cl.steps = {load};
+        } else if (in == &file_kinds::TABLE && facts(out)) {
+            save.kind = StepKind::SAVE_FACTS;
+            if (!factStep("--convert", args[2], args[1], save, error)) return usageError(error);
+            cl.steps = {save};
+        } else {
+            if (!fileStep("--convert", args[1], true, load, error)) return usageError(error);
+            if (!fileStep("--convert", args[2], false, save, error)) return usageError(error);
+            BatchStep recalc;
+            cl.steps = {load, recalc, save};
+        }
         k = 3;
     }
     for (; k < args.size(); ++k) {
@@ -169,6 +205,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             step.label = args[++k];
             if (step.label.empty() || step.label.size() > MAX_NAME) return usageError("--macro: a label of 1 to 72 characters");
             cl.steps.push_back(step);
+        } else if ((a == "--load-facts" || a == "--save-facts") && !convert) {
+            if (k + 2 >= args.size()) return usageError(a + " needs two values");
+            BatchStep step;
+            bool load = a == "--load-facts";
+            step.kind = load ? StepKind::LOAD_FACTS : StepKind::SAVE_FACTS;
+            const std::string& file = load ? args[k + 1] : args[k + 2];
+            const std::string& table = load ? args[k + 2] : args[k + 1];
+            std::string error;
+            if (!factStep(a, file, table, step, error)) return usageError(error);
+            k += 2;
+            cl.steps.push_back(step);
+        } else if (a == "--add" && !convert) {
+            if (cl.steps.empty() || cl.steps.back().kind != StepKind::LOAD_FACTS || cl.steps.back().addFacts)
+                return usageError("--add follows a --load-facts");
+            cl.steps.back().addFacts = true;
         } else if (a == "--recalc" && !convert) {
             cl.steps.push_back(BatchStep{});
         } else if (a == "--dbsave" && !convert) {
@@ -207,11 +258,19 @@ std::string usageText() {
            "  --macro LABEL    run the macro that starts at the cell named LABEL (for example ALT-A)\n"
            "  --recalc         recalculate the worksheet\n"
            "  --dbsave         save the changed tables\n"
+           "  --load-facts FILE TABLE\n"
+           "                   load the fact file (.csv or .tsv: a header naming the dimensions and the value,\n"
+           "                   then one element of each and the value a line) into the table, making it and\n"
+           "                   its dimensions, or adding new elements, as needed; then save the table\n"
+           "  --add            after --load-facts: the values add to the cells instead of replacing them\n"
+           "  --save-facts TABLE FILE\n"
+           "                   write the table's stored cells as a fact file (.csv or .tsv)\n"
            "  --dir DIR        work in DIR (default: the current directory)\n"
            "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "\n"
-           "--convert IN OUT is --batch --load IN --recalc --save OUT.\n"
+           "--convert IN OUT is --batch --load IN --recalc --save OUT; between a fact file and a table\n"
+           "(--convert facts.csv sales.tab, --convert sales.tab facts.csv) it is --load-facts or --save-facts.\n"
            "\n"
            "Every message goes to standard error, one line each. Exit status: 0 when every step was done,\n"
            "1 when a step ended with an error message or a question it could not answer, 2 for a wrong\n"

@@ -16,11 +16,12 @@ struct BatchBlock {
     int l1 = 1, c1 = 1, l2 = 1, c2 = 1;
 };
 
-enum class StepKind { LOAD, SAVE, MACRO, RECALC, DBSAVE };
+enum class StepKind { LOAD, SAVE, MACRO, RECALC, DBSAVE, LOAD_FACTS, SAVE_FACTS };
 
 // One step of a headless run. LOAD and SAVE: file is the name as given without its extension and
 // fileKind the kind the extension names; with hasBlock, the block to load into or to write. MACRO: label
-// is the name of the macro's first cell.
+// is the name of the macro's first cell. LOAD_FACTS and SAVE_FACTS: file and fileKind the fact file
+// (file_kinds::CSV or TSV), label the table; addFacts: the values add to the cells.
 struct BatchStep {
     StepKind kind = StepKind::RECALC;
     std::string file;
@@ -28,6 +29,7 @@ struct BatchStep {
     std::string label;
     bool hasBlock = false;
     BatchBlock block;
+    bool addFacts = false;
 };
 
 enum class RunKind {

@@ -19,6 +19,7 @@
 #include "files/file_system.h"
 #include "files/print_device.h"
 #include "help/help_viewer.h"
+#include "interchange/fact_file.h"
 #include "macro/macro_state.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_state.h"
@@ -40,7 +41,8 @@ namespace {
 
 const char* const MAIN_BAR = "..wrksht..tables..dimens..      ..      ..      ..files ..      ..global..help  ";
 const char* const MAIN_TITLE = "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS";
-const char* const TABLES_BAR = "..view  ..create";
+// F3 facts, the fact files, is ours: the specified bar ends at create.
+const char* const TABLES_BAR = "..view  ..create..facts ";
 const char* const SELF_TEST_MESSAGE = "issue command \"set no87=8087 not used\" from DOS before running Plexo";
 
 struct MainLoopState {
@@ -76,6 +78,7 @@ void tablesMenu() {
     uint8_t key = console::chooseFromMenu(TABLES_BAR, " ");
     if (key == console::K_F1) loop.tableAgain = tableViewMenu();
     if (key == console::K_F2) tables::createTable();
+    if (key == console::K_F3) interchange::factFilesMenu();
 }
 
 // F1 and F3: a new worksheet, or the dimension worksheet, with the cursor on line 1, col 1.

@@ -16,6 +16,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "interchange/fact_file.h"
 #include "print/print_commands.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
@@ -144,6 +145,11 @@ bool tableViewMenu() {
 }
 
 bool tableViewKey(uint8_t key) {
+    if (key == tableview::K_WRITE_FACTS && tableview::active()) {
+        interchange::viewFactsCommand();
+        sheet::redisplayWorksheet();
+        return true;
+    }
     return tableview::dataScreenKey(key) || tableview::positionScreenKey(key);
 }
 

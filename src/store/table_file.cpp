@@ -290,9 +290,9 @@ enum class TableSave { WRITTEN, DECLINED, FAILED };
 
 // Writes one open table back to its file: the layout, a record for each non-zero cell, the end mark.
 // On a write or paging failure the new file is discarded and the old one kept.
-TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format) {
+TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format, bool confirm = true) {
     files::FileRec f;
-    if (!files::openWrite(f, name, file_kinds::TABLE.ext, true))
+    if (!files::openWrite(f, name, file_kinds::TABLE.ext, confirm))
         return f.failed ? TableSave::FAILED : TableSave::DECLINED;
     writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
     if (f.failed) {
@@ -400,6 +400,34 @@ void saveTables(DefaultFormat format) {
         }
     }
     if (!unsaved) table_file::clearChanged();
+}
+
+bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm) {
+    table_file::forgetCurrent();
+    dimensions::Registry& r = dimensions::mutableTableRegistry();
+    int entry = dimensions::registerName(name, r);
+    if (entry == 0) return false;
+    Handle h = r.first[entry];
+    if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) return false;
+    TableRecord& t = *arena::at<TableRecord>(h);
+    if (paging::failed()) {
+        store::showMessage("tables cannot be saved");
+        return false;
+    }
+    if (t.foreign) {
+        store::showMessage("warning: foreign table not saved");
+        return false;
+    }
+    if (saveTable(r.name[entry].view(), t, format, confirm) != TableSave::WRITTEN) return false;
+    // The changed flag goes when no other table keeps changes.
+    bool unsaved = false;
+    for (int e = 1; e < r.count; ++e) {
+        Handle other = r.first[e];
+        if (other != dimensions::NOT_LOADED && other != dimensions::LOADING && arena::at<TableRecord>(other)->modified)
+            unsaved = true;
+    }
+    if (!unsaved) table_file::clearChanged();
+    return true;
 }
 
 CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,

@@ -1,5 +1,6 @@
 // Table file census (DB): how many cells a table file holds, read from its records without its
 // dimensions, so that replacing a file with data can say what goes.
+#include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "store/tables.h"
 
@@ -7,7 +8,7 @@ namespace tables {
 
 long storedCellsInFile(std::string_view name) {
     files::FileRec f;
-    if (!files::openRead(f, name, ".tab", false)) return -1;
+    if (!files::openRead(f, name, file_kinds::TABLE.ext, false)) return -1;
     long cells = -1;
     int magic = uint16_t(files::readWord(f));
     if (magic == TAB_MAGIC) files::readWord(f), files::readWord(f), files::readWord(f);

@@ -101,6 +101,10 @@ struct DefaultFormat {
 // header carrying the given default format.
 void saveTables(DefaultFormat format);
 
+// Writes the open table NAME back to its file as dbsave does (with confirm, asking "update file" first; a
+// foreign table is refused with its warning), whether it changed or not. True when the file now holds it.
+[[nodiscard]] bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm);
+
 // How creating a table file ended: ok, or refused; message is the text to show, empty when the user has
 // been told already (a dimension that would not load, a file that could not be written). stringTable:
 // the new table's last dimension holds strings, so that the others are stored by element number and add

@@ -141,7 +141,7 @@ TEST_F(Spread, RefusalsWriteNothing) {
         SCOPED_TRACE(std::string(c.product) + " " + c.month);
         double before = get("TEA", "JAN");
         EXPECT_EQ(spread(c.product, c.month, c.value), c.outcome);
-        if (c.outcome != SpreadOutcome::SPREAD) EXPECT_EQ(get("TEA", "JAN"), before);
+        EXPECT_EQ(get("TEA", "JAN"), before);
     }
 }
 
