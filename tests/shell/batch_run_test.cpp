@@ -173,6 +173,46 @@ TEST_F(BatchRunTest, FormulaMessagesAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(yes.err, "could not find:nowhere\nDo you want to update file: out.csv? - Press Y/N. Y\n");
 }
 
+// Facts into a table and back on the command line; a run's worksheet outlives the dimension worksheets
+// that new elements are made in.
+TEST_F(BatchRunTest, FactFilesConvertAndLoadIntoTables) {
+    writeFile("facts.csv", "region,product,sales\r\nnorth,tea,10\r\nsouth,tea,2.5\r\n");
+    Result made = plexo({"--convert", "facts.csv", "sales.tab"});
+    EXPECT_EQ(made.status, 1);  // the dimensions to make are questions
+    EXPECT_EQ(made.err, "Do you want to make dimension REGION of 2 elements? - Press Y/N. N (no --yes: the run stops)\n"
+                        "--load-facts facts.csv sales: not done\n");
+    made = plexo({"--convert", "facts.csv", "sales.tab", "--yes"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("loaded 2 facts into SALES\n"), std::string::npos) << made.err;
+    Result back = plexo({"--convert", "sales.tab", "out.tsv"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.err, "wrote 2 facts of SALES to out.tsv\n");
+    EXPECT_EQ(file("out.tsv"), "REGION\tPRODUCT\tVALUE\r\nnorth\ttea\t10\r\nsouth\ttea\t2.5\r\n");
+
+    // A worksheet loaded first is there again after a new element was made in a dimension worksheet; a
+    // bad line is reported, the run goes on, and the status tells.
+    writeFile("more.csv", "product,region,sales\r\ntea,east,1\r\ntea,north,x\r\n");
+    writeFile("data.csv", "a,1\r\nb,2\r\n");
+    Result kept = plexo({"--batch", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add", "--save",
+                         "data2.csv", "--save-facts", "sales", "all.csv"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.err.find("Do you want to add 1 element"), std::string::npos) << kept.err;
+    kept = plexo({"--batch", "--yes", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add", "--save",
+                  "data2.csv", "--save-facts", "sales", "all.csv"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.err.find("line 3: no number: x\n"), std::string::npos) << kept.err;
+    EXPECT_EQ(file("data2.csv"), file("data.csv"));
+    EXPECT_EQ(file("all.csv"), "REGION,PRODUCT,VALUE\r\nnorth,tea,10\r\nsouth,tea,2.5\r\neast,tea,1\r\n");
+
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--batch", "--load-facts", "f.txt", "t"},
+                                         {"--batch", "--load-facts", "f.csv"},
+                                         {"--batch", "--add"},
+                                         {"--batch", "--save-facts", "much too long", "f.csv"}}) {
+        Result r = plexo(bad);
+        EXPECT_EQ(r.status, 2) << bad[1];
+    }
+}
+
 TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
     writeFile("m.csv", "Name,Qty\r\nbolt,12\r\nnut,7.5\r\n");
     ASSERT_EQ(plexo({"--convert", "m.csv", "m.wrk"}).status, 0);

@@ -26,6 +26,7 @@
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
+#include "support/answering_backend.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -64,17 +65,6 @@ Bytes numFile(int magic = 1311) {
     return b;
 }
 
-// Answers every message and question with "y", keeping the message line of each.
-struct YesBackend : platform::HeadlessBackend {
-    std::vector<std::string> messages;
-    console::BiosKey readKey() override {
-        std::string row = console::rowText(24);
-        while (!row.empty() && row.back() == ' ') row.pop_back();
-        messages.push_back(row);
-        return HeadlessBackend::readKey();
-    }
-    YesBackend() { setAutoKey({0x15, 'y'}); }
-};
 
 class Tables : public WorksheetTest<YesBackend> {
 protected:
@@ -91,12 +81,7 @@ protected:
         tables::initialiseCellSpace();
         tables::clearMessages();
     }
-    int seen(const std::string& text) const {
-        // The message stands left of the "press any key" notice.
-        int n = 0;
-        for (const std::string& m : backend.messages) n += text::trimRightView(m.substr(0, 58)) == text;
-        return n;
-    }
+    int seen(const std::string& text) const { return backend.seen(text); }
     static std::vector<PString<72>> keys(std::initializer_list<const char*> k) {
         return std::vector<PString<72>>(k.begin(), k.end());
     }
