@@ -4,6 +4,7 @@
 #include "commands/table_view_commands.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "commands/display.h"
 #include "console/messages.h"
@@ -91,10 +92,18 @@ bool dataScreenKey(uint8_t key) {
         case K_LEAVES:
         case K_TOTALS: {
             Listing which = key == K_LEAVES ? Listing::LEAVES : Listing::TOTALS;
-            // Both dimensions take the listing, or, when both have it already, both go back to all.
-            bool both = listing(lineDim) == which && listing(colDim) == which;
+            // Each of the two dimensions that has such elements takes the listing, or, when each has it
+            // already, they go back to all.
+            std::vector<int> dims;
             for (int d : {lineDim, colDim})
-                if (both || listing(d) != which) listOnly(d, which);
+                if (listsAny(d, which)) dims.push_back(d);
+            if (dims.empty()) {
+                console::beep();
+                break;
+            }
+            bool all = std::all_of(dims.begin(), dims.end(), [&](int d) { return listing(d) == which; });
+            for (int d : dims)
+                if (all || listing(d) != which) listOnly(d, which);
             reshapeData();
             break;
         }
@@ -112,8 +121,13 @@ bool positionScreenKey(uint8_t key) {
         case K_OPEN_LINE:
             if (!toggleMembers(col, sheet::cursorLine() - 2)) console::beep();
             break;
-        case K_LEAVES: listOnly(col, Listing::LEAVES); break;
-        case K_TOTALS: listOnly(col, Listing::TOTALS); break;
+        case K_LEAVES:
+        case K_TOTALS: {
+            Listing which = key == K_LEAVES ? Listing::LEAVES : Listing::TOTALS;
+            if (listsAny(col, which)) listOnly(col, which);
+            else console::beep();
+            break;
+        }
         default: return false;
     }
     reshapePosition();

@@ -17,7 +17,8 @@ constexpr uint8_t K_SPREAD = console::K_SHIFT_F1 + 5;      // Shift-F6
 constexpr uint8_t K_WRITE_FACTS = console::K_SHIFT_F1 + 6; // Shift-F7 (the fact files take it)
 
 // The data screen's keys: true when the key was one of them (done, or refused with a beep), the screen
-// then redrawn. The leaves and totals keys list both the lines' and the cols' dimension so.
+// then redrawn. The leaves and totals keys list so each of the lines' and the cols' dimensions that has
+// such elements (when each has that listing already, every element again).
 bool dataScreenKey(uint8_t key);
 // The position screen's: the open key on the element under the cursor, the leaves and totals keys for the
 // cursor col's dimension.

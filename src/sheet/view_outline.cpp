@@ -128,4 +128,11 @@ void listOnly(int d, Listing which) {
 
 Listing listing(int d) { return outline(d).listing; }
 
+bool listsAny(int d, Listing which) {
+    if (!dimensionOf(d)) return false;
+    for (int e = 1; e <= elementCount(d); ++e)
+        if (which == Listing::ALL || calculated(d, e) == (which == Listing::TOTALS)) return true;
+    return false;
+}
+
 }  // namespace tableview

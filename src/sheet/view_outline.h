@@ -33,5 +33,7 @@ int longestShownName(int d);
 // every element again.
 void listOnly(int d, Listing which);
 Listing listing(int d);
+// Dimension d has an element that such a listing lists (LEAVES: a plain one, TOTALS: a calculated one).
+bool listsAny(int d, Listing which);
 
 }  // namespace tableview

@@ -51,7 +51,9 @@ std::vector<int> directMembers(const Dimension& d, int e) {
         int bestLength = 1;
         for (int m : totals) {
             int n = attributes(d, m).units;
-            if (n <= bestLength || n >= length || j + n > length) continue;
+            // A list as long as e's own is e at another scale: it counts when defined before e, so that
+            // of two such elements only the later one opens to the earlier.
+            if (n <= bestLength || n > length || (n == length && m > e) || j + n > length) continue;
             if (repeats(d, e, j, m)) best = m, bestLength = n;
         }
         if (best != 0) members.push_back(best);

@@ -102,9 +102,11 @@ struct Consolidation {
 Consolidation consolidation(const Dimension& d, int e, int j);
 
 // The members of calculated element e one level down, in their order, found again from the flattened
-// lists the file keeps: a run of e's list that is another calculated element's list times one weight
-// (the longest such run, shorter than e's own list) stands for that element, any other entry for its
-// own element. Empty for an element that is not calculated. A member reached twice is listed twice.
+// lists the file keeps: a run of two or more entries of e's list that is another calculated element's
+// list times one weight (the longest such run; one as long as e's whole list only for an element defined
+// before e) stands for that element, any other entry for its own plain element (so a calculated member
+// of a single entry shows as that entry). Empty for an element that is not calculated. A member reached
+// twice is listed twice.
 std::vector<int> directMembers(const Dimension& d, int e);
 
 }  // namespace dimensions

@@ -10,6 +10,7 @@
 #include "base/work_mode.h"
 #include "commands/modify_commands.h"
 #include "sheet/table_view.h"
+#include "sheet/view_outline.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 #include "store/tables.h"
@@ -266,6 +267,40 @@ TEST_F(TableView, HeadingsAndNamesStandApartFromMarksAndLineNumbers) {
     EXPECT_EQ(text(2, 1), " e1   ");
     EXPECT_EQ(text(121, 1), " e120 ");
     EXPECT_DOUBLE_EQ(value(2, 2), 0);
+}
+
+// The places a view lists: only totals, only leaves, a total opened to its members a level deeper; the
+// position screen holds what it lists, and the data screen reads the cells of what it lists.
+TEST_F(TableView, OutlinesListLeavesTotalsAndOpenedMembers) {
+    view("TWO", {"REGION", "PERIOD"});
+    tableview::listOnly(2, tableview::Listing::TOTALS);
+    ASSERT_TRUE(tableview::buildPositionScreen());
+    EXPECT_EQ(text(3, 2), padded("q1", 9));
+    EXPECT_EQ(text(4, 2), "<empty>");
+    ASSERT_TRUE(tableview::setPosition(3, 2));
+    EXPECT_EQ(tables::currentElement(1), 3);  // q1 is held
+    EXPECT_FALSE(tableview::setPosition(4, 2));
+    ASSERT_TRUE(tableview::toggleMembers(2, 1));
+    ASSERT_TRUE(tableview::buildPositionScreen());
+    EXPECT_EQ(text(4, 2), padded("  jan", 9));
+    EXPECT_EQ(text(5, 2), padded("  feb", 9));
+    ASSERT_TRUE(tableview::setPosition(5, 2));
+    EXPECT_EQ(tables::currentElement(1), 2);
+    EXPECT_FALSE(tableview::toggleMembers(2, 2));  // jan has no members
+    // Only the leaves of REGION down the lines of the data screen.
+    tableview::listOnly(1, tableview::Listing::LEAVES);
+    data();
+    EXPECT_EQ(sheet::header().lineCount, 3);
+    EXPECT_EQ(sheet::header().colCount, 4);  // q1, jan, feb
+    ASSERT_TRUE(type(3, 3, "7"));            // west, jan
+    EXPECT_DOUBLE_EQ(value(3, 2), 7);        // west, q1
+    EXPECT_EQ(text(1, 3), heading("jan", 9));
+    // Asking again for the listing in force lists every element again.
+    tableview::listOnly(1, tableview::Listing::LEAVES);
+    ASSERT_TRUE(tableview::reshapeDataScreen());
+    EXPECT_EQ(sheet::header().lineCount, 4);
+    EXPECT_EQ(text(4, 1), padded("total", 6));
+    EXPECT_DOUBLE_EQ(value(4, 2), 7);
 }
 
 TEST_F(TableView, LongNamesAndEmptyDimensionsStayWithinTheWorksheet) {

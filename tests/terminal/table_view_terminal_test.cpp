@@ -82,3 +82,67 @@ TEST_F(TableViewTerminal, FourDimensionViewEditAndLeave) {
     type("y");
     ASSERT_TRUE(waitRowStart(24, "     PICK OPTION")) << tmux.screenText();
 }
+
+// Drilling down nested totals: MONTHS down the lines listed as its totals only, YEAR opened to its
+// quarters, Q1 opened to its months, YEAR closed with all under it, and every element listed again.
+TEST_F(TableViewTerminal, DrillDownIntoNestedTotals) {
+    std::string d = scratch.path() + "/";
+    writeFile(d + "PRODUCT.dix", dixFile({{"nuts", 'n'}, {"bolts", 'n'}}));
+    writeFile(d + "MONTHS.dix", dixFile({{"JAN", 'n'},
+                                         {"FEB", 'n'},
+                                         {"MAR", 'n'},
+                                         {"Q1", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
+                                         {"APR", 'n'},
+                                         {"MAY", 'n'},
+                                         {"Q2", 'c', 0, {{4, 1.0}, {5, 1.0}}},
+                                         {"YEAR", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {4, 1.0}, {5, 1.0}}}}));
+    // nuts holds 1 to 5 in JAN to MAY, bolts ten times as much.
+    Bytes t;
+    w16(t, 1311), w16(t, 9), w16(t, 1), w16(t, 0);
+    wName(t, "PRODUCT"), w16(t, 2), wName(t, "MONTHS"), w16(t, 5), wName(t, "");
+    wName(t, "nuts"), w16(t, 1), w16(t, 1), wName(t, "bolts"), w16(t, 2), w16(t, 1), wName(t, "");
+    const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY"};
+    for (int m = 0; m < 5; ++m) wName(t, months[m]), w16(t, m + 1), w16(t, 1);
+    wName(t, ""), wName(t, "");
+    for (int p = 1; p <= 2; ++p)
+        for (int m = 1; m <= 5; ++m) {
+            if (m == 1) w16(t, 1), w16(t, p), w16(t, 1);
+            else w16(t, 2), w16(t, m);
+            wReal(t, p == 1 ? m : 10 * m);
+        }
+    w16(t, -1);
+    writeFile(d + "T.tab", t);
+
+    keys({"F2", "F1"}, 25, "view .TAB file: ");
+    type("T");
+    keys({"Enter"}, 24, "TABLE: T");
+    move("Right");
+    keys({"F3"}, 3, "2   *COL*  " + MARK + " *LIN*  ");  // MONTHS down the lines
+    keys({"F1"}, 24, "*COL* *LIN* ");
+    EXPECT_EQ(row(9), "8  Q2          9       90");
+    EXPECT_EQ(row(10), "9  YEAR       15      150");
+    // Only the totals.
+    keys({"S-F5"}, 3, "2  Q1          6       60");
+    EXPECT_EQ(row(4), "3  Q2          9       90");
+    EXPECT_EQ(row(5), "4  YEAR       15      150");
+    EXPECT_EQ(row(6), "");
+    // YEAR opened: its quarters under it; then Q1 opened: its months under it, a level deeper.
+    move("Down");
+    move("Down");
+    keys({"S-F2"}, 6, "5    Q1        6       60");
+    EXPECT_EQ(row(7), "6    Q2        9       90");
+    move("Down");
+    keys({"S-F2"}, 7, "6      JAN        1       10");
+    EXPECT_EQ(row(9), "8      MAR        3       30");
+    EXPECT_EQ(row(10), "9    Q2           9       90");
+    // YEAR closed: all that was open under it goes.
+    move("Up");
+    keys({"S-F2"}, 6, "");
+    EXPECT_EQ(row(5), "4  YEAR       15      150");
+    // Every element again, in the file's order.
+    keys({"S-F5"}, 3, "2  JAN         1       10");
+    EXPECT_EQ(row(10), "9  YEAR       15      150");
+
+    keys({"Escape"}, 24, "TABLE: T");
+    keys({"Escape"}, 24, "     PICK OPTION");
+}
