@@ -36,8 +36,10 @@ void freshTurn() {
     tables::initialiseCellSpace();
 }
 
-// A private directory holding ITEMS161.dix, the empty table FACTS.tab over it three times and the fact
-// file cube.csv with a value for every cell; every question answered yes.
+// A private directory holding ITEMS161.dix and the fact file cube.csv with a value for every cell of
+// ITEMS161 x ITEMS161 x ITEMS161. The file layer's "update file" is not installed here (it answers no), so
+// each run starts without the files it writes: the load makes FACTS.tab afresh (an empty table file, as
+// create writes it) and saves it.
 struct FactFile {
     bench_support::Setup setup{ARENA};
     bench_support::ScratchDir dir{"plexo-fact-file"};
@@ -47,8 +49,6 @@ struct FactFile {
         setup.backend.setAutoKey(console::BiosKey{0x15, 'y'});
         std::filesystem::current_path(dir.path);
         bench_support::writeFile("ITEMS161.dix", bench_support::numberedDimension(N, itemName, true));
-        bench_support::writeFile("FACTS.tab",
-                                 bench_support::emptyTable({{"ITEMS161", N}, {"ITEMS161", N}, {"ITEMS161", N}}));
         std::ofstream out("cube.csv", std::ios::binary);
         out << "ITEMS161,ITEMS161,ITEMS161,VALUE\r\n";
         std::string line;
@@ -80,6 +80,7 @@ void BM_FactFileLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         freshTurn();
+        std::filesystem::remove("FACTS.tab");
         state.ResumeTiming();
         ok = ok && interchange::loadFacts("cube", ".csv", "FACTS", interchange::FactLoad{});
     }
@@ -96,12 +97,14 @@ void BM_FactFileWrite(benchmark::State& state) {
     FactFile& f = factFile();
     if (!f.ok) return state.SkipWithError("fact file not made");
     freshTurn();
+    std::filesystem::remove("FACTS.tab");
     if (!interchange::loadFacts("cube", ".csv", "FACTS", interchange::FactLoad{}))
         return state.SkipWithError("facts not loaded");
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
         freshTurn();
+        std::filesystem::remove("out.csv");
         ok = ok && tables::openTable("FACTS");
         state.ResumeTiming();
         ok = ok && interchange::saveTableFacts("FACTS", "out", ".csv");
