@@ -23,18 +23,9 @@ namespace {
 constexpr int N = 161;
 constexpr size_t ARENA = size_t(96) << 20;
 
-std::string itemName(int i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "f%03d", i);
-    return name;
-}
+using bench_support::itemName;
 
-void freshTurn() {
-    arena::initArena(ARENA);
-    paging::initialise();
-    dimensions::initialiseRegistries();
-    tables::initialiseCellSpace();
-}
+void freshTurn() { bench_support::freshTurn(ARENA); }
 
 // A private directory holding ITEMS161.dix and the fact file cube.csv with a value for every cell of
 // ITEMS161 x ITEMS161 x ITEMS161. The file layer's "update file" is not installed here (it answers no), so

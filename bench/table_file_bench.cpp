@@ -21,18 +21,9 @@ constexpr int N = 161;
 constexpr size_t ARENA = size_t(96) << 20;
 
 // ITEMS161.dix: f000..f160 ("n") and "all" ("c", weight 1 each).
-std::string itemName(int i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "f%03d", i);
-    return name;
-}
+using bench_support::itemName;
 
-void freshTurn() {
-    arena::initArena(ARENA);
-    paging::initialise();
-    dimensions::initialiseRegistries();
-    tables::initialiseCellSpace();
-}
+void freshTurn() { bench_support::freshTurn(ARENA); }
 
 // A private directory holding ITEMS161.dix and CUBE.tab with every cell set (saved by Plexo), the
 // benchmark's working directory while it runs.

@@ -1,16 +1,36 @@
 // What the table benchmarks read: dimension files of numbered elements and empty table files over them.
 // The dimension bytes come from the tests' fixture writer.
 #pragma once
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/arena.h"
+#include "store/dimensions.h"
+#include "store/paging_store.h"
+#include "store/tables.h"
 #include "support/table_files.h"
 
 namespace bench_support {
 
 using testing_support::table_files::Bytes;
+
+// The element names of the 161-element dimension ITEMS161 of the big-table benchmarks: f000 .. f160.
+inline std::string itemName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    return name;
+}
+
+// A new turn of the main loop on a fresh arena of that size: empty registries, cell space and pages.
+inline void freshTurn(size_t arenaBytes) {
+    arena::initArena(arenaBytes);
+    paging::initialise();
+    dimensions::initialiseRegistries();
+    tables::initialiseCellSpace();
+}
 using testing_support::table_files::writeFile;
 
 // A dimension of `count` number elements named name(0) .. name(count - 1); with `total`, a calculated

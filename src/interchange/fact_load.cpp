@@ -213,17 +213,21 @@ bool loadDimensions(Load& load) {
     return true;
 }
 
+// The next record of either pass; a record too long ends the reading with its message.
+FactReader::Next nextRecord(FactReader& reader) {
+    FactReader::Next n = reader.next();
+    if (n == FactReader::Next::TOO_LONG)
+        console::showMessage("line " + std::to_string(reader.record() + 1) + ": longer than 64 KB");
+    return n;
+}
+
 // The first pass: the names each dimension's col holds that its dimension does not know.
 bool collectNewNames(std::string_view name, std::string_view ext, Load& load) {
     FactReader reader;
     if (!reader.open(name, ext)) return false;
     (void)reader.next();  // the header, read before
     for (;;) {
-        FactReader::Next n = reader.next();
-        if (n == FactReader::Next::TOO_LONG) {
-            console::showMessage("line " + std::to_string(reader.record() + 1) + ": longer than 64 KB");
-            return false;
-        }
+        FactReader::Next n = nextRecord(reader);
         if (n != FactReader::Next::RECORD) return n == FactReader::Next::END;
         const std::vector<DelimitedField>& f = reader.fields();
         if (int(f.size()) != load.fieldCount) continue;
@@ -287,11 +291,7 @@ bool storeFacts(std::string_view name, std::string_view ext, Load& load, const F
     const int k = int(load.columns.size());
     int elements[dimensions::SLOTS];
     for (;;) {
-        FactReader::Next n = reader.next();
-        if (n == FactReader::Next::TOO_LONG) {
-            console::showMessage("line " + std::to_string(reader.record() + 1) + ": longer than 64 KB");
-            return false;
-        }
+        FactReader::Next n = nextRecord(reader);
         if (n != FactReader::Next::RECORD) return n == FactReader::Next::END;
         const long record = reader.record();
         if (record % CHECK_EVERY == 0 && !console::checkInterrupt()) return false;
