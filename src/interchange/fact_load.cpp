@@ -13,6 +13,7 @@
 #include "base/cp437.h"
 #include "base/file_kinds.h"
 #include "base/pstring.h"
+#include "commands/display.h"
 #include "console/messages.h"
 #include "files/file_rec.h"
 #include "formula/recalculation.h"
@@ -112,30 +113,36 @@ bool fileExists(std::string_view name, std::string_view ext) {
 class KeptWorksheet {
 public:
     bool keep() {
+        kept_ = true;
+        fileName_ = sheet::header().fileName.str();
+        changed_ = sheet::header().changed;
         int line = 1, col = 0;
-        if (!sheet::nextNonEmptyCell(line, col) && !sheet::header().changed) return true;
+        if (!sheet::nextNonEmptyCell(line, col) && !changed_) return true;  // comes back as a new one
         char dir[] = "/tmp/plexo-facts-XXXXXX";
         if (::mkdtemp(dir) == nullptr) return false;
         dir_ = dir;
-        fileName_ = sheet::header().fileName.str();
-        changed_ = sheet::header().changed;
         return sheet::saveWorksheet(dir_ + "/sheet", file_kinds::WORKSHEET.ext);
     }
     void restore() {
-        if (dir_.empty()) return;
-        if (sheet::readWorksheet(dir_ + "/sheet", file_kinds::WORKSHEET.ext)) {
+        if (!kept_) return;
+        kept_ = false;
+        if (dir_.empty()) {
+            (void)sheet::createNewWorksheet();  // an empty one, as at the run's start; no room has been told
+        } else if (sheet::readWorksheet(dir_ + "/sheet", file_kinds::WORKSHEET.ext)) {
             sheet::rebuildNamesIndex();
             (void)formula::recalculateAfterLoad();  // memory running low leaves RECALC on, and says so
         }
+        sheet::resetWindows(1, 1);
         sheet::setFileName(fileName_);
         sheet::setChanged(changed_);
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
         dir_.clear();
     }
     ~KeptWorksheet() { restore(); }
 
 private:
+    bool kept_ = false;
     std::string dir_;
     std::string fileName_;
     bool changed_ = false;
@@ -241,18 +248,33 @@ bool collectNewNames(std::string_view name, std::string_view ext, Load& load) {
 // that has been shown); changed tells whether any dimension file was written.
 bool settleDimensions(Load& load, const FactLoad& how, bool& changed) {
     changed = false;
-    std::vector<Column*> toWrite;
+    // A dimension the header names twice (a table over it twice) is one dimension: its cols' new names
+    // are asked for and added together.
+    struct Change {
+        Column* first;
+        std::vector<std::string> names;
+    };
+    std::vector<Change> changes;
     for (Column& c : load.columns) {
+        Change* same = nullptr;
+        for (Change& ch : changes)
+            if (ch.first->dimension == c.dimension) same = &ch;
+        if (!same) {
+            changes.push_back(Change{&c, c.newNames});
+            continue;
+        }
+        for (const std::string& n : c.newNames)
+            if (same->first->newKeys.emplace(text::normaliseName(n), -1).second) same->names.push_back(n);
+    }
+    std::vector<Change*> toWrite;
+    for (Change& ch : changes) {
+        const Column& c = *ch.first;
+        std::string count = std::to_string(ch.names.size()) + (ch.names.size() == 1 ? " element" : " elements");
         if (!c.hasFile) {
-            if (!console::askYesNo("make dimension " + c.dimension + " of " + std::to_string(c.newNames.size()) +
-                                   (c.newNames.size() == 1 ? " element" : " elements")))
-                return false;
-            toWrite.push_back(&c);
-        } else if (!c.newNames.empty()) {
-            if (console::askYesNo("add " + std::to_string(c.newNames.size()) +
-                                  (c.newNames.size() == 1 ? " element to dimension " : " elements to dimension ") +
-                                  c.dimension))
-                toWrite.push_back(&c);
+            if (!console::askYesNo("make dimension " + c.dimension + " of " + count)) return false;
+            toWrite.push_back(&ch);
+        } else if (!ch.names.empty()) {
+            if (console::askYesNo("add " + count + " to dimension " + c.dimension)) toWrite.push_back(&ch);
         }
     }
     if (toWrite.empty()) return true;
@@ -264,8 +286,8 @@ bool settleDimensions(Load& load, const FactLoad& how, bool& changed) {
     }
     KeptWorksheet kept;
     if (how.keepWorksheet && !kept.keep()) return false;
-    for (Column* c : toWrite) {
-        sheet::CompileOutcome done = sheet::addDimensionElements(c->dimension, c->newNames, !c->hasFile);
+    for (Change* ch : toWrite) {
+        sheet::CompileOutcome done = sheet::addDimensionElements(ch->first->dimension, ch->names, !ch->first->hasFile);
         if (!done.ok) {
             if (!done.message.empty()) console::showMessage(done.message);
             return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_kinds.h"
 #include "interchange/delimited_records.h"
 #include "interchange/fact_file.h"
 #include "sheet/dimension_compiler.h"
@@ -64,7 +65,7 @@ protected:
         for (size_t l = 0; l < lines.size(); ++l)
             for (size_t c = 0; c < lines[l].size(); ++c)
                 if (!lines[l][c].empty()) putText(int(l) + 1, int(c) + 1, lines[l][c]);
-        ASSERT_TRUE(sheet::saveWorksheet(name, sheet::DIMENSION_WORKSHEET_EXT));
+        ASSERT_TRUE(sheet::saveWorksheet(name, file_kinds::DIMENSION_WORKSHEET.ext));
         ASSERT_TRUE(sheet::compileDimension(name).ok);
     }
     ScratchDir scratch;
@@ -116,6 +117,23 @@ TEST_F(Facts, DimensionsAreMadeFromAFileAndTablesRoundTripThroughFacts) {
     EXPECT_EQ(readAll("again.tsv"), readAll("out.tsv"));
 }
 
+// A table over one dimension twice: the names of both its cols make the dimension, asked for once.
+TEST_F(Facts, ADimensionNamedTwiceIsMadeOnceFromBothItsCols) {
+    writeAll("pairs.csv", "city,city,km\nparis,rome,1100\nrome,oslo,2000\n");
+    ASSERT_TRUE(load("pairs", "routes"));
+    EXPECT_EQ(backend.asked("make dimension CITY of 3 elements"), 1);
+    newTurn();
+    EXPECT_EQ(element("CITY", 3), "oslo");
+    EXPECT_EQ(cell("routes", {"rome", "oslo"}), 2000);
+    writeAll("more.csv", "city,city,km\nlima,paris,10000\nparis,quito,9000\n");
+    backend.messages.clear();
+    ASSERT_TRUE(load("more", "routes"));
+    EXPECT_EQ(backend.asked("add 2 elements to dimension CITY"), 1);
+    newTurn();
+    EXPECT_EQ(cell("routes", {"paris", "quito"}), 9000);
+    EXPECT_EQ(cell("routes", {"paris", "rome"}), 1100);
+}
+
 TEST_F(Facts, NewNamesGoAtTheEndAndCalculatedElementsTakeNoFacts) {
     makeDimension("REGION", {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
     newTurn();
@@ -130,7 +148,7 @@ TEST_F(Facts, NewNamesGoAtTheEndAndCalculatedElementsTakeNoFacts) {
     EXPECT_EQ(cell("sales", {"jan", "north"}), 2);
     EXPECT_EQ(cell("sales", {"jan", "total"}), 1);  // still east + west
     // The dimension worksheet took the element after its last line, as if typed there.
-    ASSERT_TRUE(sheet::readWorksheet("REGION", sheet::DIMENSION_WORKSHEET_EXT));
+    ASSERT_TRUE(sheet::readWorksheet("REGION", file_kinds::DIMENSION_WORKSHEET.ext));
     EXPECT_EQ(textAt(6, 1), "n");
     EXPECT_EQ(textAt(6, 2), "north");
     EXPECT_EQ(textAt(5, 2), "west");
