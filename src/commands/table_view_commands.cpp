@@ -1,11 +1,11 @@
 // Table view commands (TB): opening and closing totals, leaves and totals only, and spreading onto a
 // total, on a table view's screens.
-#include "base/cell_flags.h"
 #include "commands/table_view_commands.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "commands/display.h"
 #include "console/messages.h"
 #include "console/prompt.h"

@@ -1,9 +1,9 @@
 // Dimension extension (DB): the new element lines written into the dimension worksheet, saved and
 // compiled.
-#include "base/cell_flags.h"
-#include "base/file_kinds.h"
 #include "sheet/dimension_extension.h"
 
+#include "base/cell_flags.h"
+#include "base/file_kinds.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 

@@ -1,6 +1,5 @@
 // Table facts (DB): many cells stored by their elements, the stored cells walked, a table's header read
 // and one table saved.
-#include "base/file_kinds.h"
 #include "store/table_facts.h"
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "store/paging_store.h"
 #include "store/tables_internal.h"
