@@ -101,7 +101,8 @@ void BM_FactFileWrite(benchmark::State& state) {
         ok = ok && interchange::saveTableFacts("FACTS", "out", ".csv");
     }
     if (!ok) return state.SkipWithError("facts not written");
-    if (std::system("cmp -s cube.csv out.csv") != 0) state.SkipWithError("written facts differ");  // same header
+    if (std::system("cmp -s cube.csv out.csv") != 0)
+        state.SkipWithError("written facts differ");  // same header
     setBytes(state);
 }
 BENCHMARK(BM_FactFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

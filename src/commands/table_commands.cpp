@@ -35,8 +35,9 @@ void createTable() {
     // The file layer's "update file" says only that a file is replaced: with data in it, say what goes.
     long cells = storedCellsInFile(fileName.view());
     if (cells > 0) {
-        std::string question = "replace " + std::string(text::trimRightView(fileName.view())) + ".tab and lose its " +
-                               std::to_string(cells) + (cells == 1 ? " stored cell" : " stored cells");
+        std::string question = "replace " + std::string(text::trimRightView(fileName.view())) +
+                               ".tab and lose its " + std::to_string(cells) +
+                               (cells == 1 ? " stored cell" : " stored cells");
         if (!console::askYesNo(question)) return;
     }
     const sheet::Header& h = sheet::header();

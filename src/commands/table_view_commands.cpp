@@ -36,7 +36,8 @@ int shownDecimals() {
 void spreadCommand() {
     int line = sheet::cursorLine(), col = sheet::cursorCol();
     sheet::loadCellAt(line, col);
-    if (line < 2 || col < 2 || sheet::reg().curEmpty || sheet::reg().curFlags != cell_flags::COMPUTED_NUMBER) {
+    if (line < 2 || col < 2 || sheet::reg().curEmpty ||
+        sheet::reg().curFlags != cell_flags::COMPUTED_NUMBER) {
         console::beep();  // plain cells take the value typed into them
         return;
     }

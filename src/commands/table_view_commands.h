@@ -9,12 +9,12 @@
 
 namespace tableview {
 
-constexpr uint8_t K_OPEN_LINE = console::K_SHIFT_F1 + 1;   // Shift-F2
-constexpr uint8_t K_OPEN_COL = console::K_SHIFT_F1 + 2;    // Shift-F3
-constexpr uint8_t K_LEAVES = console::K_SHIFT_F1 + 3;      // Shift-F4
-constexpr uint8_t K_TOTALS = console::K_SHIFT_F1 + 4;      // Shift-F5
-constexpr uint8_t K_SPREAD = console::K_SHIFT_F1 + 5;      // Shift-F6
-constexpr uint8_t K_WRITE_FACTS = console::K_SHIFT_F1 + 6; // Shift-F7 (the fact files take it)
+constexpr uint8_t K_OPEN_LINE = console::K_SHIFT_F1 + 1;    // Shift-F2
+constexpr uint8_t K_OPEN_COL = console::K_SHIFT_F1 + 2;     // Shift-F3
+constexpr uint8_t K_LEAVES = console::K_SHIFT_F1 + 3;       // Shift-F4
+constexpr uint8_t K_TOTALS = console::K_SHIFT_F1 + 4;       // Shift-F5
+constexpr uint8_t K_SPREAD = console::K_SHIFT_F1 + 5;       // Shift-F6
+constexpr uint8_t K_WRITE_FACTS = console::K_SHIFT_F1 + 6;  // Shift-F7 (the fact files take it)
 
 // The data screen's keys: true when the key was one of them (done, or refused with a beep), the screen
 // then redrawn. The leaves and totals keys list so each of the lines' and the cols' dimensions that has

@@ -70,7 +70,8 @@ std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator) {
     std::vector<CsvRecord> records;
     forEachRecord(bytes, separator, [&](const std::vector<DelimitedField>& fields) {
         CsvRecord record;
-        for (const DelimitedField& f : fields) record.push_back(CsvField{text::utf8TextToCp437(f.text), f.quoted});
+        for (const DelimitedField& f : fields)
+            record.push_back(CsvField{text::utf8TextToCp437(f.text), f.quoted});
         records.push_back(std::move(record));
     });
     return records;

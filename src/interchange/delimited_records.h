@@ -34,8 +34,8 @@ public:
 private:
     char separator_;
     std::vector<DelimitedField> fields_;
-    std::string quoted_;           // the texts of the record's quoted fields, one after another
-    std::vector<size_t> ends_;     // where each field ends in quoted_ (quoted fields only)
+    std::string quoted_;        // the texts of the record's quoted fields, one after another
+    std::vector<size_t> ends_;  // where each field ends in quoted_ (quoted fields only)
 };
 
 // A whole text's records, each a list of its fields' texts (as in the file) with their quoted flags.

@@ -22,7 +22,8 @@ struct FactLoad {
 
 // Loads name + ext into the table (made when it has no file), then saves the table, asking "update file"
 // as dbsave does. False when nothing was saved: the reason has been shown, or the user said no.
-[[nodiscard]] bool loadFacts(std::string_view name, std::string_view ext, std::string_view table, const FactLoad& how);
+[[nodiscard]] bool loadFacts(std::string_view name, std::string_view ext, std::string_view table,
+                             const FactLoad& how);
 
 // Writes the table's stored cells as name + ext (asking "update file" when it exists). False after the
 // reason was shown, or on no.

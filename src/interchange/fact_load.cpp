@@ -159,7 +159,8 @@ struct Load {
     long rejected = 0;
 
     void reject(long record, const std::string& why) {
-        if (++rejected <= REPORTED_LINES) console::showReport("line " + std::to_string(record) + ": " + why, true);
+        if (++rejected <= REPORTED_LINES)
+            console::showReport("line " + std::to_string(record) + ": " + why, true);
     }
 };
 
@@ -190,8 +191,8 @@ bool readHeader(FactReader& reader, Load& load, bool& tableExists) {
         }
         order.assign(named.begin(), named.begin() + dims);
     } else if (int(order.size()) != dims) {
-        console::showMessage(load.file + " names " + std::to_string(dims) + " dimensions, " + load.table + " has " +
-                             std::to_string(order.size()));
+        console::showMessage(load.file + " names " + std::to_string(dims) + " dimensions, " + load.table +
+                             " has " + std::to_string(order.size()));
         return false;
     }
     std::vector<bool> used(size_t(dims), false);
@@ -269,7 +270,8 @@ bool settleDimensions(Load& load, const FactLoad& how, bool& changed) {
     std::vector<Change*> toWrite;
     for (Change& ch : changes) {
         const Column& c = *ch.first;
-        std::string count = std::to_string(ch.names.size()) + (ch.names.size() == 1 ? " element" : " elements");
+        std::string count =
+            std::to_string(ch.names.size()) + (ch.names.size() == 1 ? " element" : " elements");
         if (!c.hasFile) {
             if (!console::askYesNo("make dimension " + c.dimension + " of " + count)) return false;
             toWrite.push_back(&ch);
@@ -287,7 +289,8 @@ bool settleDimensions(Load& load, const FactLoad& how, bool& changed) {
     KeptWorksheet kept;
     if (how.keepWorksheet && !kept.keep()) return false;
     for (Change* ch : toWrite) {
-        sheet::CompileOutcome done = sheet::addDimensionElements(ch->first->dimension, ch->names, !ch->first->hasFile);
+        sheet::CompileOutcome done =
+            sheet::addDimensionElements(ch->first->dimension, ch->names, !ch->first->hasFile);
         if (!done.ok) {
             if (!done.message.empty()) console::showMessage(done.message);
             return false;
@@ -319,7 +322,8 @@ bool storeFacts(std::string_view name, std::string_view ext, Load& load, const F
         if (record % CHECK_EVERY == 0 && !console::checkInterrupt()) return false;
         const std::vector<DelimitedField>& f = reader.fields();
         if (int(f.size()) != load.fieldCount) {
-            load.reject(record, std::to_string(f.size()) + " fields, the header has " + std::to_string(load.fieldCount));
+            load.reject(record, std::to_string(f.size()) + " fields, the header has " +
+                                    std::to_string(load.fieldCount));
             continue;
         }
         bool named = true;
@@ -332,8 +336,9 @@ bool storeFacts(std::string_view name, std::string_view ext, Load& load, const F
                 continue;
             }
             named = false;
-            load.reject(record, e == BAD_NAME ? "no element name of " + c.dimension + ": \"" + shown(raw) + "\""
-                                              : shown(raw) + " is no element of " + c.dimension);
+            load.reject(record, e == BAD_NAME
+                                    ? "no element name of " + c.dimension + ": \"" + shown(raw) + "\""
+                                    : shown(raw) + " is no element of " + c.dimension);
         }
         if (!named) continue;
         std::string_view value = f[size_t(load.valueField)].text;
@@ -350,7 +355,9 @@ bool storeFacts(std::string_view name, std::string_view ext, Load& load, const F
         }
         switch (stored) {
             case tables::FactOutcome::STORED: ++load.loaded; break;
-            case tables::FactOutcome::CALCULATED: load.reject(record, "a calculated element: nothing stored"); break;
+            case tables::FactOutcome::CALCULATED:
+                load.reject(record, "a calculated element: nothing stored");
+                break;
             case tables::FactOutcome::WRONG_KIND: load.reject(record, "no number"); break;
             case tables::FactOutcome::NO_TABLE: return false;  // the paging store has told why
         }
@@ -381,8 +388,8 @@ bool loadFacts(std::string_view name, std::string_view ext, std::string_view tab
         std::vector<PString<8>> names;
         for (const Column& c : load.columns) names.push_back(PString<8>(c.dimension));
         const sheet::Header& h = sheet::header();
-        tables::CreateOutcome made =
-            tables::createTableFile(load.table, names.data(), int(names.size()), {h.defaultFormatKind, h.defaultDecimals});
+        tables::CreateOutcome made = tables::createTableFile(load.table, names.data(), int(names.size()),
+                                                             {h.defaultFormatKind, h.defaultDecimals});
         if (!made.ok) {
             if (!made.message.empty()) console::showMessage(made.message);
             return false;
@@ -394,11 +401,13 @@ bool loadFacts(std::string_view name, std::string_view ext, std::string_view tab
     if (!storeFacts(name, ext, load, how)) return false;
     const sheet::Header& h = sheet::header();
     // A table made just now for the facts is written without asking again.
-    if (!tables::saveNamedTable(load.table, {h.defaultFormatKind, h.defaultDecimals}, tableExists)) return false;
-    std::string done = "loaded " + std::to_string(load.loaded) + (load.loaded == 1 ? " fact into " : " facts into ") +
-                       load.table;
+    if (!tables::saveNamedTable(load.table, {h.defaultFormatKind, h.defaultDecimals}, tableExists))
+        return false;
+    std::string done = "loaded " + std::to_string(load.loaded) +
+                       (load.loaded == 1 ? " fact into " : " facts into ") + load.table;
     if (load.rejected > 0)
-        done += ", " + std::to_string(load.rejected) + (load.rejected == 1 ? " line" : " lines") + " left out";
+        done +=
+            ", " + std::to_string(load.rejected) + (load.rejected == 1 ? " line" : " lines") + " left out";
     console::showReport(done, load.rejected > 0);
     return true;
 }

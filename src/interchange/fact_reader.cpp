@@ -60,7 +60,8 @@ FactReader::Next FactReader::next() {
     for (;;) {
         std::string_view bytes(buffer_.data(), end_);
         size_t before = pos_;
-        RecordSplitter::Step step = started_ ? splitter_.next(bytes, pos_, atEnd_) : RecordSplitter::Step::NEED_MORE;
+        RecordSplitter::Step step =
+            started_ ? splitter_.next(bytes, pos_, atEnd_) : RecordSplitter::Step::NEED_MORE;
         if (step == RecordSplitter::Step::END) return Next::END;
         if (step == RecordSplitter::Step::RECORD) {
             ++record_;

@@ -33,8 +33,8 @@ public:
             field(dimensions::header(dim).name.view());
             fields_[d].assign(size_t(dimensions::elementCount(dim)) + 1, std::string());
             for (int e = 1; e <= dimensions::elementCount(dim); ++e) {
-                appendCsvField(fields_[d][size_t(e)], CsvField{std::string(dimensions::elementName(dim, e)), true},
-                               separator_);
+                appendCsvField(fields_[d][size_t(e)],
+                               CsvField{std::string(dimensions::elementName(dim, e)), true}, separator_);
                 fields_[d][size_t(e)].push_back(separator_);
             }
         }
@@ -95,8 +95,9 @@ bool saveTableFacts(std::string_view table, std::string_view name, std::string_v
         if (!out.failed()) out.fact(elements, number, text, isText);
     });
     if (!out.commit()) return false;
-    console::showReport("wrote " + std::to_string(out.count()) + (out.count() == 1 ? " fact of " : " facts of ") +
-                            tableName + " to " + fileShown(name, ext),
+    console::showReport("wrote " + std::to_string(out.count()) +
+                            (out.count() == 1 ? " fact of " : " facts of ") + tableName + " to " +
+                            fileShown(name, ext),
                         false);
     return true;
 }
@@ -122,8 +123,8 @@ bool saveViewFacts(std::string_view name, std::string_view ext) {
         }
     }
     if (!out.commit()) return false;
-    console::showReport("wrote " + std::to_string(out.count()) + (out.count() == 1 ? " fact to " : " facts to ") +
-                            fileShown(name, ext),
+    console::showReport("wrote " + std::to_string(out.count()) +
+                            (out.count() == 1 ? " fact to " : " facts to ") + fileShown(name, ext),
                         false);
     return true;
 }

@@ -16,7 +16,7 @@ namespace sheet {
 // Adds the elements (names of at most 72 characters, none an element already) to the dimension name;
 // with fresh, the dimension is made (its NAME.diw is not read). On a fault, the outcome's message is the
 // text to show (empty when the user has been told: a file that would not load or save).
-[[nodiscard]] CompileOutcome addDimensionElements(std::string_view name, const std::vector<std::string>& elements,
-                                                  bool fresh);
+[[nodiscard]] CompileOutcome addDimensionElements(std::string_view name,
+                                                  const std::vector<std::string>& elements, bool fresh);
 
 }  // namespace sheet

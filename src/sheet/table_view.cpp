@@ -217,7 +217,8 @@ bool setDataWidths() {
     PLEXO_ASSERT(t);
     int n = t->dimCount;
     const dimensions::Dimension& last = dim(n);
-    int first = capped(std::max(longestName(view.lineDim), longestShownName(view.lineDim)) + 1 + firstColLead());
+    int first =
+        capped(std::max(longestName(view.lineDim), longestShownName(view.lineDim)) + 1 + firstColLead());
     int minimum = t->minColumnWidth;
     // A heading's last place is its closing mark: a name as long as the col would lose its last letter.
     int names = longestName(view.colDim) + 1;

@@ -233,7 +233,8 @@ bool runStep(const BatchStep& step) {
             how.keepWorksheet = true;
             return interchange::loadFacts(step.file, step.fileKind->ext, step.label, how);
         }
-        case StepKind::SAVE_FACTS: return interchange::saveTableFacts(step.label, step.file, step.fileKind->ext);
+        case StepKind::SAVE_FACTS:
+            return interchange::saveTableFacts(step.label, step.file, step.fileKind->ext);
     }
     return false;
 }
@@ -260,8 +261,10 @@ std::string stepName(const BatchStep& step) {
         case StepKind::MACRO: return "--macro " + step.label;
         case StepKind::RECALC: return "--recalc";
         case StepKind::DBSAVE: return "--dbsave";
-        case StepKind::LOAD_FACTS: return "--load-facts " + step.file + std::string(step.fileKind->ext) + " " + step.label;
-        case StepKind::SAVE_FACTS: return "--save-facts " + step.label + " " + step.file + std::string(step.fileKind->ext);
+        case StepKind::LOAD_FACTS:
+            return "--load-facts " + step.file + std::string(step.fileKind->ext) + " " + step.label;
+        case StepKind::SAVE_FACTS:
+            return "--save-facts " + step.label + " " + step.file + std::string(step.fileKind->ext);
     }
     return "";
 }

@@ -152,7 +152,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         // Between a fact file and a table: the facts loaded into the table, or the table's written.
         const file_kinds::FileKind* in = file_kinds::byExtension(extensionOf(args[1]));
         const file_kinds::FileKind* out = file_kinds::byExtension(extensionOf(args[2]));
-        auto facts = [](const file_kinds::FileKind* k) { return k == &file_kinds::CSV || k == &file_kinds::TSV; };
+        auto facts = [](const file_kinds::FileKind* k) {
+            return k == &file_kinds::CSV || k == &file_kinds::TSV;
+        };
         if (out == &file_kinds::TABLE && facts(in)) {
             load.kind = StepKind::LOAD_FACTS;
             if (!factStep("--convert", args[1], args[2], load, error)) return usageError(error);
@@ -270,7 +272,8 @@ std::string usageText() {
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "\n"
            "--convert IN OUT is --batch --load IN --recalc --save OUT; between a fact file and a table\n"
-           "(--convert facts.csv sales.tab, --convert sales.tab facts.csv) it is --load-facts or --save-facts.\n"
+           "(--convert facts.csv sales.tab, --convert sales.tab facts.csv) it is --load-facts or "
+           "--save-facts.\n"
            "\n"
            "Every message goes to standard error, one line each. Exit status: 0 when every step was done,\n"
            "1 when a step ended with an error message or a question it could not answer, 2 for a wrong\n"

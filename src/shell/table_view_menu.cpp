@@ -84,7 +84,8 @@ bool tableViewMenu() {
     if (!tables::openTable(text::normaliseName(answer->name.view())) || !tableview::begin()) return false;
     // Its string dimension makes the other dimensions' calculated elements plain stored cells.
     if (const tables::TableRecord* t = tables::currentTable(); t->stringTable)
-        console::showMessage(tables::stringTableNotice(dimensions::header(t->dims[t->dimCount - 1]).name.view()));
+        console::showMessage(
+            tables::stringTableNotice(dimensions::header(t->dims[t->dimCount - 1]).name.view()));
     if (!showPositionScreen()) return false;
     sheet::resetWindows(POSITION_START_LINE, 1);
     std::string title = "TABLE: " + std::string(text::trimRightView(answer->name.view()));

@@ -12,7 +12,9 @@ namespace dimensions {
 namespace {
 
 // Equal weights but for the rounding of the products flattening made.
-bool sameWeight(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({std::fabs(a), std::fabs(b), 1e-300}); }
+bool sameWeight(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max({std::fabs(a), std::fabs(b), 1e-300});
+}
 
 // Entries j0.. of e's list repeat m's whole list at one scale.
 bool repeats(const Dimension& d, int e, int j0, int m) {

@@ -49,7 +49,6 @@ void forEachStoredCell(Visit visit);
 // there is no such file or its header is damaged.
 [[nodiscard]] bool tableFileDimensions(std::string_view name, std::vector<std::string>& out);
 
-
 namespace facts_internal {
 // The walk behind forEachStoredCell: the callback takes the elements, the number, the text and its kind.
 struct CellVisit {

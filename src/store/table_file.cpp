@@ -423,7 +423,8 @@ bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm) {
     bool unsaved = false;
     for (int e = 1; e < r.count; ++e) {
         Handle other = r.first[e];
-        if (other != dimensions::NOT_LOADED && other != dimensions::LOADING && arena::at<TableRecord>(other)->modified)
+        if (other != dimensions::NOT_LOADED && other != dimensions::LOADING &&
+            arena::at<TableRecord>(other)->modified)
             unsaved = true;
     }
     if (!unsaved) table_file::clearChanged();

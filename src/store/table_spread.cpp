@@ -28,8 +28,8 @@ struct Level {
 
 // The cells under the levels from i on, each with the product of its weights, in list order with the
 // deepest level varying fastest; a cell met again adds its weight to the first meeting.
-void collect(const std::vector<Level>& levels, size_t i, uint32_t cell, double weight, std::vector<Member>& out,
-             std::unordered_map<uint32_t, size_t>& seen) {
+void collect(const std::vector<Level>& levels, size_t i, uint32_t cell, double weight,
+             std::vector<Member>& out, std::unordered_map<uint32_t, size_t>& seen) {
     if (i == levels.size()) {
         auto [at, fresh] = seen.emplace(cell, out.size());
         if (fresh) out.push_back(Member{cell, weight});

@@ -261,7 +261,8 @@ bool resolve(std::string_view table, const PString<72> keys[], int keyCount) {
 void noteRead() {
     if (!state.watch.on) return;
     std::vector<Handle>& read = state.watch.read;
-    if (std::find(read.begin(), read.end(), state.currentHandle) == read.end()) read.push_back(state.currentHandle);
+    if (std::find(read.begin(), read.end(), state.currentHandle) == read.end())
+        read.push_back(state.currentHandle);
 }
 
 // Before a write at the current elements: a table already read whose cell is about to change.
@@ -270,7 +271,8 @@ void noteWrite(double number, const PString<72>& textValue, bool asString) {
     const std::vector<Handle>& read = state.watch.read;
     if (std::find(read.begin(), read.end(), state.currentHandle) == read.end()) return;
     ReadResult before = readCurrent();
-    if (before.kind == cell_flags::COMPUTED_NUMBER || before.kind == cell_flags::STRING) return;  // nothing is written there
+    if (before.kind == cell_flags::COMPUTED_NUMBER || before.kind == cell_flags::STRING)
+        return;  // nothing is written there
     bool same = asString ? before.text.view() == text::trimRightView(textValue.view())
                          : std::memcmp(&before.number, &number, sizeof number) == 0;
     if (!same) state.watch.readChanged = true;
@@ -453,7 +455,8 @@ Read readNumber(std::string_view table, const PString<72> keys[], int keyCount) 
 }
 
 Read readString(std::string_view table, const PString<72> keys[], int keyCount) {
-    if (!resolve(table, keys, keyCount)) return {false, ReadResult{values::UNDEFINED, PString<72>(), cell_flags::INPUT}};
+    if (!resolve(table, keys, keyCount))
+        return {false, ReadResult{values::UNDEFINED, PString<72>(), cell_flags::INPUT}};
     noteRead();
     return {true, readCurrent()};
 }

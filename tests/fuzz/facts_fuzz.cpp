@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arena::releaseLow();
     fuzz::backToScratch();
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) std::filesystem::remove_all(entry.path(), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+        std::filesystem::remove_all(entry.path(), ec);
     return 0;
 }

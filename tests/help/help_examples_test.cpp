@@ -249,7 +249,8 @@ TEST_F(HelpPageExamples, DimensionWithWeights) {
     s.type("/");
     ASSERT_TRUE(std::filesystem::exists("T.tab")) << s.screenDump();
     // REMARK makes T a table of strings, which the create says; a key goes on.
-    EXPECT_EQ(s.row(24).rfind("strings in ACCOUNTS: other dimensions' totals not summed", 0), 0u) << s.screenDump();
+    EXPECT_EQ(s.row(24).rfind("strings in ACCOUNTS: other dimensions' totals not summed", 0), 0u)
+        << s.screenDump();
     s.type("E");
     // SALES 10, RETURNS 3, COSTS 2 written, and the calculated elements read.
     s.type("1");

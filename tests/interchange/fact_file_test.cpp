@@ -32,7 +32,9 @@ std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void writeAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 class Facts : public WorksheetTest<YesBackend> {
 protected:
@@ -58,7 +60,9 @@ protected:
     static double cell(const char* table, std::vector<PString<72>> keys) {
         return tables::readNumber(table, keys.data(), int(keys.size())).result.number;
     }
-    static std::string element(const char* dimension, int k) { return dimensions::elementNameInNamed(dimension, k); }
+    static std::string element(const char* dimension, int k) {
+        return dimensions::elementNameInNamed(dimension, k);
+    }
     // The dimension worksheet of a dimension typed in and compiled, as the user makes one.
     static void makeDimension(const char* name, const std::vector<std::vector<std::string>>& lines) {
         ASSERT_TRUE(sheet::createDimensionWorksheet());
@@ -100,19 +104,21 @@ TEST_F(Facts, DimensionsAreMadeFromAFileAndTablesRoundTripThroughFacts) {
 
     // The table into facts, the facts into a new table: every cell the same, and the same facts again.
     ASSERT_TRUE(interchange::saveTableFacts("sales", "out", ".tsv"));
-    EXPECT_EQ(readAll("out.tsv"), "REGION\tPRODUCT\tVALUE\r\n"
-                                  "north\ttea\t10\r\n"
-                                  "north\tNuts, salted\t2500\r\n"
-                                  "south\ttea\t7\r\n"
-                                  "south\tNuts, salted\t1\r\n"
-                                  "south\tCaf\xC3\xA9\t-0.125\r\n");
+    EXPECT_EQ(readAll("out.tsv"),
+              "REGION\tPRODUCT\tVALUE\r\n"
+              "north\ttea\t10\r\n"
+              "north\tNuts, salted\t2500\r\n"
+              "south\ttea\t7\r\n"
+              "south\tNuts, salted\t1\r\n"
+              "south\tCaf\xC3\xA9\t-0.125\r\n");
     newTurn();
     backend.messages.clear();
     ASSERT_TRUE(load("out", "copy", false, ".tsv"));
     EXPECT_EQ(backend.asked("make dimension REGION of 2 elements"), 0);  // they are there now
     newTurn();
     for (const char* r : {"north", "south"})
-        for (const char* p : {"tea", "Nuts, salted", "Caf\x82"}) EXPECT_EQ(cell("copy", {r, p}), cell("sales", {r, p}));
+        for (const char* p : {"tea", "Nuts, salted", "Caf\x82"})
+            EXPECT_EQ(cell("copy", {r, p}), cell("sales", {r, p}));
     ASSERT_TRUE(interchange::saveTableFacts("copy", "again", ".tsv"));
     EXPECT_EQ(readAll("again.tsv"), readAll("out.tsv"));
 }
@@ -135,7 +141,8 @@ TEST_F(Facts, ADimensionNamedTwiceIsMadeOnceFromBothItsCols) {
 }
 
 TEST_F(Facts, NewNamesGoAtTheEndAndCalculatedElementsTakeNoFacts) {
-    makeDimension("REGION", {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
+    makeDimension("REGION",
+                  {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
     newTurn();
     writeAll("f.csv", "period,region,v\njan,east,1\njan,north,2\njan,total,5\n");
     ASSERT_TRUE(load("f", "sales"));
@@ -243,7 +250,8 @@ TEST_F(Facts, HeaderMistakesChangeNothing) {
 }
 
 TEST_F(Facts, AViewsSliceIsWrittenWithItsTotals) {
-    makeDimension("REGION", {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
+    makeDimension("REGION",
+                  {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
     newTurn();
     writeAll("f.csv", "region,product,v\neast,tea,1\nwest,tea,2\neast,milk,4\n");
     ASSERT_TRUE(load("f", "sales"));
@@ -254,10 +262,11 @@ TEST_F(Facts, AViewsSliceIsWrittenWithItsTotals) {
     ASSERT_TRUE(tableview::begin());
     ASSERT_TRUE(tableview::buildDataScreen());
     ASSERT_TRUE(interchange::saveViewFacts("slice", ".csv"));
-    EXPECT_EQ(readAll("slice.csv"), "REGION,PRODUCT,VALUE\r\n"
-                                    "east,tea,1\r\neast,milk,4\r\n"
-                                    "west,tea,2\r\nwest,milk,0\r\n"
-                                    "total,tea,3\r\ntotal,milk,4\r\n");
+    EXPECT_EQ(readAll("slice.csv"),
+              "REGION,PRODUCT,VALUE\r\n"
+              "east,tea,1\r\neast,milk,4\r\n"
+              "west,tea,2\r\nwest,milk,0\r\n"
+              "total,tea,3\r\ntotal,milk,4\r\n");
     shell::setWorkMode(shell::WORKSHEET);
 }
 

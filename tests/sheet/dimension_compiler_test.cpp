@@ -258,21 +258,21 @@ TEST_F(DimensionCompiler, NestedCalculationsAreFlattenedWithTheirWeights) {
 // Views open a calculated element to its members one level down, found again from the flattened lists
 // the file keeps: nested totals, weighted ones, a total of a scaled total, members reached twice.
 TEST_F(DimensionCompiler, MembersOneLevelDownAreFoundAgainFromTheFlatLists) {
-    ASSERT_TRUE(compile({{"n", "jan"}, {"n", "feb"}, {"n", "mar"}, {"c", "q1"}, {"", "jan"}, {"", "feb"}, {"", "mar"},
-                         {"n", "apr"}, {"c", "q2"}, {"", "apr"},
-                         {"c", "year"}, {"", "q1"}, {"", "q2"},
-                         {"c", "points"}, {"", "jan", "2"}, {"", "feb", "3"}, {"", "mar"},
-                         {"c", "twice"}, {"", "q1", "2"},
-                         {"c", "mixed"}, {"", "apr"}, {"", "q1", "-1"}, {"", "apr"}}));
+    ASSERT_TRUE(compile(
+        {{"n", "jan"},    {"n", "feb"},    {"n", "mar"},     {"c", "q1"},      {"", "jan"},   {"", "feb"},
+         {"", "mar"},     {"n", "apr"},    {"c", "q2"},      {"", "apr"},      {"c", "year"}, {"", "q1"},
+         {"", "q2"},      {"c", "points"}, {"", "jan", "2"}, {"", "feb", "3"}, {"", "mar"},   {"c", "twice"},
+         {"", "q1", "2"}, {"c", "mixed"},  {"", "apr"},      {"", "q1", "-1"}, {"", "apr"}}));
     dim::Dimension d = load();
     auto members = [&](const char* name) {
         std::vector<std::string> out;
-        for (int m : dim::directMembers(d, dim::elementNumber(d, name))) out.push_back(std::string(dim::elementName(d, m)));
+        for (int m : dim::directMembers(d, dim::elementNumber(d, name)))
+            out.push_back(std::string(dim::elementName(d, m)));
         return out;
     };
     using Names = std::vector<std::string>;
     EXPECT_EQ(members("q1"), (Names{"jan", "feb", "mar"}));
-    EXPECT_EQ(members("year"), (Names{"q1", "apr"}));  // q2's one entry is apr's own
+    EXPECT_EQ(members("year"), (Names{"q1", "apr"}));            // q2's one entry is apr's own
     EXPECT_EQ(members("points"), (Names{"jan", "feb", "mar"}));  // not q1: the weights differ
     EXPECT_EQ(members("twice"), (Names{"q1"}));
     EXPECT_EQ(members("mixed"), (Names{"apr", "q1", "apr"}));

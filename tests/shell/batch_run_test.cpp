@@ -179,8 +179,9 @@ TEST_F(BatchRunTest, FactFilesConvertAndLoadIntoTables) {
     writeFile("facts.csv", "region,product,sales\r\nnorth,tea,10\r\nsouth,tea,2.5\r\n");
     Result made = plexo({"--convert", "facts.csv", "sales.tab"});
     EXPECT_EQ(made.status, 1);  // the dimensions to make are questions
-    EXPECT_EQ(made.err, "Do you want to make dimension REGION of 2 elements? - Press Y/N. N (no --yes: the run stops)\n"
-                        "--load-facts facts.csv sales: not done\n");
+    EXPECT_EQ(made.err,
+              "Do you want to make dimension REGION of 2 elements? - Press Y/N. N (no --yes: the run stops)\n"
+              "--load-facts facts.csv sales: not done\n");
     made = plexo({"--convert", "facts.csv", "sales.tab", "--yes"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_NE(made.err.find("loaded 2 facts into SALES\n"), std::string::npos) << made.err;
@@ -193,12 +194,12 @@ TEST_F(BatchRunTest, FactFilesConvertAndLoadIntoTables) {
     // bad line is reported, the run goes on, and the status tells.
     writeFile("more.csv", "product,region,sales\r\ntea,east,1\r\ntea,north,x\r\n");
     writeFile("data.csv", "a,1\r\nb,2\r\n");
-    Result kept = plexo({"--batch", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add", "--save",
-                         "data2.csv", "--save-facts", "sales", "all.csv"});
+    Result kept = plexo({"--batch", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add",
+                         "--save", "data2.csv", "--save-facts", "sales", "all.csv"});
     EXPECT_EQ(kept.status, 1);
     EXPECT_NE(kept.err.find("Do you want to add 1 element"), std::string::npos) << kept.err;
-    kept = plexo({"--batch", "--yes", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add", "--save",
-                  "data2.csv", "--save-facts", "sales", "all.csv"});
+    kept = plexo({"--batch", "--yes", "--load", "data.csv", "--load-facts", "more.csv", "sales", "--add",
+                  "--save", "data2.csv", "--save-facts", "sales", "all.csv"});
     EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_NE(kept.err.find("line 3: no number: x\n"), std::string::npos) << kept.err;
     EXPECT_EQ(file("data2.csv"), file("data.csv"));

@@ -27,20 +27,20 @@ protected:
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
         writeFile("PRODUCTS.dix", dixFile({{"TEA", 'n'},
-                                            {"COFFEE", 'n'},
-                                            {"COCOA", 'n'},
-                                            {"ALL", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
-                                            {"POINTS", 'c', 0, {{0, 2.0}, {1, 3.0}, {2, 1.0}}},
-                                            {"NET", 'c', 0, {{0, 1.0}, {1, -1.0}}},
-                                            {"NONE", 'c', 0, {{0, 1.0}, {0, -1.0}}}}));
+                                           {"COFFEE", 'n'},
+                                           {"COCOA", 'n'},
+                                           {"ALL", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
+                                           {"POINTS", 'c', 0, {{0, 2.0}, {1, 3.0}, {2, 1.0}}},
+                                           {"NET", 'c', 0, {{0, 1.0}, {1, -1.0}}},
+                                           {"NONE", 'c', 0, {{0, 1.0}, {0, -1.0}}}}));
         // YEAR's list as the compiler flattens Q1 + Q2: JAN, FEB, MAR, APR.
         writeFile("MONTHS.dix", dixFile({{"JAN", 'n'},
-                                          {"FEB", 'n'},
-                                          {"MAR", 'n'},
-                                          {"Q1", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
-                                          {"APR", 'n'},
-                                          {"Q2", 'c', 0, {{4, 1.0}}},
-                                          {"YEAR", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {4, 1.0}}}}));
+                                         {"FEB", 'n'},
+                                         {"MAR", 'n'},
+                                         {"Q1", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
+                                         {"APR", 'n'},
+                                         {"Q2", 'c', 0, {{4, 1.0}}},
+                                         {"YEAR", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {4, 1.0}}}}));
         dimensions::initialiseRegistries();
         tables::initialiseCellSpace();
         PString<8> names[2] = {PString<8>("PRODUCTS"), PString<8>("MONTHS")};
@@ -132,8 +132,8 @@ TEST_F(Spread, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {"TEA", "JAN", 1, SpreadOutcome::NOT_A_TOTAL},
-        {"NONE", "JAN", 1, SpreadOutcome::NO_WEIGHTS},   // TEA - TEA: no member has a weight
-        {"NET", "FEB", 1, SpreadOutcome::NO_WEIGHTS},    // holding nothing, 1 - 1 divides nothing
+        {"NONE", "JAN", 1, SpreadOutcome::NO_WEIGHTS},    // TEA - TEA: no member has a weight
+        {"NET", "FEB", 1, SpreadOutcome::NO_WEIGHTS},     // holding nothing, 1 - 1 divides nothing
         {"NET", "MAR", 1e308, SpreadOutcome::TOO_LARGE},  // TEA would take twice 1e308
     };
     put("TEA", "MAR", 2), put("COFFEE", "MAR", 1);

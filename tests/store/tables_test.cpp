@@ -65,7 +65,6 @@ Bytes numFile(int magic = 1311) {
     return b;
 }
 
-
 class Tables : public WorksheetTest<YesBackend> {
 protected:
     void SetUp() override {
@@ -601,7 +600,8 @@ TEST_F(TablesSession, ReplacingATableWithDataSaysWhatGoes) {
     writeFile(dir + "/NUM.tab", full);
     Session s;
     s.type("2 2 'NUM' / 'REGION' T 'PERIOD' /");
-    EXPECT_EQ(trimRight(s.row(24)), "Do you want to replace NUM.tab and lose its 2 stored cells? - Press Y/N.");
+    EXPECT_EQ(trimRight(s.row(24)),
+              "Do you want to replace NUM.tab and lose its 2 stored cells? - Press Y/N.");
     s.type("'n'");
     EXPECT_EQ(readFile(dir + "/NUM.tab"), full);
     s.type("2 2 'NUM' / 'REGION' T 'PERIOD' / 'y'");

@@ -88,14 +88,15 @@ TEST_F(TableViewTerminal, FourDimensionViewEditAndLeave) {
 TEST_F(TableViewTerminal, DrillDownIntoNestedTotals) {
     std::string d = scratch.path() + "/";
     writeFile(d + "PRODUCT.dix", dixFile({{"nuts", 'n'}, {"bolts", 'n'}}));
-    writeFile(d + "MONTHS.dix", dixFile({{"JAN", 'n'},
-                                         {"FEB", 'n'},
-                                         {"MAR", 'n'},
-                                         {"Q1", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
-                                         {"APR", 'n'},
-                                         {"MAY", 'n'},
-                                         {"Q2", 'c', 0, {{4, 1.0}, {5, 1.0}}},
-                                         {"YEAR", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {4, 1.0}, {5, 1.0}}}}));
+    writeFile(d + "MONTHS.dix",
+              dixFile({{"JAN", 'n'},
+                       {"FEB", 'n'},
+                       {"MAR", 'n'},
+                       {"Q1", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}}},
+                       {"APR", 'n'},
+                       {"MAY", 'n'},
+                       {"Q2", 'c', 0, {{4, 1.0}, {5, 1.0}}},
+                       {"YEAR", 'c', 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}, {4, 1.0}, {5, 1.0}}}}));
     // nuts holds 1 to 5 in JAN to MAY, bolts ten times as much.
     Bytes t;
     w16(t, 1311), w16(t, 9), w16(t, 1), w16(t, 0);
