@@ -63,6 +63,12 @@ protected:
     static std::string element(const char* dimension, int k) {
         return dimensions::elementNameInNamed(dimension, k);
     }
+    // REGION: east, west, total = east + west, typed in and compiled; then a new turn.
+    static void makeRegion() {
+        makeDimension("REGION",
+                      {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
+        newTurn();
+    }
     // The dimension worksheet of a dimension typed in and compiled, as the user makes one.
     static void makeDimension(const char* name, const std::vector<std::vector<std::string>>& lines) {
         ASSERT_TRUE(sheet::createDimensionWorksheet());
@@ -141,9 +147,7 @@ TEST_F(Facts, ADimensionNamedTwiceIsMadeOnceFromBothItsCols) {
 }
 
 TEST_F(Facts, NewNamesGoAtTheEndAndCalculatedElementsTakeNoFacts) {
-    makeDimension("REGION",
-                  {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
-    newTurn();
+    makeRegion();
     writeAll("f.csv", "period,region,v\njan,east,1\njan,north,2\njan,total,5\n");
     ASSERT_TRUE(load("f", "sales"));
     EXPECT_EQ(backend.asked("make dimension PERIOD of 1 element"), 1);
@@ -250,9 +254,7 @@ TEST_F(Facts, HeaderMistakesChangeNothing) {
 }
 
 TEST_F(Facts, AViewsSliceIsWrittenWithItsTotals) {
-    makeDimension("REGION",
-                  {{"n", "east"}, {"n", "west"}, {"c", "total"}, {"", "east", ""}, {"", "west", ""}});
-    newTurn();
+    makeRegion();
     writeAll("f.csv", "region,product,v\neast,tea,1\nwest,tea,2\neast,milk,4\n");
     ASSERT_TRUE(load("f", "sales"));
     newTurn();
