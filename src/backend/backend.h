@@ -44,7 +44,8 @@ public:
     virtual ScreenSize windowSize() = 0;
     // True when a key is waiting. May take in pending input (lock-key toggles) without blocking.
     virtual bool keyAvailable() = 0;
-    // Blocks until a key is waiting or the lock state changed.
+    // Blocks until a key is waiting or the lock state changed; a backend may also return after a while
+    // without either, so that the program can do its idle work (the caller looks and waits again).
     virtual void waitInput() = 0;
     // Takes the next key; blocks while none is waiting.
     virtual BiosKey readKey() = 0;

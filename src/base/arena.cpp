@@ -64,16 +64,23 @@ uint8_t* obtainBlock(size_t bytes) {
 }
 }  // namespace
 
+bool obtain(size_t bytes) {
+    if (bytes < 4 * UNIT) bytes = 4 * UNIT;
+    if (base != nullptr && baseBytes == bytes) return true;
+    uint8_t* block = obtainBlock(bytes);
+    if (block == nullptr) return false;
+    if (base != nullptr) munmap(base, baseBytes);
+    base = block;
+    baseBytes = bytes;
+    ++releases;
+    return true;
+}
+
 void initArena(size_t bytes) {
     if (bytes < 4 * UNIT) bytes = 4 * UNIT;
-    if (base == nullptr || baseBytes != bytes) {
-        if (base != nullptr) munmap(base, baseBytes);
-        base = obtainBlock(bytes);
-        if (base == nullptr) {
-            std::fputs("Plexo: cannot obtain its memory\n", stderr);
-            std::exit(1);
-        }
-        baseBytes = bytes;
+    if (!obtain(bytes)) {
+        std::fputs("Plexo: cannot obtain its memory\n", stderr);
+        std::exit(1);
     }
     // Unit 0 stays unused so that handle 0 can mean "none".
     ++releases;

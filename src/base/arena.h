@@ -24,7 +24,12 @@ struct SizeSetting {
 };
 SizeSetting sizeFromSetting(const char* text);
 
-// Obtains the block (once; a later call with another size replaces it) and empties it.
+// Obtains the block of that size from the system (once; another size replaces it): false when the system
+// has no room for it, and then the block held before stays. The program entry asks before it takes over
+// the terminal, so that a start without the memory leaves the terminal as it was.
+[[nodiscard]] bool obtain(size_t bytes);
+// Obtains the block (once; a later call with another size replaces it) and empties it. Without room
+// for it the program ends with a line on standard error.
 void initArena(size_t bytes = DEFAULT_BYTES);
 
 // Invariants: 1 <= lowEnd; highEnd < the block's unit count; every mark on the stack is an end value the

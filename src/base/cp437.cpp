@@ -168,4 +168,40 @@ std::string utf8TextToCp437(std::string_view text) {
     return out;
 }
 
+std::string visibleEscapes(std::string_view utf8) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    auto escape = [&](const char* prefix, unsigned v, int digits) {
+        out += prefix;
+        for (int k = digits - 1; k >= 0; --k) out.push_back(HEX[(v >> (4 * k)) & 0xF]);
+    };
+    for (size_t pos = 0; pos < utf8.size();) {
+        uint8_t b = uint8_t(utf8[pos]);
+        if (b < 0x20 || b == 0x7F) {
+            escape("\\x", b, 2);
+            ++pos;
+            continue;
+        }
+        if (b < 0x80) {
+            out.push_back(char(b));
+            ++pos;
+            continue;
+        }
+        char32_t u = 0;
+        int n = decodeUtf8At(utf8, pos, u);
+        if (n == 0) {
+            escape("\\x", b, 2);
+            ++pos;
+        } else if (u < 0xA0) {
+            escape("\\u", unsigned(u), 4);
+            pos += size_t(n);
+        } else {
+            out.append(utf8.substr(pos, size_t(n)));
+            pos += size_t(n);
+        }
+    }
+    return out;
+}
+
 }  // namespace text

@@ -27,4 +27,10 @@ bool utf8ToCp437(std::string_view utf8, std::string& out);
 // code page itself reads unchanged).
 std::string utf8TextToCp437(std::string_view text);
 
+// Text for standard error, or for a terminal outside the program's screen, where a control character
+// would be obeyed rather than shown (a title change, colours, a clipboard write): every control character
+// (0x00-0x1F, 0x7F, and U+0080-U+009F) becomes a visible escape ("\x1B", "\u009B"), and so does each byte
+// that begins no UTF-8 character; everything else stays as it is.
+std::string visibleEscapes(std::string_view utf8);
+
 }  // namespace text

@@ -1,6 +1,7 @@
 // Worksheet file (IO): the load and save commands, the start-up worksheet and the load of a named file
 // with its message and start macro.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "sheet/worksheet_file.h"
@@ -40,6 +41,14 @@ void loadWorksheetCommand();
 void saveWorksheetCommand();
 void loadDimensionWorksheetCommand();
 void saveDimensionWorksheetCommand();
+
+// The worksheet's file (its fileName) is open in this session: its lock is taken (files/file_lock.h),
+// the one of the file it had before let go; when another session holds it, the message "NAME.wrk is
+// open in another session" says so. The load and save commands do this themselves.
+void holdWorksheetFile();
+// The worksheet of an ended session's recovery: read from image (as the file system names it) as a load
+// reads a file, named name, and still unsaved (changed). False after "error loading".
+[[nodiscard]] bool openRecoveredWorksheet(const std::string& image, std::string_view name);
 
 // Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
 [[nodiscard]] bool loadStartupWorksheet();

@@ -34,6 +34,8 @@ const uint8_t ScanTable[128] = {
 namespace {
 KeyboardState state;
 MacroHooks hooks;
+// Installed once by the shell; kept through the resets.
+IdleHook idleHook = nullptr;
 
 const char ALT_LETTERS[] = "QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
 
@@ -90,6 +92,7 @@ void setKey(uint8_t key, uint8_t ch) {
 }
 
 void setMacroHooks(const MacroHooks& h) { hooks = h; }
+void setIdleHook(IdleHook hook) { idleHook = hook; }
 bool macroRunning() { return hooks.macroRunning && hooks.macroRunning(); }
 bool learnMode() { return hooks.learnMode && hooks.learnMode(); }
 void setMacroRunning(bool running) {
@@ -169,6 +172,7 @@ void readRawKey() {
             continue;
         }
         translateKey(key);
+        ++state.keysRead;
         break;
     }
     rearmInterruptCheck();
@@ -199,6 +203,7 @@ void readKeyboard() {
                 setKey(K_REFRESH, 0);
                 return;
             }
+            if (idleHook != nullptr) idleHook();
             flushScreen();
             backend().waitInput();
         }

@@ -21,6 +21,7 @@ struct KeyboardState {
     bool leaving = false;
     int escapesFed = 0;
     bool questionOpen = false;  // askYesNo waits for its answer
+    uint32_t keysRead = 0;     // keys read from the keyboard so far
 
     void reset() { *this = KeyboardState{}; }
 };
@@ -54,6 +55,12 @@ bool macroRunning();
 bool learnMode();
 // Through the hook; does nothing without it.
 void setMacroRunning(bool running);
+
+// Work to do while the program waits for the user: readKeyboard calls it before each wait for a key (the
+// backend's wait returns now and then when no key comes, so it is called also while the user is away).
+// Installed by the shell (the session's recovery); none: nothing is done.
+using IdleHook = void (*)();
+void setIdleHook(IdleHook hook);
 
 // The translation of BIOS scan codes to key codes.
 extern const uint8_t ScanTable[128];

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "backend/backend.h"
 #include "base/arena.h"
+#include "base/cp437.h"
 #include "files/temporary_file.h"
 #include "help/help_viewer.h"
 #include "platform/headless_backend.h"
@@ -35,18 +37,43 @@ void findInstalledHelp() {
     help::setInstalledDirectories(std::move(dirs));
 }
 
+// A line of the program's own on standard error; the text of names and files in it shows its control
+// characters as escapes.
+void tellError(const std::string& text) {
+    std::string line = "plexo: " + text::visibleEscapes(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
 int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
+    // The memory first: a start without it leaves the terminal as it was.
+    if (!arena::obtain(arenaBytes)) {
+        tellError("cannot obtain its memory (" + std::to_string(arenaBytes >> 10) + " KB; PLEXO_ARENA_KB sets less)");
+        return 1;
+    }
     platform::TerminalBackend terminal;
     if (!terminal.start()) return 1;
     console::setBackend(&terminal);
-    files::setTemporaryFileHook(platform::setCleanupFile);
     files::setPendingCommitHook(platform::setPendingCommit);
     files::setPrintJobHook(platform::setPendingPrintJob);
+    platform::setTerminationAction(shell::endSessionOnSignal);
     findInstalledHelp();
-    // False when the arithmetic self-test stopped the start: its message was on the screen.
     shell::StartOptions start{arenaBytes, commandLine.openFile, commandLine.openExt, commandLine.classicScreen,
-                              commandLine.printDevice};
-    bool started = shell::runMainLoop(start);
+                              commandLine.printDevice, true};
+    bool started = false;
+    try {
+        // False when the arithmetic self-test stopped the start: its message was on the screen.
+        started = shell::runMainLoop(start);
+    } catch (const std::bad_alloc&) {
+        // Memory outside the arena that the system refused: the work goes into the recovery as far as
+        // memory allows, and the terminal is given back.
+        try {
+            shell::endSessionOnSignal();
+        } catch (const std::bad_alloc&) {
+        }
+        terminal.stop();
+        tellError("out of memory");
+        return 1;
+    }
     terminal.stop();
     return started ? 0 : 1;
 }
@@ -71,8 +98,9 @@ int main(int argc, char** argv) {
             std::printf("%s\n", std::string(shell::PROGRAM_VERSION).c_str());
             return 0;
         case shell::RunKind::USAGE_ERROR:
-            std::fprintf(stderr, "plexo: %s\nUsage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT | --help | --version\n",
-                         commandLine.error.c_str());
+            tellError(commandLine.error);
+            std::fputs("Usage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT | --help | --version\n",
+                       stderr);
             return 2;
         default: break;
     }

@@ -7,6 +7,7 @@ namespace files {
 
 namespace {
 UserHooks userHooks;
+int quietDepth = 0;
 }
 
 std::string_view errorWord(int errnum) {
@@ -43,6 +44,12 @@ bool askYesNo(std::string_view question) {
     return userHooks.askYesNo != nullptr && userHooks.askYesNo(question);
 }
 
-void reportError(int errnum) { showMessage(errorWord(errnum)); }
+void reportError(int errnum) {
+    if (quietDepth == 0) showMessage(errorWord(errnum));
+}
+
+QuietErrors::QuietErrors() { ++quietDepth; }
+QuietErrors::~QuietErrors() { --quietDepth; }
+bool errorsQuiet() { return quietDepth > 0; }
 
 }  // namespace files

@@ -32,4 +32,16 @@ void showMessage(std::string_view text);
 // Shows errorWord(errnum) with showMessage, so the user acknowledges it with a key.
 void reportError(int errnum);
 
+// While one lives, the file layer's calls report no error (they still fail): for work the user did not
+// ask for and must not be stopped by, such as the recovery file, and for callers that tell a failure in
+// words of their own (the paging store).
+class QuietErrors {
+public:
+    QuietErrors();
+    ~QuietErrors();
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+};
+bool errorsQuiet();
+
 }  // namespace files

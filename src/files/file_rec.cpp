@@ -13,7 +13,9 @@
 #include "base/options.h"
 #include "base/pstring.h"
 #include "files/error_words.h"
+#include "files/file_lock.h"
 #include "files/file_system.h"
+#include "files/own_files.h"
 
 namespace files {
 
@@ -47,33 +49,87 @@ bool fill(FileRec& rec) {
     return false;
 }
 
-// Names tried for the backup file before the save gives up ("i/o error").
-constexpr int BACKUP_NAMES = 1000;
-
-// Creates the backup file in the target's directory under the first of "$backup$", "$backup1",
-// "$backup2", ... (with the target's extension) that names no file there: a file the user named so, or
-// the backup of another save in progress, or the target itself, is never written into. The handle, or
-// -1 after the report (rec.backupPath empty).
-int createBackup(FileRec& rec, std::string_view extension) {
-    std::string dir = directoryPart(rec.targetPath);
-    std::string ext = text::lowerCase(extension);
+// Creates the file the new contents are written to, in the directory of the file they replace, under a
+// name of the program's own that no prompt lists (own_files.h), with the target's permissions. The
+// handle, or -1 after the report (rec.backupPath empty).
+int createBackup(FileRec& rec, unsigned mode) {
     rec.backupPath.clear();
-    for (int k = 0; k < BACKUP_NAMES; ++k) {
-        std::string candidate = dir + (k == 0 ? std::string("$backup$") : "$backup" + std::to_string(k)) + ext;
-        bool taken = false;
-        int fd = createNewFile(candidate, taken);
-        if (fd >= 0) {
-            rec.backupPath = candidate;
-            return fd;
-        }
-        if (!taken) return -1;  // reported
-    }
-    reportError(EEXIST);
-    return -1;
+    return createOwnFile(rec.targetPath, OwnKind::PARTIAL, rec.backupPath, mode);
 }
 
 void removeQuietly(const std::string& path) {
-    if (!path.empty()) ::unlink(path.c_str());
+    QuietErrors quiet;
+    if (!path.empty()) (void)removeFile(path);
+}
+
+// What openWrite learnt of the file a save replaces.
+struct Target {
+    bool exists = false;
+    std::string path;  // where the file is (every link followed), or where the new file goes
+    unsigned mode = 0666;
+    bool otherLinks = false;  // the file has other names (hard links)
+};
+
+// Finds the file a save of target writes to. A symbolic link is followed to the file it names, which
+// is then updated (its backup beside it). False after the message when the name is a link that leads
+// to no file, or when the file may not be written ("disk write protected").
+bool findTarget(const std::string& target, std::string_view shown, Target& t) {
+    std::string existing;
+    std::string place = findFile(target, existing) ? existing : target;
+    struct stat st;
+    struct stat ln;
+    if (::lstat(place.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) {
+        // Made where the link points, a new file could land anywhere a planted link says.
+        if (!resolvedPath(place, t.path) || ::stat(t.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+            showMessage("link leads to no file: " + std::string(shown));
+            return false;
+        }
+    } else if (::stat(place.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (!resolvedPath(place, t.path)) t.path = place;
+    } else {
+        t.exists = false;
+        t.path = target;
+        return true;
+    }
+    t.exists = true;
+    // A file nobody may write (chmod 444) is the user's own decision, also for a user the system lets
+    // write anything.
+    if ((st.st_mode & 0222) == 0 || ::access(t.path.c_str(), W_OK) != 0) {
+        reportError(EACCES);
+        return false;
+    }
+    t.mode = st.st_mode & 07777;
+    t.otherLinks = S_ISREG(st.st_mode) && st.st_nlink > 1;
+    return true;
+}
+
+// The file at rec.targetPath takes the new contents written to rec.backupPath (complete, forced out)
+// in place, so that every other name of it sees them: room for them is made first, so that only a
+// failing medium can stop the copy half way, and then the complete new contents stay for the next start
+// to offer. False after the report.
+bool updateInPlace(FileRec& rec, std::string_view shown) {
+    FileStamp written = stampOf(rec.handle);
+    long size = written.valid ? written.size : -1;
+    int t = size < 0 ? -1 : openFile(rec.targetPath, 1);
+    if (t < 0) return false;
+    if (!reserveSpace(t, size)) {
+        (void)closeFile(t);
+        return false;
+    }
+    std::vector<uint8_t> chunk(static_cast<size_t>(TRANSFER_SIZE));
+    bool ok = true;
+    for (long at = 0; ok && at < size; at += TRANSFER_SIZE) {
+        int n = int(size - at < TRANSFER_SIZE ? size - at : TRANSFER_SIZE);
+        ok = readAt(rec.handle, chunk.data(), n, at) && writeAt(t, chunk.data(), n, at);
+    }
+    ok = ok && truncateFile(t, size) && syncFile(t);
+    if (!closeFile(t)) ok = false;
+    if (!ok) {
+        showMessage("the new " + std::string(shown) + " is kept for the next start to recover");
+        rec.backupPath.clear();  // kept, not removed
+        return false;
+    }
+    return true;
 }
 
 // Hands the buffer's bytes over: into the staging area, which goes to the system when they would not
@@ -136,8 +192,9 @@ OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, b
     std::string full = trimmed(name) + std::string(ext);
     std::string path = hostPath(full);
     OpenResult result;
-    int fd = openFile(path, 0);
-    if (fd < 0) {
+    std::string opened;
+    int fd = openFile(path, 0, &opened);
+    if (fd < 0 && fd != NOT_REGULAR) {
         result.foundBySearch = true;
         std::string_view order = options::get().searchOrder.view();
         while (fd < 0 && !order.empty()) {
@@ -147,13 +204,21 @@ OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, b
             std::string dir = hostPath(entry);
             if (dir.empty()) continue;  // a bare drive names no directory here
             if (dir.back() != '/') dir.push_back('/');
-            fd = openFile(dir + path, 0);
+            fd = openFile(dir + path, 0, &opened);
+            if (fd == NOT_REGULAR) break;
         }
+    }
+    if (fd == NOT_REGULAR) {
+        // A FIFO or a device reads for ever, or never: only files are read.
+        if (report) showMessage("not a regular file: " + full);
+        return OpenResult();
     }
     if (fd < 0) {
         if (report) showMessage("file not found: " + full);
         return OpenResult();
     }
+    std::string resolved;
+    if (resolvedPath(opened, resolved)) rememberStamp(resolved, stampOf(fd));
     startReading(rec, fd);
     result.opened = true;
     return result;
@@ -166,11 +231,16 @@ void closeRead(FileRec& rec) {
     releaseStage(rec);
 }
 
+namespace {
+bool openWriteTarget(FileRec& rec, const std::string& hostTarget, std::string_view shown, bool confirm);
+}
+
 bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm) {
     rec.fileName = name;
     rec.fileExt = ext;
     rec.handle = -1;
     rec.failed = false;
+    rec.inPlace = false;
     std::string full = trimmed(name) + std::string(ext);
     // Refused as the system refuses a name it cannot make a file of.
     if (!namesFile(name)) {
@@ -178,18 +248,59 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
         rec.failed = true;
         return false;
     }
-    std::string target = hostPath(trimmed(name)) + text::lowerCase(ext);
-    std::string existing;
-    bool exists = findFile(target, existing);
-    if (confirm && exists && !askYesNo("update file: " + full)) return false;
-    rec.targetPath = exists ? existing : target;
-    int fd = createBackup(rec, ext);
+    return openWriteTarget(rec, hostPath(trimmed(name)) + text::lowerCase(ext), full, confirm);
+}
+
+bool openWritePath(FileRec& rec, const std::string& path, bool confirm) {
+    rec.fileName = typedName(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+    rec.fileExt.clear();
+    rec.handle = -1;
+    rec.failed = false;
+    rec.inPlace = false;
+    return openWriteTarget(rec, path, rec.fileName.view(), confirm);
+}
+
+OpenResult openReadPath(FileRec& rec, const std::string& path) {
+    rec.fileName.clear();
+    rec.fileExt.clear();
+    rec.handle = -1;
+    rec.backupPath.clear();
+    rec.targetPath.clear();
+    int fd = openFile(path, 0);
+    if (fd < 0) return OpenResult();
+    startReading(rec, fd);
+    OpenResult result;
+    result.opened = true;
+    return result;
+}
+
+namespace {
+
+bool openWriteTarget(FileRec& rec, const std::string& hostTarget, std::string_view shown, bool confirm) {
+    std::string full(shown);
+    Target t;
+    if (!findTarget(hostTarget, full, t)) {
+        rec.failed = true;
+        return false;
+    }
+    // One question at most: a file changed by another program since this session read or wrote it, or
+    // one open in another session, is asked about in words that say so, in place of the usual question.
+    if (t.exists) {
+        bool yes = true;
+        if (changedSinceRemembered(t.path)) yes = askYesNo("replace " + full + ", changed on disk since it was read");
+        else if (lockedElsewhere(t.path)) yes = askYesNo("replace " + full + ", open in another session");
+        else if (confirm) yes = askYesNo("update file: " + full);
+        if (!yes) return false;
+    }
+    rec.targetPath = t.path;
+    rec.inPlace = t.otherLinks;
+    int fd = createBackup(rec, t.mode);
     if (fd < 0) {
         rec.failed = true;
         return false;
     }
-    struct stat st;
-    if (exists && ::stat(rec.targetPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    // The permissions the file had, whatever the umask says.
+    if (t.exists) (void)setMode(fd, t.mode);
     rec.handle = fd;
     rec.bufPos = 0;
     rec.bufFill = BUFFER_SIZE;
@@ -200,14 +311,34 @@ bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool c
     return true;
 }
 
+}  // namespace
+
 bool commitWrite(FileRec& rec) {
     if (rec.handle < 0) return false;
     flush(rec);
     if (!rec.failed && !syncFile(rec.handle)) rec.failed = true;
-    if (!closeFile(rec.handle)) rec.failed = true;
-    rec.handle = -1;
     releaseStage(rec);
-    bool ok = !rec.failed && replaceFile(rec.backupPath, rec.targetPath);
+    // Complete: under the backup's name, a session that ends from here on leaves new contents that the
+    // next start offers to put in place.
+    if (!rec.failed) {
+        std::string complete;
+        for (int attempt = 0; complete.empty() && attempt < 100; ++attempt) {
+            std::string candidate = ownFileName(rec.targetPath, OwnKind::BACKUP, attempt);
+            if (stampOfPath(candidate).valid) continue;
+            if (!moveFile(rec.backupPath, candidate)) break;
+            complete = candidate;
+        }
+        if (complete.empty()) rec.failed = true;
+        else rec.backupPath = complete;
+    }
+    std::string shown = trimmed(rec.fileName.view()) + std::string(rec.fileExt.view());
+    bool ok = !rec.failed && (rec.inPlace ? updateInPlace(rec, shown) : replaceFile(rec.backupPath, rec.targetPath));
+    if (ok && rec.inPlace) removeQuietly(rec.backupPath);
+    std::string resolved;
+    if (ok && resolvedPath(rec.targetPath, resolved)) rememberStamp(resolved, stampOfPath(resolved));
+    // Closed last: the lock on the new contents tells other sessions that this save is going on.
+    if (!closeFile(rec.handle) && !ok) rec.failed = true;
+    rec.handle = -1;
     if (!ok) removeQuietly(rec.backupPath);
     rec.backupPath.clear();
     return ok;
@@ -219,6 +350,38 @@ void abandonWrite(FileRec& rec) {
     releaseStage(rec);
     removeQuietly(rec.backupPath);
     rec.backupPath.clear();
+}
+
+bool finishInterruptedSave(const std::string& backup, const std::string& target) {
+    struct stat st;
+    bool otherLinks = ::stat(target.c_str(), &st) == 0 && st.st_nlink > 1;
+    if (!otherLinks) return replaceFile(backup, target);
+    FileRec rec;
+    rec.handle = openFile(backup, 0);
+    if (rec.handle < 0) return false;
+    rec.backupPath = backup;
+    rec.targetPath = target;
+    bool ok = updateInPlace(rec, typedName(target.substr(target.rfind('/') + 1)));
+    (void)closeFile(rec.handle);
+    if (ok) removeQuietly(backup);
+    return ok;
+}
+
+bool copyRest(FileRec& source, FileRec& target) {
+    // The first read was made by the open; go on until a read comes up short.
+    for (;;) {
+        writeBytes(target, source.buffer + source.bufPos, source.bufFill - source.bufPos);
+        if (source.failed || source.bufFill < BUFFER_SIZE) break;
+        int n = readBlock(source);
+        source.bufPos = 0;
+        if (n < 0) {
+            source.failed = true;
+            break;
+        }
+        source.bufFill = uint16_t(n);
+    }
+    closeRead(source);
+    return !source.failed;
 }
 
 bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n) {

@@ -28,9 +28,11 @@ struct FileRec {
     uint16_t bufFill = 0;  // reading: valid bytes in the buffer; writing: BUFFER_SIZE
     bool atEnd = false;
     bool failed = false;   // an error was reported on this file
-    // Writing: the backup file being written and the file it replaces when committed.
+    // Writing: the file the new contents are written to and the file they replace when committed (every
+    // link followed); inPlace when that file has other names, which must see the new contents too.
     std::string backupPath;
     std::string targetPath;
+    bool inPlace = false;
     // The staging area (TRANSFER_SIZE bytes; empty for a record that talks to the system directly, as a
     // printer does). Reading: bytes read from the system not yet in the buffer, from stagePos to
     // stageFill. Writing: buffers handed over and not yet written, the first stageFill bytes.
@@ -53,20 +55,42 @@ struct OpenResult {
 [[nodiscard]] OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, bool report);
 void closeRead(FileRec& rec);
 
-// Opens a new backup file in the target's directory for writing: "$backup$" + ext, or "$backup1" + ext,
-// "$backup2" + ext ... when that name is taken (an existing file is never written into). With confirm
-// set and the target existing, asks "update file: " + name + ext first; false on no, when the name leaves no file name
-// after its directories ("i/o error"), or when the backup cannot be made (reported); failed tells the
-// two errors from the refusal. A new file gets
+// Opens a new file for the new contents in the target's directory, under a name of the program's own
+// that no prompt lists (own_files.h); an existing file is never written into. A name that is a symbolic
+// link saves to the file it leads to (beside which the new contents are written); a link that leads
+// nowhere is refused ("link leads to no file: " + name + ext), and so is a file nobody may write ("disk
+// write protected"). With the target existing one question may come first: "replace " + name + ext +
+// ", changed on disk since it was read" when it changed since this session read or wrote it, else
+// "replace ... , open in another session" when another session holds its lock, else, with confirm set,
+// "update file: " + name + ext. False on no, when the name leaves no file name after its directories
+// ("i/o error"), or after a reported refusal or error; failed tells those from the "no". A new file gets
 // the name as given and the extension in lower case; an existing file whose name differs only in letter
 // case is the one replaced.
 [[nodiscard]] bool openWrite(FileRec& rec, std::string_view name, std::string_view ext, bool confirm);
-// Flushes and closes; unless an error happened on the record, the backup is forced onto the medium and
-// renamed over the target in one step. True when the target now holds the new contents; otherwise the
-// old file is untouched and the backup removed.
+// openWrite for the file at path as the file system names it (the program's own files, such as a
+// session's recovery); the name shown in questions is the path's last part.
+[[nodiscard]] bool openWritePath(FileRec& rec, const std::string& path, bool confirm = false);
+// openRead for the file at path as the file system names it, without the search order and without a
+// message when it is missing.
+[[nodiscard]] OpenResult openReadPath(FileRec& rec, const std::string& path);
+// Flushes; unless an error happened on the record, the new contents are forced onto the medium, given
+// the backup's name (complete: a session that ends from there leaves them for the next start to offer)
+// and renamed over the target in one step, or, for a file with other names (hard links), copied into it
+// in place. True when the target now holds the new contents; otherwise the old file is untouched and
+// the new contents removed (or kept and told, when an in-place copy broke off).
 [[nodiscard]] bool commitWrite(FileRec& rec);
 // Closes and removes the backup; the target is untouched.
 void abandonWrite(FileRec& rec);
+
+// Ends a save that its session could not end: the complete new contents at backup take the place of the
+// file at target as commitWrite would have put them there (in place for a file with other names). False
+// after the report; the new contents then stay where they are.
+[[nodiscard]] bool finishInterruptedSave(const std::string& backup, const std::string& target);
+
+// Copies what is left of source (open for reading, its first bytes in the buffer) to target (open for
+// writing), then closes source. False when source could not be read to its end (reported): the copy
+// must then replace nothing.
+[[nodiscard]] bool copyRest(FileRec& source, FileRec& target);
 
 // Refills the buffer with the next BUFFER_SIZE bytes of the file (fewer only at its end): their count, or
 // -1 after a read error (shown). bufPos and bufFill are left to the caller.

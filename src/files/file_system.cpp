@@ -4,12 +4,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <unordered_map>
 
 #include "base/cp437.h"
 #include "files/error_words.h"
@@ -29,6 +34,10 @@ struct FileSystemState {
     int injectedReplaceErrno = 0;
     bool createFailurePending = false;
     int injectedCreateErrno = 0;
+    // Calls that changed a file or directory, and the one the process is killed in place of (0: none).
+    int changingCalls = 0;
+    int killAt = 0;
+    std::unordered_map<std::string, FileStamp> known;
 
     void reset() { *this = FileSystemState(); }
 };
@@ -44,6 +53,13 @@ void fail(int errnum) {
     state.lastError = errnum;
     state.callFailed = true;
     reportError(errnum);
+}
+
+// Every call that changes a file or a directory passes here first, so that a test can kill the process
+// in place of any one of them.
+void step() {
+    ++state.changingCalls;
+    if (state.killAt != 0 && state.changingCalls == state.killAt) ::kill(::getpid(), SIGKILL);
 }
 
 // A missing file is silent: remembered, not reported.
@@ -135,10 +151,32 @@ bool findFile(const std::string& path, std::string& found) {
     return findCaseless(directoryPart(path), lastPart(path), found);
 }
 
-int openFile(const std::string& path, int mode, std::string* opened) {
-    int flags = (mode == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
+namespace {
+
+// Opens for openFile. Reading opens without waiting (a FIFO with no writer would block the open) and
+// keeps only a regular file, which then reads as usual.
+int openOne(const std::string& path, int mode) {
+    int flags = (mode == 0 ? O_RDONLY | O_NONBLOCK : O_WRONLY) | O_CLOEXEC;
     int fd;
     do fd = ::open(path.c_str(), flags); while (fd < 0 && errno == EINTR);
+    if (fd < 0 || mode != 0) return fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NOT_REGULAR;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+int openFile(const std::string& path, int mode, std::string* opened) {
+    int fd = openOne(path, mode);
+    if (fd == NOT_REGULAR) {
+        succeed();
+        return NOT_REGULAR;
+    }
     if (fd >= 0) {
         if (opened) *opened = path;
         succeed();
@@ -148,7 +186,11 @@ int openFile(const std::string& path, int mode, std::string* opened) {
     if (err == ENOENT) {
         std::string other;
         if (findCaseless(directoryPart(path), lastPart(path), other)) {
-            do fd = ::open(other.c_str(), flags); while (fd < 0 && errno == EINTR);
+            fd = openOne(other, mode);
+            if (fd == NOT_REGULAR) {
+                succeed();
+                return NOT_REGULAR;
+            }
             if (fd >= 0) {
                 if (opened) *opened = other;
                 succeed();
@@ -165,7 +207,42 @@ int openFile(const std::string& path, int mode, std::string* opened) {
     return -1;
 }
 
+int createUnnamedFile(const std::string& directory) {
+    step();
+    const char* dir = directory.empty() ? "." : directory.c_str();
+    int fd;
+    // O_EXCL: the file can never be given a name afterwards.
+    do fd = ::open(dir, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600); while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        succeed();
+        return fd;
+    }
+    int err = errno;
+    if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL) {
+        fail(err);
+        return -1;
+    }
+    // A file system without unnamed files: a fresh name of our own, made only where nothing is (never
+    // through a link), and taken away at once.
+    std::string base = directory.empty() ? std::string() : directory;
+    if (!base.empty() && base.back() != '/') base.push_back('/');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base + ".plexo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+            succeed();
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    fail(errno);
+    return -1;
+}
+
 int createFile(const std::string& path) {
+    step();
     int fd;
     do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
@@ -177,15 +254,16 @@ int createFile(const std::string& path) {
     return fd;
 }
 
-int createNewFile(const std::string& path, bool& taken) {
+int createNewFile(const std::string& path, bool& taken, unsigned mode) {
     taken = false;
     if (state.createFailurePending) {
         state.createFailurePending = false;
         fail(state.injectedCreateErrno);
         return -1;
     }
+    step();
     int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == EEXIST) {
@@ -202,6 +280,7 @@ int createNewFile(const std::string& path, bool& taken) {
 
 bool closeFile(int handle) {
     if (handle < 0) return true;
+    step();
     // The handle is gone whatever close says; an error here (a late write-back) is still worth telling.
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
@@ -224,6 +303,7 @@ int readFile(int handle, void* destination, int n) {
 
 bool writeFile(int handle, const void* source, int n) {
     const char* p = static_cast<const char*>(source);
+    step();
     if (state.injectedWrites > 0) {
         --state.injectedWrites;
         if (state.injectedWriteErrno != 0) {
@@ -256,6 +336,7 @@ bool writeFile(int handle, const void* source, int n) {
 }
 
 bool syncFile(int handle) {
+    step();
     if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) {
         // EINVAL/EROFS: the handle is a pipe or a device that keeps nothing to force out
         fail(errno);
@@ -281,6 +362,7 @@ bool deleteFile(const std::string& path) {
         else missSilently();
         return false;
     }
+    step();
     if (::unlink(found.c_str()) != 0) {
         fail(errno);
         return false;
@@ -305,6 +387,7 @@ bool renameFile(const std::string& from, const std::string& to) {
             fail(EEXIST);
             return false;
         }
+        step();
         if (::rename(source.c_str(), to.c_str()) != 0) {
             fail(errno);
             return false;
@@ -312,6 +395,7 @@ bool renameFile(const std::string& from, const std::string& to) {
         succeed();
         return true;
     }
+    step();
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         int err = errno;
         if (err != EINVAL && err != ENOSYS) {
@@ -335,19 +419,176 @@ bool replaceFile(const std::string& from, const std::string& to) {
         fail(state.injectedReplaceErrno);
         return false;
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        fail(errno);
-        return false;
-    }
+    if (!moveFile(from, to)) return false;
     // The new directory entry should outlive a crash as the data before it does.
     std::string dir = directoryPart(to);
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
+        step();
         ::fsync(dfd);
         ::close(dfd);
     }
     succeed();
     return true;
+}
+
+bool moveFile(const std::string& from, const std::string& to) {
+    step();
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    succeed();
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    step();
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) {
+            missSilently();
+            return false;
+        }
+        fail(errno);
+        return false;
+    }
+    succeed();
+    return true;
+}
+
+namespace {
+// All n bytes at the position, read or written; a read that finds the end first is "i/o error", a write
+// that the medium takes none of "disk full".
+bool transferAt(bool write, int handle, char* bytes, int n, long position) {
+    while (n > 0) {
+        ssize_t r = write ? ::pwrite(handle, bytes, size_t(n), off_t(position)) : ::pread(handle, bytes, size_t(n), off_t(position));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            fail(r < 0 ? errno : write ? ENOSPC : EIO);
+            return false;
+        }
+        bytes += r;
+        n -= int(r);
+        position += r;
+    }
+    succeed();
+    return true;
+}
+}  // namespace
+
+bool readAt(int handle, void* destination, int n, long position) {
+    return transferAt(false, handle, static_cast<char*>(destination), n, position);
+}
+
+bool writeAt(int handle, const void* source, int n, long position) {
+    step();
+    if (state.injectedWrites > 0) {
+        --state.injectedWrites;
+        fail(state.injectedWriteErrno != 0 ? state.injectedWriteErrno : ENOSPC);
+        return false;
+    }
+    return transferAt(true, handle, const_cast<char*>(static_cast<const char*>(source)), n, position);
+}
+
+bool truncateFile(int handle, long size) {
+    step();
+    if (::ftruncate(handle, off_t(size)) != 0) {
+        fail(errno);
+        return false;
+    }
+    succeed();
+    return true;
+}
+
+bool reserveSpace(int handle, long size) {
+    step();
+    int r;
+    do r = ::posix_fallocate(handle, 0, off_t(size)); while (r == EINTR);
+    if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
+        fail(r);
+        return false;
+    }
+    succeed();
+    return true;
+}
+
+bool setMode(int handle, unsigned mode) {
+    step();
+    if (::fchmod(handle, mode_t(mode)) != 0) {
+        fail(errno);
+        return false;
+    }
+    succeed();
+    return true;
+}
+
+namespace {
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp s;
+    s.valid = true;
+    s.device = (unsigned long)st.st_dev;
+    s.inode = (unsigned long)st.st_ino;
+    s.size = long(st.st_size);
+    s.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+}  // namespace
+
+FileStamp stampOf(int handle) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return FileStamp();
+    return stampFrom(st);
+}
+
+std::string stampText(const FileStamp& stamp) {
+    if (!stamp.valid) return "none";
+    return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
+           std::to_string(stamp.modified);
+}
+
+bool parseStamp(std::string_view text, FileStamp& stamp) {
+    if (text == "none") {
+        stamp = FileStamp();
+        return true;
+    }
+    FileStamp s;
+    std::string t(text);
+    if (std::sscanf(t.c_str(), "%lu %lu %ld %lld", &s.device, &s.inode, &s.size, &s.modified) != 4) return false;
+    s.valid = true;
+    stamp = s;
+    return true;
+}
+
+FileStamp stampOfPath(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return FileStamp();
+    return stampFrom(st);
+}
+
+void rememberStamp(const std::string& resolved, const FileStamp& stamp) {
+    if (stamp.valid) state.known[resolved] = stamp;
+}
+
+bool changedSinceRemembered(const std::string& resolved) {
+    auto it = state.known.find(resolved);
+    if (it == state.known.end()) return false;
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0) return false;  // gone: nothing to lose
+    return !(stampFrom(st) == it->second);
+}
+
+bool resolvedPath(const std::string& path, std::string& resolved) {
+    char* r = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (r == nullptr) return false;
+    resolved = r;
+    std::free(r);
+    return true;
+}
+
+bool tryLock(int handle, bool exclusive) {
+    int r;
+    do r = ::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool changeDirectory(const std::string& path) {
@@ -394,7 +635,12 @@ void injectCreateFailure(int errnum) {
     state.injectedCreateErrno = errnum;
 }
 
+void injectKillAt(int n) { state.killAt = n == 0 ? 0 : state.changingCalls + n; }
+
+int callsMade() { return state.changingCalls; }
+
 void clearInjectedFailures() {
+    state.killAt = 0;
     state.injectedWrites = 0;
     state.replaceFailurePending = false;
     state.createFailurePending = false;

@@ -1,24 +1,16 @@
-// Temporary files (FI): the signal-cleanup hook.
+// Files a termination signal must deal with (FI): the signal hook.
 #include "files/temporary_file.h"
 
 namespace files {
 
 namespace {
 struct TemporaryFileState {
-    TemporaryFileHook temporaryFileHook = nullptr;
     PendingCommitHook pendingCommitHook = nullptr;
     PrintJobHook printJobHook = nullptr;
 };
 
 TemporaryFileState state;
 }  // namespace
-
-void setTemporaryFileHook(TemporaryFileHook hook) { state.temporaryFileHook = hook; }
-
-void registerTemporaryFile(const char* path) {
-    // A path too long for the handler only loses the removal on a signal; the normal exit removes it.
-    if (state.temporaryFileHook != nullptr) (void)state.temporaryFileHook(path);
-}
 
 void setPendingCommitHook(PendingCommitHook hook) { state.pendingCommitHook = hook; }
 

@@ -1,15 +1,8 @@
-// Temporary files (FI): the hooks through which the program entry learns what a termination signal must
-// remove, commit or hand over, so that the core never depends on the terminal backend.
+// Files a termination signal must deal with (FI): the hooks through which the program entry learns what
+// a termination signal must commit or hand over, so that the core never depends on the terminal backend.
 #pragma once
 
 namespace files {
-
-// Receives the path of the file to remove when the program is ended by a signal ("" names none).
-using TemporaryFileHook = bool (*)(const char* path);
-
-void setTemporaryFileHook(TemporaryFileHook hook);
-// Passes the path to the hook, when one is set.
-void registerTemporaryFile(const char* path);
 
 // Output files that a termination signal must commit rather than lose: for each slot, the descriptor of
 // the backup being written, the backup's path and the file it replaces. The owner flushes every write

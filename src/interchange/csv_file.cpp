@@ -14,21 +14,39 @@
 #include "console/prompt.h"
 #include "files/file_rec.h"
 #include "interchange/delimited_records.h"
+#include "interchange/fact_reader.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
 
 namespace {
 
-// Reads the whole file; false when it could not be opened (reported). A read error ends it where it
-// happened, as the other readers do.
-bool readFile(std::string_view name, const file_kinds::FileKind& kind, std::string& bytes) {
-    files::FileRec rec;
-    if (!files::openRead(rec, name, kind.ext, true)) return false;
-    uint8_t c = 0;
-    while (files::readBytes(rec, &c, 1)) bytes.push_back(char(c));
-    files::closeRead(rec);
-    return true;
+// What a worksheet holds: lines, cols, cells.
+constexpr long MAX_LINES = 9999;
+constexpr long MAX_COLS = 9999;
+constexpr long MAX_CELLS = 65535;
+// A field's bytes taken: UTF-8 for at least a cell text's 72 characters (the rest a cell would cut).
+constexpr size_t FIELD_BYTES = 4 * 72;
+// The longest record read: far beyond a line of a worksheet's fields, well within memory.
+constexpr int RECORD_LIMIT = 2 << 20;
+
+// "csv file too big: " (or the kind's own extension) and what passes the limit.
+std::string tooBig(const file_kinds::FileKind& kind, const std::string& what) {
+    return std::string(kind.ext.substr(1)) + " file too big: " + what;
+}
+
+// The file opened for reading record by record (blank lines are records of one empty field); false when
+// it could not be (reported).
+bool openRecords(FactReader& reader, std::string_view name, const file_kinds::FileKind& kind) {
+    return reader.open(name, kind.ext, true, RECORD_LIMIT);
+}
+
+// The next record, or false at the end of the file (a read error ends it where it happened, as the
+// other readers do); too long: a record longer than RECORD_LIMIT ended the reading.
+bool nextRecord(FactReader& reader, bool& tooLong) {
+    FactReader::Next n = reader.next();
+    tooLong = n == FactReader::Next::TOO_LONG;
+    return n == FactReader::Next::RECORD;
 }
 
 void storeField(int line, int col, const CsvField& field) {
@@ -46,6 +64,52 @@ void storeField(int line, int col, const CsvField& field) {
     sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setCurText(field.text);  // cut to the cell text's 72 characters
     (void)sheet::storeString();
+}
+
+// The file's records from the first into lines l1.., cols c1.., as storeRecords stores them; reading
+// stops after the last line the block (and the worksheet) takes. False when a record too long ended it
+// (said).
+bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2) {
+    int lastLine = std::min(l2, sheet::header().lineCount);
+    int lastCol = std::min(c2, sheet::header().colCount);
+    bool tooLong = false;
+    for (int line = l1; line <= lastLine && nextRecord(reader, tooLong); ++line) {
+        const std::vector<DelimitedField>& fields = reader.fields();
+        for (size_t f = 0; f < fields.size() && c1 + long(f) <= lastCol; ++f) {
+            std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
+            storeField(line, c1 + int(f), CsvField{text::utf8TextToCp437(raw), fields[f].quoted});
+        }
+    }
+    sheet::setChanged(true);
+    sheet::setRecalcNeeded(true);
+    if (tooLong) console::showMessage(tooBig(kind, "a line over " + std::to_string(RECORD_LIMIT >> 20) + " MB"));
+    return !tooLong;
+}
+
+// The size of a worksheet that takes the whole file: its records and its widest record's fields. False,
+// and the file read no further, once it passes what a worksheet holds (message set).
+bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, long& cols, std::string& message) {
+    lines = 0;
+    cols = 1;
+    bool tooLong = false;
+    while (nextRecord(reader, tooLong)) {
+        ++lines;
+        cols = std::max(cols, long(reader.fields().size()));
+        if (lines > MAX_LINES) {
+            message = tooBig(kind, "over " + std::to_string(MAX_LINES) + " lines");
+            return false;
+        }
+        if (cols > MAX_COLS || lines * cols > MAX_CELLS) {
+            message = tooBig(kind, std::to_string(cols) + " fields, over " + std::to_string(MAX_CELLS) + " cells");
+            return false;
+        }
+    }
+    if (tooLong) {
+        message = tooBig(kind, "a line over " + std::to_string(RECORD_LIMIT >> 20) + " MB");
+        return false;
+    }
+    lines = std::max<long>(lines, 1);
+    return true;
 }
 
 }  // namespace
@@ -166,27 +230,28 @@ bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_k
 }
 
 bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_kinds::FileKind& kind) {
-    std::string bytes;
-    if (!readFile(name, kind, bytes)) return false;
+    FactReader reader;
+    if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
-    storeRecords(parseCsv(bytes, separatorOf(kind)), l1, c1, l2, c2);
+    (void)storeFromFile(reader, kind, l1, c1, l2, c2);  // what was read before a record too long stays
     return true;
 }
 
 bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
-    std::string bytes;
-    if (!readFile(name, kind, bytes)) return false;
+    FactReader reader;
+    if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
-    std::vector<CsvRecord> records = parseCsv(bytes, separatorOf(kind));
-    long lines = std::max<long>(1, long(records.size()));
-    long cols = 1;
-    for (const CsvRecord& r : records) cols = std::max(cols, long(r.size()));
-    if (lines > 9999 || lines * cols > 65535) {
-        console::showMessage(lines > 9999 ? "number of lins too big." : "number of cols too big.");
+    long lines = 0, cols = 0;
+    std::string message;
+    bool fits = measure(reader, kind, lines, cols, message);
+    // Read again from the start; a file that changed meanwhile is held to the worksheet's size.
+    if (!fits) {
+        if (!message.empty()) console::showMessage(message);
         return false;
     }
+    if (!openRecords(reader, name, kind)) return false;
     if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
-    storeRecords(records, 1, 1, int(lines), int(cols));
+    (void)storeFromFile(reader, kind, 1, 1, int(lines), int(cols));
     sheet::rebuildNamesIndex();
     return true;
 }

@@ -53,13 +53,17 @@ void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2,
 // and leave any old file.
 [[nodiscard]] bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2,
                            const file_kinds::FileKind& kind = file_kinds::CSV);
-// Reads name.csv (or .tsv) into the worksheet with its first field at (l1, c1), as storeRecords does.
-// False when the file could not be read (reported).
+// Reads name.csv (or .tsv) into the worksheet with its first field at (l1, c1), as storeRecords does,
+// as the file is read (fact_reader.h), and no further than the block's last line. A line over 2 MB ends
+// the reading with "csv file too big: a line over 2 MB". False when the file could not be read
+// (reported).
 [[nodiscard]] bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2,
                            const file_kinds::FileKind& kind = file_kinds::CSV);
 // Replaces the worksheet by one with the file's records as lines and its widest record's fields as cols
-// (at least 1 each) and loads the file into it. A file larger than a worksheet may be shows "number of
-// lins too big." or "number of cols too big." and changes nothing.
+// (at least 1 each) and loads the file into it. The file is measured first, and read no further once it
+// passes what a worksheet holds: "csv file too big: over 9999 lines", "csv file too big: N fields, over
+// 65535 cells" or "csv file too big: a line over 2 MB" ("tsv" for a .tsv file) then says so, and nothing
+// changes.
 [[nodiscard]] bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind = file_kinds::CSV);
 
 // The LOAD and SAVE menus' csv and tsv items (file_kinds::CSV or TSV): block loads into a block, reform

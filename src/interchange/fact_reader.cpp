@@ -21,12 +21,14 @@ char factSeparator(std::string_view ext) {
 FactReader::FactReader() = default;
 FactReader::~FactReader() { close(); }
 
-bool FactReader::open(std::string_view name, std::string_view ext) {
+bool FactReader::open(std::string_view name, std::string_view ext, bool blankLines, int recordLimit) {
     close();
     if (!files::openRead(rec_, name, ext, true)) return false;
     open_ = true;
     splitter_ = RecordSplitter(factSeparator(ext));
-    buffer_.assign(PIECE + FACT_RECORD_LIMIT, '\0');
+    blankLines_ = blankLines;
+    recordLimit_ = size_t(recordLimit);
+    buffer_.assign(PIECE + recordLimit_, '\0');
     pos_ = end_ = 0;
     atEnd_ = started_ = false;
     record_ = 0;
@@ -66,10 +68,10 @@ FactReader::Next FactReader::next() {
         if (step == RecordSplitter::Step::RECORD) {
             ++record_;
             const std::vector<DelimitedField>& f = splitter_.fields();
-            if (f.size() == 1 && !f[0].quoted && f[0].text.empty()) continue;  // a blank line
+            if (!blankLines_ && f.size() == 1 && !f[0].quoted && f[0].text.empty()) continue;  // a blank line
             return Next::RECORD;
         }
-        if (end_ - before >= size_t(FACT_RECORD_LIMIT) && started_) return Next::TOO_LONG;
+        if (end_ - before >= recordLimit_ && started_) return Next::TOO_LONG;
         if (atEnd_) return Next::END;
         if (!fill()) return Next::READ_ERROR;
     }

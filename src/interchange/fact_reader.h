@@ -26,14 +26,17 @@ public:
     FactReader(const FactReader&) = delete;
     FactReader& operator=(const FactReader&) = delete;
 
-    // Opens name + ext through the file layer (which reports a file it cannot find).
-    [[nodiscard]] bool open(std::string_view name, std::string_view ext);
+    // Opens name + ext through the file layer (which reports a file it cannot find). The CSV and TSV
+    // loads read their files so too: with blankLines a blank line is a record (of one empty field), and
+    // recordLimit is the longest record read.
+    [[nodiscard]] bool open(std::string_view name, std::string_view ext, bool blankLines = false,
+                            int recordLimit = FACT_RECORD_LIMIT);
     void close();
 
     enum class Next {
-        RECORD,      // fields() holds it; blank lines are skipped
+        RECORD,      // fields() holds it; blank lines are skipped unless opened with blankLines
         END,         // no record is left
-        TOO_LONG,    // a record longer than FACT_RECORD_LIMIT: the reading ends
+        TOO_LONG,    // a record longer than the record limit: the reading ends
         READ_ERROR,  // shown by the file layer: the reading ends
     };
     Next next();
@@ -52,6 +55,8 @@ private:
     bool atEnd_ = false;
     bool started_ = false;  // the byte order mark has been looked for
     long record_ = 0;
+    bool blankLines_ = false;
+    size_t recordLimit_ = FACT_RECORD_LIMIT;
 };
 
 }  // namespace interchange

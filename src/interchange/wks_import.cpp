@@ -21,6 +21,7 @@ namespace {
 
 // Record opcodes, matched on all 16 bits: other programs put records of their own in the same file whose
 // opcodes share a low byte with these (0x5401 is not an end record, 0x5406 no range).
+constexpr int OP_BEGIN = 0;
 constexpr int OP_END = 1;
 constexpr int OP_RANGE = 6;
 constexpr int OP_COLUMN_WIDTH = 8;
@@ -228,11 +229,19 @@ struct Reader {
     }
 };
 
-// A reader with the file open, or none (reported by the file layer). The record buffer is too large
-// for the stack of every thread the program may run on.
+// A reader with the file open and its first record read, or none: a file that cannot be opened is
+// reported by the file layer, one that does not begin as every worksheet file does (with its
+// beginning-of-file record, two bytes long) is another kind of file, refused with "not a .wks file: "
+// and the name before anything is read into the worksheet. The record buffer is too large for the
+// stack of every thread the program may run on.
 std::unique_ptr<Reader> openFile(std::string_view name, Mode mode) {
     auto reader = std::make_unique<Reader>();
     if (!files::openRead(reader->rec, name, file_kinds::WKS.ext, true)) return nullptr;
+    if (!reader->nextRecord() || reader->opcode != OP_BEGIN || reader->length != 2) {
+        files::closeRead(reader->rec);
+        console::showMessage("not a .wks file: " + std::string(text::trimRightView(name)) + std::string(file_kinds::WKS.ext));
+        return nullptr;
+    }
     reader->mode = mode;
     console::showPleaseWait();
     return reader;

@@ -35,10 +35,15 @@ namespace {
 
 // ---- Termination signals ----------------------------------------------------------------------------
 //
+// SIGHUP and SIGTERM (a closed terminal, a lost connection, a shutdown) end the program through its own
+// ending (the termination action: the work kept for recovery, the files closed) at the next moment it
+// reads or looks for a key, which it does at least every few milliseconds while it works. A second
+// signal, or a program that does not come back within GRACE_SECONDS, ends it at once from the handler.
 // The handler may run at any moment, so everything it touches is prepared beforehand in fixed storage and
-// it only calls async-signal-safe functions: unlink, write, tcsetattr, _exit.
+// it only calls async-signal-safe functions: alarm, write, rename, fsync, close, tcsetattr, _exit.
 
 constexpr size_t CLEANUP_CAPACITY = 4096;
+constexpr unsigned GRACE_SECONDS = 10;
 
 // One per process, as the signal handlers are; it lives as long as the program.
 // An output file the handler commits: end mark, then the backup renamed over the target.
@@ -49,7 +54,6 @@ struct PendingCommit {
 };
 
 struct TerminationState {
-    char cleanupPath[CLEANUP_CAPACITY];
     PendingCommit commits[PENDING_COMMIT_SLOTS];
     char resetBytes[512];
     size_t resetLength = 0;
@@ -57,6 +61,10 @@ struct TerminationState {
     struct termios savedTermios;
     volatile sig_atomic_t haveSavedTermios = 0;
     volatile sig_atomic_t terminalActive = 0;
+    // The signal waiting for the program's own ending, 0 when none; ending: that ending is under way.
+    volatile sig_atomic_t requested = 0;
+    volatile sig_atomic_t ending = 0;
+    TerminationAction action = nullptr;
     bool handlersInstalled = false;
 };
 
@@ -70,8 +78,16 @@ void handOverPrintJob() {
     if (fd >= 0) close(fd);
 }
 
-extern "C" void onTermination(int) {
-    if (termination.cleanupPath[0] != 0) unlink(termination.cleanupPath);
+// Puts the terminal back as it was found: out of the alternate screen and keypad mode, its own modes.
+void restoreTerminalNow() {
+    if (termination.terminalActive) {
+        ssize_t ignored = write(STDOUT_FILENO, termination.resetBytes, termination.resetLength);
+        (void)ignored;
+    }
+    if (termination.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &termination.savedTermios);
+}
+
+[[noreturn]] void endFromHandler() {
     handOverPrintJob();
     for (PendingCommit& c : termination.commits) {
         if (c.fd < 0) continue;
@@ -81,13 +97,30 @@ extern "C" void onTermination(int) {
         // A backup that could not be finished is left as it is: the old file stays untouched.
         if (written) rename(c.backup, c.target);
     }
-    if (termination.terminalActive) {
-        ssize_t ignored = write(STDOUT_FILENO, termination.resetBytes, termination.resetLength);
-        (void)ignored;
-    }
-    if (termination.haveSavedTermios) tcsetattr(STDIN_FILENO, TCSANOW, &termination.savedTermios);
+    restoreTerminalNow();
     _exit(0);
 }
+
+extern "C" void onTermination(int sig) {
+    if (sig != SIGALRM && termination.requested == 0 && termination.action != nullptr && termination.terminalActive &&
+        !termination.ending) {
+        termination.requested = sig;
+        alarm(GRACE_SECONDS);
+        return;
+    }
+    endFromHandler();
+}
+
+// A crash (or an abort, also that of an exception nobody caught) still gives the terminal back, then
+// ends as it would have.
+extern "C" void onFatalSignal(int sig) {
+    restoreTerminalNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Every other way out (exit() from anywhere) gives the terminal back too.
+void restoreAtExit() { restoreTerminalNow(); }
 
 // Blocks the termination signals while fixed storage the handler reads is being changed.
 struct TerminationSignalsBlocked {
@@ -375,22 +408,33 @@ void installTerminationHandlers() {
     sigemptyset(&sa.sa_mask);
     sigaddset(&sa.sa_mask, SIGHUP);
     sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGALRM);
     sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGALRM, &sa, nullptr);
     struct sigaction ignore;
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) sigaction(sig, &ignore, nullptr);
+    struct sigaction fatal;
+    std::memset(&fatal, 0, sizeof fatal);
+    fatal.sa_handler = onFatalSignal;
+    fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&fatal.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &fatal, nullptr);
+    std::atexit(restoreAtExit);
 }
 
-bool setCleanupFile(const char* path) {
-    size_t n = path ? std::strlen(path) : 0;
-    if (n >= CLEANUP_CAPACITY) return false;
-    TerminationSignalsBlocked blocked;
-    if (n) std::memcpy(termination.cleanupPath, path, n);
-    termination.cleanupPath[n] = 0;
-    return true;
+void setTerminationAction(TerminationAction action) { termination.action = action; }
+
+void TerminalBackend::checkTermination() {
+    if (termination.requested == 0 || termination.ending) return;
+    termination.ending = 1;
+    if (termination.action != nullptr) termination.action();
+    stop();
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 bool setPendingCommit(int slot, int fd, const char* backup, const char* target) {
@@ -412,11 +456,11 @@ void setPendingPrintJob(int fd) {
     termination.printJobFd = fd;
 }
 
-void hangUp() {
-    // Through the signal's own handler, so that the end is the same whichever way the terminal went.
-    raise(SIGHUP);
-    onTermination(SIGHUP);
-    _exit(0);
+void TerminalBackend::hangUp() {
+    // The same end as a hang-up signal's, whichever way the terminal went.
+    if (termination.requested == 0) termination.requested = SIGHUP;
+    checkTermination();
+    endFromHandler();
 }
 
 // ---- Start and stop -----------------------------------------------------------------------------------
@@ -448,7 +492,8 @@ bool TerminalBackend::start() {
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "Plexo cannot work with the terminal type \"%s\".\n", term ? term : "");
+        std::string shown = text::visibleEscapes(term ? term : "");
+        std::fprintf(stderr, "Plexo cannot work with the terminal type \"%s\".\n", shown.c_str());
         return false;
     }
     set_term(screen);
@@ -850,7 +895,7 @@ bool TerminalBackend::readEvent(int timeoutMs) {
         if (r == ERR) {
             // A read that waits returns nothing only when interrupted or when the terminal is gone
             // (closed without a hang-up signal reaching us: its input is at end of file for ever).
-            if (timeoutMs < 0 && terminalGone()) hangUp();
+            if (timeoutMs != 0 && terminalGone()) hangUp();
             return false;
         }
     }
@@ -978,6 +1023,7 @@ void TerminalBackend::swallowSequence(uint32_t introducer) {
 }
 
 void TerminalBackend::pump() {
+    checkTermination();
     if (!started_) return;
     // Bounded, so that a flood of input cannot keep the program from its work.
     for (int n = 0; n < 256 && readEvent(0); ++n) {
@@ -990,8 +1036,11 @@ bool TerminalBackend::keyAvailable() {
 }
 
 void TerminalBackend::waitInput() {
+    // Back after IDLE_WAKE_MS without a key, for the program's idle work.
+    constexpr int IDLE_WAKE_MS = 2000;
     pump();
-    while (started_ && queue_.empty() && !lockChanged_) readEvent(-1);
+    if (started_ && queue_.empty() && !lockChanged_) readEvent(IDLE_WAKE_MS);
+    checkTermination();
     lockChanged_ = false;
 }
 
@@ -999,6 +1048,7 @@ BiosKey TerminalBackend::readKey() {
     while (queue_.empty()) {
         if (!started_) return {SCAN_ESC, 0x1B};
         readEvent(-1);
+        checkTermination();
     }
     BiosKey k = queue_.front();
     queue_.pop_front();

@@ -76,6 +76,11 @@ private:
     void perform(const Action& a);
     void pushKey(uint8_t scan, uint8_t ch);
     void pump();
+    // Ends the program through the termination action when a termination signal came.
+    void checkTermination();
+    // Ends the program as a hang-up of the terminal does. Used when the terminal is gone without a signal
+    // (its input at end of file).
+    [[noreturn]] void hangUp();
     void checkSize();
     void draw();
     void drawFrameRows(int from, int to, int top);
@@ -118,22 +123,25 @@ private:
     uint32_t pendingChar_ = 0;
 };
 
-// SIGHUP and SIGTERM give the terminal back, remove the cleanup file and end the program; SIGINT, SIGQUIT
-// and SIGTSTP are ignored. start() calls this; calling it again does no harm.
+// SIGHUP and SIGTERM end the program: through the termination action, at the next moment the program
+// reads or looks for a key, then the terminal is given back and the program ends; a second signal, or
+// a program that does not come back within seconds, ends it at once (committing the pending outputs
+// below and giving the terminal back). SIGINT, SIGQUIT and SIGTSTP are ignored. A crash, an abort and
+// exit() give the terminal back too. start() calls this; calling it again does no harm.
 void installTerminationHandlers();
+
+// What the program does before it ends on SIGHUP or SIGTERM (keeps the unsaved work for recovery,
+// closes its files); it must not wait for a key. Set by the program entry; none: the program ends at
+// once on the signal.
+using TerminationAction = void (*)();
+void setTerminationAction(TerminationAction action);
 
 // Names an output file a termination signal commits (slot 0..PENDING_COMMIT_SLOTS-1; fd -1 empties
 // the slot). False, and
 // nothing kept, when a path is too long for the handler's storage.
 constexpr int PENDING_COMMIT_SLOTS = 3;
 bool setPendingCommit(int slot, int fd, const char* backup, const char* target);
-// Names the file a termination signal removes (the paging file); nullptr or "" names none. False, and
-// nothing changed, when the name does not fit the handler's fixed buffer (4095 bytes).
-bool setCleanupFile(const char* path);
 // Names the pipe of the print job a termination signal hands to the queue (-1 names none).
 void setPendingPrintJob(int fd);
-// Ends the program as a hang-up of the terminal does: what a termination signal saves is saved, the
-// terminal put back. Used when the terminal is gone without a signal (its input at end of file).
-[[noreturn]] void hangUp();
 
 }  // namespace platform

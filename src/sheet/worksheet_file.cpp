@@ -6,6 +6,7 @@
 #include "base/cell_flags.h"
 #include "files/file_rec.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
 
 namespace sheet {
@@ -33,9 +34,12 @@ void writeHeaderAndCols(files::FileRec& rec) {
     }
 }
 
+// The cells are walked with a cursor of the writer's own, so that a walk of the caller's (nextCell) goes
+// on undisturbed.
 void writeNumbers(files::FileRec& rec) {
-    resetIterator();
-    while (nextCell()) {
+    int line = 1, col = 0;
+    while (nextNonEmptyCell(line, col)) {
+        loadFlagsAt(line, col);
         if (reg().curFlags & (cell_flags::STRING | cell_flags::FORMULA)) continue;
         loadCell();
         files::writeWord(rec, int(cellNumber(reg().curLine, reg().curCol)));
@@ -51,8 +55,9 @@ void writeNumbers(files::FileRec& rec) {
 // the number of the cell before it in place of the entry (restored by writeDictionary). Needs no memory.
 void threadChains() {
     for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
-    resetIterator();
-    while (nextCell()) {
+    int line = 1, col = 0;
+    while (nextNonEmptyCell(line, col)) {
+        loadFlagsAt(line, col);
         uint32_t number = uint32_t(cellNumber(reg().curLine, reg().curCol));
         if (reg().curFlags & cell_flags::FORMULA) {
             FormulaRecord* r = formulaRecord(reg().curWord);
@@ -195,9 +200,7 @@ bool readDictionary(files::FileRec& rec, GoOnCheck goOn) {
 
 }  // namespace
 
-bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
-    files::FileRec rec;
-    if (!files::openWrite(rec, name, ext, confirm)) return false;
+void writeWorksheetImage(files::FileRec& rec) {
     writeHeaderAndCols(rec);
     writeNumbers(rec);
     setOrderDirty(true);
@@ -205,6 +208,12 @@ bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
     writeDictionary(rec);
     // The chains used the entries' user words: the names index is built again on every outcome.
     rebuildNamesIndex();
+}
+
+bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
+    files::FileRec rec;
+    if (!files::openWrite(rec, name, ext, confirm)) return false;
+    writeWorksheetImage(rec);
     if (rec.failed) {
         files::abandonWrite(rec);
         return false;
@@ -214,9 +223,26 @@ bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
     return true;
 }
 
+bool snapshotWorksheet(const std::string& path) {
+    const CellRegister kept = reg();
+    files::FileRec rec;
+    bool ok = files::openWritePath(rec, path);
+    if (ok) {
+        writeWorksheetImage(rec);
+        if (rec.failed) files::abandonWrite(rec);
+        ok = !rec.failed && files::commitWrite(rec);
+    }
+    internal::regState() = kept;
+    return ok;
+}
+
 LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn) {
     files::FileRec rec;
     if (!files::openRead(rec, name, ext, true)) return LoadResult{LoadOutcome::NOT_OPENED};
+    return readWorksheetFrom(rec, goOn);
+}
+
+LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
     int lines = files::readWord(rec);
     int cols = files::readWord(rec);
     int formatKind = files::readWord(rec);

@@ -7,7 +7,10 @@
 // data length, data padded to an even length, its cells in descending cell-number order, FFFF) in the
 // dictionary's key order, and a closing FFFF. Formula results are not kept: they are recalculated.
 #pragma once
+#include <string>
 #include <string_view>
+
+#include "files/file_rec.h"
 
 namespace sheet {
 
@@ -23,6 +26,13 @@ using GoOnCheck = bool (*)();
 // left and the cells are as before. Once writing began the names index is rebuilt and orderDirty set
 // whatever the outcome: the save borrows the words both of them keep.
 [[nodiscard]] bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm = true);
+// The worksheet's file image written to rec (open for writing); errors stay on the record. Borrows the
+// words the names index and the recalculation order keep: the index is rebuilt, orderDirty set.
+void writeWorksheetImage(files::FileRec& rec);
+// The image written to the file at path (as the file system names it) through the safe save, without a
+// question, leaving the register, the cell walk and the change flags as they were (a recovery of the
+// session): true when the file now holds it.
+[[nodiscard]] bool snapshotWorksheet(const std::string& path);
 
 enum class LoadOutcome {
     LOADED,
@@ -42,5 +52,7 @@ struct [[nodiscard]] LoadResult {
 // worksheet and gives DAMAGED. The worksheet's fileName is kept; setting it is the command's. On success
 // changed is cleared. Without goOn the load is never broken off.
 LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn = nullptr);
+// The same from a file already open for reading (closed on every path).
+LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn = nullptr);
 
 }  // namespace sheet

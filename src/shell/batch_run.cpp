@@ -47,7 +47,8 @@ BatchRun run;
 
 void writeLine(std::string_view shown) {
     if (run.err == nullptr) return;
-    std::string line = text::cp437ToUtf8(shown);
+    // Text of files ends up here: its control characters must not reach the terminal as such.
+    std::string line = text::visibleEscapes(text::cp437ToUtf8(shown));
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), run.err);
     std::fflush(run.err);
@@ -301,14 +302,14 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     run.startMacros = commandLine.startMacros;
     console::setMessageSink({batchMessage, batchQuestion, batchReport});
     if (!files::changeDirectory(dir)) {
-        writeLine("--dir " + commandLine.dir + ": not done");  // the file layer has said why
+        writeLine("--dir " + files::typedName(commandLine.dir) + ": not done");  // the file layer has said why
         finish();
         return 1;
     }
     // The preferences of the run's directory (search order, print device); the run stays there.
     options::readPreferences();
     if (!files::changeDirectory(dir)) {
-        writeLine("--dir " + commandLine.dir + ": not done");  // the file layer has said why
+        writeLine("--dir " + files::typedName(commandLine.dir) + ": not done");  // the file layer has said why
         finish();
         return 1;
     }

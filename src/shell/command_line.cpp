@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "base/cp437.h"
 #include "base/file_kinds.h"
 #include "shell/batch_run.h"
 
@@ -39,7 +40,12 @@ bool fileStep(const std::string& option, const std::string& file, bool load, Bat
         error = option + ": '" + file + "' has no extension Plexo can " + (load ? "load" : "save");
         return false;
     }
-    step.file = file.substr(0, file.size() - ext.size());
+    // Names arrive in UTF-8, as the system keeps them; inside they are in code page 437, as typed at the
+    // prompts.
+    if (!text::utf8ToCp437(file.substr(0, file.size() - ext.size()), step.file)) {
+        error = option + ": '" + file + "': not UTF-8, or a character code page 437 lacks";
+        return false;
+    }
     if (step.file.empty() || step.file.size() > MAX_NAME) {
         error = option + ": '" + file + "': a name of 1 to 72 characters before the extension";
         return false;
@@ -204,7 +210,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!hasValue) return needsValue();
             BatchStep step;
             step.kind = StepKind::MACRO;
-            step.label = args[++k];
+            if (!text::utf8ToCp437(args[++k], step.label)) return usageError("--macro: '" + args[k] + "': not UTF-8, or a character code page 437 lacks");
             if (step.label.empty() || step.label.size() > MAX_NAME) return usageError("--macro: a label of 1 to 72 characters");
             cl.steps.push_back(step);
         } else if ((a == "--load-facts" || a == "--save-facts") && !convert) {

@@ -18,10 +18,11 @@ struct BatchBlock {
 
 enum class StepKind { LOAD, SAVE, MACRO, RECALC, DBSAVE, LOAD_FACTS, SAVE_FACTS };
 
-// One step of a headless run. LOAD and SAVE: file is the name as given without its extension and
-// fileKind the kind the extension names; with hasBlock, the block to load into or to write. MACRO: label
-// is the name of the macro's first cell. LOAD_FACTS and SAVE_FACTS: file and fileKind the fact file
-// (file_kinds::CSV or TSV), label the table; addFacts: the values add to the cells.
+// One step of a headless run. LOAD and SAVE: file is the name as given without its extension (in code
+// page 437, as names are typed inside; the command line gives UTF-8) and fileKind the kind the extension
+// names; with hasBlock, the block to load into or to write. MACRO: label is the name of the macro's first
+// cell. LOAD_FACTS and SAVE_FACTS: file and fileKind the fact file (file_kinds::CSV or TSV), label the
+// table; addFacts: the values add to the cells.
 struct BatchStep {
     StepKind kind = StepKind::RECALC;
     std::string file;
@@ -43,7 +44,7 @@ enum class RunKind {
 
 struct CommandLine {
     RunKind kind = RunKind::INTERACTIVE;
-    std::string openFile;  // OPEN: the file's name as given, without its extension
+    std::string openFile;  // OPEN: the file's name as given (in code page 437), without its extension
     std::string openExt;   // OPEN: the extension in lower case (".wrk", ".csv", ...)
     // INTERACTIVE and OPEN: the classic 80 x 25 screen in any window; a print device for the run.
     bool classicScreen = false;

@@ -59,20 +59,8 @@ void copyFile(const std::string& ext) {
         closeRead(source);
         return;
     }
-    // The first read was made by the open; go on until a read comes up short.
-    for (;;) {
-        writeBytes(target, source.buffer, source.bufFill);
-        if (source.failed || source.bufFill < BUFFER_SIZE) break;
-        int n = readBlock(source);
-        if (n < 0) {
-            source.failed = true;
-            break;
-        }
-        source.bufFill = uint16_t(n);
-    }
-    closeRead(source);
     // A copy whose source could not be read to its end must not replace anything.
-    if (source.failed) abandonWrite(target);
+    if (!copyRest(source, target)) abandonWrite(target);
     else (void)commitWrite(target);  // a failed copy was reported and left the old file as it was
 }
 

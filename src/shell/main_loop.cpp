@@ -1,6 +1,7 @@
 // Start-up, main loop and shutdown (EX): one turn per top-level command, the arena released after each.
 #include "shell/main_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "base/arena.h"
@@ -15,6 +16,8 @@
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/screen.h"
+#include "files/error_words.h"
+#include "files/file_lock.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
 #include "files/print_device.h"
@@ -29,6 +32,8 @@
 #include "shell/open_file.h"
 #include "shell/preferences.h"
 #include "shell/program_state.h"
+#include "shell/session_recovery.h"
+#include "shell/startup_offers.h"
 #include "shell/table_view_menu.h"
 #include "shell/worksheet_menu.h"
 #include "store/dimensions.h"
@@ -50,6 +55,7 @@ struct MainLoopState {
     bool tableAgain = false;
     std::string openFile;  // the command line's file, still to open in the first turn
     std::string openExt;
+    std::optional<Recovery> recovered;  // an ended session's worksheet, still to take in the first turn
 };
 MainLoopState loop;
 
@@ -90,16 +96,42 @@ void runWorksheet(WorkMode mode) {
     }
     sheet::resetWindows(1, 1);
     sheet::setChanged(false);
-    if (!loop.openFile.empty() && mode == WORKSHEET) {
+    if (loop.recovered) {
+        Recovery r = std::move(*loop.recovered);
+        loop.recovered.reset();
+        // Once in this session the work is kept by this session's recovery.
+        if (sheet::openRecoveredWorksheet(r.sheet, r.name)) removeRecovery(r.path);
+    } else if (!loop.openFile.empty() && mode == WORKSHEET) {
         std::string name = std::move(loop.openFile);
         loop.openFile.clear();
         openFileAtStart(name, loop.openExt);
+        if (loop.openExt == file_kinds::WORKSHEET.ext) sheet::holdWorksheetFile();
     } else if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
         // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
-        (void)sheet::loadStartupWorksheet();
+        if (sheet::loadStartupWorksheet()) sheet::holdWorksheetFile();
     }
     worksheetMenu();
+}
+
+// What ended sessions left in the directories this start looks at, offered; a recovered worksheet goes
+// to the first turn, in place of the command line's or the start-up one.
+void offerWhatSessionsLeft(const std::string& startPath) {
+    std::string here;
+    (void)files::currentDirectory(here);
+    std::vector<std::string> dirs = {here, startPath};
+    std::string openFile;
+    if (!loop.openFile.empty()) {
+        std::string file = files::hostPath(loop.openFile) + std::string(file_kinds::WORKSHEET.ext), found;
+        if (files::findFile(file, found) && files::resolvedPath(found, openFile)) dirs.push_back(files::directoryPart(openFile));
+    }
+    loop.recovered = offerLeftWork(dirs, openFile);
+    if (loop.recovered && loop.recovered->sheet.empty()) loop.recovered.reset();
+    if (loop.recovered) {
+        loop.openFile.clear();
+        loop.autoexecPending = false;
+    }
+    startRecovery(here);
 }
 
 // Runs the chosen top-level command; false when the user confirmed the exit.
@@ -132,6 +164,8 @@ bool runChoice(uint8_t key) {
 }
 
 void shutdown() {
+    endRecovery();
+    files::dropAllLocks();
     macro::leaveWorksheet();
     console::setCursor(1, 1);
     console::clearScreen();
@@ -143,6 +177,16 @@ void shutdown() {
 }  // namespace
 
 void resetMainLoop() { loop = MainLoopState{}; }
+
+void endSessionOnSignal() {
+    // No one may be there to read a message: a failure here only loses what could not be kept.
+    files::QuietErrors quiet;
+    writeRecoveryNow();
+    macro::leaveWorksheet();
+    paging::close();
+    files::closePrintDevice();
+    files::dropAllLocks();
+}
 
 void showWorkModeScreen() {
     switch (workMode()) {
@@ -173,12 +217,13 @@ bool runMainLoop(const StartOptions& start) {
     if (!loop.openFile.empty() && loop.openFile[0] != '/' && !startPath.empty() &&
         files::currentDirectory(nowPath) && nowPath != startPath) {
         startPath.push_back('/');
-        loop.openFile.insert(0, startPath);
+        loop.openFile.insert(0, files::typedName(startPath));
     }
     console::selectAttributes();
     console::setCursorShape(false);
     console::clearScreen();
-    if (loop.openFile.empty()) {
+    if (start.sessionFiles) offerWhatSessionsLeft(startPath);
+    if (loop.openFile.empty() && !loop.recovered) {
         // Only whether it is there: a missing start-up worksheet is no error.
         files::FileRec rec;
         if (files::openRead(rec, sheet::STARTUP_WORKSHEET, file_kinds::WORKSHEET.ext, false)) {
@@ -193,11 +238,15 @@ bool runMainLoop(const StartOptions& start) {
         redisplayScreen();
         console::setCursor(1, 1);
         resetForTurn();
-        uint8_t choice = loop.autoexecPending || !loop.openFile.empty() ? uint8_t(console::K_F1)
-                         : loop.tableAgain    ? uint8_t(console::K_F2)
-                                              : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        uint8_t choice = loop.recovered ? uint8_t(loop.recovered->mode == "dimension" ? console::K_F3 : console::K_F1)
+                         : loop.autoexecPending || !loop.openFile.empty() ? uint8_t(console::K_F1)
+                         : loop.tableAgain                                ? uint8_t(console::K_F2)
+                                                                          : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         // The worksheet goes with the arena: a macro running in it stops, its output files are kept.
+        // What it left unsaved the user gave up, and its file is let go.
+        recoveryTurnEnded();
+        files::dropAllLocks();
         macro::leaveWorksheet();
         sheet::setRecalcNeeded(false);
         arena::releaseLow();

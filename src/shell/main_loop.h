@@ -14,6 +14,9 @@ struct StartOptions {
     // The command line's --classic and --print-device: for this run, over the preferences.
     bool classicScreen = false;
     std::string printDevice;
+    // The terminal program's care for work that a session could not end: the start offers what ended
+    // sessions left (startup_offers.h) and the session keeps a recovery (session_recovery.h).
+    bool sessionFiles = false;
 };
 
 // Start-up, the main menu loop and shutdown. Returns when the user confirmed the exit, or at once when
@@ -26,5 +29,9 @@ void showWorkModeScreen();
 
 // The main loop's own state (the start-up worksheet still to load) back to the start.
 void resetMainLoop();
+
+// The program is being ended by a signal: the unsaved work goes into the session's recovery, the macro
+// outputs are committed and the files closed, without a question or a message.
+void endSessionOnSignal();
 
 }  // namespace shell

@@ -29,7 +29,9 @@ std::string enterDirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return path;
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     std::string absolute;
-    if (!files::changeDirectory(dir) || !files::currentDirectory(absolute)) return path;  // reported
+    // The name is typed (code page 437); the system names the directory in UTF-8.
+    if (!files::changeDirectory(files::hostPath(dir)) || !files::currentDirectory(absolute)) return path;  // reported
+    absolute = files::typedName(absolute);
     options::setDefaultDirectory(absolute);
     std::string said = "working in " + absolute;
     if (said.size() > MESSAGE_ROOM) said = "working in ..." + absolute.substr(absolute.size() - (MESSAGE_ROOM - 14));

@@ -16,6 +16,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "files/error_words.h"
+#include "files/file_lock.h"
 #include "files/file_system.h"
 #include "files/print_device.h"
 #include "formula/evaluator.h"
@@ -34,6 +35,7 @@
 #include "shell/batch_run.h"
 #include "shell/main_loop.h"
 #include "shell/preferences.h"
+#include "shell/session_recovery.h"
 #include "shell/worksheet_menu.h"
 #include "store/dictionary.h"
 #include "store/dimensions.h"
@@ -89,6 +91,7 @@ void installHooks() {
     console::setCellFieldHooks(cellFieldHooks());
     store::Hooks storeHooks;
     storeHooks.showMessage = [](std::string_view text) { console::showMessage(text); };
+    storeHooks.showNotice = [](std::string_view text) { console::showReport(text, false); };
     storeHooks.showPleaseWait = [] { console::showPleaseWait(); };
     storeHooks.macroActive = [] { return macro::state().macroRunning || macro::state().learnMode; };
     storeHooks.takeDefaultFormat = [](int kind, int decimals) { sheet::setDefaultFormat(kind, decimals); };
@@ -112,6 +115,7 @@ void installHooks() {
     macroHooks.recordKey = macro::recordKey;
     macroHooks.setMacroRunning = macro::setMacroRunning;
     console::setMacroHooks(macroHooks);
+    console::setIdleHook(recoveryIdle);
     console::setRecalcHook([] { return sheet::header().recalcNeeded; });
     sheet::ModelHooks modelHooks;
     modelHooks.macroRunning = [] { return macro::state().macroRunning; };
@@ -125,6 +129,8 @@ void resetProgramState(size_t arenaBytes) {
     options::resetOptions();
     options::resetPreferences();
     files::resetFileSystem();
+    files::dropAllLocks();
+    resetRecovery();
     files::closePrintDevice();
     console::initConsole();
     console::resetPrompt();

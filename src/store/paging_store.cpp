@@ -11,7 +11,8 @@
 // - currentPage is -1 or the page held by currentFrame (= frame currentHandle); every operation that can
 //   move or drop frames sets it back to -1 first.
 // - Once failedFlag is set, nothing is read from or written to the frames until the next initialise.
-// - fileHandle is -1 or the paging file at path, registered to be removed at exit; it outlives turns.
+// - fileHandle is -1 or the paging file, a file without a name in the paging directory: no other process
+//   can reach it, and it goes with its handle, at exit or when the process is killed. It outlives turns.
 // Frames and page maps are taken from the arena's low end and given back with it at the end of the turn.
 #include "store/paging_store.h"
 
@@ -24,8 +25,8 @@
 #include "base/arena.h"
 #include "base/check.h"
 #include "base/options.h"
+#include "files/error_words.h"
 #include "files/file_system.h"
-#include "files/temporary_file.h"
 #include "store/store_hooks.h"
 
 namespace paging {
@@ -64,7 +65,6 @@ struct TurnState {
 // The paging file, kept open from turn to turn once made.
 struct FileState {
     int fileHandle = -1;
-    std::string path;
 };
 
 TurnState turn;
@@ -120,32 +120,19 @@ void failPaging(bool memory) {
     }
 }
 
-// The paging file's absolute path, so that changing the current directory later does not lose it.
-std::string buildPath() {
-    std::string dir = files::hostPath(options::get().pagingDrive.view());
-    if (dir.empty() || dir[0] != '/') {
-        std::string here;
-        if (files::currentDirectory(here)) {
-            if (here.empty() || here.back() != '/') here += '/';
-            dir = here + dir;
-        }
-    }
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir + PAGING_FILE_NAME;
-}
-
+// Each session pages into a file of its own that has no name: two sessions paging in one directory, or a
+// link planted under a paging file's name, cannot change what a session reads back from its pages.
 bool openPagingFile() {
     if (file.fileHandle >= 0) return true;
     if (!store::macroActive()) {
-        store::showMessage("Paging file open. !!! DO NOT CHANGE DISKETTE !!!");
-        store::showMessage("!!! IF YOU DO YOU MAY LOSE IT!!!");
+        store::pagingNotice("Paging file open. !!! DO NOT CHANGE DISKETTE !!!");
+        store::pagingNotice("!!! IF YOU DO YOU MAY LOSE IT!!!");
         store::showPleaseWait();
     }
-    file.path = buildPath();
-    file.fileHandle = ::open(file.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file.fileHandle < 0) return false;
-    files::registerTemporaryFile(file.path.c_str());
-    return true;
+    // The failure is told as the paging store's own ("paging disk full or error"), not as a file error.
+    files::QuietErrors quiet;
+    file.fileHandle = files::createUnnamedFile(files::hostPath(options::get().pagingDrive.view()));
+    return file.fileHandle >= 0;
 }
 
 bool transfer(bool write, uint16_t page, uint8_t* bytes) {
@@ -283,13 +270,11 @@ void close() {
     if (file.fileHandle < 0) return;
     ::close(file.fileHandle);
     file.fileHandle = -1;
-    ::unlink(file.path.c_str());
-    files::registerTemporaryFile("");
 }
 
 int frameCount() { return turn.frames; }
 bool fileOpen() { return file.fileHandle >= 0; }
-const std::string& filePath() { return file.path; }
+int fileHandle() { return file.fileHandle; }
 
 bool checkRing() {
     if (turn.head == 0) return turn.frames == 0;

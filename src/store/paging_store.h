@@ -2,7 +2,6 @@
 // the least recently used page written to the paging file when memory runs short.
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace paging {
 
@@ -10,7 +9,6 @@ constexpr int CELL_BYTES = 8;
 constexpr int PAGE_CELLS = 64;
 constexpr int PAGE_BYTES = CELL_BYTES * PAGE_CELLS;
 constexpr uint32_t CELL_LIMIT = uint32_t(PAGE_CELLS) * 65536u;
-constexpr const char* PAGING_FILE_NAME = "plxpag.pag";
 
 // Empties the store: no page maps, no frames, failed flag off. An open paging file stays open and is
 // reused as if empty. Called at the start of every turn of the main loop, after the arena was released.
@@ -35,13 +33,13 @@ uint8_t* writableRun(uint32_t c, int& count);
 // A paging failure has happened in this turn (the user has been told).
 bool failed();
 
-// At program end: closes and deletes the paging file when it was opened.
+// At program end: closes the paging file (which has no name, and so goes with it) when it was opened.
 void close();
 
-// For tests and benchmarks: frames made in this turn, whether the paging file is open, and its path.
+// For tests and benchmarks: frames made in this turn, whether the paging file is open, and its handle.
 int frameCount();
 bool fileOpen();
-const std::string& filePath();
+int fileHandle();
 // Walks the frame ring: every frame of this turn on it exactly once, linked both ways, each holding a page
 // whose map entry names it. For tests and debugging.
 [[nodiscard]] bool checkRing();

@@ -5,6 +5,7 @@
 
 #include "base/file_kinds.h"
 #include "files/file_rec.h"
+#include "files/file_system.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
 #include "store/tables_internal.h"
@@ -288,17 +289,11 @@ namespace {
 
 enum class TableSave { WRITTEN, DECLINED, FAILED };
 
-// Writes one open table back to its file: the layout, a record for each non-zero cell, the end mark.
-// On a write or paging failure the new file is discarded and the old one kept.
-TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format, bool confirm = true) {
-    files::FileRec f;
-    if (!files::openWrite(f, name, file_kinds::TABLE.ext, confirm))
-        return f.failed ? TableSave::FAILED : TableSave::DECLINED;
+// The whole file of one open table into f, open for writing: the layout, a record for each non-zero
+// cell, the end mark. False when the file or the paging store failed (nothing more was written).
+bool writeTableImage(files::FileRec& f, const TableRecord& t, DefaultFormat format) {
     writeLayout(f, t.dims, t.dimCount, t.stringTable, t.minColumnWidth, format);
-    if (f.failed) {
-        files::abandonWrite(f);
-        return TableSave::FAILED;
-    }
+    if (f.failed) return false;
     int k = t.dimCount;
     bool empty = false;
     for (int d = 0; d < k; ++d) empty = empty || t.extent[d] == 0;
@@ -359,11 +354,21 @@ TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format,
         ++position[d];
         if (d < changedFrom) changedFrom = d;
     }
-    if (paging::failed() || f.failed) {
+    if (paging::failed() || f.failed) return false;
+    files::writeWord(f, END_MARK);
+    return !f.failed;
+}
+
+// Writes one open table back to its file. On a write or paging failure the new file is discarded and the
+// old one kept.
+TableSave saveTable(std::string_view name, TableRecord& t, DefaultFormat format, bool confirm = true) {
+    files::FileRec f;
+    if (!files::openWrite(f, name, file_kinds::TABLE.ext, confirm))
+        return f.failed ? TableSave::FAILED : TableSave::DECLINED;
+    if (!writeTableImage(f, t, format)) {
         files::abandonWrite(f);
         return TableSave::FAILED;
     }
-    files::writeWord(f, END_MARK);
     if (!files::commitWrite(f)) return TableSave::FAILED;
     t.modified = false;
     return TableSave::WRITTEN;
@@ -429,6 +434,32 @@ bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm) {
     }
     if (!unsaved) table_file::clearChanged();
     return true;
+}
+
+std::vector<ChangedTable> snapshotChangedTables(const std::string& directory, DefaultFormat format) {
+    std::vector<ChangedTable> written;
+    const dimensions::Registry& r = dimensions::tableRegistry();
+    for (int entry = 1; entry < r.count; ++entry) {
+        Handle h = r.first[entry];
+        if (h == dimensions::NOT_LOADED || h == dimensions::LOADING) continue;
+        const TableRecord& t = *arena::at<TableRecord>(h);
+        // A foreign table is never saved: its changes have no file to go back to.
+        if (!t.modified || t.foreign) continue;
+        ChangedTable c;
+        c.name = r.name[entry].str();
+        c.image = directory + "/table" + std::to_string(written.size() + 1) + std::string(file_kinds::TABLE.ext);
+        std::string file = files::hostPath(c.name) + std::string(file_kinds::TABLE.ext);
+        std::string found;
+        if (!files::findFile(file, found) || !files::resolvedPath(found, c.file)) continue;
+        files::FileRec f;
+        if (!files::openWritePath(f, c.image)) continue;
+        if (!writeTableImage(f, t, format)) {
+            files::abandonWrite(f);
+            continue;
+        }
+        if (files::commitWrite(f)) written.push_back(c);
+    }
+    return written;
 }
 
 CreateOutcome createTableFile(std::string_view fileName, const PString<8> names[], int count,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/arena.h"
 #include "base/pstring.h"
@@ -104,6 +105,17 @@ void saveTables(DefaultFormat format);
 // Writes the open table NAME back to its file as dbsave does (with confirm, asking "update file" first; a
 // foreign table is refused with its warning), whether it changed or not. True when the file now holds it.
 [[nodiscard]] bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm);
+// A changed table written beside its file's place: its name, where its file is, and the file holding
+// what it would be saved as.
+struct ChangedTable {
+    std::string name;
+    std::string file;   // the table file (as the file system names it)
+    std::string image;  // the table's new contents, in the layout of a table file
+};
+// Every open, changed table that a dbsave would write (foreign ones left out) written as table files
+// into the directory (as the file system names it), without a question and changing nothing of the
+// tables: the ones written.
+std::vector<ChangedTable> snapshotChangedTables(const std::string& directory, DefaultFormat format);
 
 // How creating a table file ended: ok, or refused; message is the text to show, empty when the user has
 // been told already (a dimension that would not load, a file that could not be written). stringTable:

@@ -203,7 +203,9 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
 
     backend.answer('y');
     ASSERT_TRUE(files::openWrite(w, "old", ".wrk", true));
-    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "old.wrk"}));
+    // The new contents go under a name of the program's own, which no prompt lists.
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{".old.wrk." + pid + ".$partial$", "old.wrk"}));
     EXPECT_EQ(readAll("old.wrk"), "old contents");  // untouched until the commit
     files::writeChars(w, "new");
     ASSERT_TRUE(files::commitWrite(w));
@@ -223,43 +225,34 @@ TEST_F(FileRecTest, SaveOverAnExistingFileAsksFirst) {
     EXPECT_EQ(readAll("DIM.DIX"), "y");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk"}));
 
-    // The backup sits in the target's directory; a file bearing the backup's name is kept safe too.
+    // The new contents sit in the target's directory.
     std::filesystem::create_directories("sub");
     ASSERT_TRUE(files::openWrite(w, "c:sub\\$backup$", ".wrk", false));
-    EXPECT_EQ(w.backupPath.rfind("sub/$backup$", 0), 0u);
+    EXPECT_EQ(listDir(dir + "/sub"), std::vector<std::string>{".$backup$.wrk." + pid + ".$partial$"});
     files::writeChars(w, "b");
     ASSERT_TRUE(files::commitWrite(w));
     EXPECT_EQ(listDir(dir + "/sub"), std::vector<std::string>{"$backup$.wrk"});
 
-    // Files named like backups are the user's: a save takes the first backup name that names no file.
+    // Files of the user's are never written into, whatever their names: two saves of one file at the
+    // same time each take a name of their own.
     writeAll("$backup$.wrk", "mine");
-    writeAll("$backup1.wrk", "mine too");
     ASSERT_TRUE(files::openWrite(w, "old", ".wrk", false));
-    EXPECT_EQ(w.backupPath, "$backup2.wrk");
     files::FileRec second;
-    ASSERT_TRUE(files::openWrite(second, "DIM", ".dix", false));  // another save at the same time
-    EXPECT_EQ(second.backupPath, "$backup$.dix");
+    ASSERT_TRUE(files::openWrite(second, "old", ".wrk", false));
+    EXPECT_EQ(second.backupPath, dir + "/.old.wrk." + pid + "-1.$partial$");
     files::writeChars(w, "newer");
-    files::writeChars(second, "z");
+    files::writeChars(second, "newest");
     ASSERT_TRUE(files::commitWrite(w));
     ASSERT_TRUE(files::commitWrite(second));
-    EXPECT_EQ(readAll("old.wrk"), "newer");
+    EXPECT_EQ(readAll("old.wrk"), "newest");
     EXPECT_EQ(readAll("$backup$.wrk"), "mine");
-    EXPECT_EQ(readAll("$backup1.wrk"), "mine too");
-    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "$backup1.wrk", "DIM.DIX", "old.wrk", "sub"}));
-    ASSERT_TRUE(files::openWrite(w, "$backup1", ".wrk", false));  // the file itself is saved in place
-    EXPECT_EQ(w.backupPath, "$backup2.wrk");
-    files::writeChars(w, "saved");
-    ASSERT_TRUE(files::commitWrite(w));
-    EXPECT_EQ(readAll("$backup1.wrk"), "saved");
-    EXPECT_EQ(readAll("$backup$.wrk"), "mine");
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"$backup$.wrk", "DIM.DIX", "old.wrk", "sub"}));
     std::filesystem::remove("$backup$.wrk");
-    std::filesystem::remove("$backup1.wrk");
 
     ASSERT_TRUE(files::openWrite(w, "old", ".wrk", false));
     files::writeChars(w, "abandoned");
     files::abandonWrite(w);
-    EXPECT_EQ(readAll("old.wrk"), "newer");
+    EXPECT_EQ(readAll("old.wrk"), "newest");
     EXPECT_EQ(listDir(dir), (std::vector<std::string>{"DIM.DIX", "old.wrk", "sub"}));
 }
 

@@ -151,7 +151,8 @@ TEST_F(CsvFileTest, RefusesFilesLargerThanAWorksheetAndMissingFiles) {
     EXPECT_FALSE(interchange::loadCsvReform("wide"));
     EXPECT_FALSE(interchange::loadCsvReform("missing"));
     EXPECT_EQ(backend.messages,
-              (std::vector<std::string>{"number of lins too big.", "number of cols too big.", "file not found: missing.csv"}));
+              (std::vector<std::string>{"csv file too big: over 9999 lines", "csv file too big: 9001 fields, over 65535 cells",
+                                        "file not found: missing.csv"}));
     EXPECT_EQ(stringAt(1, 1), "before");
 }
 

@@ -100,9 +100,9 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"wks/crlfq9", How::BLOCK, 40, 20, 5, "/|'Normal|'abcdef/|'Formula|'abc<0D><0A>def/|'Test", 4, 4},
         {"wks/crlfw4_2", How::REFORM, 2, 2, 3, "'Normal|'abc<0D><0A>def/'Formula", 4, 4},
         {"wks/crlfw4_2", How::BLOCK, 40, 20, 3, "/|'Normal|'abc<0D><0A>def/|'Formula", 4, 4},
-        // Not a file of this layout: its labels start their text elsewhere, or name rows far below.
-        {"wks/crlfw4_3", How::REFORM, 2, 2, 0, "", 4, 4},
-        {"wks/crlfw4_3", How::BLOCK, 40, 20, 0, "", 4, 4},
+        // Not a file of this layout: it begins with a record of another program's, and is refused.
+        {"wks/crlfw4_3", How::REFORM, 40, 20, 0, "", 4, 4, "not a .wks file: "},
+        {"wks/crlfw4_3", How::BLOCK, 40, 20, 0, "", 4, 4, "not a .wks file: "},
         // A formula whose value is a text: the string record after it gives the cell its text.
         {"wks/CRLFR9.WK1", How::REFORM, 2, 2, 4, "'Normal|'abcdef/'Formula|'abcdef", 4, 4},
         {"wks/CRLFR9.WK1", How::BLOCK, 40, 20, 4, "/|'Normal|'abcdef/|'Formula|'abcdef", 4, 4},
@@ -154,8 +154,10 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         EXPECT_EQ(sheet::header().colCount, s.cols);
         EXPECT_EQ(cellCount(), s.cells);
         EXPECT_EQ(grid(s.topLines, s.topCols), s.top);
+        // The message's beginning: a name goes after it, cut where the message line ends.
         std::string message = backend.messages.empty() ? "" : backend.messages[0];
-        EXPECT_EQ(message, s.message);
+        EXPECT_EQ(message.substr(0, std::string(s.message).empty() ? std::string::npos : std::string(s.message).size()),
+                  s.message);
         EXPECT_LE(backend.messages.size(), 1u);
     }
 }

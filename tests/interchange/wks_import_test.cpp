@@ -224,10 +224,8 @@ TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
         std::string bytes;
         int cells;  // stored by the reform
     } cases[] = {
-        {"empty file", "", 0},
-        {"half a record head", std::string("\x06\x00\x08", 3), 0},
-        {"range record cut short", record(6, le16(0) + le16(0) + le16(3)), 0},
         {"no end record", good, 2},
+        {"range record cut short", BOF + record(6, le16(0) + le16(0) + le16(3)), 0},
         {"cut inside a cell", good + integer(0, 1, 5).substr(0, 7), 2},
         {"a length beyond the end", good + le16(14) + le16(60000) + cellHead(0xFF, 0, 2), 2},
         {"cells too short for their fields",
@@ -247,6 +245,27 @@ TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
         ASSERT_TRUE(interchange::loadWksReform("bad"));
         EXPECT_TRUE(backend.messages.empty());
         EXPECT_EQ(cellCount(), c.cells);
+    }
+
+    // A file that does not begin as a worksheet file does is another kind of file: refused at once, with
+    // the worksheet as it was (a file of zeros, of any length, is one such).
+    const Case others[] = {
+        {"empty file", "", 0},
+        {"half a record head", std::string("\x06\x00\x08", 3), 0},
+        {"no beginning record", range(0, 0, 3, 3) + integer(0, 0, 1) + END, 0},
+        {"zeros", std::string(4096, '\0'), 0},
+        {"a beginning record of another length", record(0, "") + good, 0},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sheet::createNewWorksheet());
+        putNumber(1, 1, 7);
+        backend.messages.clear();
+        write("bad", c.bytes);
+        EXPECT_FALSE(interchange::loadWksReform("bad"));
+        EXPECT_FALSE(interchange::loadWksBlock("bad", 1, 1, 40, 20));
+        EXPECT_EQ(backend.messages, (std::vector<std::string>{"not a .wks file: bad.wks", "not a .wks file: bad.wks"}));
+        EXPECT_EQ(cellCount(), 1);
     }
 
     ASSERT_TRUE(sheet::createNewWorksheet());
@@ -311,14 +330,16 @@ TEST_F(WksImportTest, MutatedFilesNeverLeaveTheirArea) {
         ASSERT_TRUE(sheet::createNewWorksheet());
         backend.messages.clear();
         bool reform = round % 2 == 0;
+        // A mutation of the beginning record makes it another kind of file, refused as such.
+        bool worksheetFile = s.size() >= BOF.size() && s.compare(0, 4, BOF, 0, 4) == 0;
         if (reform) {
-            ASSERT_TRUE(interchange::loadWksReform("m")) << round;
+            ASSERT_EQ(interchange::loadWksReform("m"), worksheetFile) << round;
             ASSERT_LE(int32_t(sheet::header().lineCount) * sheet::header().colCount, 65535) << round;
         } else {
-            ASSERT_TRUE(interchange::loadWksBlock("m", 3, 3, 5, 6)) << round;
+            ASSERT_EQ(interchange::loadWksBlock("m", 3, 3, 5, 6), worksheetFile) << round;
             ASSERT_EQ(sheet::header().lineCount, 40) << round;
         }
-        EXPECT_TRUE(backend.messages.empty()) << round;
+        EXPECT_EQ(backend.messages.empty(), worksheetFile) << round;
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
             ASSERT_TRUE(line <= sheet::header().lineCount && col <= sheet::header().colCount) << round;

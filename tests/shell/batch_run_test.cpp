@@ -1,7 +1,10 @@
 // The program's command line as a user runs it: --help, --version, usage errors, and headless --batch
 // and --convert runs on every file kind, with their messages on standard error and their exit statuses;
 // and, in this process, what ends a run that waits for a key or finds the heap full.
+// input read in bounded memory, FIFOs refused, control characters escaped, UTF-8 names, paging.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@
 #include "support/scratch_dir.h"
 #include "support/table_files.h"
 #include "support/worksheet_fixture.h"
+#include "support/session.h"
+#include "support/table_files.h"
 
 namespace {
 
@@ -43,8 +48,9 @@ class BatchRunTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch.ok()); }
 
-    // Runs the program in the scratch directory with no terminal and nothing on standard input.
-    Result plexo(const std::vector<std::string>& args) {
+    // Runs the program in the scratch directory with no terminal and nothing on standard input; with
+    // addressSpaceKB, in no more memory than that (ulimit -v); with arenaKB, its arena of that size.
+    Result plexo(const std::vector<std::string>& args, long addressSpaceKB = 0, long arenaKB = 0) {
         std::string outPath = scratch.path() + "/.out", errPath = scratch.path() + "/.err";
         pid_t pid = fork();
         if (pid == 0) {
@@ -53,6 +59,9 @@ protected:
             int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
             unsetenv("TERM");
+            if (arenaKB > 0) setenv("PLEXO_ARENA_KB", std::to_string(arenaKB).c_str(), 1);
+            struct rlimit limit = {rlim_t(addressSpaceKB) << 10, rlim_t(addressSpaceKB) << 10};
+            if (addressSpaceKB > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
             std::vector<char*> argv{const_cast<char*>(PLEXO_BINARY)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -340,6 +349,90 @@ TEST(BatchRunEnding, AKeyWaitAndAFullHeapEachEndTheRunWithWhatHappened) {
         EXPECT_EQ(r.status, c.status) << c.macro << (c.heapFull ? " heap full" : "");
         EXPECT_EQ(r.err, c.err) << c.macro << (c.heapFull ? " heap full" : "");
     }
+}
+
+// A gigabyte of CSV (ten thousand lines, then a hole of zeros) in a tenth of that memory: a reform is
+// refused once the file passes a worksheet's lines, a block load reads only what the block takes.
+TEST_F(BatchRunTest, ReadsAGigabyteCsvInBoundedMemory) {
+    std::string lines;
+    for (int k = 0; k < 10001; ++k) lines += "7,8\n";
+    writeFile("big.csv", lines);
+    ASSERT_EQ(::truncate("big.csv", off_t(1) << 30), 0);
+    const long memoryKB = 256 * 1024;
+    Result reform = plexo({"--convert", "big.csv", "all.csv"}, memoryKB);
+    EXPECT_EQ(reform.status, 1);
+    EXPECT_EQ(reform.err, "csv file too big: over 9999 lines\n--load big.csv: not done\n");
+    Result block = plexo({"--batch", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
+    EXPECT_EQ(block.status, 0) << block.err;
+    EXPECT_EQ(file("part.csv"), "7,8\r\n7,8\r\n7,8\r\n7,8\r\n7,8\r\n");
+}
+
+TEST_F(BatchRunTest, RefusesFifosAndDevices) {
+    ASSERT_EQ(::mkfifo("pipe.csv", 0600), 0);  // no writer: an open that waited would wait for ever
+    ASSERT_EQ(::symlink("/dev/urandom", "noise.csv"), 0);
+    for (const char* name : {"pipe.csv", "noise.csv"}) {
+        Result r = plexo({"--convert", name, "out.wrk"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "not a regular file: " + std::string(name) + "\n--load " + name + ": not done\n");
+    }
+}
+
+// Text of a file (a macro's message) and names on the command line reach standard error with their
+// control characters shown, never obeyed by the terminal.
+TEST_F(BatchRunTest, ControlCharactersReachStandardErrorAsEscapes) {
+    writeFile("m.csv", "ALT-E,EMSG,\"\x1B[41mRED\x07\x1B[2J\x9B\"\r\n,END\r\n");
+    Result shown = plexo({"--batch", "--load", "m.csv", "--macro", "ALT-E"});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.err, "\\x1B[41mRED\\x07\\x1B[2J\xC2\xA2\n--macro ALT-E: not done\n");
+    Result named = plexo({"--convert", "in\x1B[2J.xls", "out.csv"});
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.err.find('\x1B'), std::string::npos);
+    EXPECT_NE(named.err.find("in\\x1B[2J.xls"), std::string::npos) << named.err;
+}
+
+TEST_F(BatchRunTest, NamesOnTheCommandLineAreUtf8) {
+    writeFile("m.csv", "Caf\xC3\xA9,1\r\n");
+    ASSERT_EQ(plexo({"--convert", "m.csv", "caf\xC3\xA9.csv"}).status, 0);
+    EXPECT_EQ(file("caf\xC3\xA9.csv"), "Caf\xC3\xA9,1\r\n");
+    Result back = plexo({"--convert", "caf\xC3\xA9.csv", "\xC3\xA9t\xC3\xA9.wrk"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(std::filesystem::exists("\xC3\xA9t\xC3\xA9.wrk"));
+    Result missing = plexo({"--batch", "--load", "\xC3\xA9t\xC3\xA9-2.wrk"});
+    EXPECT_EQ(missing.err, "file not found: \xC3\xA9t\xC3\xA9-2.wrk\n--load \xC3\xA9t\xC3\xA9-2.wrk: not done\n");
+    // A name code page 437 cannot hold cannot be typed inside either.
+    EXPECT_EQ(plexo({"--convert", "m.csv", "\xE6\x97\xA5.csv"}).status, 2);
+}
+
+// A report over a table that does not fit the arena pages as the terminal program does: the paging
+// notices are written and the run goes on.
+TEST_F(BatchRunTest, ReportsOverATableLargerThanTheArena) {
+    using namespace testing_support::table_files;
+    std::vector<El> rows, cols;
+    for (int r = 1; r <= 5000; ++r) rows.push_back({"r" + std::to_string(r), 'n'});
+    for (int c = 1; c <= 100; ++c) cols.push_back({"c" + std::to_string(c), 'n'});
+    testing_support::table_files::writeFile("R.dix", dixFile(rows));
+    testing_support::table_files::writeFile("C.dix", dixFile(cols));
+    // Every row's first cell set: each on a page of its own, 2.5 MB of pages.
+    Bytes t;
+    w16(t, 1311), w16(t, 9), w16(t, 1), w16(t, 0);
+    wName(t, "R"), w16(t, 5000), wName(t, "C"), w16(t, 100), wName(t, "");
+    for (int r = 1; r <= 5000; ++r) wName(t, "r" + std::to_string(r)), w16(t, r), w16(t, 1);
+    wName(t, "");
+    for (int c = 1; c <= 100; ++c) wName(t, "c" + std::to_string(c)), w16(t, c), w16(t, 1);
+    wName(t, ""), wName(t, "");
+    for (int r = 1; r <= 5000; ++r) w16(t, 1), w16(t, r), w16(t, 1), wReal(t, r);
+    w16(t, -1);
+    testing_support::table_files::writeFile("BIG.tab", t);
+    {
+        testing_support::Session s;
+        s.type("1 1");
+        for (char c : std::string("db('big','r4999','c1')")) s.backend().pushKey(testing_support::charKey(uint8_t(c)));
+        s.type("/ 2 2 1 'report' / E 'y'");
+    }
+    Result r = plexo({"--convert", "report.wrk", "report.csv"}, 0, 1024);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Paging file open. !!! DO NOT CHANGE DISKETTE !!!\n!!! IF YOU DO YOU MAY LOSE IT!!!\n");
+    EXPECT_EQ(file("report.csv"), "4999\r\n");
 }
 
 }  // namespace

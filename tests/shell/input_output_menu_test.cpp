@@ -82,7 +82,8 @@ TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
     EXPECT_EQ(files_test::readAll(dir + "/budget.wrk"), before);
     s.type("2 2 1 / 'y'");
     EXPECT_NE(files_test::readAll(dir + "/budget.wrk"), before);
-    EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"budget.wrk"});
+    // No new contents left behind; the lock that tells other sessions the file is open here stands.
+    EXPECT_EQ(files_test::listDir(dir), (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
     EXPECT_EQ(s.bells(), 0);
 }
 

@@ -1,12 +1,18 @@
 // The paging store: pages in frames, eviction of the least recently used page to the paging file and its
-// return, the file reused across turns and deleted at the end, and the failed state.
+// return, the file reused across turns and gone at the end, a file of each session's own that nothing
+// in the directory reaches, and the failed state.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,7 +20,7 @@
 #include "base/arena.h"
 #include "base/options.h"
 #include "console/screen.h"
-#include "files/temporary_file.h"
+#include "files/file_system.h"
 #include "macro/macro_state.h"
 #include "store/paging_store.h"
 #include "support/esc_keyboard.h"
@@ -44,16 +50,22 @@ void put(uint32_t c, uint64_t v) {
     paging::writeCell(c, cell.b);
 }
 
-// The file a termination signal would remove.
-std::string cleanupFile;
-bool recordCleanupFile(const char* path) {
-    cleanupFile = path;
-    return true;
+long pagingFileLength() {
+    struct stat st;
+    return ::fstat(paging::fileHandle(), &st) == 0 ? long(st.st_size) : -1;
 }
 
-long fileLength(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+// The 8 bytes at a byte offset of the paging file.
+uint64_t pagingFileWord(long offset) {
+    uint64_t v = 0;
+    EXPECT_EQ(::pread(paging::fileHandle(), &v, 8, offset), 8);
+    return v;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
 }
 
 class PagingStore : public ::testing::Test {
@@ -112,8 +124,8 @@ TEST_F(PagingStore, LeastRecentlyUsedPageGoesToTheFileAndComesBack) {
     ASSERT_TRUE(paging::fileOpen());
     EXPECT_TRUE(saw("Paging file open. !!! DO NOT CHANGE DISKETTE !!!"));
     EXPECT_TRUE(saw("!!! IF YOU DO YOU MAY LOSE IT!!!"));
-    EXPECT_EQ(paging::filePath(), scratch.path() + "/plxpag.pag");
-    EXPECT_EQ(fileLength(paging::filePath()), 1024);  // page 1 at offset 512
+    EXPECT_TRUE(namesIn(scratch.path()).empty());  // a file of no name, in the paging directory
+    EXPECT_EQ(pagingFileLength(), 1024);  // page 1 at offset 512
     EXPECT_EQ(valueOf(64), 101u);
     EXPECT_EQ(valueOf(128), 102u);
     EXPECT_EQ(valueOf(0), 100u);
@@ -128,12 +140,8 @@ TEST_F(PagingStore, PageEvictedCleanIsNotWrittenAgain) {
     put(128, 9);  // page 0 to the file
     EXPECT_EQ(valueOf(0), 7u);  // page 0 back, clean; page 1 to the file
     // Change page 0 in the file behind the store's back: a clean eviction must leave it so.
-    {
-        std::fstream f(paging::filePath(), std::ios::in | std::ios::out | std::ios::binary);
-        uint64_t v = 77;
-        f.seekp(0);
-        f.write(reinterpret_cast<const char*>(&v), 8);
-    }
+    uint64_t v = 77;
+    ASSERT_EQ(::pwrite(paging::fileHandle(), &v, 8, 0), 8);
     EXPECT_EQ(valueOf(64), 8u);
     EXPECT_EQ(valueOf(128), 9u);  // page 0 leaves its frame clean
     EXPECT_EQ(valueOf(0), 77u);
@@ -147,25 +155,19 @@ TEST_F(PagingStore, HighPagesUseFileOffsetsAbove16MB) {
     put(top, 42);
     put(0, 1);  // page 40,000 to the file
     ASSERT_TRUE(paging::fileOpen());
-    std::ifstream f(paging::filePath(), std::ios::binary);
-    f.seekg(std::streamoff(40000) * 512 + 5 * 8);
-    uint64_t v = 0;
-    f.read(reinterpret_cast<char*>(&v), 8);
-    EXPECT_EQ(v, 0x1122334455667788ull);
+    EXPECT_EQ(pagingFileWord(40000L * 512 + 5 * 8), 0x1122334455667788ull);
     EXPECT_EQ(valueOf(high), 0x1122334455667788ull);
     EXPECT_EQ(valueOf(top), 42u);
     EXPECT_EQ(valueOf(0), 1u);
 }
 
-TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
-    files::setTemporaryFileHook(recordCleanupFile);
+TEST_F(PagingStore, FileIsReusedAcrossTurnsAndGoneAtTheEnd) {
     crowdArena();
     put(0, 5);
     put(64, 6);
     put(128, 7);
     ASSERT_TRUE(paging::fileOpen());
-    std::string path = paging::filePath();
-    EXPECT_EQ(cleanupFile, path);
+    int handle = paging::fileHandle();
     backend.messages.clear();
 
     arena::initArena(size_t(1) << 20);
@@ -176,14 +178,50 @@ TEST_F(PagingStore, FileIsReusedAcrossTurnsAndDeletedAtTheEnd) {
     put(64, 1);
     put(128, 2);  // evicts into the open file without asking again
     EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(paging::fileHandle(), handle);
     EXPECT_EQ(valueOf(0), 0u);
 
     paging::close();
     EXPECT_FALSE(paging::fileOpen());
-    EXPECT_EQ(fileLength(path), -1);
-    EXPECT_EQ(cleanupFile, "");
+    EXPECT_EQ(::fcntl(handle, F_GETFD), -1);  // closed, and with it gone: it never had a name
+    EXPECT_TRUE(namesIn(scratch.path()).empty());
     paging::close();  // nothing left to do
-    files::setTemporaryFileHook(nullptr);
+}
+
+// Two sessions paging in one directory each read back their own pages; a link planted where a paging
+// file once was is never followed.
+TEST_F(PagingStore, EachSessionPagesIntoAFileOfItsOwn) {
+    const std::string victim = scratch.path() + "/notes.txt";
+    { std::ofstream(victim) << "the user's notes"; }
+    ASSERT_EQ(::symlink(victim.c_str(), (scratch.path() + "/plxpag.pag").c_str()), 0);
+    crowdArena();
+    for (uint32_t page = 0; page < 6; ++page) put(page * 64, 1000 + page);  // pages 0..3 to the file
+    ASSERT_TRUE(paging::fileOpen());
+
+    // The second session, in a process of its own, pages the same cells with other values.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        paging::reset();
+        arena::initArena(size_t(1) << 20);
+        paging::initialise();
+        crowdArena();
+        bool own = true;
+        for (uint32_t page = 0; page < 6; ++page) put(page * 64, 2000 + page);
+        for (uint32_t page = 0; page < 6; ++page) own = own && valueOf(page * 64) == 2000 + page;
+        ::_exit(own && paging::fileOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (uint32_t page = 0; page < 6; ++page) EXPECT_EQ(valueOf(page * 64), 1000 + page) << page;
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the user's notes");
+    std::vector<std::string> names = namesIn(scratch.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "plxpag.pag"}));
 }
 
 TEST_F(PagingStore, NoWarningWhileAMacroRuns) {
@@ -225,7 +263,7 @@ TEST_F(PagingStore, PageMissingFromTheFileFailsTheStore) {
     EXPECT_EQ(valueOf(0), 1u);   // page 1 to the file
     EXPECT_EQ(valueOf(64), 2u);  // page 2 to the file; pages 0 and 1 in clean frames
     ASSERT_TRUE(paging::fileOpen());
-    ASSERT_EQ(::truncate(paging::filePath().c_str(), 0), 0);
+    ASSERT_EQ(::ftruncate(paging::fileHandle(), 0), 0);
     backend.messages.clear();
     uint8_t cell[8];
     paging::readCell(128, cell);  // a clean frame is reused without writing; page 2 is not there

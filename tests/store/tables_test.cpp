@@ -272,6 +272,28 @@ TEST_F(Tables, TablesNotSavedStayChanged) {
     }
 }
 
+// Two sessions that dbsave one table: the second is asked before its save replaces the first one's.
+TEST_F(Tables, ADbsaveAsksBeforeReplacingATableChangedOnDisk) {
+    writeFile("NUM.tab", numFile());
+    ASSERT_TRUE(put("num", {"east", "jan"}, 3));
+    // Another session saves the table meanwhile (a new file put in the old one's place).
+    Bytes theirs = numFile();
+    w16(theirs, 1), w16(theirs, 2), w16(theirs, 1), wReal(theirs, 9);
+    writeFile("NUM.new", theirs);
+    ASSERT_EQ(std::rename("NUM.new", "NUM.tab"), 0);
+    backend.messages.clear();
+    backend.setAutoKey(charKey('n'));
+    tables::saveTables(worksheetFormat());
+    EXPECT_EQ(backend.messages,
+              std::vector<std::string>{"Do you want to replace NUM.tab, changed on disk since it was read? - Press Y/N."});
+    EXPECT_EQ(readFile("NUM.tab"), theirs);
+    EXPECT_TRUE(tables::tablesModified());
+    backend.setAutoKey(charKey('y'));
+    tables::saveTables(worksheetFormat());
+    EXPECT_FALSE(tables::tablesModified());
+    EXPECT_NE(readFile("NUM.tab"), theirs);
+}
+
 TEST_F(Tables, AllZeroTableSavesOnlyItsLayout) {
     writeFile("NUM.tab", numFile());
     ASSERT_TRUE(put("num", {"east", "jan"}, 3));

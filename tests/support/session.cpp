@@ -93,12 +93,12 @@ std::vector<KeyStep> parseKeys(const std::string& keys) {
     return out;
 }
 
-Session::Session(size_t arenaBytes) : arenaBytes_(arenaBytes) {
+Session::Session(size_t arenaBytes, bool sessionFiles) : arenaBytes_(arenaBytes) {
     console::setBackend(&backend_);
-    worker_ = std::thread([this, arenaBytes] {
+    worker_ = std::thread([this, arenaBytes, sessionFiles] {
         try {
             // A failed self-test ends the run as an exit does: the screen shows which.
-            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, "", ".wrk", false, ""});
+            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, "", ".wrk", false, "", sessionFiles});
             endedNormally_ = true;
         } catch (const console::InputEnded&) {
         }

@@ -24,8 +24,9 @@ console::BiosKey charKey(uint8_t c);
 
 class Session {
 public:
-    // Starts the program, which begins from the program's start state.
-    explicit Session(size_t arenaBytes = size_t(4) << 20);
+    // Starts the program, which begins from the program's start state. sessionFiles: as the terminal
+    // program starts, offering what ended sessions left and keeping a recovery.
+    explicit Session(size_t arenaBytes = size_t(4) << 20, bool sessionFiles = false);
     // Ends the run and puts the program's state back to the start.
     ~Session();
     // Types the keys one at a time, each after the program has taken the one before.

@@ -177,7 +177,8 @@ TEST_F(FilesTerminal, SaveLoadAndTheUpdateQuestion) {
         ASSERT_TRUE(key(std::string(1, answer), 25, WORKSHEET_BAR));
         EXPECT_EQ(readAll(dir / "budget.wrk"), sheetBytes(answer == 'n' ? 12 : 34)) << answer;
     }
-    EXPECT_EQ(listDir(dir), std::vector<std::string>{"budget.wrk"});
+    // No new contents left behind; the lock that tells other sessions the file is open here stands.
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
     EXPECT_FALSE(tmux->bell(true));
 }
 
