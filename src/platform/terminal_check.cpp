@@ -8,12 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "base/cp437.h"
 
 namespace platform {
 
 bool terminalCanShowScreen() {
-    const char* type = std::getenv("TERM");
-    if (type == nullptr) type = "";
+    // The environment's text, with its control characters shown, never obeyed by the terminal.
+    const std::string shown = text::visibleEscapes(std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
+    const char* type = shown.c_str();
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
         std::fprintf(stderr, "Plexo cannot work with the terminal type \"%s\".\n", type);

@@ -61,15 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < size && k < 4096; ++k) b.pushKey(keyOf(data[k]));
     b.setBudget(1 << 16);
     try {
-        (void)shell::runMainLoop(shell::StartOptions{size_t(2) << 20, "", false});
-    } catch (const platform::HeadlessBackend::Stopped&) {
+        shell::StartOptions start{};
+        start.arenaBytes = size_t(2) << 20;
+        (void)shell::runMainLoop(start);
+    } catch (const console::InputEnded&) {
     }
     b.setBudget(1 << 30);
     // Keys the run left unread go with it.
     while (b.queued() > 0) {
         try {
             (void)b.readKey();
-        } catch (const platform::HeadlessBackend::Stopped&) {
+        } catch (const console::InputEnded&) {
             break;
         }
     }
