@@ -60,7 +60,8 @@ std::string hostFile(std::string_view name, std::string_view ext) {
 void holdFile(std::string_view name, std::string_view ext, bool tell) {
     files::dropAllLocks();
     if (files::takeLock(hostFile(name, ext)) || !tell) return;
-    console::showMessage(std::string(text::trimRightView(name)) + std::string(ext) + " is open in another session");
+    console::showMessage(std::string(text::trimRightView(name)) + std::string(ext) +
+                         " is open in another session");
 }
 
 // What follows every load that was given a name, successful or not: one window, cursor on line 1, col 1.
@@ -117,7 +118,8 @@ int markPair(std::string_view name) {
     if (files::resolvedPath(file, resolved)) file = resolved;
     std::string made = file.substr(0, file.size() - 4) + ".dix";
     if (files::findFile(made, found)) made = found;
-    std::string stamps = files::stampText(files::stampOfPath(file)) + "\n" + files::stampText(files::stampOfPath(made)) + "\n";
+    std::string stamps =
+        files::stampText(files::stampOfPath(file)) + "\n" + files::stampText(files::stampOfPath(made)) + "\n";
     int fd = files::createOwnFile(file, files::OwnKind::PENDING, marker);
     // Forced onto the medium before the first of the two files changes.
     if (fd >= 0 && files::writeFile(fd, stamps.data(), int(stamps.size()))) (void)files::syncFile(fd);
@@ -171,13 +173,17 @@ void saveDimensionWorksheetCommand() {
     bool wasChanged = header().changed;
     int marker = -1;
     bool ok = saveCommand(file_kinds::DIMENSION_WORKSHEET, &marker);
-    if (ok && !compileDimensionCommand(header().fileName.view())) setChanged(wasChanged);  // shows its own faults
+    if (ok && !compileDimensionCommand(header().fileName.view()))
+        setChanged(wasChanged);  // shows its own faults
     unmarkPair(marker);
 }
 
 void holdWorksheetFile() {
     if (header().fileName.empty()) return;
-    holdFile(header().fileName.view(), shell::workMode() == shell::DIMENSION ? file_kinds::DIMENSION_WORKSHEET.ext : file_kinds::WORKSHEET.ext, true);
+    holdFile(header().fileName.view(),
+             shell::workMode() == shell::DIMENSION ? file_kinds::DIMENSION_WORKSHEET.ext
+                                                   : file_kinds::WORKSHEET.ext,
+             true);
 }
 
 bool openRecoveredWorksheet(const std::string& image, std::string_view name) {

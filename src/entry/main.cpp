@@ -47,7 +47,8 @@ void tellError(const std::string& text) {
 int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
     // The memory first: a start without it leaves the terminal as it was.
     if (!arena::obtain(arenaBytes)) {
-        tellError("cannot obtain its memory (" + std::to_string(arenaBytes >> 10) + " KB; PLEXO_ARENA_KB sets less)");
+        tellError("cannot obtain its memory (" + std::to_string(arenaBytes >> 10) +
+                  " KB; PLEXO_ARENA_KB sets less)");
         return 1;
     }
     platform::TerminalBackend terminal;
@@ -99,8 +100,10 @@ int main(int argc, char** argv) {
             return 0;
         case shell::RunKind::USAGE_ERROR:
             tellError(commandLine.error);
-            std::fputs("Usage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT | --help | --version\n",
-                       stderr);
+            std::fputs(
+                "Usage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT "
+                "| --help | --version\n",
+                stderr);
             return 2;
         default: break;
     }

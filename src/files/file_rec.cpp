@@ -287,7 +287,8 @@ bool openWriteTarget(FileRec& rec, const std::string& hostTarget, std::string_vi
     // one open in another session, is asked about in words that say so, in place of the usual question.
     if (t.exists) {
         bool yes = true;
-        if (changedSinceRemembered(t.path)) yes = askYesNo("replace " + full + ", changed on disk since it was read");
+        if (changedSinceRemembered(t.path))
+            yes = askYesNo("replace " + full + ", changed on disk since it was read");
         else if (lockedElsewhere(t.path)) yes = askYesNo("replace " + full + ", open in another session");
         else if (confirm) yes = askYesNo("update file: " + full);
         if (!yes) return false;
@@ -332,7 +333,8 @@ bool commitWrite(FileRec& rec) {
         else rec.backupPath = complete;
     }
     std::string shown = trimmed(rec.fileName.view()) + std::string(rec.fileExt.view());
-    bool ok = !rec.failed && (rec.inPlace ? updateInPlace(rec, shown) : replaceFile(rec.backupPath, rec.targetPath));
+    bool ok = !rec.failed &&
+              (rec.inPlace ? updateInPlace(rec, shown) : replaceFile(rec.backupPath, rec.targetPath));
     if (ok && rec.inPlace) removeQuietly(rec.backupPath);
     std::string resolved;
     if (ok && resolvedPath(rec.targetPath, resolved)) rememberStamp(resolved, stampOfPath(resolved));

@@ -227,7 +227,8 @@ int createUnnamedFile(const std::string& directory) {
     std::string base = directory.empty() ? std::string() : directory;
     if (!base.empty() && base.back() != '/') base.push_back('/');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = base + ".plexo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        std::string name =
+            base + ".plexo-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
@@ -461,7 +462,8 @@ namespace {
 // that the medium takes none of "disk full".
 bool transferAt(bool write, int handle, char* bytes, int n, long position) {
     while (n > 0) {
-        ssize_t r = write ? ::pwrite(handle, bytes, size_t(n), off_t(position)) : ::pread(handle, bytes, size_t(n), off_t(position));
+        ssize_t r = write ? ::pwrite(handle, bytes, size_t(n), off_t(position))
+                          : ::pread(handle, bytes, size_t(n), off_t(position));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             fail(r < 0 ? errno : write ? ENOSPC : EIO);
@@ -542,8 +544,8 @@ FileStamp stampOf(int handle) {
 
 std::string stampText(const FileStamp& stamp) {
     if (!stamp.valid) return "none";
-    return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
-           std::to_string(stamp.modified);
+    return std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " +
+           std::to_string(stamp.size) + " " + std::to_string(stamp.modified);
 }
 
 bool parseStamp(std::string_view text, FileStamp& stamp) {
@@ -553,7 +555,8 @@ bool parseStamp(std::string_view text, FileStamp& stamp) {
     }
     FileStamp s;
     std::string t(text);
-    if (std::sscanf(t.c_str(), "%lu %lu %ld %lld", &s.device, &s.inode, &s.size, &s.modified) != 4) return false;
+    if (std::sscanf(t.c_str(), "%lu %lu %ld %lld", &s.device, &s.inode, &s.size, &s.modified) != 4)
+        return false;
     s.valid = true;
     stamp = s;
     return true;

@@ -59,11 +59,15 @@ bool isId(std::string_view s) {
 }  // namespace
 
 std::string ownFileName(const std::string& target, OwnKind kind, int attempt) {
-    if (kind == OwnKind::RECOVERY) return directoryPart(target) + ".plexo." + idText(attempt) + std::string(suffixOf(kind));
-    return directoryPart(target) + "." + lastPartOf(target) + "." + idText(attempt) + std::string(suffixOf(kind));
+    if (kind == OwnKind::RECOVERY)
+        return directoryPart(target) + ".plexo." + idText(attempt) + std::string(suffixOf(kind));
+    return directoryPart(target) + "." + lastPartOf(target) + "." + idText(attempt) +
+           std::string(suffixOf(kind));
 }
 
-std::string lockFileName(const std::string& target) { return directoryPart(target) + "." + lastPartOf(target) + ".lock"; }
+std::string lockFileName(const std::string& target) {
+    return directoryPart(target) + "." + lastPartOf(target) + ".lock";
+}
 
 std::vector<OwnFile> listOwnFiles(const std::string& directory) {
     std::vector<OwnFile> found;
@@ -75,7 +79,8 @@ std::vector<OwnFile> listOwnFiles(const std::string& directory) {
         std::string_view name = e->d_name;
         if (name.size() < 2 || name[0] != '.') continue;
         for (const KindName& k : KINDS) {
-            if (name.size() <= k.suffix.size() + 1 || name.substr(name.size() - k.suffix.size()) != k.suffix) continue;
+            if (name.size() <= k.suffix.size() + 1 || name.substr(name.size() - k.suffix.size()) != k.suffix)
+                continue;
             std::string_view rest = name.substr(1, name.size() - k.suffix.size() - 1);
             size_t dot = rest.rfind('.');
             if (dot == std::string_view::npos || !isId(rest.substr(dot + 1))) break;

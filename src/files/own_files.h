@@ -39,7 +39,8 @@ std::vector<OwnFile> listOwnFiles(const std::string& directory);
 
 // Creates a new own file for target under the first free name (taking its lock) and gives its path;
 // the handle (read and write), or -1 after the report. mode: its permissions.
-[[nodiscard]] int createOwnFile(const std::string& target, OwnKind kind, std::string& path, unsigned mode = 0600);
+[[nodiscard]] int createOwnFile(const std::string& target, OwnKind kind, std::string& path,
+                                unsigned mode = 0600);
 
 // True when the session that made the file (or directory) at path has ended: no one holds its lock.
 // A file that cannot be opened counts as in use.

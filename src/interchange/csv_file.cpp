@@ -82,13 +82,15 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
     }
     sheet::setChanged(true);
     sheet::setRecalcNeeded(true);
-    if (tooLong) console::showMessage(tooBig(kind, "a line over " + std::to_string(RECORD_LIMIT >> 20) + " MB"));
+    if (tooLong)
+        console::showMessage(tooBig(kind, "a line over " + std::to_string(RECORD_LIMIT >> 20) + " MB"));
     return !tooLong;
 }
 
 // The size of a worksheet that takes the whole file: its records and its widest record's fields. False,
 // and the file read no further, once it passes what a worksheet holds (message set).
-bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, long& cols, std::string& message) {
+bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, long& cols,
+             std::string& message) {
     lines = 0;
     cols = 1;
     bool tooLong = false;
@@ -100,7 +102,8 @@ bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, 
             return false;
         }
         if (cols > MAX_COLS || lines * cols > MAX_CELLS) {
-            message = tooBig(kind, std::to_string(cols) + " fields, over " + std::to_string(MAX_CELLS) + " cells");
+            message =
+                tooBig(kind, std::to_string(cols) + " fields, over " + std::to_string(MAX_CELLS) + " cells");
             return false;
         }
     }

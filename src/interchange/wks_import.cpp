@@ -239,7 +239,8 @@ std::unique_ptr<Reader> openFile(std::string_view name, Mode mode) {
     if (!files::openRead(reader->rec, name, file_kinds::WKS.ext, true)) return nullptr;
     if (!reader->nextRecord() || reader->opcode != OP_BEGIN || reader->length != 2) {
         files::closeRead(reader->rec);
-        console::showMessage("not a .wks file: " + std::string(text::trimRightView(name)) + std::string(file_kinds::WKS.ext));
+        console::showMessage("not a .wks file: " + std::string(text::trimRightView(name)) +
+                             std::string(file_kinds::WKS.ext));
         return nullptr;
     }
     reader->mode = mode;

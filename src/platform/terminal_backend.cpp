@@ -102,8 +102,8 @@ void restoreTerminalNow() {
 }
 
 extern "C" void onTermination(int sig) {
-    if (sig != SIGALRM && termination.requested == 0 && termination.action != nullptr && termination.terminalActive &&
-        !termination.ending) {
+    if (sig != SIGALRM && termination.requested == 0 && termination.action != nullptr &&
+        termination.terminalActive && !termination.ending) {
         termination.requested = sig;
         alarm(GRACE_SECONDS);
         return;

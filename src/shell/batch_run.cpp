@@ -302,14 +302,16 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     run.startMacros = commandLine.startMacros;
     console::setMessageSink({batchMessage, batchQuestion, batchReport});
     if (!files::changeDirectory(dir)) {
-        writeLine("--dir " + files::typedName(commandLine.dir) + ": not done");  // the file layer has said why
+        writeLine("--dir " + files::typedName(commandLine.dir) +
+                  ": not done");  // the file layer has said why
         finish();
         return 1;
     }
     // The preferences of the run's directory (search order, print device); the run stays there.
     options::readPreferences();
     if (!files::changeDirectory(dir)) {
-        writeLine("--dir " + files::typedName(commandLine.dir) + ": not done");  // the file layer has said why
+        writeLine("--dir " + files::typedName(commandLine.dir) +
+                  ": not done");  // the file layer has said why
         finish();
         return 1;
     }

@@ -210,7 +210,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!hasValue) return needsValue();
             BatchStep step;
             step.kind = StepKind::MACRO;
-            if (!text::utf8ToCp437(args[++k], step.label)) return usageError("--macro: '" + args[k] + "': not UTF-8, or a character code page 437 lacks");
+            if (!text::utf8ToCp437(args[++k], step.label))
+                return usageError("--macro: '" + args[k] +
+                                  "': not UTF-8, or a character code page 437 lacks");
             if (step.label.empty() || step.label.size() > MAX_NAME) return usageError("--macro: a label of 1 to 72 characters");
             cl.steps.push_back(step);
         } else if ((a == "--load-facts" || a == "--save-facts") && !convert) {

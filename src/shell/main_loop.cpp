@@ -123,7 +123,8 @@ void offerWhatSessionsLeft(const std::string& startPath) {
     std::string openFile;
     if (!loop.openFile.empty()) {
         std::string file = files::hostPath(loop.openFile) + std::string(file_kinds::WORKSHEET.ext), found;
-        if (files::findFile(file, found) && files::resolvedPath(found, openFile)) dirs.push_back(files::directoryPart(openFile));
+        if (files::findFile(file, found) && files::resolvedPath(found, openFile))
+            dirs.push_back(files::directoryPart(openFile));
     }
     loop.recovered = offerLeftWork(dirs, openFile);
     if (loop.recovered && loop.recovered->sheet.empty()) loop.recovered.reset();
@@ -238,10 +239,12 @@ bool runMainLoop(const StartOptions& start) {
         redisplayScreen();
         console::setCursor(1, 1);
         resetForTurn();
-        uint8_t choice = loop.recovered ? uint8_t(loop.recovered->mode == "dimension" ? console::K_F3 : console::K_F1)
-                         : loop.autoexecPending || !loop.openFile.empty() ? uint8_t(console::K_F1)
-                         : loop.tableAgain                                ? uint8_t(console::K_F2)
-                                                                          : console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
+        // A recovered worksheet, the command line's file or the start-up worksheet: straight in.
+        uint8_t choice;
+        if (loop.recovered) choice = loop.recovered->mode == "dimension" ? console::K_F3 : console::K_F1;
+        else if (loop.autoexecPending || !loop.openFile.empty()) choice = console::K_F1;
+        else if (loop.tableAgain) choice = console::K_F2;
+        else choice = console::chooseFromMenu(MAIN_BAR, MAIN_TITLE);
         bool goOn = runChoice(choice);
         // The worksheet goes with the arena: a macro running in it stops, its output files are kept.
         // What it left unsaved the user gave up, and its file is let go.

@@ -30,7 +30,8 @@ std::string enterDirectoryOf(const std::string& path) {
     std::string dir = slash == 0 ? "/" : path.substr(0, slash);
     std::string absolute;
     // The name is typed (code page 437); the system names the directory in UTF-8.
-    if (!files::changeDirectory(files::hostPath(dir)) || !files::currentDirectory(absolute)) return path;  // reported
+    if (!files::changeDirectory(files::hostPath(dir)) || !files::currentDirectory(absolute))
+        return path;  // reported
     absolute = files::typedName(absolute);
     options::setDefaultDirectory(absolute);
     std::string said = "working in " + absolute;

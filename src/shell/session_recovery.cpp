@@ -80,7 +80,8 @@ void dropRecovery() {
 // The worksheet's file as the file system names it: where a save under its name goes.
 std::string worksheetFile(std::string_view ext) {
     if (sheet::header().fileName.empty()) return "";
-    std::string file = files::hostPath(text::trimRightView(sheet::header().fileName.view())) + std::string(ext);
+    std::string file =
+        files::hostPath(text::trimRightView(sheet::header().fileName.view())) + std::string(ext);
     std::string found, resolved;
     if (files::findFile(file, found) && files::resolvedPath(found, resolved)) return resolved;
     std::string cwd;
@@ -88,7 +89,8 @@ std::string worksheetFile(std::string_view ext) {
     return file;
 }
 
-bool writeInfo(std::string_view mode, std::string_view ext, const std::vector<tables::ChangedTable>& written) {
+bool writeInfo(std::string_view mode, std::string_view ext,
+               const std::vector<tables::ChangedTable>& written) {
     files::FileRec rec;
     if (!files::openWritePath(rec, state.path + "/info")) return false;
     files::writeTextLine(rec, FIRST_LINE);
@@ -111,15 +113,16 @@ void write() {
     std::string_view ext = dimension ? file_kinds::DIMENSION_WORKSHEET.ext : file_kinds::WORKSHEET.ext;
     std::string_view mode = !worksheetUnsaved() ? "tables" : dimension ? "dimension" : "worksheet";
     if (mode != "tables" && !sheet::snapshotWorksheet(state.path + "/sheet" + std::string(ext))) return;
-    std::vector<tables::ChangedTable> written =
-        tables::snapshotChangedTables(state.path, {sheet::header().defaultFormatKind, sheet::header().defaultDecimals});
+    std::vector<tables::ChangedTable> written = tables::snapshotChangedTables(
+        state.path, {sheet::header().defaultFormatKind, sheet::header().defaultDecimals});
     if (!writeInfo(mode, ext, written)) return;
     // What the info no longer names goes.
     for (size_t k = written.size() + 1; k <= state.tableImages; ++k)
         (void)files::removeFile(state.path + "/table" + std::to_string(k) + ".tab");
     state.tableImages = written.size();
     for (std::string_view other : {file_kinds::WORKSHEET.ext, file_kinds::DIMENSION_WORKSHEET.ext})
-        if (mode == "tables" || other != ext) (void)files::removeFile(state.path + "/sheet" + std::string(other));
+        if (mode == "tables" || other != ext)
+            (void)files::removeFile(state.path + "/sheet" + std::string(other));
 }
 
 }  // namespace
@@ -187,7 +190,8 @@ bool readRecovery(const std::string& path, Recovery& recovery) {
     if (lines.empty() || lines[at++] != FIRST_LINE) return false;
     if (!next("mode", r.mode) || !next("name", r.name) || !next("file", r.file)) return false;
     if (r.mode == "worksheet") r.sheet = path + "/sheet" + std::string(file_kinds::WORKSHEET.ext);
-    else if (r.mode == "dimension") r.sheet = path + "/sheet" + std::string(file_kinds::DIMENSION_WORKSHEET.ext);
+    else if (r.mode == "dimension")
+        r.sheet = path + "/sheet" + std::string(file_kinds::DIMENSION_WORKSHEET.ext);
     else if (r.mode != "tables") return false;
     std::string table;
     while (next("table", table)) {
@@ -198,7 +202,8 @@ bool readRecovery(const std::string& path, Recovery& recovery) {
         t.name = table.substr(0, tab1);
         t.file = table.substr(tab1 + 1, tab2 - tab1 - 1);
         std::string image = table.substr(tab2 + 1);
-        if (t.name.empty() || t.file.empty() || image.empty() || image.find('/') != std::string::npos) return false;
+        if (t.name.empty() || t.file.empty() || image.empty() || image.find('/') != std::string::npos)
+            return false;
         t.image = path + "/" + image;
         r.tables.push_back(t);
     }

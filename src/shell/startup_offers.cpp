@@ -102,10 +102,12 @@ void offerCompile(const files::OwnFile& marker) {
     files::FileStamp sheetBefore, madeBefore;
     files::FileRec rec;
     std::string first, second;
-    bool read = files::openReadPath(rec, marker.path) && files::readTextLine(rec, first) && files::readTextLine(rec, second) &&
-                files::parseStamp(first, sheetBefore) && files::parseStamp(second, madeBefore);
+    bool read = files::openReadPath(rec, marker.path) && files::readTextLine(rec, first) &&
+                files::readTextLine(rec, second) && files::parseStamp(first, sheetBefore) &&
+                files::parseStamp(second, madeBefore);
     if (rec.handle >= 0) files::closeRead(rec);
-    bool disagree = read && !(files::stampOfPath(diw) == sheetBefore) && files::stampOfPath(dix) == madeBefore;
+    bool disagree =
+        read && !(files::stampOfPath(diw) == sheetBefore) && files::stampOfPath(dix) == madeBefore;
     if (diw.size() > 4 && text::lowerCase(diw.substr(diw.size() - 4)) == ".diw" && disagree) {
         console::showMessage(shown(dix) + " may not match " + shown(diw) + ": their save was interrupted");
         if (console::askYesNo("compile " + shown(dix) + " again from " + shown(diw))) compileAgain(diw);
@@ -155,7 +157,8 @@ bool offerRecovery(const Recovery& r, bool worksheetTaken) {
 
 }  // namespace
 
-std::optional<Recovery> offerLeftWork(const std::vector<std::string>& directories, const std::string& openFile) {
+std::optional<Recovery> offerLeftWork(const std::vector<std::string>& directories,
+                                      const std::string& openFile) {
     std::optional<Recovery> taken;
     std::set<std::string> seen;
     for (const std::string& dir : directories) {
@@ -164,7 +167,8 @@ std::optional<Recovery> offerLeftWork(const std::vector<std::string>& directorie
         // Left alone, a failure here only leaves the file for the next start to offer again. The saves
         // first: a dimension file may be among them.
         std::vector<files::OwnFile> left = files::listOwnFiles(resolved);
-        std::stable_sort(left.begin(), left.end(), [](const files::OwnFile& a, const files::OwnFile& b) { return a.kind < b.kind; });
+        std::stable_sort(left.begin(), left.end(),
+                         [](const files::OwnFile& a, const files::OwnFile& b) { return a.kind < b.kind; });
         for (const files::OwnFile& f : left) {
             if (!files::ownerEnded(f.path)) continue;
             switch (f.kind) {

@@ -26,6 +26,7 @@ namespace shell {
 // Offers, for each directory in turn, what the ended sessions left there. openFile: the worksheet file
 // named on the command line (as the file system names it), or empty. Returns the recovery whose
 // worksheet the first turn is to take, if the user chose one.
-std::optional<Recovery> offerLeftWork(const std::vector<std::string>& directories, const std::string& openFile);
+std::optional<Recovery> offerLeftWork(const std::vector<std::string>& directories,
+                                      const std::string& openFile);
 
 }  // namespace shell

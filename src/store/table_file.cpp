@@ -447,7 +447,8 @@ std::vector<ChangedTable> snapshotChangedTables(const std::string& directory, De
         if (!t.modified || t.foreign) continue;
         ChangedTable c;
         c.name = r.name[entry].str();
-        c.image = directory + "/table" + std::to_string(written.size() + 1) + std::string(file_kinds::TABLE.ext);
+        c.image =
+            directory + "/table" + std::to_string(written.size() + 1) + std::string(file_kinds::TABLE.ext);
         std::string file = files::hostPath(c.name) + std::string(file_kinds::TABLE.ext);
         std::string found;
         if (!files::findFile(file, found) || !files::resolvedPath(found, c.file)) continue;

@@ -77,7 +77,8 @@ TEST_F(SafeSaveTest, LinksAreSavedThroughAndHardLinksUpdatedInPlace) {
     files::injectWriteFailures(1, ENOSPC);
     EXPECT_FALSE(save("one", std::string(100000, 'x')));
     EXPECT_EQ(readAll("two.wrk"), "short");
-    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "real", "two.wrk"}));
+    EXPECT_EQ(listDir(dir),
+              (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "real", "two.wrk"}));
 }
 
 TEST_F(SafeSaveTest, AReadOnlyFileIsRefusedWithoutAQuestion) {
@@ -99,7 +100,8 @@ TEST_F(SafeSaveTest, AFileChangedOnDiskIsAskedAbout) {
     backend.answer('n');
     EXPECT_FALSE(save("data", "mine"));
     EXPECT_EQ(backend.messages,
-              std::vector<std::string>{"Do you want to replace data.wrk, changed on disk since it was read? - Press Y/N."});
+              std::vector<std::string>{
+                  "Do you want to replace data.wrk, changed on disk since it was read? - Press Y/N."});
     EXPECT_EQ(readAll("data.wrk"), "theirs, longer");
     // Asked even where a save asks nothing (a dimension file the compilation writes).
     EXPECT_FALSE(save("data", "mine", false));
@@ -109,12 +111,14 @@ TEST_F(SafeSaveTest, AFileChangedOnDiskIsAskedAbout) {
     // The session's own save is what it knows now: the next one asks only the usual question.
     backend.messages.clear();
     ASSERT_TRUE(save("data", "mine again"));
-    EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: data.wrk? - Press Y/N."});
+    EXPECT_EQ(backend.messages,
+              std::vector<std::string>{"Do you want to update file: data.wrk? - Press Y/N."});
     // A file it never read is asked about as usual.
     writeAll("other.wrk", "x");
     backend.messages.clear();
     ASSERT_TRUE(save("other", "y"));
-    EXPECT_EQ(backend.messages, std::vector<std::string>{"Do you want to update file: other.wrk? - Press Y/N."});
+    EXPECT_EQ(backend.messages,
+              std::vector<std::string>{"Do you want to update file: other.wrk? - Press Y/N."});
 }
 
 TEST_F(SafeSaveTest, AFileOpenInAnotherSessionIsAskedAbout) {
@@ -131,8 +135,9 @@ TEST_F(SafeSaveTest, AFileOpenInAnotherSessionIsAskedAbout) {
     backend.messages.clear();
     backend.answer('n');
     EXPECT_FALSE(save("shared", "mine"));
-    EXPECT_EQ(backend.messages,
-              std::vector<std::string>{"Do you want to replace shared.wrk, open in another session? - Press Y/N."});
+    EXPECT_EQ(
+        backend.messages,
+        std::vector<std::string>{"Do you want to replace shared.wrk, open in another session? - Press Y/N."});
     EXPECT_EQ(readAll("shared.wrk"), "x");
     ::close(theirs);  // the other session ends: its lock goes with it
     EXPECT_FALSE(files::lockedElsewhere("shared.wrk"));
@@ -148,7 +153,8 @@ TEST_F(SafeSaveTest, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(files::openRead(r, "pipe", ".wrk", true));
     EXPECT_FALSE(files::openRead(r, "zero", ".wrk", true));
     EXPECT_FALSE(files::openRead(r, "zero", ".wrk", false));
-    EXPECT_EQ(backend.messages, (std::vector<std::string>{"not a regular file: pipe.wrk", "not a regular file: zero.wrk"}));
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"not a regular file: pipe.wrk", "not a regular file: zero.wrk"}));
 }
 
 }  // namespace

@@ -15,12 +15,13 @@ namespace {
 
 using console::BiosKey;
 
+// F1-F10, Enter, Esc, Tab, Backspace, the arrows, Home, End, PgUp, PgDn, Ins, Del, Shift-F1, Ctrl-Left,
+// Ctrl-Right, Alt-F1 (learn mode), Alt-A, Alt-B, Shift-Tab, Ctrl-End.
 const BiosKey SPECIAL[32] = {
-    {0x3B, 0}, {0x3C, 0}, {0x3D, 0}, {0x3E, 0}, {0x3F, 0}, {0x40, 0}, {0x41, 0}, {0x42, 0},  // F1-F8
-    {0x43, 0}, {0x44, 0}, {0x1C, 0x0D}, {0x01, 0x1B}, {0x0F, 0x09}, {0x0E, 0x08},             // F9 F10 Enter Esc Tab Bksp
-    {0x48, 0}, {0x50, 0}, {0x4B, 0}, {0x4D, 0}, {0x47, 0}, {0x4F, 0}, {0x49, 0}, {0x51, 0},  // arrows Home End PgUp PgDn
-    {0x52, 0}, {0x53, 0}, {0x54, 0}, {0x73, 0}, {0x74, 0}, {0x68, 0}, {0x1E, 0}, {0x30, 0},  // Ins Del S-F1 C-L C-R A-F1 A-A A-B
-    {0x0F, 0}, {0x75, 0},                                                                      // BackTab C-End
+    {0x3B, 0}, {0x3C, 0}, {0x3D, 0}, {0x3E, 0}, {0x3F, 0}, {0x40, 0}, {0x41, 0}, {0x42, 0},
+    {0x43, 0}, {0x44, 0}, {0x1C, 0x0D}, {0x01, 0x1B}, {0x0F, 0x09}, {0x0E, 0x08}, {0x48, 0}, {0x50, 0},
+    {0x4B, 0}, {0x4D, 0}, {0x47, 0}, {0x4F, 0}, {0x49, 0}, {0x51, 0}, {0x52, 0}, {0x53, 0},
+    {0x54, 0}, {0x73, 0}, {0x74, 0}, {0x68, 0}, {0x1E, 0}, {0x30, 0}, {0x0F, 0}, {0x75, 0},
 };
 static_assert(sizeof SPECIAL / sizeof SPECIAL[0] == 32, "one key for each of 32 values");
 
@@ -44,7 +45,8 @@ void freshScratch() {
     for (const auto& entry : std::filesystem::directory_iterator(fuzz::scratch(), ec))
         std::filesystem::remove_all(entry.path(), ec);
     for (const auto& entry : std::filesystem::directory_iterator(PLEXO_SOURCE_DIR "/examples", ec))
-        if (entry.path().extension() != ".md") std::filesystem::copy_file(entry.path(), entry.path().filename(), ec);
+        if (entry.path().extension() != ".md")
+            std::filesystem::copy_file(entry.path(), entry.path().filename(), ec);
     // Printing goes to a file here, never to the print queue.
     fuzz::writeFile("plx.prf", "pfout.prn\r\n");
 }

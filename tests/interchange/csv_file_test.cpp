@@ -150,9 +150,9 @@ TEST_F(CsvFileTest, RefusesFilesLargerThanAWorksheetAndMissingFiles) {
     write("wide.csv", std::string(9000, ',') + "\n" + std::string(10, '\n'));
     EXPECT_FALSE(interchange::loadCsvReform("wide"));
     EXPECT_FALSE(interchange::loadCsvReform("missing"));
-    EXPECT_EQ(backend.messages,
-              (std::vector<std::string>{"csv file too big: over 9999 lines", "csv file too big: 9001 fields, over 65535 cells",
-                                        "file not found: missing.csv"}));
+    EXPECT_EQ(backend.messages, (std::vector<std::string>{"csv file too big: over 9999 lines",
+                                                          "csv file too big: 9001 fields, over 65535 cells",
+                                                          "file not found: missing.csv"}));
     EXPECT_EQ(stringAt(1, 1), "before");
 }
 

@@ -156,7 +156,8 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         EXPECT_EQ(grid(s.topLines, s.topCols), s.top);
         // The message's beginning: a name goes after it, cut where the message line ends.
         std::string message = backend.messages.empty() ? "" : backend.messages[0];
-        EXPECT_EQ(message.substr(0, std::string(s.message).empty() ? std::string::npos : std::string(s.message).size()),
+        EXPECT_EQ(message.substr(
+                      0, std::string(s.message).empty() ? std::string::npos : std::string(s.message).size()),
                   s.message);
         EXPECT_LE(backend.messages.size(), 1u);
     }

@@ -264,7 +264,8 @@ TEST_F(WksImportTest, DamagedFilesStopQuietlyKeepingWhatWasRead) {
         write("bad", c.bytes);
         EXPECT_FALSE(interchange::loadWksReform("bad"));
         EXPECT_FALSE(interchange::loadWksBlock("bad", 1, 1, 40, 20));
-        EXPECT_EQ(backend.messages, (std::vector<std::string>{"not a .wks file: bad.wks", "not a .wks file: bad.wks"}));
+        EXPECT_EQ(backend.messages,
+                  (std::vector<std::string>{"not a .wks file: bad.wks", "not a .wks file: bad.wks"}));
         EXPECT_EQ(cellCount(), 1);
     }
 

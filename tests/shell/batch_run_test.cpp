@@ -362,7 +362,8 @@ TEST_F(BatchRunTest, ReadsAGigabyteCsvInBoundedMemory) {
     Result reform = plexo({"--convert", "big.csv", "all.csv"}, memoryKB);
     EXPECT_EQ(reform.status, 1);
     EXPECT_EQ(reform.err, "csv file too big: over 9999 lines\n--load big.csv: not done\n");
-    Result block = plexo({"--batch", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
+    Result block =
+        plexo({"--batch", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
     EXPECT_EQ(block.status, 0) << block.err;
     EXPECT_EQ(file("part.csv"), "7,8\r\n7,8\r\n7,8\r\n7,8\r\n7,8\r\n");
 }
@@ -398,7 +399,8 @@ TEST_F(BatchRunTest, NamesOnTheCommandLineAreUtf8) {
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_TRUE(std::filesystem::exists("\xC3\xA9t\xC3\xA9.wrk"));
     Result missing = plexo({"--batch", "--load", "\xC3\xA9t\xC3\xA9-2.wrk"});
-    EXPECT_EQ(missing.err, "file not found: \xC3\xA9t\xC3\xA9-2.wrk\n--load \xC3\xA9t\xC3\xA9-2.wrk: not done\n");
+    EXPECT_EQ(missing.err,
+              "file not found: \xC3\xA9t\xC3\xA9-2.wrk\n--load \xC3\xA9t\xC3\xA9-2.wrk: not done\n");
     // A name code page 437 cannot hold cannot be typed inside either.
     EXPECT_EQ(plexo({"--convert", "m.csv", "\xE6\x97\xA5.csv"}).status, 2);
 }
@@ -426,7 +428,8 @@ TEST_F(BatchRunTest, ReportsOverATableLargerThanTheArena) {
     {
         testing_support::Session s;
         s.type("1 1");
-        for (char c : std::string("db('big','r4999','c1')")) s.backend().pushKey(testing_support::charKey(uint8_t(c)));
+        for (char c : std::string("db('big','r4999','c1')"))
+            s.backend().pushKey(testing_support::charKey(uint8_t(c)));
         s.type("/ 2 2 1 'report' / E 'y'");
     }
     Result r = plexo({"--convert", "report.wrk", "report.csv"}, 0, 1024);

@@ -165,9 +165,11 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
         Session s(size_t(4) << 20, true);
         while (s.row(24).rfind("a save of", 0) == 0) s.type("1");
         if (disagree) {
-            EXPECT_EQ(trimRight(s.row(24).substr(0, 58)), "dim.dix may not match dim.diw: their save was interrupted");
+            EXPECT_EQ(trimRight(s.row(24).substr(0, 58)),
+                      "dim.dix may not match dim.diw: their save was interrupted");
             s.type("/");
-            EXPECT_EQ(trimRight(s.row(24)), "Do you want to compile dim.dix again from dim.diw? - Press Y/N.");
+            EXPECT_EQ(trimRight(s.row(24)),
+                      "Do you want to compile dim.dix again from dim.diw? - Press Y/N.");
             s.type("'y'");
             EXPECT_EQ(readAll("dim.dix"), newerDix);
             told = true;

@@ -66,7 +66,8 @@ TEST_F(SessionRecoveryTest, AKilledSessionsWorksheetIsOfferedAtTheNextStart) {
     {
         // Later keeps it for another start.
         Session s(ARENA, true);
-        EXPECT_EQ(trimRight(s.row(24).substr(0, 68)), "unsaved work of an ended session: the work of a new worksheet");
+        EXPECT_EQ(trimRight(s.row(24).substr(0, 68)),
+                  "unsaved work of an ended session: the work of a new worksheet");
         EXPECT_EQ(trimRight(s.row(25)), RECOVERY_BAR);
         s.type("3");
         EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
@@ -134,7 +135,8 @@ TEST_F(SessionRecoveryTest, AWorksheetOpenInAnotherSessionIsToldOf) {
     {
         Session s(ARENA, true);
         s.type("1 'abc' D 2 2 1 'budget' /");
-        EXPECT_EQ(files_test::listDir(scratch.path()), (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
+        EXPECT_EQ(files_test::listDir(scratch.path()),
+                  (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
     }
     EXPECT_EQ(files_test::listDir(scratch.path()), std::vector<std::string>{"budget.wrk"});
     // Another session has it open: its lock on the lock file.
@@ -145,7 +147,8 @@ TEST_F(SessionRecoveryTest, AWorksheetOpenInAnotherSessionIsToldOf) {
         s.type("1 2 1 1 'budget' /");
         EXPECT_EQ(trimRight(s.row(24).substr(0, 58)), "budget.wrk is open in another session");
         s.type("/ 'x' D 2 2 1 /");
-        EXPECT_EQ(trimRight(s.text(24, 1, 80)), "Do you want to replace budget.wrk, open in another session? - Press Y/N.");
+        EXPECT_EQ(trimRight(s.text(24, 1, 80)),
+                  "Do you want to replace budget.wrk, open in another session? - Press Y/N.");
         s.type("'n' E 'y'");
     }
     ::close(theirs);

@@ -285,7 +285,8 @@ TEST_F(Tables, ADbsaveAsksBeforeReplacingATableChangedOnDisk) {
     backend.setAutoKey(charKey('n'));
     tables::saveTables(worksheetFormat());
     EXPECT_EQ(backend.messages,
-              std::vector<std::string>{"Do you want to replace NUM.tab, changed on disk since it was read? - Press Y/N."});
+              std::vector<std::string>{
+                  "Do you want to replace NUM.tab, changed on disk since it was read? - Press Y/N."});
     EXPECT_EQ(readFile("NUM.tab"), theirs);
     EXPECT_TRUE(tables::tablesModified());
     backend.setAutoKey(charKey('y'));

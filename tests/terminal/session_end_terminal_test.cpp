@@ -28,13 +28,14 @@ protected:
     // A worksheet file made from a CSV by the program itself.
     void makeWorksheet(const std::string& csv, const std::string& name) {
         std::ofstream(scratch.path() + "/in.csv", std::ios::binary) << csv;
-        std::string convert = std::string("cd '") + scratch.path() + "' && '" + PLEXO_BINARY + "' --convert in.csv '" +
-                              name + "' 2>/dev/null";
+        std::string convert = std::string("cd '") + scratch.path() + "' && '" + PLEXO_BINARY +
+                              "' --convert in.csv '" + name + "' 2>/dev/null";
         ASSERT_EQ(std::system(convert.c_str()), 0);
     }
     size_t recoveries() {
         size_t n = 0;
-        for (const files::OwnFile& f : files::listOwnFiles(scratch.path())) n += f.kind == files::OwnKind::RECOVERY;
+        for (const files::OwnFile& f : files::listOwnFiles(scratch.path()))
+            n += f.kind == files::OwnKind::RECOVERY;
         return n;
     }
 
@@ -43,8 +44,9 @@ protected:
 
 TEST_F(SessionEndTerminalTest, AStartWithoutItsMemoryLeavesTheTerminalsModes) {
     TmuxDriver tmux;
-    std::string script = std::string("ulimit -v 50000; '") + PLEXO_BINARY +
-                         "'; echo status=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo)'; sleep 60";
+    std::string script =
+        std::string("ulimit -v 50000; '") + PLEXO_BINARY +
+        "'; echo status=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo)'; sleep 60";
     ASSERT_TRUE(tmux.start({"sh", "-c", script}, scratch.path())) << tmux.lastError();
     ASSERT_TRUE(tmux.waitForText("status=", WAIT_MS)) << tmux.screenText();
     std::string screen = tmux.screenText();
@@ -72,11 +74,12 @@ TEST_F(SessionEndTerminalTest, AHangUpWithUnsavedWorkLeavesARecoveryTheNextStart
     // The next start with the worksheet named offers its recovery in place of the file.
     TmuxDriver tmux;
     ASSERT_TRUE(tmux.start({PLEXO_BINARY, "budget.wrk"}, scratch.path())) << tmux.lastError();
-    ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS))
+        << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"F1"}));
     ASSERT_TRUE(tmux.waitForText("WORKSHEET: budget", WAIT_MS)) << tmux.screenText();
-    ASSERT_TRUE(tmux.waitUntil([](const std::vector<std::string>& s) { return s[1].find("42") != std::string::npos; },
-                               WAIT_MS))
+    ASSERT_TRUE(tmux.waitUntil(
+        [](const std::vector<std::string>& s) { return s[1].find("42") != std::string::npos; }, WAIT_MS))
         << tmux.screenText();
     EXPECT_EQ(recoveries(), 0u);
 }
