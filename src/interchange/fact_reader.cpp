@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/file_kinds.h"
+#include "files/file_system.h"
 #include "interchange/csv_file.h"
 
 namespace interchange {
@@ -28,7 +29,11 @@ bool FactReader::open(std::string_view name, std::string_view ext, bool blankLin
     splitter_ = RecordSplitter(factSeparator(ext));
     blankLines_ = blankLines;
     recordLimit_ = size_t(recordLimit);
-    buffer_.assign(PIECE + recordLimit_, '\0');
+    // A small file takes a buffer of its size (fill grows it should the file grow meanwhile).
+    files::FileStamp stamp = files::stampOf(rec_.handle);
+    size_t full = PIECE + recordLimit_;
+    size_t size = stamp.valid && stamp.size >= 0 ? size_t(stamp.size) + 1 : full;
+    buffer_.assign(size < full ? size : full, '\0');
     pos_ = end_ = 0;
     atEnd_ = started_ = false;
     record_ = 0;
@@ -46,6 +51,7 @@ bool FactReader::fill() {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(PIECE + recordLimit_, '\0');
     int n = files::readUpTo(rec_, buffer_.data() + end_, int(buffer_.size() - end_));
     if (n < 0) return false;
     end_ += size_t(n);
