@@ -191,6 +191,9 @@ void runEditCell() {
             case console::K_F4:
                 done = storeElementName();
                 break;
+            case console::K_F10:
+                if (!console::showContextHelp()) console::beep();
+                break;
             default:
                 console::beep();
                 break;

@@ -245,7 +245,8 @@ bool pointReference(bool fromTyping) {
                 console::drawMenu(POINT_BAR, POINT_TITLE);
                 continue;
             default:
-                if (!sheet::cursorKey()) console::beep();
+                // F10 is the Right arrow with NumLock on, else the help of pointing.
+                if (!sheet::cursorKey() && (key != console::K_F10 || !console::showContextHelp())) console::beep();
                 console::setEditPreview(cursorReference(shownBits));
                 continue;
         }
@@ -305,6 +306,9 @@ ElementForm askElementForm(std::string_view dimensionName) {
             case console::K_ESC:
                 return ElementForm::NONE;
             case console::K_REFRESH:
+                break;
+            case console::K_F10:
+                if (!console::showContextHelp()) console::beep();
                 break;
             default:
                 console::beep();
@@ -445,6 +449,10 @@ bool formulaInputMode() {
                 break;
             case console::K_F3:
                 setMode(!input.editMode);
+                break;
+            case console::K_F10:
+                // The help of the formula editor; the editor's screen comes back as it was.
+                if (!console::showContextHelp()) console::beep();
                 break;
             default:
                 console::beep();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/arena.h"
+#include "base/pstring.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
@@ -11,6 +12,9 @@ namespace console {
 
 namespace {
 bool (*recalcHook)() = nullptr;
+ContextHelpHook contextHelpHook = nullptr;
+// The title of the menu last drawn: the place whose help F10 shows.
+PString<80> menuPlace;
 
 // Up arrow, down arrow, left triangle, right triangle (code page 437: 24, 25, 17, 16).
 const char ARROW_LABELS[33] = "..  \x18   ..  \x19   ..  \x11-  ..  -\x10  ";
@@ -26,6 +30,7 @@ uint8_t digitKey(uint8_t digit) { return digit == '0' ? uint8_t(K_F10) : uint8_t
 void setRecalcHook(bool (*recalcNeeded)()) { recalcHook = recalcNeeded; }
 
 void drawTitle(std::string_view title) {
+    menuPlace = title;
     char mem[5];
     arena::freeMemoryText(mem);
     waitRetrace();
@@ -74,6 +79,11 @@ uint8_t chooseFromMenu(std::string_view bar, std::string_view title) {
         // A menu takes no typing: the digit of an item's key number chooses it as its function key does
         // (for F10 and the others a terminal keeps for itself).
         if (key == K_DIGIT) key = digitKey(lastChar());
+        // F10 without an item of its own shows the help of this menu.
+        if (key == K_F10 && (bar.size() < 8 * 9 + 3 || bar[8 * 9 + 2] == ' ') && showContextHelp()) {
+            drawMenu(bar, title);
+            continue;
+        }
         for (int k = 1; k <= 10 && int(bar.size()) >= 8 * (k - 1) + 3; ++k) {
             if (key == K_F1 + k - 1 && bar[size_t(8 * (k - 1) + 2)] != ' ') return key;
         }
@@ -91,5 +101,21 @@ uint8_t chooseAndRun(std::string_view bar, std::string_view title, MenuOperation
 }
 
 void beepOperation(void*) { beep(); }
+
+void setContextHelpHook(ContextHelpHook hook) { contextHelpHook = hook; }
+
+bool showContextHelp(std::string_view promptOpening) {
+    if (contextHelpHook == nullptr || macroRunning()) return false;
+    // The help draws over the whole screen; the place it was called from comes back as it was.
+    ScreenCopy copy;
+    copyScreen(copy);
+    std::string place = menuPlace.str();
+    bool shown = contextHelpHook(place, promptOpening);
+    restoreScreen(copy);
+    menuPlace = place;
+    return shown;
+}
+
+void resetMenuPlace() { menuPlace = ""; }
 
 }  // namespace console

@@ -29,4 +29,17 @@ uint8_t chooseAndRun(std::string_view bar, std::string_view title, MenuOperation
 // An operation that only beeps: an item with nothing to do in the current context.
 void beepOperation(void*);
 
+// ---- Context help: F10 where it chooses nothing opens the help page of the place.
+
+// Shows the help of a place: the title of the menu last drawn and, in a prompt, the prompt's opening
+// words. False when it showed nothing. The shell installs the help viewer here.
+using ContextHelpHook = bool (*)(std::string_view menuTitle, std::string_view promptOpening);
+void setContextHelpHook(ContextHelpHook hook);
+// The help of the place on the screen: the menu last drawn (drawMenu), in a prompt with its opening
+// words; afterwards the screen is put back as it was. False, with nothing done, while a macro runs or
+// without a hook: the key then does what it did before.
+bool showContextHelp(std::string_view promptOpening = {});
+// Forgets the menu last drawn (a fresh console).
+void resetMenuPlace();
+
 }  // namespace console

@@ -48,6 +48,7 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }  // namespace
 
 const PickListState& pickList() { return state; }
+void restorePickList(const PickListState& kept) { state = kept; }
 void resetPickListState() { state.reset(); }
 
 void setElementHooks(const ElementHooks& h) { hooks = h; }

@@ -25,6 +25,8 @@ struct PickListState {
 };
 
 const PickListState& pickList();
+// Puts back a list kept with pickList() (a prompt whose help ran another prompt).
+void restorePickList(const PickListState& kept);
 // The pick list's part of initConsole: no list, no selection, no utility file type.
 void resetPickListState();
 

@@ -1,11 +1,13 @@
 // Prompt templates and field input (CM).
 #include "console/prompt.h"
 
+#include <memory>
 #include <string>
 
 #include "base/check.h"
 #include "base/work_mode.h"
 #include "console/keyboard.h"
+#include "console/menus.h"
 #include "console/messages.h"
 #include "console/pick_list.h"
 #include "console/screen.h"
@@ -345,9 +347,27 @@ KeyResult otherKey(int k) {
     return GO_ON;
 }
 
+// The prompt's words before its first field: the place whose help F10 shows.
+std::string promptOpening() {
+    return state.pieceCount > 0 && state.pieces[0].field == 0 ? state.pieces[0].text : std::string();
+}
+
+// F10 shows the help of the prompt. The help may run a prompt of its own (its search): this prompt's
+// working state and pick list are kept and put back. False when no help was shown.
+bool promptHelp() {
+    if (numLockOn() && worksheetShown()) return false;  // F10 is then the Right arrow
+    PromptState kept = state;
+    auto keptList = std::make_unique<PickListState>(pickList());
+    bool shown = showContextHelp(promptOpening());
+    state = kept;
+    restorePickList(*keptList);
+    return shown;
+}
+
 KeyResult handleKey() {
     int k = state.currentField;
     if (lastKey() == K_REFRESH) return GO_ON;  // nothing to do but draw again
+    if (lastKey() == K_F10 && promptHelp()) return GO_ON;
     if (lastKey() == K_ENTER) return enterKey(k) ? ACCEPTED : GO_ON;
     if (lastKey() == K_ESC) {
         if (state.fieldCount == 0) {

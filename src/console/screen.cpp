@@ -9,6 +9,7 @@
 #include "base/options.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/menus.h"
 #include "console/messages.h"
 #include "console/pick_list.h"
 
@@ -109,6 +110,17 @@ Backend& backend() { return *current; }
 
 void resetScreenState() { state.reset(); }
 
+void copyScreen(ScreenCopy& copy) {
+    std::memcpy(copy.cells, state.screenCells, sizeof copy.cells);
+    copy.cursor = state.cursor;
+}
+
+void restoreScreen(const ScreenCopy& copy) {
+    std::memcpy(state.screenCells, copy.cells, sizeof copy.cells);
+    state.cursor = copy.cursor;
+    changed();
+}
+
 void initConsole() {
     resetScreenState();
     (void)fitScreenToWindow();  // a blank screen: nothing to redraw
@@ -116,6 +128,7 @@ void initConsole() {
     resetLineEditorState();
     resetPickListState();
     resetMessagesState();
+    resetMenuPlace();
     selectAttributes();
 }
 

@@ -112,6 +112,15 @@ void flushScreen();
 // Marks the whole picture as changed (after the backend lost it, for example).
 void touchScreen();
 
+// What the screen shows, kept to be put back after something drew over it (help opened from a menu or
+// a prompt).
+struct ScreenCopy {
+    Cell cells[ROWS * COLS];
+    CursorState cursor;
+};
+void copyScreen(ScreenCopy& copy);
+void restoreScreen(const ScreenCopy& copy);
+
 // Reading the buffer (tests, the graph and print commands).
 const Cell* cells();
 Cell cellAt(int row, int col);

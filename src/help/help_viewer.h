@@ -6,9 +6,13 @@
 // it. The text "text.hlp" is read in 512-byte blocks; an entry's page starts at byte
 // (block - 1) * 512 + position - 1 and runs for 24 lines of at most 80 characters ended by CR LF, or up
 // to a line whose first character is 1F. A 1A ends the text; bytes past the end of the file read as 1A.
+//
+// Besides the entries of the index, a level may show a search: the pages whose text holds a word, one
+// link a line, 23 to a page of results.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/pstring.h"
@@ -33,8 +37,10 @@ struct IndexEntry {
 };
 
 struct Level {
-    int entry = 1;      // 1-based entry number
+    int entry = 1;      // 1-based entry number; 0: a page of search results
     int highlight = 1;  // 1..PAGE_LINES
+    PString<72> word;   // a search: the word searched for
+    int first = 0;      // a search: the results from this one (0-based) are shown
 };
 
 struct HelpState {
@@ -62,5 +68,24 @@ void setInstalledDirectories(std::vector<std::string> dirs);
 // leaves it; afterwards the screen of the work mode is redrawn. When a file is found nowhere the file
 // layer says so and help ends without showing anything.
 void showHelp();
+
+// Context help: the viewer as showHelp, started at the page of a place instead of entry 1. The place is
+// the title of the menu on the screen and, while a prompt waits, the prompt's opening words (the text
+// before its first field). False, with nothing shown, while help itself is on the screen.
+bool showHelpAt(std::string_view menuTitle, std::string_view promptOpening);
+
+// The page the place leads to, by the rules of showHelpAt:
+//  1. a prompt quoted on the page of its menu (a text between double quotes and the prompt's opening
+//     words begin alike, letter case and runs of blanks aside): that page;
+//  2. a prompt quoted on another page: the first such page in index order;
+//  3. the page of the menu: the title of a menu and of a page are cut into phrases at ",", ";", ":",
+//     "(", ")", "--" and " / "; the page whose title holds the menu's first phrase and most of its
+//     others, else the first page whose title holds the first phrase anywhere;
+//  4. entry 1.
+// The key of that page; empty when the help files cannot be read (nothing is shown either way).
+std::string pageForPlace(std::string_view menuTitle, std::string_view promptOpening);
+
+// The keys of the pages whose text holds the word, letter case aside, in index order.
+std::vector<std::string> pagesHolding(std::string_view word);
 
 }  // namespace help

@@ -86,6 +86,12 @@ console::CellFieldHooks cellFieldHooks() {
 
 }  // namespace
 
+// The help of a place. The TABLES menu's title is a blank: its page is named for it.
+bool showPlaceHelp(std::string_view menuTitle, std::string_view promptOpening) {
+    if (menuTitle.find_first_not_of(' ') == std::string_view::npos && workMode() == TABLES_MENU) menuTitle = "TABLES MENU";
+    return help::showHelpAt(menuTitle, promptOpening);
+}
+
 void installHooks() {
     arena::setMessageHook([](std::string_view text) { console::showMessage(text); });
     console::setCellFieldHooks(cellFieldHooks());
@@ -117,6 +123,7 @@ void installHooks() {
     console::setMacroHooks(macroHooks);
     console::setIdleHook(recoveryIdle);
     console::setRecalcHook([] { return sheet::header().recalcNeeded; });
+    console::setContextHelpHook(showPlaceHelp);
     sheet::ModelHooks modelHooks;
     modelHooks.macroRunning = [] { return macro::state().macroRunning; };
     modelHooks.showMessage = [](std::string_view text) { console::showMessage(text); };

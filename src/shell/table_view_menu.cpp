@@ -136,8 +136,12 @@ bool tableViewMenu() {
                 break;
             case console::K_REFRESH:
                 break;
+            case console::K_F10:
+                // No item: the help of the position screen.
+                if (!console::showContextHelp()) console::beep();
+                break;
             default:
-                // F8 to F10 are no items.
+                // F8 and F9 are no items.
                 console::beep();
                 break;
         }

@@ -207,7 +207,9 @@ void worksheetMenu() {
                 sheet::takeMenuOverwritten();
                 break;
             case console::K_F10:
-                help::showHelp();  // it redraws the worksheet when it ends
+                // The page of the worksheet, the dimension worksheet or the table view; a macro's F10
+                // opens the first page.
+                if (!console::showContextHelp()) help::showHelp();
                 break;
             case console::K_PASTE:
                 interchange::pasteCells(console::pastedText());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "help/shipped_pages.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
@@ -20,28 +21,7 @@ using testing_support::trimmed;
 
 namespace {
 
-// The lines of the page with the key, from the compiled help.
-std::vector<std::string> pageLines(const std::string& wanted) {
-    auto read = [](const char* f) {
-        std::ifstream in(std::filesystem::path(PLEXO_HELP_DIR) / f, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    std::string index = read("ndex.hlp"), text = read("text.hlp");
-    std::vector<std::string> lines;
-    for (size_t at = 0; at + 8 <= index.size(); at += 8) {
-        if (index.substr(at + 5, 3) != wanted) continue;
-        size_t pos = (size_t(uint8_t(index[at])) - 1 + size_t(uint8_t(index[at + 1])) * 256) * 512 +
-                     size_t(uint8_t(index[at + 2])) + size_t(uint8_t(index[at + 3])) * 256 - 1;
-        while (lines.size() < 24 && pos < text.size() && text[pos] != '\x1f' && text[pos] != '\x1a') {
-            size_t cr = text.find("\r\n", pos);
-            lines.push_back(text.substr(pos, cr - pos));
-            pos = cr + 2;
-        }
-    }
-    return lines;
-}
+using help_pages::pageLines;
 
 struct Example {
     std::string page, formula, result;
