@@ -36,13 +36,14 @@ build: deps $(BUILD)/build.ninja
 program: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target plexo plexo_help
 
-# On a machine without a print queue the demo prints to demo.lst in examples/.
+# On a machine without a print queue the demo prints to demo.lst in examples/. The demo's start page is
+# ours: its start macro, if it has one, runs without a question.
 run: program
 	@cd examples && if command -v lpstat > /dev/null && lpstat -d 2> /dev/null | grep -q ':'; then \
-	  exec ../$(BUILD)/plexo; \
+	  exec ../$(BUILD)/plexo --trust-start-page; \
 	else \
 	  echo "No print queue here: the demo prints to $$(pwd)/demo.lst"; \
-	  exec ../$(BUILD)/plexo --print-device demo.lst; \
+	  exec ../$(BUILD)/plexo --trust-start-page --print-device demo.lst; \
 	fi
 
 # The demo model in examples/, typed into the program afresh (a few minutes).

@@ -17,6 +17,7 @@
 #include "files/file_rec.h"
 #include "files/file_system.h"
 #include "files/own_files.h"
+#include "files/trust_store.h"
 #include "formula/recalculation.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_state.h"
@@ -27,10 +28,14 @@ namespace {
 
 constexpr std::string_view ERROR_LOADING = "error loading";
 constexpr std::string_view AUTO_MACRO = "ALT-@";
+const char* const START_QUESTION = "run the start macro of ";
+const char* const CHANGED_QUESTION = "run the changed start macro of ";
+const char* const NOT_REMEMBERED = "start page not remembered";
 
 struct WorksheetFileCommands {
     bool loadRecalc = true;
     std::string pairMarker;  // the mark of a .diw and .dix being saved, while it stands
+    bool startMacrosOff = false;
 };
 WorksheetFileCommands state;
 // Installed once by the shell; kept through the resets.
@@ -135,6 +140,26 @@ void unmarkPair(int fd) {
     state.pairMarker.clear();
 }
 
+// Whether the start macro of the start page at path may run: trusted, or agreed to now (and then
+// remembered where it can be).
+bool startPageAgreed(std::string_view name, const std::string& path, bool trustedByCommandLine) {
+    files::StartPageTrust trust = files::startPageTrust(path);
+    if (trust == files::StartPageTrust::TRUSTED) return true;
+    std::string question = START_QUESTION;
+    if (trust == files::StartPageTrust::OTHERS_CAN_WRITE) {
+        question.append(name);
+        question.append(" (others can write)");
+        return console::askYesNo(question);
+    }
+    if (!trustedByCommandLine) {
+        if (trust == files::StartPageTrust::CHANGED) question = CHANGED_QUESTION;
+        question.append(name);
+        if (!console::askYesNo(question)) return false;
+    }
+    if (!files::trustStartPage(path)) console::showMessage(NOT_REMEMBERED);
+    return true;
+}
+
 }  // namespace
 
 bool loadRecalc() { return state.loadRecalc; }
@@ -143,6 +168,9 @@ void setLoadRecalc(bool on) { state.loadRecalc = on; }
 
 void resetWorksheetFileCommands() { state = WorksheetFileCommands{}; }
 
+void setStartMacrosOff(bool off) { state.startMacrosOff = off; }
+bool startMacrosOff() { return state.startMacrosOff; }
+
 void setStartMacroHooks(const StartMacroHooks& hooks) { startMacroHooks = hooks; }
 
 bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro startMacro) {
@@ -150,12 +178,13 @@ bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro start
     if (result.outcome == LoadOutcome::DAMAGED) console::showMessage(ERROR_LOADING);
     if (result.outcome == LoadOutcome::NO_MEMORY) arena::reportOutOfMemory();
     if (!result) return false;
-    if (macroRunning() || startMacroHooks.startAltMacro == nullptr || startMacro == StartMacro::SKIP || !nameExists(AUTO_MACRO)) return true;
-    if (startMacro == StartMacro::ASK) {
-        std::string question = "run the start macro of ";
-        question.append(name);
-        if (!console::askYesNo(question)) return true;
-    }
+    if (macroRunning() || startMacroHooks.startAltMacro == nullptr || startMacro == StartMacro::SKIP ||
+        state.startMacrosOff || !nameExists(AUTO_MACRO))
+        return true;
+    if (startMacro == StartMacro::ASK && !console::askYesNo(START_QUESTION + std::string(name))) return true;
+    if ((startMacro == StartMacro::START_PAGE || startMacro == StartMacro::START_PAGE_TRUSTED) &&
+        !startPageAgreed(name, result.path, startMacro == StartMacro::START_PAGE_TRUSTED))
+        return true;
     // A start macro that may not run here has beeped already: the load itself succeeded.
     (void)startMacroHooks.startAltMacro('@');
     return true;
@@ -200,7 +229,9 @@ bool openRecoveredWorksheet(const std::string& image, std::string_view name) {
     return true;
 }
 
-bool loadStartupWorksheet() { return openWorksheetFile(STARTUP_WORKSHEET, StartMacro::RUN); }
+bool loadStartupWorksheet(bool trusted) {
+    return openWorksheetFile(STARTUP_WORKSHEET, trusted ? StartMacro::START_PAGE_TRUSTED : StartMacro::START_PAGE);
+}
 
 bool openWorksheetFile(std::string_view name, StartMacro startMacro) {
     console::rememberFileName(name, file_kinds::WORKSHEET.letter);

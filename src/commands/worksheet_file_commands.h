@@ -16,9 +16,27 @@ void setLoadRecalc(bool on);
 void resetWorksheetFileCommands();
 
 // What a load does with the start macro (the cell named "ALT-@") of the worksheet it loaded. A macro is
-// code: a worksheet the user names is asked about ("run the start macro of NAME"); the start-up
-// worksheet is the user's own and runs it; a headless run starts it only when asked to.
-enum class StartMacro { ASK, RUN, SKIP };
+// code, and a worksheet may come from anyone:
+enum class StartMacro {
+    ASK,   // a worksheet the user names: "run the start macro of NAME", every time
+    RUN,   // a headless run that asked for start macros
+    SKIP,  // a headless run without them
+    // The start-up worksheet: its macro runs without a question while the page is one the user agreed
+    // to, with the same contents (files/trust_store.h); otherwise Plexo asks "run the start macro of
+    // NAME", "run the changed start macro of NAME", or, when another user can change the file, "run
+    // the start macro of NAME (others can write)". A yes is remembered, except for a file others can
+    // write, which is asked about every time. A yes that cannot be remembered shows "start page not
+    // remembered" and runs the macro all the same.
+    START_PAGE,
+    // The start-up worksheet that the command line trusts (make run's demo): remembered and run without
+    // a question, unless others can write it.
+    START_PAGE_TRUSTED,
+};
+
+// Every start macro off (--no-start-macros, or PLEXO_NO_START_MACROS in the environment): a load then
+// never starts one and asks nothing about it. Off after a reset.
+void setStartMacrosOff(bool off);
+bool startMacrosOff();
 
 // The macro interpreter sits above the commands: the shell installs how a load learns that a macro is
 // running (it then starts nothing) and how it starts the start macro. Without them no start macro runs.
@@ -50,8 +68,9 @@ void holdWorksheetFile();
 // reads a file, named name, and still unsaved (changed). False after "error loading".
 [[nodiscard]] bool openRecoveredWorksheet(const std::string& image, std::string_view name);
 
-// Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name.
-[[nodiscard]] bool loadStartupWorksheet();
+// Start-up: loads "autoexec" as the worksheet, always recalculated, and makes it the remembered name;
+// its start macro is dealt with as START_PAGE, or START_PAGE_TRUSTED when the command line trusts it.
+[[nodiscard]] bool loadStartupWorksheet(bool trusted = false);
 // The same for a worksheet named on the command line or in a headless run (name without ".wrk"), with
 // its start macro dealt with as startMacro says.
 [[nodiscard]] bool openWorksheetFile(std::string_view name, StartMacro startMacro);

@@ -1,6 +1,6 @@
 // Program entry (MN): the command line, then the terminal program around the main loop, or a headless
 // run of batch steps. The arena's size may be set with PLEXO_ARENA_KB (KB, default 64 MiB), so that low
-// memory can be reached.
+// memory can be reached; PLEXO_NO_START_MACROS turns every start macro off, as --no-start-macros does.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +60,8 @@ int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
     findInstalledHelp();
     shell::StartOptions start{arenaBytes, commandLine.openFile, commandLine.openExt, commandLine.classicScreen,
                               commandLine.printDevice, true};
+    start.noStartMacros = commandLine.noStartMacros;
+    start.trustStartPage = commandLine.trustStartPage;
     bool started = false;
     try {
         // False when the arithmetic self-test stopped the start: its message was on the screen.
@@ -101,8 +103,8 @@ int main(int argc, char** argv) {
         case shell::RunKind::USAGE_ERROR:
             tellError(commandLine.error);
             std::fputs(
-                "Usage: plexo [--classic] [--print-device NAME] [FILE] | --batch STEP... | --convert IN OUT "
-                "| --help | --version\n",
+                "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE] | "
+                "--batch STEP... | --convert IN OUT | --help | --version\n",
                 stderr);
             return 2;
         default: break;
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     size_t arenaBytes = arenaSize.bytes != 0 ? arenaSize.bytes : arena::DEFAULT_BYTES;
+    if (shell::startMacrosOffIn(std::getenv("PLEXO_NO_START_MACROS"))) commandLine.noStartMacros = true;
     if (commandLine.kind == shell::RunKind::BATCH) return runHeadless(arenaBytes, commandLine);
     return runTerminal(arenaBytes, commandLine);
 }

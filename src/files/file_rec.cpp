@@ -221,6 +221,7 @@ OpenResult openRead(FileRec& rec, std::string_view name, std::string_view ext, b
     if (resolvedPath(opened, resolved)) rememberStamp(resolved, stampOf(fd));
     startReading(rec, fd);
     result.opened = true;
+    result.path = opened;
     return result;
 }
 

@@ -46,6 +46,7 @@ struct FileRec {
 struct OpenResult {
     bool opened = false;
     bool foundBySearch = false;
+    std::string path;  // the file opened, as the system names it
     explicit operator bool() const { return opened; }
 };
 

@@ -238,8 +238,11 @@ bool snapshotWorksheet(const std::string& path) {
 
 LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn) {
     files::FileRec rec;
-    if (!files::openRead(rec, name, ext, true)) return LoadResult{LoadOutcome::NOT_OPENED};
-    return readWorksheetFrom(rec, goOn);
+    files::OpenResult opened = files::openRead(rec, name, ext, true);
+    if (!opened) return LoadResult{LoadOutcome::NOT_OPENED, {}};
+    LoadResult result = readWorksheetFrom(rec, goOn);
+    if (result) result.path = opened.path;
+    return result;
 }
 
 LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
@@ -249,7 +252,7 @@ LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
     int decimals = files::readWord(rec);
     if (rec.failed || !sizesPossible(lines, cols)) {
         files::closeRead(rec);
-        return LoadResult{LoadOutcome::DAMAGED};
+        return LoadResult{LoadOutcome::DAMAGED, {}};
     }
     // The new worksheet keeps the old one's name until the command names it.
     PString<72> keptName = header().fileName;
@@ -258,7 +261,7 @@ LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
     setDefaultFormat(formatKind, decimals);
     if (!ok) {
         files::closeRead(rec);
-        return LoadResult{LoadOutcome::NO_MEMORY};
+        return LoadResult{LoadOutcome::NO_MEMORY, {}};
     }
     ok = readCols(rec, goOn);
     recomputeColumnStarts();
@@ -269,9 +272,9 @@ LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
         setLoading(false);
     }
     files::closeRead(rec);
-    if (!ok) return LoadResult{LoadOutcome::DAMAGED};
+    if (!ok) return LoadResult{LoadOutcome::DAMAGED, {}};
     setChanged(false);
-    return LoadResult{};
+    return LoadResult{LoadOutcome::LOADED, {}};
 }
 
 }  // namespace sheet

@@ -42,6 +42,7 @@ enum class LoadOutcome {
 };
 struct [[nodiscard]] LoadResult {
     LoadOutcome outcome = LoadOutcome::LOADED;
+    std::string path;  // LOADED: the file read, as the system names it
     explicit operator bool() const { return outcome == LoadOutcome::LOADED; }
 };
 

@@ -300,6 +300,7 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     run.err = err;
     run.yes = commandLine.yes;
     run.startMacros = commandLine.startMacros;
+    sheet::setStartMacrosOff(commandLine.noStartMacros);
     console::setMessageSink({batchMessage, batchQuestion, batchReport});
     if (!files::changeDirectory(dir)) {
         writeLine("--dir " + files::typedName(commandLine.dir) +

@@ -121,9 +121,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     // The terminal program: its own options, then at most one file to open.
     size_t k = 0;
-    for (; k < args.size() && (args[k] == "--classic" || args[k] == "--print-device"); ++k) {
+    auto terminalOption = [](const std::string& a) {
+        return a == "--classic" || a == "--print-device" || a == "--no-start-macros" || a == "--trust-start-page";
+    };
+    for (; k < args.size() && terminalOption(args[k]); ++k) {
         if (args[k] == "--classic") {
             cl.classicScreen = true;
+            continue;
+        }
+        if (args[k] == "--no-start-macros") {
+            cl.noStartMacros = true;
+            continue;
+        }
+        if (args[k] == "--trust-start-page") {
+            cl.trustStartPage = true;
             continue;
         }
         if (k + 1 == args.size()) return usageError("--print-device needs a value");
@@ -135,6 +146,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (k == args.size()) return cl;
     if (args[k].empty() || args[k][0] != '-') {
         if (args.size() > k + 1) return usageError("one file only, and no option after it");
+        if (cl.trustStartPage) return usageError("--trust-start-page: the start page autoexec.wrk is loaded only without FILE");
         BatchStep step;
         std::string error;
         if (!fileStep("open", args[k], true, step, error)) return usageError(error);
@@ -188,6 +200,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.yes = true;
         } else if (a == "--start-macros" && !convert) {
             cl.startMacros = true;
+        } else if (a == "--no-start-macros") {
+            cl.noStartMacros = true;
         } else if ((a == "--load" || a == "--save") && !convert) {
             if (!hasValue) return needsValue();
             BatchStep step;
@@ -244,9 +258,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return cl;
 }
 
+bool startMacrosOffIn(const char* value) {
+    return value != nullptr && value[0] != '\0' && std::string_view(value) != "0";
+}
+
 std::string usageText() {
-    return "Usage: plexo [--classic] [--print-device NAME] [FILE]\n"
-           "       plexo --batch [--dir DIR] [--yes] [--start-macros] STEP...\n"
+    return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] STEP...\n"
            "       plexo --convert IN OUT [--dir DIR] [--yes]\n"
            "       plexo --help | --version\n"
            "\n"
@@ -254,9 +272,14 @@ std::string usageText() {
            "current directory has one). With FILE it starts in the worksheet with the file: a worksheet\n"
            "(.wrk) is loaded, and Plexo works in its directory, where its dimensions and tables are; a start\n"
            "macro (ALT-@) in it runs only when you answer yes. A .csv, .tsv, .dif, .wks, .dbf, .txt\n"
-           "(positional text) or .cma (comma text) file is read into a new worksheet of its size.\n"
+           "(positional text) or .cma (comma text) file is read into a new worksheet of its size. The start\n"
+           "macro of autoexec.wrk asks the first time and whenever the file changed; a yes is remembered in\n"
+           "$XDG_DATA_HOME/plexo (a file others can write is asked about every time).\n"
            "  --classic             the classic screen of 80 x 25 characters, however large the window\n"
            "  --print-device NAME   print to NAME (a file, or prn for the print queue) in this run\n"
+           "  --no-start-macros     no start macro runs, and none is asked about (also when the environment\n"
+           "                        variable PLEXO_NO_START_MACROS is set to anything but 0)\n"
+           "  --trust-start-page    the start macro of autoexec.wrk runs without a question, and is remembered\n"
            "\n"
            "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
            "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of the\n"

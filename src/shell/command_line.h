@@ -53,11 +53,17 @@ struct CommandLine {
     std::string dir;            // BATCH: where the run works; empty for the current directory
     bool yes = false;           // BATCH: every yes/no question answered yes
     bool startMacros = false;   // BATCH: a loaded worksheet's start macro runs
+    bool noStartMacros = false;   // no start macro runs, and none is asked about
+    bool trustStartPage = false;  // INTERACTIVE: the start page's macro runs without a question
     std::string error;
 };
 
 // Reads the arguments after the program name. Never fails: a wrong command line gives USAGE_ERROR.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Whether the environment's PLEXO_NO_START_MACROS (its value, or nullptr when unset) switches every start
+// macro off: set to anything but an empty text or "0".
+bool startMacrosOffIn(const char* environmentValue);
 
 // The text of --help (ends with a line end).
 std::string usageText();

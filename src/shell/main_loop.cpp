@@ -56,6 +56,7 @@ struct MainLoopState {
     std::string openFile;  // the command line's file, still to open in the first turn
     std::string openExt;
     std::optional<Recovery> recovered;  // an ended session's worksheet, still to take in the first turn
+    bool trustStartPage = false;        // the command line trusts the start-up worksheet's macro
 };
 MainLoopState loop;
 
@@ -109,7 +110,7 @@ void runWorksheet(WorkMode mode) {
     } else if (loop.autoexecPending && mode == WORKSHEET) {
         loop.autoexecPending = false;
         // Without a readable autoexec the program starts on the empty worksheet; the load has said why.
-        if (sheet::loadStartupWorksheet()) sheet::holdWorksheetFile();
+        if (sheet::loadStartupWorksheet(loop.trustStartPage)) sheet::holdWorksheetFile();
     }
     worksheetMenu();
 }
@@ -204,6 +205,8 @@ bool runMainLoop(const StartOptions& start) {
     // Hooks, options, console, arena and every module's state as at a fresh start: also after a run that
     // ended inside a prompt or while pointing, the bottom rows are free and no reference preview waits.
     resetProgramState(start.arenaBytes);
+    sheet::setStartMacrosOff(start.noStartMacros);
+    loop.trustStartPage = start.trustStartPage;
     if (!arithmeticSelfTest()) return false;
     std::string startPath;
     (void)files::currentDirectory(startPath);  // without it a relative name stays as given

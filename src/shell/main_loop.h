@@ -17,6 +17,8 @@ struct StartOptions {
     // The terminal program's care for work that a session could not end: the start offers what ended
     // sessions left (startup_offers.h) and the session keeps a recovery (session_recovery.h).
     bool sessionFiles = false;
+    bool noStartMacros = false;   // no start macro runs (sheet::setStartMacrosOff)
+    bool trustStartPage = false;  // the start-up worksheet's macro runs as START_PAGE_TRUSTED
 };
 
 // Start-up, the main menu loop and shutdown. Returns when the user confirmed the exit, or at once when

@@ -70,7 +70,7 @@ TEST_F(FormatMenusTest, PickFormatKindsAndDecimals) {
         {"2 '-3' /", 0, false, 0x77},   // below 0
         {"2 E", 0, false, 0x77},        // Esc at the decimals prompt
         {"E", 0, false, 0x77},          // Esc at the menu
-        {"7 8 9 0 E", 0, false, 0x77},  // keys past the bar beep and leave the menu waiting
+        {"7 8 9 E", 0, false, 0x77},    // keys past the bar beep and leave the menu waiting (F10 is help)
     };
     for (const Pick& p : picks) {
         backend.resetBells();
@@ -82,7 +82,7 @@ TEST_F(FormatMenusTest, PickFormatKindsAndDecimals) {
         EXPECT_EQ(word, p.word) << p.keys;
         EXPECT_EQ(backend.queued(), 0u) << p.keys;
     }
-    EXPECT_EQ(backend.bells(), 4);
+    EXPECT_EQ(backend.bells(), 3);
     EXPECT_TRUE(seen(backend.row24, "PICK FORMAT"));
     EXPECT_TRUE(seen(backend.row25, " 1deflt  2fixed  3scient 4dollar 5commas 6percnt "));
     EXPECT_TRUE(seen(backend.row25, "enter number of decimal places (0:15)  2 "));

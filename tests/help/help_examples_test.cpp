@@ -13,6 +13,7 @@
 
 #include "help/shipped_pages.h"
 #include "support/cells.h"
+#include "support/table_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
 #include "support/worksheet_fixture.h"
@@ -25,30 +26,69 @@ using help_pages::pageLines;
 
 struct Example {
     std::string page, formula, result;
+    std::vector<double> cells;  // "with a, b, c": the numbers in the block from its first corner on
+    int width = 0;              // "in a col of width w": the formula cell's col width
+    bool about = false;         // "is about": to the decimals shown, the last one rounded either way
 };
 
-// The examples of the pages with the given keys.
+// The examples of the pages with the given keys: a formula of function calls, literals and references,
+// no blank outside quotes, then what the cells hold or the col's width, then " is " and the result
+// ('quoted' when it has blanks); and the arithmetic of "so FORMULA is RESULT".
 std::vector<Example> examples(const std::vector<std::string>& keys) {
-    // A formula of function calls and literals only, no blank outside quotes, then " is " and the
-    // result ('quoted' when it has blanks).
-    const std::regex example(R"re((@?[a-z]+\((?:'[^']*'|[^\s'\[\]])*\)) is ('[^']*'|\S+))re");
+    const std::regex example(
+        R"re((@?[a-z]+\((?:'[^']*'|[^\s'])*\))(?: with ((?:-?[\d.]+, )*-?[\d.]+)(?: there)?)?(?: +in a col of width (\d+))? is (about )?('[^']*'|\S+))re");
+    const std::regex arithmetic(R"re(so ([^\s,]+) is ([^\s,.]+))re");
     std::vector<Example> found;
-    for (const std::string& key : keys)
-        for (const std::string& l : pageLines(key))
-            for (auto it = std::sregex_iterator(l.begin(), l.end(), example); it != std::sregex_iterator(); ++it)
-                found.push_back(Example{key, (*it)[1], (*it)[2]});
+    for (const std::string& key : keys) {
+        for (const std::string& l : pageLines(key)) {
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), example); it != std::sregex_iterator(); ++it) {
+                Example e{key, (*it)[1], (*it)[5], {}, 0, false};
+                std::istringstream numbers(std::regex_replace((*it)[2].str(), std::regex(","), " "));
+                for (double v; numbers >> v;) e.cells.push_back(v);
+                if ((*it)[3].matched) e.width = std::stoi((*it)[3]);
+                e.about = (*it)[4].matched;
+                found.push_back(e);
+            }
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), arithmetic); it != std::sregex_iterator(); ++it)
+                found.push_back(Example{key, (*it)[1], (*it)[2], {}, 0, false});
+        }
+    }
     return found;
 }
 
-using HelpExamples = testing_support::WorksheetTest<>;
+class HelpExamples : public testing_support::WorksheetTest<> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        testing_support::WorksheetTest<>::SetUp();
+    }
+    testing_support::ScratchDir scratch;
+};
 
 TEST_F(HelpExamples, FunctionPagesComputeAsTheyShow) {
-    ASSERT_TRUE(sheet::createWorksheet(40, 20));
-    std::vector<Example> all = examples({"FMA", "FTR", "FS1", "FS2", "FFI", "FT1", "FT2"});
-    EXPECT_GT(all.size(), 40u);
+    // The dimension of the data base page: MONTHS with JAN, FEB and Q1 made of both.
+    using testing_support::table_files::El;
+    testing_support::table_files::writeFile(
+        "MONTHS.dix", testing_support::table_files::dixFile({{"JAN", 'n'}, {"FEB", 'n'}, {"Q1", 'c', 0, {{0, 1}, {1, 1}}}}));
+    std::vector<Example> all = examples({"OPR", "FMA", "FTR", "FDB", "FS1", "FS2", "FLK", "FFI", "FT1", "FT2"});
+    EXPECT_GT(all.size(), 55u);
+    const int line = 30, col = 10;  // the formula cell, away from every block of the examples
     for (const Example& e : all) {
         SCOPED_TRACE(e.page + ": " + e.formula + " is " + e.result);
-        ASSERT_TRUE(testing_support::enterFormula(1, 1, e.formula));
+        ASSERT_TRUE(sheet::createWorksheet(40, 20));
+        if (!e.cells.empty()) {
+            // The block's first corner, and whether it runs along a line or down a col.
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(e.formula, m, std::regex(R"(\[(\d+),(\d+)\]:\[(\d+),(\d+)\])")));
+            int l = std::stoi(m[1]), c = std::stoi(m[2]);
+            bool across = m[1] == m[3];
+            for (size_t i = 0; i < e.cells.size(); ++i)
+                testing_support::putNumber(across ? l : l + int(i), across ? c + int(i) : c, e.cells[i]);
+        }
+        if (e.width) {
+            ASSERT_TRUE(sheet::setColumnWidth(col, e.width));
+        }
+        ASSERT_TRUE(testing_support::enterFormula(line, col, e.formula));
         std::string want = e.result;
         bool quoted = want.size() >= 2 && want.front() == '\'';
         if (quoted) want = want.substr(1, want.size() - 2);
@@ -58,11 +98,38 @@ TEST_F(HelpExamples, FunctionPagesComputeAsTheyShow) {
             // As many decimals as the page shows.
             size_t dot = want.find('.');
             int decimals = dot == std::string::npos ? 0 : int(want.size() - dot - 1);
-            EXPECT_NEAR(testing_support::valueAt(1, 1), number, 0.5 * std::pow(10.0, -decimals) + 1e-12);
+            double unit = std::pow(10.0, -decimals);
+            EXPECT_NEAR(testing_support::valueAt(line, col), number, (e.about ? unit : 0.5 * unit) + 1e-12);
         } else {
-            EXPECT_EQ(testing_support::textAt(1, 1), want);
+            EXPECT_EQ(testing_support::textAt(line, col), want);
         }
     }
+}
+
+// The statistics page's example and its rules for texts, empty and undefined cells.
+TEST_F(HelpExamples, BlockStatisticsAsTheirPageSays) {
+    std::string page;
+    for (const std::string& l : pageLines("FST")) page += l + " ";
+    for (const char* said : {"gives sum 1, cnt 1, avg 1 and max 1", "-1E306 when there is none", "+1E306 when there is none",
+                             "are skipped by max and min but make sum, avg, var and stddv undefined"})
+        ASSERT_NE(std::regex_replace(page, std::regex(" +"), " ").find(said), std::string::npos) << said;
+    testing_support::putNumber(1, 1, 1);
+    testing_support::putText(1, 2, "x");
+    testing_support::putText(2, 1, "x");
+    testing_support::putText(2, 2, "y");
+    testing_support::putNumber(3, 1, 5);
+    testing_support::putFormula(3, 2, "undef");
+    auto value = [](const std::string& f) {
+        EXPECT_TRUE(testing_support::enterFormula(30, 10, f)) << f;
+        return testing_support::valueAt(30, 10);
+    };
+    for (const char* f : {"sum", "cnt", "avg", "max"}) EXPECT_EQ(value(std::string(f) + "([1,1]:[1,3])"), 1) << f;
+    EXPECT_EQ(value("max([2,1]:[2,2])"), -1E306);
+    EXPECT_EQ(value("min([2,1]:[2,2])"), 1E306);
+    EXPECT_TRUE(std::isnan(value("avg([2,1]:[2,2])")));
+    EXPECT_EQ(value("max([3,1]:[3,2])"), 5);
+    EXPECT_EQ(value("min([3,1]:[3,2])"), 5);
+    for (const char* f : {"sum", "avg", "var", "stddv"}) EXPECT_TRUE(std::isnan(value(std::string(f) + "([3,1]:[3,2])"))) << f;
 }
 
 // The cells of the example that follows the line starting with `intro` on a page, as the page lays

@@ -415,19 +415,6 @@ TEST(MacroInterpreter, AWorksheetWithAnAltAtMacroAsksBeforeStartingItAfterLoadin
     EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
 }
 
-// The start-up worksheet is the user's own: its start macro runs without a question.
-TEST(MacroInterpreter, TheStartUpWorksheetRunsItsStartMacroWithoutAsking) {
-    testing_support::ScratchDir dir;
-    ASSERT_TRUE(dir.ok());
-    {
-        MacroSession s({{"ALT-@", "KEYS", "'hi'D"}, {"", "END"}});
-        ASSERT_TRUE(sheet::saveWorksheet("autoexec", ".wrk"));
-    }
-    Session s;
-    EXPECT_FALSE(macro::state().macroRunning);
-    EXPECT_EQ(cellAt(1, 1), "hi") << s.screenDump();
-}
-
 TEST(MacroInterpreter, TwoOutputFilesOfOneExtensionAreWrittenSideBySide) {
     testing_support::ScratchDir dir;
     ASSERT_TRUE(dir.ok());

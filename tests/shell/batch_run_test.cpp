@@ -85,7 +85,7 @@ protected:
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
     Result help = plexo({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--convert IN OUT"), std::string::npos);
     EXPECT_EQ(help.err, "");
     Result version = plexo({"--version"});

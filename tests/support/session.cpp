@@ -93,12 +93,18 @@ std::vector<KeyStep> parseKeys(const std::string& keys) {
     return out;
 }
 
-Session::Session(size_t arenaBytes, bool sessionFiles) : arenaBytes_(arenaBytes) {
+Session::Session(size_t arenaBytes, bool sessionFiles)
+    : Session(shell::StartOptions{arenaBytes, "", ".wrk", false, "", sessionFiles}) {}
+
+Session::Session(const shell::StartOptions& options)
+    : arenaBytes_(options.arenaBytes ? options.arenaBytes : size_t(4) << 20) {
     console::setBackend(&backend_);
-    worker_ = std::thread([this, arenaBytes, sessionFiles] {
+    shell::StartOptions start = options;
+    start.arenaBytes = arenaBytes_;
+    worker_ = std::thread([this, start] {
         try {
             // A failed self-test ends the run as an exit does: the screen shows which.
-            (void)shell::runMainLoop(shell::StartOptions{arenaBytes, "", ".wrk", false, "", sessionFiles});
+            (void)shell::runMainLoop(start);
             endedNormally_ = true;
         } catch (const console::InputEnded&) {
         }

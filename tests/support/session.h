@@ -6,6 +6,7 @@
 
 #include "backend/keys.h"
 #include "platform/headless_backend.h"
+#include "shell/main_loop.h"
 
 namespace testing_support {
 
@@ -27,6 +28,8 @@ public:
     // Starts the program, which begins from the program's start state. sessionFiles: as the terminal
     // program starts, offering what ended sessions left and keeping a recovery.
     explicit Session(size_t arenaBytes = size_t(4) << 20, bool sessionFiles = false);
+    // Starts it as a command line would (start.arenaBytes as above when 0).
+    explicit Session(const shell::StartOptions& start);
     // Ends the run and puts the program's state back to the start.
     ~Session();
     // Types the keys one at a time, each after the program has taken the one before.

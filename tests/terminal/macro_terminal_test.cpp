@@ -35,6 +35,9 @@ TEST(MacroTerminal, AnOutputFileLeftOpenIsCommittedWhenATerminationSignalEndsThe
     }
     TmuxDriver tmux;
     ASSERT_TRUE(tmux.start({PLEXO_BINARY}, scratch.path())) << tmux.lastError();
+    // A start page seen for the first time asks before its macro runs.
+    ASSERT_TRUE(tmux.waitForText("run the start macro of autoexec", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("y"));
     ASSERT_TRUE(tmux.waitForText("WORKSHEET: autoexec", WAIT_MS)) << tmux.screenText();
     int pid = tmux.panePid();
     ASSERT_GT(pid, 0);

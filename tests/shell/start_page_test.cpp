@@ -1,0 +1,140 @@
+// The start page's macro: the start-up worksheet autoexec.wrk runs its ALT-@ macro without a question
+// only while it is a page the user agreed to, with the same contents, that no other user can change;
+// and no start macro runs at all when they are switched off.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/trust_store.h"
+#include "macro/macro_session.h"
+#include "sheet/worksheet_file.h"
+#include "shell/command_line.h"
+#include "support/scratch_dir.h"
+
+using testing_support::Session;
+using testing_support::trimRight;
+
+namespace {
+
+const std::string NEW_PAGE = "Do you want to run the start macro of autoexec? - Press Y/N.";
+const std::string CHANGED_PAGE = "Do you want to run the changed start macro of autoexec? - Press Y/N.";
+const std::string OTHERS_PAGE = "Do you want to run the start macro of autoexec (others can write)? - Press Y/N.";
+
+// autoexec.wrk with a start macro that types the word into line 1, col 1, and a note below it.
+void writeStartPage(const std::string& word, const std::string& note = "") {
+    std::filesystem::remove("autoexec.wrk");  // the program starts at its main menu, and saves anew
+    Session s;
+    s.type("1");
+    testing_support::putLine(10, 1, {"ALT-@", "KEYS", "'" + word + "'D"});
+    testing_support::putLine(11, 1, {"", "END"});
+    testing_support::putLine(12, 1, {note});
+    ASSERT_TRUE(sheet::saveWorksheet("autoexec", ".wrk"));
+}
+
+struct Case {
+    const char* what;
+    void (*before)();                 // what changes before the run
+    shell::StartOptions start;        // how the program is started
+    std::string question;             // the question it asks at start-up; empty: none
+    const char* answer;               // the keys that answer it
+    std::string cell;                 // what line 1, col 1 holds afterwards: the macro ran when "ran"
+};
+
+shell::StartOptions plain() { return shell::StartOptions{0, ""}; }
+shell::StartOptions with(bool noStartMacros, bool trustStartPage) {
+    shell::StartOptions o = plain();
+    o.noStartMacros = noStartMacros;
+    o.trustStartPage = trustStartPage;
+    return o;
+}
+void nothing() {}
+void changeContents() { writeStartPage("ran", "changed"); }
+void othersCanWrite() { ASSERT_EQ(chmod("autoexec.wrk", 0664), 0); }
+void onlyMine() { ASSERT_EQ(chmod("autoexec.wrk", 0644), 0); }
+
+TEST(StartPage, RunsItsMacroOnlyWhenAgreedToWithTheseContents) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeStartPage("ran");
+    onlyMine();
+    // In order: each case runs on what the ones before left in the store.
+    const Case cases[] = {
+        {"the first run asks; no runs nothing and is not remembered", nothing, plain(), NEW_PAGE, "'n'", "<empty>"},
+        {"asked again; yes runs it", nothing, plain(), NEW_PAGE, "'y'", "ran"},
+        {"a yes is remembered", nothing, plain(), "", "", "ran"},
+        {"switched off, nothing runs and nothing is asked", nothing, with(true, false), "", "", "<empty>"},
+        {"changed contents ask again", changeContents, plain(), CHANGED_PAGE, "'y'", "ran"},
+        {"and that yes is remembered", nothing, plain(), "", "", "ran"},
+        {"a file others can write is asked about", othersCanWrite, plain(), OTHERS_PAGE, "'y'", "ran"},
+        {"every time, trusted on the command line too", nothing, with(false, true), OTHERS_PAGE, "'n'", "<empty>"},
+        {"once it is the user's own again it is trusted as before", onlyMine, plain(), "", "", "ran"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        Session s(c.start);
+        if (!c.question.empty()) {
+            EXPECT_EQ(trimRight(s.row(24)), c.question) << s.screenDump();
+            s.type(c.answer);
+        }
+        EXPECT_EQ(s.text(24, 1, 20), "WORKSHEET: autoexec ") << s.screenDump();
+        EXPECT_EQ(testing_support::cellAt(1, 1), c.cell) << s.screenDump();
+    }
+    std::ifstream store(files::trustStorePath());
+    std::string line;
+    ASSERT_TRUE(std::getline(store, line));
+    EXPECT_EQ(line, files::fileHash("autoexec.wrk") + " " + std::filesystem::canonical("autoexec.wrk").string());
+    EXPECT_FALSE(std::getline(store, line)) << "one entry per page";
+}
+
+TEST(StartPage, TheCommandLineTrustsItExplicitly) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeStartPage("ran");
+    onlyMine();
+    {
+        Session s(with(false, true));
+        EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
+    }
+    Session s;  // remembered
+    EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
+}
+
+// A yes that the store cannot keep still runs the macro, and says so.
+TEST(StartPage, AYesThatCannotBeRememberedSaysSo) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeStartPage("ran");
+    onlyMine();
+    std::ofstream("data");  // a file where the data directory would be
+    std::string saved = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", (dir.path() + "/data").c_str(), 1);
+    {
+        Session s;
+        EXPECT_EQ(trimRight(s.row(24)), NEW_PAGE);
+        s.type("'y'");
+        EXPECT_EQ(s.text(24, 1, 25), "start page not remembered") << s.screenDump();
+        s.type("/");
+        EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
+    }
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// The switch of the command line and of the environment, for the terminal program and batch runs.
+TEST(StartPage, SwitchedOffOnTheCommandLineOrInTheEnvironment) {
+    EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros"}).noStartMacros);
+    EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros", "budget.wrk"}).noStartMacros);
+    EXPECT_TRUE(shell::parseCommandLine({"--batch", "--load", "a.wrk", "--start-macros", "--no-start-macros"}).noStartMacros);
+    EXPECT_TRUE(shell::parseCommandLine({"--trust-start-page"}).trustStartPage);
+    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "budget.wrk"}).kind, shell::RunKind::USAGE_ERROR);
+    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "--batch", "--recalc"}).kind, shell::RunKind::USAGE_ERROR);
+    for (const char* on : {"1", "yes"}) EXPECT_TRUE(shell::startMacrosOffIn(on)) << on;
+    for (const char* off : {"", "0"}) EXPECT_FALSE(shell::startMacrosOffIn(off)) << off;
+    EXPECT_FALSE(shell::startMacrosOffIn(nullptr));
+}
+
+}  // namespace
