@@ -30,8 +30,9 @@ void recalcCommand() {
     if (!sheet::commitEdit()) return;
     console::showPleaseWait();
     setTableWrites(true);
-    // Stopped by low memory: the arena has shown its message and RECALC stays on the title line.
-    (void)recalculate();
+    // Esc stops it, as it stops a load, after the continue question: RECALC then stays on the title
+    // line, as after a stop by low memory (the arena has shown its message).
+    (void)recalculate(console::checkInterrupt);
     sheet::redisplayWorksheet();
 }
 

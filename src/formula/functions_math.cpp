@@ -11,7 +11,6 @@ namespace formula::functions {
 namespace {
 
 constexpr double INT_LIMIT = 16000000.0;
-constexpr double LN10 = 2.302585092994046;
 
 // The generator of rand: a linear congruence on 16 bits, started from the same seed in every run.
 struct RandomState {
@@ -36,7 +35,9 @@ Outcome mathematics(uint8_t code, const StackSlot* a, StackSlot& r) {
         case FN_EXP: r.number = std::exp(x); break;
         case FN_LN: r.number = std::log(x); break;
         case FN_SQRT: r.number = std::sqrt(x); break;
-        case FN_LOG: r.number = std::log(x) / LN10; break;
+        // The base-10 logarithm of the library, exact at powers of ten: ln(x) / ln(10) gives log(1000)
+        // as 2.9999999999999996, and int(log(1000)) as 2.
+        case FN_LOG: r.number = std::log10(x); break;
         case FN_INT: r.number = greater(x, INT_LIMIT) ? values::UNDEFINED : std::trunc(x); break;
         case FN_ROUND:
             r.number = greater(x, INT_LIMIT) ? values::UNDEFINED : double(values::toInt32(x));

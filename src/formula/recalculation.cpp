@@ -43,6 +43,11 @@ struct RecalcState {
 
 RecalcState state;
 CycleHook cycleHook = nullptr;
+// The caller's check for a user who wants to stop, during one recalculation; nullptr: none.
+sheet::GoOnCheck goOnCheck = nullptr;
+
+// After a cell: false when memory ran low or the user chose to stop.
+bool mayGoOn() { return !arena::memoryLow() && (goOnCheck == nullptr || goOnCheck()); }
 
 sheet::FormulaRecord* formulaAt(int line, int col) {
     Handle word = sheet::cellWord(line, col);
@@ -176,7 +181,8 @@ bool rebuildOrder() {
             }
             loadFormulaRecord(curLine, curCol, rec);
             evaluateFormula(false);
-            if (arena::memoryLow()) return false;
+            // Stopped here, the order stays dirty: the next recalculation rebuilds it from the start.
+            if (!mayGoOn()) return false;
             rec->saveNumber = VISIT_DONE;
             int32_t waiting = int32_t(rec->saveLink);
             appendToChain(current, rec);
@@ -210,7 +216,7 @@ bool followChain() {
         }
         loadFormulaRecord(line, col, rec);
         evaluateFormula(false);
-        if (arena::memoryLow()) return false;
+        if (!mayGoOn()) return false;
         c = int32_t(rec->saveLink);
     }
     return true;
@@ -218,18 +224,23 @@ bool followChain() {
 
 }  // namespace
 
-bool recalculate() {
+bool recalculate(sheet::GoOnCheck goOn) {
     sheet::refreshNamesIndex();
     clearTableMessages();
-    // Counted down, and the watch below stopped, however the run ends (a headless run's key read
-    // unwinds through it).
+    // Counted down, the Esc check let go and the watch below stopped, however the run ends (a headless
+    // run's key read unwinds through it).
     struct Running {
-        Running() { ++state.running; }
+        sheet::GoOnCheck before;
+        explicit Running(sheet::GoOnCheck goOn) : before(goOnCheck) {
+            ++state.running;
+            goOnCheck = goOn;
+        }
         ~Running() {
             --state.running;
+            goOnCheck = before;
             (void)tables::stopWriteWatch();
         }
-    } guard;
+    } guard(goOn);
     // Table cells are no references of the order: a formula may read a cell that one later in the order
     // writes. When a write changed a cell of a table read before it, the formulas are computed once
     // more along the order now recorded, so that every read sees what this recalculation wrote.
@@ -242,9 +253,9 @@ bool recalculate() {
 
 bool recalculating() { return state.running > 0; }
 
-bool recalculateAfterLoad() {
+bool recalculateAfterLoad(sheet::GoOnCheck goOn) {
     setTableWrites(false);
-    return recalculate();
+    return recalculate(goOn);
 }
 
 void resetRecalculation() { state.reset(); }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sheet/worksheet_file.h"
+
 namespace formula {
 
 // Forgets the recorded order (sheet::header().orderDirty decides whether it is rebuilt).
@@ -27,14 +29,14 @@ constexpr uint32_t VISIT_DONE = 0xFFFFFFFFu;
 // them changed a cell of a table that a formula had read before it, every formula is computed once more
 // in the recorded order, so that one recalculation is enough. Leaves tableWritesEnabled() as the
 // caller set it. True when every formula cell was evaluated: recalcNeeded (and orderDirty) are cleared.
-// False when the low-memory condition stopped it: recalcNeeded stays set, and orderDirty too when the
-// order was being rebuilt.
-[[nodiscard]] bool recalculate();
+// False when the low-memory condition stopped it, or goOn (asked after every cell, when given) said to
+// stop: recalcNeeded stays set, and orderDirty too when the order was being rebuilt.
+[[nodiscard]] bool recalculate(sheet::GoOnCheck goOn = nullptr);
 
 // True while recalculate runs: a message shown then (a cycle, a table reference) is a formula's.
 bool recalculating();
 
 // The recalculation that follows loading a worksheet file: table writes off, then recalculate.
-[[nodiscard]] bool recalculateAfterLoad();
+[[nodiscard]] bool recalculateAfterLoad(sheet::GoOnCheck goOn = nullptr);
 
 }  // namespace formula

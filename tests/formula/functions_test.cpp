@@ -88,7 +88,8 @@ TEST_F(Functions, Mathematics) {
     expectNumbers({
         {"abs(-1)", 1}, {"abs(2.5)", 2.5}, {"exp(0)", 1}, {"exp(1)", M_E, 1e-15}, {"ln(exp(2))", 2, 1e-15},
         {"ln(0)", -INF}, {"ln(-1)", NAN_}, {"sqrt(2)", M_SQRT2, 1e-15}, {"sqrt(-1)", NAN_},
-        {"log(1000)", 3, 1e-14}, {"log(0.01)", -2, 1e-14}, {"log(-1)", NAN_},
+        {"log(1000)", 3}, {"log(0.01)", -2}, {"log(2)", 0.30102999566398120, 1e-16}, {"log(-1)", NAN_},
+        {"log(0)", -INF},
         // int truncates toward zero; above 16000000 it gives up, below there is no limit.
         {"int(-2.7)", -2}, {"int(2.7)", 2}, {"int(16000000)", 16000000}, {"int(16000000.5)", UND},
         {"int(2E7)", UND}, {"int(-2E7)", -2E7}, {"int(undef)", NAN_},
@@ -102,6 +103,17 @@ TEST_F(Functions, Mathematics) {
         // sign leaves what is neither greater nor less than 0 alone, infinities included.
         {"sign(-3)", -1}, {"sign(4)", 1}, {"sign(0)", 0}, {"sign(undef)", UND}, {"isund(sign(1/0))", 1},
     });
+}
+
+// The base-10 logarithm of a power of ten, written as the number the formula reads, is that power
+// exactly: int(log(1000)) is 3, not 2.
+TEST_F(Functions, LogarithmOfAPowerOfTenIsExact) {
+    for (int k = -300; k <= 300; ++k) {
+        std::string f = "log(1E" + std::to_string(k) + ")";
+        ASSERT_TRUE(enterFormula(F_LINE, F_COL, f)) << f;
+        EXPECT_EQ(valueAt(F_LINE, F_COL), k) << f;
+    }
+    expectNumbers({{"int(log(1000))", 3}, {"int(log(1E15))", 15}, {"int(log(0.001))", -3}});
 }
 
 TEST_F(Functions, Trigonometry) {

@@ -26,6 +26,8 @@
 #include "sheet/worksheet_file.h"
 #include "shell/program_state.h"
 #include "support/cells.h"
+#include "support/scratch_dir.h"
+#include "support/session.h"
 #include "support/worksheet_fixture.h"
 
 namespace {
@@ -341,6 +343,30 @@ TEST_F(Recalculation, LowMemoryStopsAndLeavesRecalcOn) {
     restoreMemory();
     EXPECT_TRUE(formula::recalculate());
     EXPECT_FALSE(sheet::header().recalcNeeded);
+}
+
+// Esc during a recalculation asks, as during a load, whether to go on: no stops it with RECALC still on,
+// yes lets it finish. The key is taken while the recalculation runs, not after it.
+TEST(RecalculationSession, EscDuringARecalculationAsksAndNoLeavesRecalcOn) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    testing_support::Session s;
+    s.type("1");
+    for (int line = 1; line <= 20; ++line) testing_support::putFormula(line, 2, "[+0,-1]+" + std::to_string(line));
+    s.type("'5' D");  // a constant changed: RECALC
+    ASSERT_EQ(s.text(24, 70, 6), "RECALC");
+    s.typeAhead("7 E");
+    EXPECT_EQ(testing_support::trimRight(s.row(24)), "Do you want to continue? - Press Y/N.") << s.screenDump();
+    s.type("'n'");
+    EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ") << s.screenDump();
+    EXPECT_EQ(s.text(24, 70, 6), "RECALC");
+    EXPECT_TRUE(sheet::header().recalcNeeded);
+    EXPECT_TRUE(sheet::header().orderDirty);  // stopped while the order was being rebuilt
+    s.typeAhead("7 E");
+    s.type("'y'");
+    EXPECT_EQ(s.text(24, 70, 6), "      ") << s.screenDump();
+    EXPECT_EQ(valueAt(1, 2), 6);
+    EXPECT_EQ(valueAt(20, 2), 20);
 }
 
 TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
