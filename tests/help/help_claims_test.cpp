@@ -112,6 +112,7 @@ std::vector<Place> places() {
         {"KEY", "E 'y' E", -1, "Do you want to exit Plexo? - Press Y/N.", false},
         {"TBL", "E 'y' 2", 0, nullptr},
         {"WKS", "", 0, nullptr},
+        {"HLP", "0 '/'", -1, "search help for:", false},
         {"WKS", "8", -1, "go to cell in line .. , column .."},
         {"CUR", "8", -1, "go to cell in line .. , column ..", false},
         {"EDT", "9", 0, nullptr},
@@ -313,7 +314,7 @@ TEST(HelpQuotations, EveryMessageAndQuestionListedIsAProgramText) {
             std::smatch m;
             if (line.find("   ") == std::string::npos || !std::regex_search(line, m, entry)) continue;
             std::string text = m[1];
-            for (const char* name : {"NAME", "KEY", " X"}) {
+            for (const char* name : {"NAME", "KEY", "WORD", " X"}) {
                 if (size_t at = text.find(name); at != std::string::npos) text.resize(at + (name[0] == ' ' ? 1 : 0));
             }
             if (size_t dot = text.find(".ext"); dot != std::string::npos) text.resize(text.rfind(' ', dot) + 1);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "help/shipped_pages.h"
+#include "sheet/number_format.h"
+#include "macro/macro_session.h"
 #include "support/cells.h"
 #include "support/table_files.h"
 #include "support/scratch_dir.h"
@@ -19,6 +21,7 @@
 #include "support/worksheet_fixture.h"
 
 using testing_support::trimmed;
+using testing_support::trimRight;
 
 namespace {
 
@@ -104,6 +107,40 @@ TEST_F(HelpExamples, FunctionPagesComputeAsTheyShow) {
             EXPECT_EQ(testing_support::textAt(line, col), want);
         }
     }
+}
+
+// The formats page shows each format with an example, and the entry page the default format.
+TEST_F(HelpExamples, NumberFormatsShowAsTheirPagesSay) {
+    struct Shown {
+        const char* page;
+        int kind, decimals;
+        double value;
+        const char* said;   // on the page
+        const char* shown;  // what the format makes of the value
+    };
+    using namespace sheet;
+    const Shown shown[] = {
+        {"FMT", FORMAT_FIXED, 2, 1234.5, "1234.50", "1234.50"},
+        {"FMT", FORMAT_SCIENT, 0, 1234.5, "1.2345E+003", "1.2345E+003"},
+        {"FMT", FORMAT_DOLLAR, 2, 1234.5, "$1,234.50", "$1,234.50"},
+        {"FMT", FORMAT_DOLLAR, 2, -5, "($5.00)", "($5.00)"},
+        {"FMT", FORMAT_COMMAS, 2, 1234.5, "1,234.50", "1,234.50"},
+        {"FMT", FORMAT_COMMAS, 2, -5, "( 5.00)", "( 5.00)"},
+        {"FMT", FORMAT_PERCNT, 2, 0.125, "12.50%", "12.50%"},
+        {"FMT", FORMAT_FIXED, 0, -3.5, "-3.5 shows\nas -4", "-4"},
+        {"ENT", FORMAT_FIXED, 0, -3.5, "-3.5 shows as -4", "-4"},
+    };
+    for (const Shown& s : shown) {
+        std::string page;
+        for (const std::string& l : pageLines(s.page)) page += l + "\n";
+        EXPECT_NE(page.find(s.said), std::string::npos) << s.page << ": " << s.said;
+        PString<72> out;
+        formatCellNumber(s.value, makeFormat(s.kind, s.decimals), 14, out);
+        EXPECT_EQ(trimmed(out.str()), s.shown) << s.page << ": " << s.said;
+    }
+    // A new worksheet's default format is the one the pages name.
+    EXPECT_EQ(header().defaultFormatKind, FORMAT_FIXED);
+    EXPECT_EQ(header().defaultDecimals, 0);
 }
 
 // The statistics page's example and its rules for texts, empty and undefined cells.
@@ -205,6 +242,40 @@ TEST_F(HelpPageExamples, AFirstWorksheet) {
     EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 2)), "45");
     s.type("2 2 1 'first' /");
     EXPECT_TRUE(std::filesystem::exists("first.wrk"));
+}
+
+// What the pages say the screen shows: numbers in the default format, undefined formulas, EDIT CELL.
+TEST_F(HelpPageExamples, WhatTheScreenShows) {
+    auto says = [](const char* key, const char* text) {
+        std::string page;
+        for (const std::string& l : pageLines(key)) page += l + " ";
+        page = std::regex_replace(page, std::regex(" +"), " ");
+        EXPECT_NE(page.find(text), std::string::npos) << key << ": " << text;
+    };
+    testing_support::Session s;
+    // A new worksheet shows whole numbers; the cell keeps its value.
+    says("ENT", "so -3.5 shows as -4 (the cell keeps -3.5)");
+    s.type("1 '-3.5' D");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 1, 1)), "-4");
+    EXPECT_EQ(testing_support::valueAt(1, 1), -3.5);
+    // An undefined number formula shows full stops, a text formula *ERR*.
+    says("FRM", "a number formula shows a row of full stops (........), a text formula *ERR*");
+    says("FMI", "the cell shows ........");
+    s.type("1 'undef' / D 1");
+    testing_support::typeChars(s, "@subst('abc',0,1)");
+    s.type("/ D");
+    EXPECT_EQ(testing_support::screenCell(s, 2, 1), "........ ");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 1)), "*ERR*");
+    // EDIT CELL starts in overwrite mode, where Backspace only moves left; Ins inserts.
+    says("EDT", "It starts in overwrite mode: typing replaces the character under the cursor and Backspace only moves left");
+    s.type("'abc' D U 9 H 'X'");
+    EXPECT_EQ(trimRight(s.row(23)), "Xbc");
+    s.type("B 'Y'");
+    EXPECT_EQ(trimRight(s.row(23)), "Ybc");
+    s.type("I 'Z' B");
+    EXPECT_EQ(trimRight(s.row(23)), "Ybc");
+    s.type("'Q' /");
+    EXPECT_EQ(trimmed(testing_support::screenCell(s, 4, 1)), "YQbc");
 }
 
 // The example of the macros page runs with Alt-Q and types 100 into five lines.

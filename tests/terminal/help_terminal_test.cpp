@@ -20,13 +20,14 @@ TEST_F(HelpTerminal, FirstPageALinkAndBack) {
     ASSERT_TRUE(waitRow(2, "                               PLEXO HELP")) << tmux.screenText();
     auto s = tmux.screen();
     EXPECT_EQ(trimRight(s[0]), "");
-    // Entry 1 fills screen lines 2 to 25: its last line is the link to the messages.
-    EXPECT_EQ(trimRight(s[24]).substr(0, 26), "  Messages and what to do ");
-    EXPECT_EQ(trimRight(s[24]).substr(trimRight(s[24]).size() - 4), "<MSG");
-    // Down to the line of "Using help" (line 8 of the page) and follow it.
+    // Entry 1 from screen line 2: its links start on the line below its title, "Using help" is the last.
+    EXPECT_EQ(trimRight(s[2]).substr(0, 36), "  Getting started: a first worksheet");
+    EXPECT_EQ(trimRight(s[19]).substr(0, 12), "  Using help");
+    EXPECT_EQ(trimRight(s[19]).substr(trimRight(s[19]).size() - 4), "<HLP");
+    // Down to the line of the first link and follow it.
     // One Down at a time, each waited for until the highlight (reverse video) stands on its row: the
     // program drops a movement key that finds another one waiting.
-    for (int i = 1; i < 8; ++i) {
+    for (int i = 1; i < 2; ++i) {
         ASSERT_TRUE(tmux.sendKeys({"Down"}));
         auto highlighted = [&] {
             for (int tries = 0; tries < terminal_test::WAIT_MS / 20; ++tries) {
@@ -38,7 +39,7 @@ TEST_F(HelpTerminal, FirstPageALinkAndBack) {
         ASSERT_TRUE(highlighted()) << "Down " << i << "\n" << tmux.screenText();
     }
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
-    ASSERT_TRUE(waitRow(2, "USING HELP")) << tmux.screenText();
+    ASSERT_TRUE(waitRow(2, "GETTING STARTED: A FIRST WORKSHEET")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
     ASSERT_TRUE(waitRow(2, "                               PLEXO HELP")) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
