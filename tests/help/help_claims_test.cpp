@@ -111,6 +111,7 @@ std::vector<Place> places() {
         {"MMN", "E 'y'", 0, nullptr, false},
         {"KEY", "E 'y' E", -1, "Do you want to exit Plexo? - Press Y/N.", false},
         {"TBL", "E 'y' 2", 0, nullptr},
+        {"TBL", "E 'y' 2 2 'new' /", -1, "enter dimensions: ..,???,???,???,???,???,???,???"},
         {"WKS", "", 0, nullptr},
         {"HLP", "0 '/'", -1, "search help for:", false},
         {"WKS", "8", -1, "go to cell in line .. , column .."},
