@@ -46,7 +46,11 @@ uint16_t& loadedFlags = state.loadedFlags;
 bool& menuOverwritten = state.menuOverwritten;
 
 // Loads the cell at (line, col) into the edit buffer with the editor's cursor on cursorChar.
+bool (*keyStringHook)(int line, int col) = nullptr;
+
 void loadEdit(int line, int col) {
+    // Asked first: it reads the cells beside this one through the register.
+    const bool keyString = keyStringHook != nullptr && keyStringHook(line, col);
     cellTextAt(line, col);
     console::setEditText(reg().curText.view());
     loadFlags();
@@ -55,7 +59,8 @@ void loadEdit(int line, int col) {
     // A table view's cells are never empty words: a table cell always holds a number or a text.
     editWasEmpty = tableview::active() ? reg().curEmpty : reg().curWord == 0;
     editFlags = reg().curFlags;
-    if (editWasEmpty) editFlags = uint16_t(editFlags & ~cell_flags::STRING);
+    // An empty cell's entry starts as a number, unless it is a macro's key string.
+    if (editWasEmpty && !keyString) editFlags = uint16_t(editFlags & ~cell_flags::STRING);
     editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
     loadedText = console::lineEditor().editBuffer;
     loadedFlags = editFlags;
@@ -359,5 +364,7 @@ bool takeMenuOverwritten() {
     menuOverwritten = false;
     return was;
 }
+
+void setKeyStringHook(bool (*isKeyString)(int line, int col)) { keyStringHook = isKeyString; }
 
 }  // namespace sheet

@@ -35,4 +35,9 @@ std::optional<std::string_view> pendingEditAt(int line, int col);
 // True once after EDIT CELL drew its menu over the caller's: the caller draws its own again.
 bool takeMenuOverwritten();
 
+// Whether the cell at (line, col) holds a key string of a macro line: what is typed into it when it is
+// empty stays a text, as "7" for F7 must (F2 savnum in EDIT CELL still makes a number). The macro layer
+// installs it at start-up; without it no cell is one.
+void setKeyStringHook(bool (*isKeyString)(int line, int col));
+
 }  // namespace sheet

@@ -45,8 +45,23 @@ const BiosKey ESC_KEY{0x01, 0x1B};
 
 // A key waiting: one taken ahead, or one at the backend.
 bool waitingKey() { return !state.ahead.empty() || backend().keyAvailable(); }
+bool isEsc(BiosKey k) { return k.scan == 0x01 && k.ch == 0x1B; }
+
+// A key from the backend; an Esc taken while a macro runs is noted for the way out of the macro.
+BiosKey takeBackendKey() {
+    BiosKey k = backend().readKey();
+    if (isEsc(k) && macroRunning()) {
+        if (state.escapeCount == ESCAPE_BURST) {
+            for (int i = 1; i < ESCAPE_BURST; ++i) state.escapes[i - 1] = state.escapes[i];
+            --state.escapeCount;
+        }
+        state.escapes[state.escapeCount++] = std::chrono::steady_clock::now();
+    }
+    return k;
+}
+
 BiosKey takeKey() {
-    if (state.ahead.empty()) return backend().readKey();
+    if (state.ahead.empty()) return takeBackendKey();
     BiosKey k = state.ahead.front();
     state.ahead.pop_front();
     return k;
@@ -148,8 +163,25 @@ bool keyAvailable() {
 void flushKeys() {
     state.ahead.clear();
     while (backend().keyAvailable()) {
-        if (backend().readKey().scan == PASTE_SCAN) (void)backend().takePaste();
+        if (takeBackendKey().scan == PASTE_SCAN) (void)backend().takePaste();
     }
+}
+
+void lookAhead() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - state.lastLookAhead < INTERRUPT_CHECK_INTERVAL) return;
+    state.lastLookAhead = now;
+    flushScreen();
+    while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) state.ahead.push_back(takeBackendKey());
+}
+
+bool takeEscapeBurst() {
+    if (state.escapeCount < ESCAPE_BURST || state.escapes[ESCAPE_BURST - 1] - state.escapes[0] > ESCAPE_BURST_WINDOW)
+        return false;
+    state.escapeCount = 0;
+    // The Esc keys are spent: none of them is read afterwards.
+    for (auto it = state.ahead.begin(); it != state.ahead.end();) it = isEsc(*it) ? state.ahead.erase(it) : it + 1;
+    return true;
 }
 
 void readRawKey() {
@@ -221,7 +253,8 @@ void readKeyboard() {
         }
         break;
     }
-    if (learnMode() && hooks.recordKey) hooks.recordKey();
+    // The answer to a question stays out of a recording: the macro made of it answers by itself.
+    if (learnMode() && hooks.recordKey && !state.questionOpen) hooks.recordKey();
     if (state.lastKey == K_ALT_F1) {
         if (hooks.switchLearnMode) hooks.switchLearnMode();
         setKey(K_REFRESH, 0);

@@ -1,12 +1,21 @@
 // Keyboard (PM): the BIOS key translation, the indicators, the arrow dropping and the key reader getKey.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
 
+#include "backend/backend.h"
 #include "backend/keys.h"
 
 namespace console {
+
+// Keys lookAhead takes from the backend ahead of their reading, at most this many waiting.
+inline constexpr int READ_AHEAD_KEYS = 64;
+// Esc pressed this many times within ESCAPE_BURST_WINDOW while a macro runs asks whether to go on,
+// whatever the macro switched off.
+inline constexpr int ESCAPE_BURST = 3;
+inline constexpr std::chrono::milliseconds ESCAPE_BURST_WINDOW{1000};
 
 struct KeyboardState {
     uint8_t lastKey = K_NONE;  // the key code of the last key read (keys.h)
@@ -22,6 +31,10 @@ struct KeyboardState {
     int escapesFed = 0;
     bool questionOpen = false;  // askYesNo waits for its answer
     uint32_t keysRead = 0;     // keys read from the keyboard so far
+    // When the last Esc keys were taken while a macro ran (steady clock), oldest first.
+    std::chrono::steady_clock::time_point escapes[ESCAPE_BURST] = {};
+    int escapeCount = 0;
+    std::chrono::steady_clock::time_point lastLookAhead = {};
 
     void reset() { *this = KeyboardState{}; }
 };
@@ -75,6 +88,12 @@ bool leaving();
 
 bool keyAvailable();
 void flushKeys();
+// While a macro runs: takes the keys waiting in the backend into the keys taken ahead (at most every
+// INTERRUPT_CHECK_INTERVAL), noting when Esc keys came; every read still gets them, in order.
+void lookAhead();
+// True once when the last ESCAPE_BURST Esc keys taken while a macro ran came within ESCAPE_BURST_WINDOW
+// (they are then spent): the way out of a macro that no macro command switches off.
+[[nodiscard]] bool takeEscapeBurst();
 // Waits for one key and translates it.
 void readRawKey();
 // Translation alone: sets lastKey and lastChar from a BIOS key.

@@ -5,6 +5,7 @@
 
 #include "base/arena.h"
 #include "base/pstring.h"
+#include "base/work_mode.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
@@ -111,7 +112,9 @@ bool showContextHelp(std::string_view promptOpening) {
     copyScreen(copy);
     std::string place = menuPlace.str();
     bool shown = contextHelpHook(place, promptOpening);
-    restoreScreen(copy);
+    // A window resized meanwhile: the help has drawn the screen of the work mode anew, and the caller
+    // draws its menu or prompt over it.
+    if (!restoreScreen(copy)) shell::redisplayScreen();
     menuPlace = place;
     return shown;
 }

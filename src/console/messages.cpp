@@ -50,12 +50,16 @@ void showPleaseWait() {
 }
 
 bool askYesNo(std::string_view question) {
-    if (learnMode() || macroRunning()) return true;
     std::string text = "Do you want to ";
     text.append(question);
     text.append("? - Press Y/N.");
     if (text.size() > 80) text.resize(80);
+    // A headless run answers by its rule (--yes or not), inside a macro too: a macro must not replace
+    // a file that the run was not allowed to.
     if (state.sink.question) return state.sink.question(text);
+    if (macroRunning()) return true;
+    // In learn mode the user answers too (a yes by itself could throw away the work); the answer stays
+    // out of the recording, which answers by itself when it runs (readKeyboard, while questionOpen).
     videoOff();
     writeLine(text, A_BRIGHT, titleRow());
     videoOn();
@@ -89,7 +93,15 @@ std::chrono::nanoseconds coarseNow() {
 }
 }  // namespace
 
+void setDeadline(std::chrono::steady_clock::time_point when) { state.deadline = when; }
+
+bool pastDeadline() {
+    return state.deadline != std::chrono::steady_clock::time_point::max() &&
+           std::chrono::steady_clock::now() >= state.deadline;
+}
+
 bool checkInterrupt() {
+    if (pastDeadline()) return false;
     const std::chrono::nanoseconds now = coarseNow();
     if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) {
         return true;

@@ -19,6 +19,8 @@ struct MessagesState {
     MessageSink sink;        // none: messages and questions use the screen and the keyboard
     // When checkInterrupt last asked the keyboard, on the coarse monotonic clock; 0: ask at the next check.
     std::chrono::nanoseconds lastKeyboardCheck{0};
+    // A headless run's --timeout: once the steady clock passes it, every long operation and macro stops.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 
     void reset() { *this = MessagesState{}; }
 };
@@ -38,8 +40,9 @@ void showPleaseWait();
 // screen it is a message like any other; a headless run writes it and goes on, a problem telling in the
 // run's status.
 void showReport(std::string_view text, bool problem);
-// "Do you want to " + question + "? - Press Y/N."; true for yes. Answers yes by itself during a macro
-// or learn mode.
+// "Do you want to " + question + "? - Press Y/N."; true for yes. A headless run answers by its rule
+// (the sink), also inside a macro; otherwise it answers yes by itself while a macro runs. In learn mode
+// the user answers, and the answer is not recorded: a replay answers by itself.
 [[nodiscard]] bool askYesNo(std::string_view question);
 // Polled by long operations: false when the user pressed Esc and chose to stop. Asking the keyboard
 // costs a system call in a terminal, so it is asked at most every INTERRUPT_CHECK_INTERVAL, and at once
@@ -49,5 +52,10 @@ void showReport(std::string_view text, bool problem);
 inline constexpr std::chrono::milliseconds INTERRUPT_CHECK_INTERVAL{5};
 // A key was read: the next checkInterrupt asks the keyboard whatever the clock says.
 void rearmInterruptCheck();
+
+// The time after which every check says to stop (checkInterrupt false, a running macro ends): a
+// headless run's --timeout. The reset takes it away.
+void setDeadline(std::chrono::steady_clock::time_point when);
+[[nodiscard]] bool pastDeadline();
 
 }  // namespace console

@@ -111,14 +111,19 @@ Backend& backend() { return *current; }
 void resetScreenState() { state.reset(); }
 
 void copyScreen(ScreenCopy& copy) {
-    std::memcpy(copy.cells, state.screenCells, sizeof copy.cells);
+    copy.size = state.size;
+    copy.cells = state.screenCells;
     copy.cursor = state.cursor;
 }
 
-void restoreScreen(const ScreenCopy& copy) {
-    std::memcpy(state.screenCells, copy.cells, sizeof copy.cells);
+bool restoreScreen(const ScreenCopy& copy) {
+    if (copy.size.rows != state.size.rows || copy.size.cols != state.size.cols ||
+        copy.cells.size() != state.screenCells.size())
+        return false;
+    state.screenCells = copy.cells;
     state.cursor = copy.cursor;
     changed();
+    return true;
 }
 
 void initConsole() {

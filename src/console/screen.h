@@ -115,11 +115,14 @@ void touchScreen();
 // What the screen shows, kept to be put back after something drew over it (help opened from a menu or
 // a prompt).
 struct ScreenCopy {
-    Cell cells[ROWS * COLS];
+    ScreenSize size;
+    std::vector<Cell> cells;
     CursorState cursor;
 };
 void copyScreen(ScreenCopy& copy);
-void restoreScreen(const ScreenCopy& copy);
+// Puts the copy back; false, with nothing done, when the screen has another size by now (the window
+// was resized): the caller then draws its screen anew.
+[[nodiscard]] bool restoreScreen(const ScreenCopy& copy);
 
 // Reading the buffer (tests, the graph and print commands).
 const Cell* cells();

@@ -241,7 +241,8 @@ bool cmdEmsg() {
     std::string text = trailingText(2);
     bool wasOn = console::messagesOn();
     console::setMessagesOn(true);
-    console::showMessage(text);
+    // The macro's own message, not a failure: a headless run writes it and goes on, its status kept.
+    console::showReport(text, false);
     console::setMessagesOn(wasOn);
     moveNext();
     return true;
@@ -267,16 +268,20 @@ bool cmdKeys() {
             while (!op.text.empty() && op.text.front() == ' ') op.text.erase(op.text.begin());
         }
         startKeys(op.text, true, {});
-    } else {
-        startKeys(trailingText(2), false, {});
+        return true;
     }
+    std::string keys;
+    if (!keyStringOperand(2, keys)) return false;
+    startKeys(keys, false, {});
     return true;
 }
 
 bool cmdJump() {
     std::string label = operandText(2);
     if (label.empty() || label[0] != '.') return macroError("bad label");
-    startKeys(trailingText(3), false, std::string_view(label).substr(1));
+    std::string keys;
+    if (!keyStringOperand(3, keys)) return false;
+    startKeys(keys, false, std::string_view(label).substr(1));
     return true;
 }
 
@@ -346,7 +351,7 @@ bool cmdInput(bool number) {
             break;
         }
         if (console::lastKey() == console::K_ESC) {
-            if (interpreter().interruptOn && !pauseQuestion()) return false;
+            if (!escapeAtPrompt()) return false;
             console::writeLine(prompt, console::A_BRIGHT, console::titleRow());  // the question took the prompt's row
             console::showEditLine();
             continue;
@@ -410,7 +415,7 @@ bool cmdMenu() {
                 return true;
             }
         } else if (console::lastKey() == console::K_ESC) {
-            if (interpreter().interruptOn && !pauseQuestion()) return false;
+            if (!escapeAtPrompt()) return false;
             console::writeLine(title, console::A_BRIGHT, console::titleRow());  // the question took the title's row
             continue;
         }
@@ -434,7 +439,11 @@ bool cmdPick() {
     Operand value;
     for (;;) {
         console::PromptFields fields;
-        if (!console::runPrompt("pick element: \"Fx", fields, console::KeySource::KEYBOARD)) continue;
+        // Esc cancels the pick as it leaves INPN and MENU: through the continue question.
+        if (!console::runPrompt("pick element: \"Fx", fields, console::KeySource::KEYBOARD)) {
+            if (!escapeAtPrompt()) return false;
+            continue;
+        }
         // The list shows the elements in their order, names cut to 40 characters: the place in the
         // list is the element's number.
         int e = console::findPickItem(fields.text[1].view());

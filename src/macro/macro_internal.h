@@ -1,6 +1,7 @@
 // The macro interpreter's state and the operations its commands share (MA). Only the files of macro/
 // include this header: they run macros and may change their state.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ struct InterpreterState {
     // After a menu choice the line after MEND comes next.
     bool pendingLineSet = false;
     int pendingLine = 0;
+
+    // The worksheet the macro runs in (sheet::worksheetGeneration when it started): once its keys load
+    // another worksheet in its place, the macro stops rather than run that worksheet's cells.
+    uint32_t worksheetGeneration = 0;
 };
 
 // An output file a termination signal must commit (its writes are flushed as they are made), and no
@@ -100,6 +105,16 @@ void jumpTo(int line, int col);
 void moveNext();
 // The "P" pause: asks "continue" when interrupts are on; false when the macro was ended.
 [[nodiscard]] bool pauseQuestion();
+// Asks "continue" whatever INTR says (Esc pressed three times within a second); false when the macro
+// was ended.
+[[nodiscard]] bool breakQuestion();
+// The Esc a macro's own prompt or menu read (INPN, INPS, MENU, PICK): the pause question when interrupts
+// are on, else the break question when it made three within a second, else nothing. False when the macro
+// was ended.
+[[nodiscard]] bool escapeAtPrompt();
+// The key string of the line from operand k's column, up to the first ";" outside single quotes, in
+// keys; false when the macro stopped: it is longer than 72 characters, or reads from a number cell.
+[[nodiscard]] bool keyStringOperand(int k, std::string& keys);
 // Hands out a key string (typed characters only with literal set); jumps to the label when it is used up
 // if jumpLabel is not empty.
 void startKeys(std::string_view keys, bool literal, std::string_view jumpLabel);

@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/screen.h"
+#include "files/file_rec.h"
 #include "files/temporary_file.h"
 #include "macro/key_letters.h"
 #include "sheet/worksheet.h"
@@ -259,17 +260,63 @@ bool readOperand(int k, Operand& op) {
     return true;
 }
 
-std::string trailingText(int k) {
-    std::string line;
-    int col = st.macroCol + k;
-    if (!insideWorksheet(st.macroLine, col)) return {};
-    sheet::lineText(st.macroLine, col, sheet::header().colCount, 72, line);
+namespace {
+// The rendered line up to its first ";" outside single quotes.
+std::string upToSemicolon(const std::string& line) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '\'') quoted = !quoted;
         else if (line[i] == ';' && !quoted) return line.substr(0, i);
     }
     return line;
+}
+
+// The text of the cell, when it is a text cell (empty otherwise, or outside the worksheet).
+std::string textAt(int line, int col) {
+    if (!insideWorksheet(line, col)) return {};
+    sheet::loadCellAt(line, col);
+    if (!(sheet::reg().curFlags & cell_flags::STRING)) return {};
+    return sheet::reg().curText.str();
+}
+}  // namespace
+
+std::string trailingText(int k) {
+    std::string line;
+    int col = st.macroCol + k;
+    if (!insideWorksheet(st.macroLine, col)) return {};
+    sheet::lineText(st.macroLine, col, sheet::header().colCount, 72, line);
+    return upToSemicolon(line);
+}
+
+bool keyStringOperand(int k, std::string& keys) {
+    keys.clear();
+    int col = st.macroCol + k;
+    if (!insideWorksheet(st.macroLine, col)) return true;
+    // The whole line, so that a key string longer than the 72 characters a key string holds is seen
+    // as such instead of being cut (a file name typed short, an entry left open).
+    std::string line;
+    sheet::lineText(st.macroLine, col, sheet::header().colCount, files::LONG_LINE, line);
+    std::string text = upToSemicolon(line);
+    if (text.size() > 72) return macroError("key string longer than 72 characters");
+    // A number cell shows its value in its format, which is no key string: 1E3 would type 1000 (F1,
+    // then F10 three times).
+    const int base = sheet::columnStart(col);
+    for (int c = col; c <= sheet::header().colCount && sheet::columnStart(c) - base < int(text.size()); ++c) {
+        sheet::loadCellAt(st.macroLine, c);
+        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & cell_flags::STRING))
+            return macroError("key string is a number: make it a text");
+    }
+    keys = text;
+    return true;
+}
+
+bool isKeyStringCell(int line, int col) {
+    auto commandAt = [&](int c) {
+        std::string word = textAt(line, c);
+        while (!word.empty() && word.back() == ' ') word.pop_back();
+        return word;
+    };
+    return (col > 1 && commandAt(col - 1) == "KEYS") || (col > 2 && commandAt(col - 2) == "JUMP");
 }
 
 bool storeValue(const Operand& destination, const Operand& value) {
@@ -318,8 +365,14 @@ void setPendingLine(int line) {
     st.pendingLine = line;
 }
 
-bool pauseQuestion() {
-    if (!st.interruptOn) return true;
+bool pauseQuestion() { return !st.interruptOn || breakQuestion(); }
+
+bool escapeAtPrompt() {
+    if (st.interruptOn) return breakQuestion();
+    return !console::takeEscapeBurst() || breakQuestion();
+}
+
+bool breakQuestion() {
     writableState().macroRunning = false;
     bool goOn = console::askYesNo("continue");
     writableState().macroRunning = true;
@@ -372,12 +425,22 @@ bool startNamedMacro(std::string_view name) {
     st.redisplayNeeded = false;
     st.pendingLineSet = false;
     st.jumpAfterKeys = false;
+    st.worksheetGeneration = sheet::worksheetGeneration();
     callDepthReset();
     return true;
 }
 
 bool nextMacroKey() {
     while (writableState().macroRunning) {
+        // The worksheet its keys loaded in place of its own is not the macro's to run.
+        if (sheet::worksheetGeneration() != st.worksheetGeneration || console::pastDeadline()) {
+            endMacro();
+            break;
+        }
+        // Esc three times within a second asks whether to go on, whatever INTR says: the way out of a
+        // macro that switched interrupts off. The keys looked at stay for whoever reads them.
+        console::lookAhead();
+        if (console::takeEscapeBurst() && !breakQuestion()) break;
         if (st.interruptOn && !console::checkInterrupt()) {
             endMacro();
             break;

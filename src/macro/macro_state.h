@@ -48,6 +48,9 @@ std::string textVariable(int index);
 // The same for the macro whose first cell is named label ("ALT-" and the letter, or any other name);
 // a missing name shows why.
 [[nodiscard]] bool startNamedMacro(std::string_view label);
+// The cell holds a macro's key string: the operand right of a KEYS command word, or the key string two
+// right of JUMP. Cell entry keeps what is typed into it a text (commands/cell_entry.h).
+bool isKeyStringCell(int line, int col);
 // Alt-F1: starts or stops learn mode.
 void switchLearnMode();
 // Learn mode records the key just read.

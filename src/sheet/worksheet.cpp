@@ -20,7 +20,14 @@ void resetWorksheet() {
     resetIterator();
 }
 
+namespace {
+uint32_t generation = 0;
+}  // namespace
+
+uint32_t worksheetGeneration() { return generation; }
+
 bool createWorksheet(int lines, int cols) {
+    ++generation;
     tableview::leave();
     hd.lineCount = lines;
     hd.colCount = cols;

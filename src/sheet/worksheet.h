@@ -53,6 +53,9 @@ void resetWorksheet();
 // False only when the arena cannot hold the empty worksheet; it then has only the cols that got their
 // widths (at least one), so that no col is ever without one.
 [[nodiscard]] bool createWorksheet(int lines, int cols);
+// Counts the worksheets createWorksheet made (loads too), never reset: a macro tells by it that the
+// worksheet it runs in was replaced.
+uint32_t worksheetGeneration();
 // A new worksheet for the current work mode: 40 lines and 20 cols; in the dimension-definition mode
 // 40 lines and 3 cols of widths 2, 32 and 12, col 3 fixed with 4 decimals.
 [[nodiscard]] bool createNewWorksheet();

@@ -3,6 +3,7 @@
 #include "shell/batch_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <new>
 #include <string>
@@ -275,6 +276,7 @@ void finish() {
     paging::close();
     files::closePrintDevice();
     console::setMessageSink({});
+    console::setDeadline(std::chrono::steady_clock::time_point::max());
     run = BatchRun{};
 }
 
@@ -302,6 +304,10 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     run.startMacros = commandLine.startMacros;
     sheet::setStartMacrosOff(commandLine.noStartMacros);
     console::setMessageSink({batchMessage, batchQuestion, batchReport});
+    if (commandLine.timeoutSeconds > 0) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(commandLine.timeoutSeconds);
+        console::setDeadline(deadline);
+    }
     if (!files::changeDirectory(dir)) {
         writeLine("--dir " + files::typedName(commandLine.dir) +
                   ": not done");  // the file layer has said why
@@ -327,7 +333,13 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
 
     int status = 0;
     for (const BatchStep& step : commandLine.steps) {
-        if (!runStepReporting(step) || run.stopped) {
+        bool done = runStepReporting(step);
+        // Past --timeout whatever the step made of it: a macro was ended, a recalculation stopped.
+        if (console::pastDeadline()) {
+            writeLine("--timeout " + std::to_string(commandLine.timeoutSeconds) + ": the run took longer");
+            done = false;
+        }
+        if (!done || run.stopped) {
             writeLine(stepName(step) + ": not done");
             status = 1;
             break;

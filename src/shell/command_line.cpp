@@ -16,6 +16,8 @@ constexpr int MAX_INDEX = 9999;
 constexpr size_t MAX_NAME = 72;
 // The print device's setting holds 8 characters.
 constexpr size_t MAX_PRINT_DEVICE = 8;
+// The longest --timeout: a day.
+constexpr int MAX_TIMEOUT = 86400;
 
 // The extension of a file name, with its point; empty when the last part has none.
 std::string_view extensionOf(std::string_view file) {
@@ -202,6 +204,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.startMacros = true;
         } else if (a == "--no-start-macros") {
             cl.noStartMacros = true;
+        } else if (a == "--timeout") {
+            if (!hasValue) return needsValue();
+            const std::string& v = args[++k];
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), cl.timeoutSeconds);
+            if (ec != std::errc() || end != v.data() + v.size() || cl.timeoutSeconds < 1 || cl.timeoutSeconds > MAX_TIMEOUT)
+                return usageError("--timeout: '" + v + "' is no number of seconds from 1 to 86400");
         } else if ((a == "--load" || a == "--save") && !convert) {
             if (!hasValue) return needsValue();
             BatchStep step;
@@ -264,8 +272,9 @@ bool startMacrosOffIn(const char* value) {
 
 std::string usageText() {
     return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
-           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] STEP...\n"
-           "       plexo --convert IN OUT [--dir DIR] [--yes]\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout SECONDS]\n"
+           "                     STEP...\n"
+           "       plexo --convert IN OUT [--dir DIR] [--yes] [--timeout SECONDS]\n"
            "       plexo --help | --version\n"
            "\n"
            "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when the\n"
@@ -301,6 +310,9 @@ std::string usageText() {
            "  --dir DIR        work in DIR (default: the current directory)\n"
            "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
+           "  --no-start-macros  run none, --start-macros or not\n"
+           "  --timeout SECONDS  stop the run after that many seconds (1 to 86400): a macro or a\n"
+           "                   recalculation that runs on, ends, and the run ends with status 1\n"
            "\n"
            "--convert IN OUT is --batch --load IN --recalc --save OUT; between a fact file and a table\n"
            "(--convert facts.csv sales.tab, --convert sales.tab facts.csv) it is --load-facts or "

@@ -54,6 +54,7 @@ struct CommandLine {
     bool yes = false;           // BATCH: every yes/no question answered yes
     bool startMacros = false;   // BATCH: a loaded worksheet's start macro runs
     bool noStartMacros = false;   // no start macro runs, and none is asked about
+    int timeoutSeconds = 0;       // BATCH: the run stops after this many seconds; 0: never
     bool trustStartPage = false;  // INTERACTIVE: the start page's macro runs without a question
     std::string error;
 };

@@ -124,6 +124,7 @@ void installHooks() {
     console::setIdleHook(recoveryIdle);
     console::setRecalcHook([] { return sheet::header().recalcNeeded; });
     console::setContextHelpHook(showPlaceHelp);
+    sheet::setKeyStringHook(macro::isKeyStringCell);
     sheet::ModelHooks modelHooks;
     modelHooks.macroRunning = [] { return macro::state().macroRunning; };
     modelHooks.showMessage = [](std::string_view text) { console::showMessage(text); };

@@ -1,6 +1,7 @@
 // The BIOS key translation and the key reader's rules.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -132,4 +133,38 @@ TEST_F(KeyboardTest, WithoutMacroHooksTheKeyboardIsReadAsWhenNoMacroRuns) {
     // The question waits for the user's answer instead of answering yes by itself.
     backend.setAutoKey({0x31, 'n'});
     EXPECT_FALSE(console::askYesNo("continue"));
+}
+
+// While a macro runs, the keys waiting are taken ahead (so that Esc can be counted) and every read still
+// gets them, in order; three Esc keys within a second make one break, and are spent.
+TEST_F(KeyboardTest, KeysTakenAheadWhileAMacroRunsAreReadInOrderAndThreeEscsMakeABreak) {
+    console::MacroHooks hooks;
+    hooks.macroRunning = [] { return true; };
+    console::setMacroHooks(hooks);
+    backend.pushKeys({{0x1E, 'a'}, {0x01, 0x1B}, {0x30, 'b'}});
+    console::lookAhead();
+    EXPECT_EQ(backend.queued(), 0u);
+    EXPECT_TRUE(console::keyAvailable());
+    EXPECT_FALSE(console::takeEscapeBurst()) << "one Esc";
+    backend.pushKeys({{0x01, 0x1B}, {0x01, 0x1B}, {0x2E, 'c'}});
+    console::readRawKey();
+    EXPECT_EQ(console::lastChar(), 'a');
+    console::readRawKey();
+    EXPECT_EQ(console::lastKey(), console::K_ESC);
+    console::readRawKey();
+    EXPECT_EQ(console::lastChar(), 'b');
+    // The two Esc keys still in the backend are taken ahead by the next look.
+    std::this_thread::sleep_for(console::INTERRUPT_CHECK_INTERVAL * 2);
+    console::lookAhead();
+    EXPECT_TRUE(console::takeEscapeBurst());
+    EXPECT_FALSE(console::takeEscapeBurst()) << "spent";
+    console::readRawKey();
+    EXPECT_EQ(console::lastChar(), 'c') << "the Esc keys of the break are not read";
+    EXPECT_FALSE(console::keyAvailable());
+    // flushKeys empties what was taken ahead too.
+    backend.pushKeys({{0x1E, 'a'}});
+    std::this_thread::sleep_for(console::INTERRUPT_CHECK_INTERVAL * 2);
+    console::lookAhead();
+    console::flushKeys();
+    EXPECT_FALSE(console::keyAvailable());
 }

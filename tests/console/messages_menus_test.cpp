@@ -83,14 +83,16 @@ TEST_F(ConsoleTest, YesNoQuestion) {
     // A question too long for the line is cut to 80 characters.
     (void)console::askYesNo(std::string(100, 'q'));  // only the question line is looked at
     EXPECT_EQ(textAt(24, 66, 15), std::string(15, 'q'));
-    // A macro or learn mode answers yes without showing anything.
+    // A macro answers yes without showing anything.
     console::writeLine("", 0, 24);
     macro::setMacroRunning(true);
     EXPECT_TRUE(console::askYesNo("continue"));
     macro::setMacroRunning(false);
-    macro::startLearning();
-    EXPECT_TRUE(console::askYesNo("continue"));
     EXPECT_EQ(console::rowText(24), std::string(80, ' '));
+    // In learn mode the user answers (a yes by itself could throw work away).
+    macro::startLearning();
+    EXPECT_FALSE(console::askYesNo("continue"));
+    EXPECT_EQ(textAt(24, 1, 37), "Do you want to continue? - Press Y/N.");
 }
 
 TEST_F(ConsoleTest, CheckInterruptAsksOnEscOnly) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "console/messages.h"
 #include "files/file_system.h"
@@ -337,7 +338,8 @@ TEST(MacroInterpreter, CalcRecalculatesOnlyTheLabelledBlock) {
 
 TEST(MacroInterpreter, CalcIsRefusedWhileAPromptWaitsForTheMacrosKeys) {
     // F8 opens the goto prompt; its keys come from the macro, which reaches CALC first.
-    MacroSession s({{"ALT-C", "KEYS", "8"}, {"", "CALC", ".ALT-C"}});
+    MacroSession s({{"ALT-C", "KEYS"}, {"", "CALC", ".ALT-C"}});
+    testing_support::putText(10, 3, "8", uint16_t(cell_flags::STRING_INPUT));  // a key string is a text
     s.type("{A-C}");
     EXPECT_EQ(message(s).substr(0, 31), "no calc in command at line:  11");
     s.type("E E");
@@ -490,7 +492,9 @@ TEST(MacroInterpreter, PickTakesTheElementTheUserChooses) {
     s.type("{A-P}");
     EXPECT_TRUE(macro::state().macroRunning);
     EXPECT_EQ(trimRight(s.row(25)).substr(0, 14), "pick element: ") << s.screenDump();
-    s.type("E");  // no element taken: the prompt comes again
+    s.type("E");  // no element taken: asked whether to go on, yes brings the prompt again
+    EXPECT_EQ(message(s), "Do you want to continue? - Press Y/N.");
+    s.type("'y'");
     EXPECT_EQ(trimRight(s.row(25)).substr(0, 14), "pick element: ") << s.screenDump();
     s.type("'feb' /");
     EXPECT_FALSE(macro::state().macroRunning) << s.screenDump();
@@ -579,7 +583,7 @@ TEST(MacroInterpreter, AfterTheContinueQuestionMenusAndPromptsShowTheirTitleAgai
 
 TEST(MacroInterpreter, LearnModeSwitchedOffAtTheMainMenuLeavesNoMarkOnTheTitle) {
     MacroSession s({});
-    s.type("{A-F1} E");  // leaving the worksheet answers yes by itself while learning
+    s.type("{A-F1} E 'y'");  // leaving the worksheet is asked about while learning too
     ASSERT_EQ(shell::workMode(), shell::MAIN_MENU) << s.screenDump();
     EXPECT_EQ(s.text(24, 70, 6), "LEARN ");
     s.type("{A-F1}");
