@@ -1,5 +1,6 @@
 // Fuzz target of the help viewer: any bytes as the two help files (a 16-bit length, that many bytes of
-// the index, the rest the text), shown and browsed with a fixed round of keys that ends by leaving.
+// the index, the rest the text), shown and browsed with a fixed round of keys that ends by leaving,
+// searched for a word, and opened at the page of a menu and a prompt.
 // It works in a scratch directory of its own, so give it corpus directories by absolute paths.
 #include <stdlib.h>
 #include <unistd.h>
@@ -58,8 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ENTER{0x1C, 0x0D}, ESC{0x01, 0x1B};
     std::vector<console::BiosKey> keys = {ENTER, PGDN, PGDN, DOWN, DOWN, DOWN, ENTER, PGUP, UP, ENTER};
     for (int i = 0; i < 20; ++i) keys.push_back(DOWN);
-    keys.insert(keys.end(), {ENTER, ENTER, HOME, PGDN, ESC});
+    // A search for "e" (the pages that hold it, paged through and followed), then out.
+    const console::BiosKey SLASH{0x35, '/'}, E{0x12, 'e'};
+    keys.insert(keys.end(), {ENTER, ENTER, HOME, PGDN, SLASH, E, ENTER, PGDN, DOWN, ENTER, ESC, PGUP, ESC});
     backend.setAutoKeys(keys);
     help::showHelp();
+    // The page of a place, found by the titles and the quotations of the pages.
+    backend.setAutoKeys(keys);
+    (void)help::showHelpAt("MODIFY", "insert ");
+    (void)help::pageForPlace("WORKSHEET: x", "go to cell in line ");
     return 0;
 }
