@@ -1,6 +1,6 @@
 // Recalculating 3,000 x 20 formula cells, each the cell above plus 1 (or below: the reverse chain), and a
-// block sum of 2,999 x 20 numbers: following the recorded order and rebuilding it, against plain loops
-// computing the same sums over a vector of doubles.
+// block sum of 2,999 x 20 numbers: following the recorded order (also with the Esc check F7 makes) and
+// rebuilding it, against plain loops computing the same sums over a vector of doubles.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "base/arena.h"
 #include "base/cell_flags.h"
 #include "bench_support.h"
+#include "console/messages.h"
 #include "formula/compiler.h"
 #include "formula/recalculation.h"
 #include "sheet/worksheet.h"
@@ -70,6 +71,20 @@ void BM_RecalcFollowChain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
 }
 BENCHMARK(BM_RecalcFollowChain)->Unit(benchmark::kMillisecond);
+
+// The same as F7 runs it: with the Esc check after every cell (the coarse clock, the keyboard at most
+// every 5 ms). Compared with BM_RecalcFollowChain, the price of being able to stop.
+void BM_RecalcFollowChainWithEscCheck(benchmark::State& state) {
+    static Setup setup;
+    if (!prepare(state)) return;
+    for (auto _ : state) {
+        sheet::setRecalcNeeded(true);
+        benchmark::DoNotOptimize(formula::recalculate(console::checkInterrupt));
+    }
+    arena::releaseLow();
+    state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);
+}
+BENCHMARK(BM_RecalcFollowChainWithEscCheck)->Unit(benchmark::kMillisecond);
 
 // A recalculation after a structural change: the depth-first walk over the references records the
 // order while it evaluates.

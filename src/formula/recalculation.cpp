@@ -43,11 +43,19 @@ struct RecalcState {
 
 RecalcState state;
 CycleHook cycleHook = nullptr;
-// The caller's check for a user who wants to stop, during one recalculation; nullptr: none.
+// The caller's check for a user who wants to stop, during one recalculation; nullptr: none. Asked after
+// every CHECK_EVERY cells: a cell takes some 20 ns, and even the check's clock read would add a fifth.
 sheet::GoOnCheck goOnCheck = nullptr;
+constexpr uint32_t CHECK_EVERY = 256;
+uint32_t sinceCheck = 0;
 
 // After a cell: false when memory ran low or the user chose to stop.
-bool mayGoOn() { return !arena::memoryLow() && (goOnCheck == nullptr || goOnCheck()); }
+bool mayGoOn() {
+    if (arena::memoryLow()) return false;
+    if (goOnCheck == nullptr || ++sinceCheck < CHECK_EVERY) return true;
+    sinceCheck = 0;
+    return goOnCheck();
+}
 
 sheet::FormulaRecord* formulaAt(int line, int col) {
     Handle word = sheet::cellWord(line, col);
@@ -234,6 +242,7 @@ bool recalculate(sheet::GoOnCheck goOn) {
         explicit Running(sheet::GoOnCheck goOn) : before(goOnCheck) {
             ++state.running;
             goOnCheck = goOn;
+            sinceCheck = CHECK_EVERY - 1;  // the first cell asks: a key pressed with F7 is seen at once
         }
         ~Running() {
             --state.running;
