@@ -278,6 +278,38 @@ TEST_F(HelpPageExamples, WhatTheScreenShows) {
     EXPECT_EQ(trimmed(testing_support::screenCell(s, 4, 1)), "YQbc");
 }
 
+// The cursor keys move as the cursor page says, and formulas read as the formula pages say.
+TEST_F(HelpPageExamples, CursorKeysAndFormulaWritingAsThePagesSay) {
+    auto says = [](const char* key, const char* text) {
+        std::string page;
+        for (const std::string& l : pageLines(key)) page += l + " ";
+        EXPECT_NE(std::regex_replace(page, std::regex(" +"), " ").find(text), std::string::npos) << key << ": " << text;
+    };
+    testing_support::Session s;
+    auto at = [&] { return trimRight(s.row(23)).substr(0, trimRight(s.row(23)).find(']') + 1); };
+    // A window of 21 lines and 8 cols of width 9.
+    says("CUR", "PgUp, PgDn half a window up or down");
+    says("CUR", "Ctrl-PgUp, Ctrl-PgDn a whole window up or down");
+    says("CUR", "Ctrl-Left, Ctrl-Right a window's width left or right");
+    s.type("1 d");
+    EXPECT_EQ(at(), "[11,1]");
+    s.type("u {C-PGDN}");
+    EXPECT_EQ(at(), "[22,1]");
+    s.type("H r");
+    EXPECT_EQ(at(), "[1,9]");
+    // A comma between arguments may be left out; two signs in a row are refused.
+    says("FRM", "a comma between arguments may be left out");
+    says("OPR", "Two signs in a row (--2) are refused.");
+    s.type("H 1");
+    testing_support::typeChars(s, "mod(7 2)");
+    s.type("/");
+    EXPECT_EQ(testing_support::valueAt(1, 1), 1);
+    s.type("D 1");
+    testing_support::typeChars(s, "--2");
+    s.type("/");
+    EXPECT_EQ(s.text(24, 1, 18), " FORMULA EDIT MODE") << "the editor stays, at the fault";
+}
+
 // The example of the macros page runs with Alt-Q and types 100 into five lines.
 TEST_F(HelpPageExamples, MacroKeysAndJumps) {
     auto rows = exampleCells("MAC", "Example");
