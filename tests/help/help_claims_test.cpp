@@ -32,7 +32,7 @@ struct MenuClaim {
 };
 
 std::vector<MenuClaim> menuClaims() {
-    const std::regex item(R"re(^( +)F(\d+) +([a-z&/][a-z&/ .-]{0,5}?)(?:  |$))re");
+    const std::regex item(R"re(^( +)F(\d+) +([a-z0-9&/][a-z0-9&/ .-]{0,5}?)(?:  |$))re");
     std::vector<MenuClaim> claims;
     for (const Page& p : shipped().pages) {
         std::map<size_t, size_t> open;  // indentation -> index of its menu in claims
@@ -66,14 +66,14 @@ std::vector<std::string> quotations(const Page& p) {
     return found;
 }
 
-// A quoted prompt as a pattern of the bottom line: ".." stands for the text of a field (also none),
-// a blank for one or more blanks.
+// A quoted prompt as a pattern of the bottom line: ".." and NAME stand for the text of a field (also
+// none), a blank for one or more blanks.
 std::regex promptPattern(const std::string& quoted) {
     std::string re;
     for (size_t i = 0; i < quoted.size(); ++i) {
-        if (quoted.compare(i, 2, "..") == 0) {
+        if (quoted.compare(i, 2, "..") == 0 || quoted.compare(i, 4, "NAME") == 0) {
             re += "\\S*";
-            ++i;
+            i += quoted[i] == 'N' ? 3 : 1;
         } else if (quoted[i] == ' ') {
             re += " *";
         } else {
@@ -122,6 +122,10 @@ std::vector<Place> places() {
         {"FNS", "1 1", 0, nullptr},
         {"IOM", "2", 0, nullptr},
         {"LOD", "2 1", 0, nullptr},
+        {"CSV", "2 1 5", 0, nullptr},
+        {"CSV", "2 1 5 1", -1, "load .CSV file: NAME, into block .."},
+        {"CSV", "2 1 5 2", -1, "reformat worksheet and load .CSV file: NAME"},
+        {"CSV", "2 2 4", -1, "save .CSV file: NAME, from block .."},
         {"SAV", "2 2", 0, nullptr},
         {"WKF", "2 1 4", 0, nullptr},
         {"TXT", "2 1 2", 0, nullptr},
@@ -194,6 +198,8 @@ std::vector<Place> places() {
         {"OPT", "E 'y' 9", 0, nullptr},
         {"OPT", "E 'y' 9 5", -1, "set print device to:"},
         {"VID", "E 'y' 9 2", 0, nullptr},
+        {"ARC", "E 'y' 9 6", 0, nullptr},
+        {"SCR", "E 'y' 9 7", 0, nullptr},
     };
 }
 
@@ -290,9 +296,14 @@ TEST(HelpQuotations, EveryQuotedTextIsShownAtItsPlaceOrIsAProgramText) {
         if (p.quoted) shown.insert({p.page, p.quoted});
     std::string texts = programTexts();
     for (const Page& page : shipped().pages) {
-        for (const std::string& q : quotations(page)) {
+        for (std::string q : quotations(page)) {
             if (shown.count({page.key, q}) || q.size() < 3) continue;
             if (q == "set -sg escape-time 10") continue;  // a line of tmux's own settings
+            // A question as it is shown: the program's text is the question itself.
+            const std::string ask = "Do you want to ", press = "? - Press Y/N.";
+            if (q.rfind(ask, 0) == 0 && q.size() > ask.size() + press.size() &&
+                q.compare(q.size() - press.size(), press.size(), press) == 0)
+                q = q.substr(ask.size(), q.size() - ask.size() - press.size());
             // A name, a field or a file name in the text stands for what the program puts there.
             std::string fixed = q.substr(0, std::min({q.find("NAME"), q.find(".."), q.find("KEY")}));
             if (size_t blank = fixed.rfind(' '); blank != std::string::npos && fixed.find('.', blank) != std::string::npos)

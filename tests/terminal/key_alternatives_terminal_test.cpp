@@ -15,8 +15,9 @@ using terminal_test::WAIT_MS;
 namespace {
 
 struct KeyAlternatives : terminal_test::ProgramTerminalTest {
-    void expectHelpThenBack(const std::string& back) {
-        ASSERT_TRUE(tmux.waitForText("PLEXO HELP", WAIT_MS)) << tmux.screenText();
+    // Help at its first page (at the main menu), or at the page of the worksheet (F10 there is its help).
+    void expectHelpThenBack(const std::string& back, const std::string& page = "PLEXO HELP") {
+        ASSERT_TRUE(tmux.waitForText(page, WAIT_MS)) << tmux.screenText();
         ASSERT_TRUE(tmux.sendKeys({"Escape"}));
         ASSERT_TRUE(tmux.waitForText(back, WAIT_MS)) << tmux.screenText();
     }
@@ -37,12 +38,12 @@ TEST_F(KeyAlternatives, DigitsAtMenusAndEscapeDigitsEverywhere) {
 
     // In the worksheet a digit is typed into the cell; Esc 0 in one write (Alt-0) is help.
     ASSERT_TRUE(tmux.sendKeys({"Escape", "0"}));
-    ASSERT_NO_FATAL_FAILURE(expectHelpThenBack("WORKSHEET: "));
+    ASSERT_NO_FATAL_FAILURE(expectHelpThenBack("WORKSHEET: ", "THE WORKSHEET MENU"));
     // Esc, then 0 typed a moment later.
     ASSERT_TRUE(tmux.sendKeysAtOnce({"Escape"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(tmux.sendKeysAtOnce({"0"}));
-    ASSERT_NO_FATAL_FAILURE(expectHelpThenBack("WORKSHEET: "));
+    ASSERT_NO_FATAL_FAILURE(expectHelpThenBack("WORKSHEET: ", "THE WORKSHEET MENU"));
     // Esc 2 is F2, the INPUT OUTPUT menu, whose items take their digits.
     ASSERT_TRUE(tmux.sendKeys({"Escape", "2"}));
     ASSERT_TRUE(tmux.waitForText("INPUT OUTPUT", WAIT_MS)) << tmux.screenText();

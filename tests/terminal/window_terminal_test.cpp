@@ -94,8 +94,10 @@ TEST_P(WindowSizes, EveryScreenFitsAndFollowsResizes) {
     ASSERT_NO_FATAL_FAILURE(menu({"Escape", "F5"}, "GRAPH FUNCTIONS"));
     ASSERT_NO_FATAL_FAILURE(keys({"Escape", "F8"}));
     ASSERT_TRUE(bottomRowStarts(1, "go to cell in line")) << tmux.screenText();
+    // F10 in the worksheet: the page of the worksheet menu (on 24 rows its title is on row 1, where the
+    // lock indicators cover its first four cols).
     ASSERT_NO_FATAL_FAILURE(keys({"Escape", "F10"}));
-    ASSERT_TRUE(tmux.waitUntil([&](const std::vector<std::string>& t) { return t[rows > 24 ? 1 : 0].find("PLEXO HELP") != std::string::npos; }, WAIT_MS))
+    ASSERT_TRUE(tmux.waitUntil([&](const std::vector<std::string>& t) { return t[rows > 24 ? 1 : 0].find("WORKSHEET MENU (WORKSHEET:") != std::string::npos; }, WAIT_MS))
         << tmux.screenText();
     ASSERT_NO_FATAL_FAILURE(menu({"Escape"}, "WORKSHEET: autoexec"));
 
