@@ -79,7 +79,7 @@ void BM_RecalcFollowChainWithEscCheck(benchmark::State& state) {
     if (!prepare(state)) return;
     for (auto _ : state) {
         sheet::setRecalcNeeded(true);
-        benchmark::DoNotOptimize(formula::recalculate(console::checkInterrupt));
+        benchmark::DoNotOptimize(formula::recalculate(console::checkEscape));
     }
     arena::releaseLow();
     state.SetItemsProcessed(state.iterations() * FORMULA_CELLS);

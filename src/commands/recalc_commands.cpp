@@ -31,8 +31,9 @@ void recalcCommand() {
     console::showPleaseWait();
     setTableWrites(true);
     // Esc stops it, as it stops a load, after the continue question: RECALC then stays on the title
-    // line, as after a stop by low memory (the arena has shown its message).
-    (void)recalculate(console::checkInterrupt);
+    // line, as after a stop by low memory (the arena has shown its message). Keys typed ahead of the
+    // recalculation stay for after it.
+    (void)recalculate(console::checkEscape);
     sheet::redisplayWorksheet();
 }
 

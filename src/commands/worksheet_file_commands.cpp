@@ -76,8 +76,8 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
         if (recalculation != NO_RECALCULATION) {
             setResultsStored(false);
             // A recalculation that memory stopped leaves RECALC on; the arena has said why.
-            if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad(console::checkInterrupt);
-            else (void)formula::recalculate(console::checkInterrupt);
+            if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad(console::checkEscape);
+            else (void)formula::recalculate(console::checkEscape);
         }
         setFileName(name);
     }

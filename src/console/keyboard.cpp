@@ -175,6 +175,17 @@ void lookAhead() {
     while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) state.ahead.push_back(takeBackendKey());
 }
 
+bool takeEscapeAhead() {
+    flushScreen();
+    while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) state.ahead.push_back(takeBackendKey());
+    for (auto it = state.ahead.begin(); it != state.ahead.end(); ++it) {
+        if (!isEsc(*it)) continue;
+        state.ahead.erase(it);
+        return true;
+    }
+    return false;
+}
+
 bool takeEscapeBurst() {
     if (state.escapeCount < ESCAPE_BURST || state.escapes[ESCAPE_BURST - 1] - state.escapes[0] > ESCAPE_BURST_WINDOW)
         return false;

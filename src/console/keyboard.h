@@ -91,6 +91,9 @@ void flushKeys();
 // While a macro runs: takes the keys waiting in the backend into the keys taken ahead (at most every
 // INTERRUPT_CHECK_INTERVAL), noting when Esc keys came; every read still gets them, in order.
 void lookAhead();
+// Takes the keys waiting in the backend ahead and takes out the first Esc among them: true when there
+// was one. The other keys stay, in order.
+[[nodiscard]] bool takeEscapeAhead();
 // True once when the last ESCAPE_BURST Esc keys taken while a macro ran came within ESCAPE_BURST_WINDOW
 // (they are then spent): the way out of a macro that no macro command switches off.
 [[nodiscard]] bool takeEscapeBurst();

@@ -100,29 +100,46 @@ bool pastDeadline() {
            std::chrono::steady_clock::now() >= state.deadline;
 }
 
+namespace {
+// Whether a check asks the keyboard now: at most every INTERRUPT_CHECK_INTERVAL, and at once after a
+// key was read.
+bool keyboardDue() {
+    const std::chrono::nanoseconds now = coarseNow();
+    if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) return false;
+    state.lastKeyboardCheck = now;
+    return true;
+}
+
+// Esc was pressed: "continue", asked of the user even while a macro runs (its keys come from the
+// keyboard then). True to go on.
+bool askContinue() {
+    flushKeys();
+    bool wasRunning = macroRunning();
+    setMacroRunning(false);
+    bool result = askYesNo("continue");
+    setMacroRunning(wasRunning);
+    waitRetrace();
+    writeLine("", A_BRIGHT, titleRow());
+    return result;
+}
+}  // namespace
+
 bool checkInterrupt() {
     if (pastDeadline()) return false;
-    const std::chrono::nanoseconds now = coarseNow();
-    if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) {
-        return true;
-    }
-    state.lastKeyboardCheck = now;
-    bool result = true;
+    if (!keyboardDue()) return true;
     while (keyAvailable()) {
         readRawKey();
         if (lastKey() != K_ESC) continue;
         if (screen().graphOnScreen) return false;
-        flushKeys();
-        // The question is the user's even while a macro runs: its keys come from the keyboard.
-        bool wasRunning = macroRunning();
-        setMacroRunning(false);
-        result = askYesNo("continue");
-        setMacroRunning(wasRunning);
-        waitRetrace();
-        writeLine("", A_BRIGHT, titleRow());
-        break;
+        return askContinue();
     }
-    return result;
+    return true;
+}
+
+bool checkEscape() {
+    if (pastDeadline()) return false;
+    if (!keyboardDue() || !takeEscapeAhead()) return true;
+    return askContinue();
 }
 
 }  // namespace console

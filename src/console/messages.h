@@ -50,6 +50,9 @@ void showReport(std::string_view text, bool problem);
 // nanoseconds, no system call; it moves in steps of a few milliseconds).
 [[nodiscard]] bool checkInterrupt();
 inline constexpr std::chrono::milliseconds INTERRUPT_CHECK_INTERVAL{5};
+// The same check for work the user may type ahead of (a recalculation): an Esc among the keys waiting
+// asks "continue" as checkInterrupt does, and the other keys stay, in order, for whoever reads them.
+[[nodiscard]] bool checkEscape();
 // A key was read: the next checkInterrupt asks the keyboard whatever the clock says.
 void rearmInterruptCheck();
 

@@ -367,6 +367,11 @@ TEST(RecalculationSession, EscDuringARecalculationAsksAndNoLeavesRecalcOn) {
     EXPECT_EQ(s.text(24, 70, 6), "      ") << s.screenDump();
     EXPECT_EQ(valueAt(1, 2), 6);
     EXPECT_EQ(valueAt(20, 2), 20);
+    // Other keys typed ahead of a recalculation are not taken by its check: they move the cursor after it.
+    s.type("'6' U");
+    s.typeAhead("7 D R");  // two of one movement key in a row would count as one held down
+    EXPECT_EQ(s.text(24, 70, 6), "      ");
+    EXPECT_EQ(testing_support::trimRight(s.row(23)).substr(0, 5), "[2,2]") << s.screenDump();
 }
 
 TEST_F(Recalculation, StaleChainIsRebuiltInsteadOfFollowed) {
