@@ -167,17 +167,25 @@ void flushKeys() {
     }
 }
 
+namespace {
+// The keys waiting in the backend, taken ahead of their reading.
+void takeWaitingKeys() {
+    flushScreen();
+    while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) {
+        state.ahead.push_back(takeBackendKey());
+    }
+}
+}  // namespace
+
 void lookAhead() {
     auto now = std::chrono::steady_clock::now();
     if (now - state.lastLookAhead < INTERRUPT_CHECK_INTERVAL) return;
     state.lastLookAhead = now;
-    flushScreen();
-    while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) state.ahead.push_back(takeBackendKey());
+    takeWaitingKeys();
 }
 
 bool takeEscapeAhead() {
-    flushScreen();
-    while (state.ahead.size() < size_t(READ_AHEAD_KEYS) && backend().keyAvailable()) state.ahead.push_back(takeBackendKey());
+    takeWaitingKeys();
     for (auto it = state.ahead.begin(); it != state.ahead.end(); ++it) {
         if (!isEsc(*it)) continue;
         state.ahead.erase(it);
@@ -187,8 +195,8 @@ bool takeEscapeAhead() {
 }
 
 bool takeEscapeBurst() {
-    if (state.escapeCount < ESCAPE_BURST || state.escapes[ESCAPE_BURST - 1] - state.escapes[0] > ESCAPE_BURST_WINDOW)
-        return false;
+    if (state.escapeCount < ESCAPE_BURST) return false;
+    if (state.escapes[ESCAPE_BURST - 1] - state.escapes[0] > ESCAPE_BURST_WINDOW) return false;
     state.escapeCount = 0;
     // The Esc keys are spent: none of them is read afterwards.
     for (auto it = state.ahead.begin(); it != state.ahead.end();) it = isEsc(*it) ? state.ahead.erase(it) : it + 1;
