@@ -240,15 +240,19 @@ std::vector<std::string> phrases(std::string_view title) {
 int entryOfMenu(std::string_view menuTitle, const std::vector<PageText>& pages) {
     std::vector<std::string> place = phrases(menuTitle);
     if (place.empty()) return 0;
+    // The most of the menu's phrases; among as many, the title with the fewest phrases of its own (the
+    // page of LOAD before a page of LOAD, REPLACE OR ADD, WRITE); then the first.
     int best = 0, bestScore = 0;
+    size_t bestLength = 0;
     for (size_t e = 0; e < pages.size(); ++e) {
         std::vector<std::string> title = phrases(pages[e].title);
         auto holds = [&](const std::string& p) { return std::find(title.begin(), title.end(), p) != title.end(); };
         if (!holds(place[0])) continue;
         int score = int(std::count_if(place.begin(), place.end(), holds));
-        if (score > bestScore) {
+        if (score > bestScore || (score == bestScore && title.size() < bestLength)) {
             best = int(e) + 1;
             bestScore = score;
+            bestLength = title.size();
         }
     }
     if (best != 0) return best;

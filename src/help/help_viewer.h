@@ -80,7 +80,8 @@ bool showHelpAt(std::string_view menuTitle, std::string_view promptOpening);
 //  2. a prompt quoted on another page: the first such page in index order;
 //  3. the page of the menu: the title of a menu and of a page are cut into phrases at ",", ";", ":",
 //     "(", ")", "--" and " / "; the page whose title holds the menu's first phrase and most of its
-//     others, else the first page whose title holds the first phrase anywhere;
+//     others (of those, the one with the fewest phrases), else the first page whose title holds the
+//     first phrase anywhere;
 //  4. entry 1.
 // The key of that page; empty when the help files cannot be read (nothing is shown either way).
 std::string pageForPlace(std::string_view menuTitle, std::string_view promptOpening);

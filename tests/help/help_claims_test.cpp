@@ -326,7 +326,7 @@ TEST(HelpQuotations, EveryMessageAndQuestionListedIsAProgramText) {
             std::smatch m;
             if (line.find("   ") == std::string::npos || !std::regex_search(line, m, entry)) continue;
             std::string text = m[1];
-            for (const char* name : {"NAME", "KEY", "WORD", " X"}) {
+            for (const char* name : {"NAME", "KEY", "WORD", " X", " N "}) {
                 if (size_t at = text.find(name); at != std::string::npos) text.resize(at + (name[0] == ' ' ? 1 : 0));
             }
             if (size_t dot = text.find(".ext"); dot != std::string::npos) text.resize(text.rfind(' ', dot) + 1);
