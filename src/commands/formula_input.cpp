@@ -246,7 +246,8 @@ bool pointReference(bool fromTyping) {
                 continue;
             default:
                 // F10 is the Right arrow with NumLock on, else the help of pointing.
-                if (!sheet::cursorKey() && (key != console::K_F10 || !console::showContextHelp())) console::beep();
+                if (!sheet::cursorKey() && (key != console::K_F10 || !console::showContextHelp()))
+                    console::beep();
                 console::setEditPreview(cursorReference(shownBits));
                 continue;
         }

@@ -230,7 +230,8 @@ bool openRecoveredWorksheet(const std::string& image, std::string_view name) {
 }
 
 bool loadStartupWorksheet(bool trusted) {
-    return openWorksheetFile(STARTUP_WORKSHEET, trusted ? StartMacro::START_PAGE_TRUSTED : StartMacro::START_PAGE);
+    return openWorksheetFile(STARTUP_WORKSHEET,
+                             trusted ? StartMacro::START_PAGE_TRUSTED : StartMacro::START_PAGE);
 }
 
 bool openWorksheetFile(std::string_view name, StartMacro startMacro) {

@@ -199,7 +199,8 @@ bool takeEscapeBurst() {
     if (state.escapes[ESCAPE_BURST - 1] - state.escapes[0] > ESCAPE_BURST_WINDOW) return false;
     state.escapeCount = 0;
     // The Esc keys are spent: none of them is read afterwards.
-    for (auto it = state.ahead.begin(); it != state.ahead.end();) it = isEsc(*it) ? state.ahead.erase(it) : it + 1;
+    for (auto it = state.ahead.begin(); it != state.ahead.end();)
+        it = isEsc(*it) ? state.ahead.erase(it) : it + 1;
     return true;
 }
 

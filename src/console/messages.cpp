@@ -105,7 +105,8 @@ namespace {
 // key was read.
 bool keyboardDue() {
     const std::chrono::nanoseconds now = coarseNow();
-    if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL) return false;
+    if (state.lastKeyboardCheck.count() != 0 && now - state.lastKeyboardCheck < INTERRUPT_CHECK_INTERVAL)
+        return false;
     state.lastKeyboardCheck = now;
     return true;
 }

@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         case shell::RunKind::USAGE_ERROR:
             tellError(commandLine.error);
             std::fputs(
-                "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE] | "
-                "--batch STEP... | --convert IN OUT | --help | --version\n",
+                "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] "
+                "[FILE] | --batch STEP... | --convert IN OUT | --help | --version\n",
                 stderr);
             return 2;
         default: break;

@@ -37,7 +37,9 @@ Outcome mathematics(uint8_t code, const StackSlot* a, StackSlot& r) {
         case FN_SQRT: r.number = std::sqrt(x); break;
         // The base-10 logarithm of the library, exact at powers of ten: ln(x) / ln(10) gives log(1000)
         // as 2.9999999999999996, and int(log(1000)) as 2.
-        case FN_LOG: r.number = std::log10(x); break;
+        case FN_LOG:
+            r.number = std::log10(x);
+            break;
         case FN_INT: r.number = greater(x, INT_LIMIT) ? values::UNDEFINED : std::trunc(x); break;
         case FN_ROUND:
             r.number = greater(x, INT_LIMIT) ? values::UNDEFINED : double(values::toInt32(x));

@@ -220,7 +220,8 @@ bool quotesPrompt(const PageText& page, const std::string& opening) {
 std::vector<std::string> phrases(std::string_view title) {
     std::string t = upper(title);
     for (const char* cut : {"--", " / "}) {
-        for (size_t at = t.find(cut); at != std::string::npos; at = t.find(cut, at)) t.replace(at, std::strlen(cut), ",");
+        for (size_t at = t.find(cut); at != std::string::npos; at = t.find(cut, at))
+            t.replace(at, std::strlen(cut), ",");
     }
     std::vector<std::string> out;
     std::string phrase;
@@ -246,7 +247,9 @@ int entryOfMenu(std::string_view menuTitle, const std::vector<PageText>& pages) 
     size_t bestLength = 0;
     for (size_t e = 0; e < pages.size(); ++e) {
         std::vector<std::string> title = phrases(pages[e].title);
-        auto holds = [&](const std::string& p) { return std::find(title.begin(), title.end(), p) != title.end(); };
+        auto holds = [&](const std::string& p) {
+            return std::find(title.begin(), title.end(), p) != title.end();
+        };
         if (!holds(place[0])) continue;
         int score = int(std::count_if(place.begin(), place.end(), holds));
         if (score > bestScore || (score == bestScore && title.size() < bestLength)) {
@@ -307,8 +310,8 @@ void buildSearchPage(const Level& l) {
     }
     std::memset(help.page, ' ', sizeof help.page);
     std::string head = "PAGES THAT HOLD \"" + l.word.str() + "\"";
-    std::string count = std::to_string(l.first + 1) + "-" + std::to_string(l.first + int(links.size())) + " of " +
-                        std::to_string(found.size());
+    std::string count = std::to_string(l.first + 1) + "-" + std::to_string(l.first + int(links.size())) +
+                        " of " + std::to_string(found.size());
     if (head.size() + 1 + count.size() > size_t(LINE_WIDTH)) head.resize(LINE_WIDTH - 1 - count.size());
     std::memcpy(help.page[0], head.data(), head.size());
     std::memcpy(help.page[0] + LINE_WIDTH - count.size(), count.data(), count.size());

@@ -124,7 +124,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     // The terminal program: its own options, then at most one file to open.
     size_t k = 0;
     auto terminalOption = [](const std::string& a) {
-        return a == "--classic" || a == "--print-device" || a == "--no-start-macros" || a == "--trust-start-page";
+        return a == "--classic" || a == "--print-device" || a == "--no-start-macros" ||
+               a == "--trust-start-page";
     };
     for (; k < args.size() && terminalOption(args[k]); ++k) {
         if (args[k] == "--classic") {
@@ -148,7 +149,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (k == args.size()) return cl;
     if (args[k].empty() || args[k][0] != '-') {
         if (args.size() > k + 1) return usageError("one file only, and no option after it");
-        if (cl.trustStartPage) return usageError("--trust-start-page: the start page autoexec.wrk is loaded only without FILE");
+        if (cl.trustStartPage)
+            return usageError("--trust-start-page: the start page autoexec.wrk is loaded only without FILE");
         BatchStep step;
         std::string error;
         if (!fileStep("open", args[k], true, step, error)) return usageError(error);
@@ -208,7 +210,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!hasValue) return needsValue();
             const std::string& v = args[++k];
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), cl.timeoutSeconds);
-            if (ec != std::errc() || end != v.data() + v.size() || cl.timeoutSeconds < 1 || cl.timeoutSeconds > MAX_TIMEOUT)
+            if (ec != std::errc() || end != v.data() + v.size() || cl.timeoutSeconds < 1 ||
+                cl.timeoutSeconds > MAX_TIMEOUT)
                 return usageError("--timeout: '" + v + "' is no number of seconds from 1 to 86400");
         } else if ((a == "--load" || a == "--save") && !convert) {
             if (!hasValue) return needsValue();
@@ -272,14 +275,17 @@ bool startMacrosOffIn(const char* value) {
 
 std::string usageText() {
     return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
-           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout SECONDS]\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout "
+           "SECONDS]\n"
            "                     STEP...\n"
            "       plexo --convert IN OUT [--dir DIR] [--yes] [--timeout SECONDS]\n"
            "       plexo --help | --version\n"
            "\n"
-           "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when the\n"
+           "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when "
+           "the\n"
            "current directory has one). With FILE it starts in the worksheet with the file: a worksheet\n"
-           "(.wrk) is loaded, and Plexo works in its directory, where its dimensions and tables are; a start\n"
+           "(.wrk) is loaded, and Plexo works in its directory, where its dimensions and tables are; a "
+           "start\n"
            "macro (ALT-@) in it runs only when you answer yes. A .csv, .tsv, .dif, .wks, .dbf, .txt\n"
            "(positional text) or .cma (comma text) file is read into a new worksheet of its size. The start\n"
            "macro of autoexec.wrk asks the first time and whenever the file changed; a yes is remembered in\n"
@@ -288,27 +294,34 @@ std::string usageText() {
            "  --print-device NAME   print to NAME (a file, or prn for the print queue) in this run\n"
            "  --no-start-macros     no start macro runs, and none is asked about (also when the environment\n"
            "                        variable PLEXO_NO_START_MACROS is set to anything but 0)\n"
-           "  --trust-start-page    the start macro of autoexec.wrk runs without a question, and is remembered\n"
+           "  --trust-start-page    the start macro of autoexec.wrk runs without a question, and is "
+           "remembered\n"
            "\n"
-           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
-           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of the\n"
+           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 "
+           "cols:\n"
+           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of "
+           "the\n"
            "                   file's size; .dif, .txt (positional text), .cma (comma text), .dbf: into the\n"
            "                   worksheet\n"
-           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma: the cells in use as that file\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma: the cells in use as that "
+           "file\n"
            "  --block L1,C1:L2,C2\n"
-           "                   after a --load or --save of any file but .wrk: load into, or write, that block\n"
+           "                   after a --load or --save of any file but .wrk: load into, or write, that "
+           "block\n"
            "  --macro LABEL    run the macro that starts at the cell named LABEL (for example ALT-A)\n"
            "  --recalc         recalculate the worksheet\n"
            "  --dbsave         save the changed tables\n"
            "  --load-facts FILE TABLE\n"
-           "                   load the fact file (.csv or .tsv: a header naming the dimensions and the value,\n"
+           "                   load the fact file (.csv or .tsv: a header naming the dimensions and the "
+           "value,\n"
            "                   then one element of each and the value a line) into the table, making it and\n"
            "                   its dimensions, or adding new elements, as needed; then save the table\n"
            "  --add            after --load-facts: the values add to the cells instead of replacing them\n"
            "  --save-facts TABLE FILE\n"
            "                   write the table's stored cells as a fact file (.csv or .tsv)\n"
            "  --dir DIR        work in DIR (default: the current directory)\n"
-           "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
+           "  --yes            answer yes to the questions (\"update file\"); without it a question stops "
+           "the run\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "  --no-start-macros  run none, --start-macros or not\n"
            "  --timeout SECONDS  stop the run after that many seconds (1 to 86400): a macro or a\n"

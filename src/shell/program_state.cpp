@@ -88,7 +88,8 @@ console::CellFieldHooks cellFieldHooks() {
 
 // The help of a place. The TABLES menu's title is a blank: its page is named for it.
 bool showPlaceHelp(std::string_view menuTitle, std::string_view promptOpening) {
-    if (menuTitle.find_first_not_of(' ') == std::string_view::npos && workMode() == TABLES_MENU) menuTitle = "TABLES MENU";
+    if (menuTitle.find_first_not_of(' ') == std::string_view::npos && workMode() == TABLES_MENU)
+        menuTitle = "TABLES MENU";
     return help::showHelpAt(menuTitle, promptOpening);
 }
 

@@ -59,18 +59,18 @@ TEST_F(FormatMenusTest, PickFormatKindsAndDecimals) {
         uint16_t word;
     };
     const Pick picks[] = {
-        {"2 /", 0, true, 0x12},         // fixed, the 2 offered
-        {"4 '0' /", 0, true, 0x30},     // dollar, no decimals
-        {"5 '15' /", 0, true, 0x4F},    // commas, the most decimals
-        {"6 '1' /", 0, true, 0x51},     // percent
-        {"3", 0, true, 0x20},           // scientific asks nothing
-        {"1", 'y', true, 0x00},         // deflt, confirmed
-        {"1", 'n', false, 0x77},        // deflt, refused
-        {"2 '16' /", 0, false, 0x77},   // too many decimals
-        {"2 '-3' /", 0, false, 0x77},   // below 0
-        {"2 E", 0, false, 0x77},        // Esc at the decimals prompt
-        {"E", 0, false, 0x77},          // Esc at the menu
-        {"7 8 9 E", 0, false, 0x77},    // keys past the bar beep and leave the menu waiting (F10 is help)
+        {"2 /", 0, true, 0x12},        // fixed, the 2 offered
+        {"4 '0' /", 0, true, 0x30},    // dollar, no decimals
+        {"5 '15' /", 0, true, 0x4F},   // commas, the most decimals
+        {"6 '1' /", 0, true, 0x51},    // percent
+        {"3", 0, true, 0x20},          // scientific asks nothing
+        {"1", 'y', true, 0x00},        // deflt, confirmed
+        {"1", 'n', false, 0x77},       // deflt, refused
+        {"2 '16' /", 0, false, 0x77},  // too many decimals
+        {"2 '-3' /", 0, false, 0x77},  // below 0
+        {"2 E", 0, false, 0x77},       // Esc at the decimals prompt
+        {"E", 0, false, 0x77},         // Esc at the menu
+        {"7 8 9 E", 0, false, 0x77},   // keys past the bar beep and leave the menu waiting (F10 is help)
     };
     for (const Pick& p : picks) {
         backend.resetBells();

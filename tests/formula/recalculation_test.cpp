@@ -352,11 +352,13 @@ TEST(RecalculationSession, EscDuringARecalculationAsksAndNoLeavesRecalcOn) {
     ASSERT_TRUE(dir.ok());
     testing_support::Session s;
     s.type("1");
-    for (int line = 1; line <= 20; ++line) testing_support::putFormula(line, 2, "[+0,-1]+" + std::to_string(line));
+    for (int line = 1; line <= 20; ++line)
+        testing_support::putFormula(line, 2, "[+0,-1]+" + std::to_string(line));
     s.type("'5' D");  // a constant changed: RECALC
     ASSERT_EQ(s.text(24, 70, 6), "RECALC");
     s.typeAhead("7 E");
-    EXPECT_EQ(testing_support::trimRight(s.row(24)), "Do you want to continue? - Press Y/N.") << s.screenDump();
+    EXPECT_EQ(testing_support::trimRight(s.row(24)), "Do you want to continue? - Press Y/N.")
+        << s.screenDump();
     s.type("'n'");
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ") << s.screenDump();
     EXPECT_EQ(s.text(24, 70, 6), "RECALC");

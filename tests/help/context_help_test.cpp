@@ -19,7 +19,7 @@ using testing_support::trimRight;
 namespace {
 
 class ContextHelp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         help_pages::copyHelpFilesHere();
@@ -81,14 +81,16 @@ TEST_F(ContextHelp, TheMainMenuAndMacrosKeepF10AsItWas) {
 TEST_F(ContextHelp, TheSearchListsThePagesThatHoldAWord) {
     std::vector<std::string> keys = help::pagesHolding("SUM");
     ASSERT_GE(keys.size(), 5u);
-    for (const char* k : {"GS1", "FST", "FRM"}) EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
+    for (const char* k : {"GS1", "FST", "FRM"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
     Session s;
     s.type("0 '/'");
     EXPECT_EQ(trimRight(s.row(25)), "search help for:");
     s.type("'sum' /");
     EXPECT_EQ(trimRight(s.row(2)).substr(0, 22), "PAGES THAT HOLD \"sum\" ");
-    EXPECT_NE(trimRight(s.row(2)).find("1-" + std::to_string(keys.size()) + " of " + std::to_string(keys.size())),
-              std::string::npos);
+    EXPECT_NE(
+        trimRight(s.row(2)).find("1-" + std::to_string(keys.size()) + " of " + std::to_string(keys.size())),
+        std::string::npos);
     // One link a line, in index order, the first highlighted: Enter opens it, Esc comes back.
     for (size_t i = 0; i < keys.size(); ++i) {
         std::string line = trimRight(s.row(int(i) + 3));

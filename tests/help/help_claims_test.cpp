@@ -27,7 +27,7 @@ namespace {
 // lines of one menu share their indentation and count up; a key that does not count up starts the next.
 struct MenuClaim {
     std::string page;
-    int number = 0;  // the page's menus counted from 0
+    int number = 0;                    // the page's menus counted from 0
     std::map<int, std::string> items;  // function key 1..10 -> label
 };
 
@@ -91,12 +91,12 @@ std::regex promptPattern(const std::string& quoted) {
 struct Place {
     const char* page;
     const char* keys;
-    int menu;              // the page's menu shown there; -1: a prompt or a question
-    const char* quoted;    // the quotation shown on the bottom rows, or nullptr
+    int menu;                 // the page's menu shown there; -1: a prompt or a question
+    const char* quoted;       // the quotation shown on the bottom rows, or nullptr
     bool contextHelp = true;  // F10 opens the page (not where F10 is an item or a question waits)
 };
 
-const char* const VIEW = "E 'y' 2 1 'sales' / ";    // the table view's position screen
+const char* const VIEW = "E 'y' 2 1 'sales' / ";  // the table view's position screen
 const char* const PRINT = "2 3 ";                 // PRINT FUNCTIONS, from the worksheet
 
 std::string at(const char* prefix, const char* keys) { return std::string(prefix) + keys; }
@@ -104,8 +104,9 @@ std::string at(const char* prefix, const char* keys) { return std::string(prefix
 std::vector<Place> places() {
     static const std::string view = VIEW, viewData = at(VIEW, "1 "), print = PRINT;
     static const std::string keys[] = {
-        viewData + "3 5", view, viewData, viewData + "3", print, print + "2", print + "5", print + "9",
-        print + "4", print + "4 2", print + "4 1", print + "4 2 1", print + "4 2 2", print + "4 3",
+        viewData + "3 5", view,          viewData,    viewData + "3", print,         print + "2",
+        print + "5",      print + "9",   print + "4", print + "4 2",  print + "4 1", print + "4 2 1",
+        print + "4 2 2",  print + "4 3",
     };
     return {
         {"MMN", "E 'y'", 0, nullptr, false},
@@ -204,7 +205,7 @@ std::vector<Place> places() {
 }
 
 class HelpClaims : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         help_pages::copyHelpFilesHere();
@@ -230,7 +231,9 @@ protected:
 };
 
 // The label of function key k on the menu bar.
-std::string barItem(const testing_support::Session& s, int k) { return trimmed(s.text(25, 8 * (k - 1) + 3, 6)); }
+std::string barItem(const testing_support::Session& s, int k) {
+    return trimmed(s.text(25, 8 * (k - 1) + 3, 6));
+}
 
 TEST_F(HelpClaims, EveryMenuAndPromptOfThePagesIsOnTheScreen) {
     std::vector<MenuClaim> menus = menuClaims();
@@ -254,7 +257,8 @@ TEST_F(HelpClaims, EveryMenuAndPromptOfThePagesIsOnTheScreen) {
             menusShown.insert({place.page, place.menu});
             for (int k = 1; k <= 10; ++k) {
                 auto it = claim->items.find(k);
-                EXPECT_EQ(barItem(s, k), it == claim->items.end() ? "" : it->second) << "F" << k << "\n" << screen;
+                EXPECT_EQ(barItem(s, k), it == claim->items.end() ? "" : it->second) << "F" << k << "\n"
+                                                                                     << screen;
             }
         }
         if (place.quoted) {
@@ -263,7 +267,8 @@ TEST_F(HelpClaims, EveryMenuAndPromptOfThePagesIsOnTheScreen) {
             EXPECT_TRUE(quoted) << "the page does not quote it\n" << s.row(25);
             quotesShown.insert({place.page, place.quoted});
             std::regex pattern = promptPattern(place.quoted);
-            EXPECT_TRUE(std::regex_search(s.row(25), pattern) || std::regex_search(s.row(24), pattern)) << screen;
+            EXPECT_TRUE(std::regex_search(s.row(25), pattern) || std::regex_search(s.row(24), pattern))
+                << screen;
         }
         if (place.contextHelp) {
             s.type("0");
@@ -274,17 +279,20 @@ TEST_F(HelpClaims, EveryMenuAndPromptOfThePagesIsOnTheScreen) {
     }
     // No menu of a page goes unchecked.
     for (const MenuClaim& m : menus)
-        EXPECT_TRUE(menusShown.count({m.page, m.number})) << m.page << " menu " << m.number << " has no place";
+        EXPECT_TRUE(menusShown.count({m.page, m.number}))
+            << m.page << " menu " << m.number << " has no place";
 }
 
 // Every string literal of the program's source.
 std::string programTexts() {
     std::string all;
     const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(PLEXO_SOURCE_DIR) / "src")) {
+    for (const auto& e :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(PLEXO_SOURCE_DIR) / "src")) {
         if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
         std::string src = help_pages::readFile(e.path());
-        for (auto it = std::sregex_iterator(src.begin(), src.end(), literal); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(src.begin(), src.end(), literal); it != std::sregex_iterator();
+             ++it)
             all += std::regex_replace((*it)[1].str(), std::regex(R"(\\")"), "\"") + "\n";
     }
     return all;
@@ -306,7 +314,8 @@ TEST(HelpQuotations, EveryQuotedTextIsShownAtItsPlaceOrIsAProgramText) {
                 q = q.substr(ask.size(), q.size() - ask.size() - press.size());
             // A name, a field or a file name in the text stands for what the program puts there.
             std::string fixed = q.substr(0, std::min({q.find("NAME"), q.find(".."), q.find("KEY")}));
-            if (size_t blank = fixed.rfind(' '); blank != std::string::npos && fixed.find('.', blank) != std::string::npos)
+            if (size_t blank = fixed.rfind(' ');
+                blank != std::string::npos && fixed.find('.', blank) != std::string::npos)
                 fixed.resize(blank + 1);
             EXPECT_NE(texts.find(fixed), std::string::npos) << page.key << ": \"" << q << "\"";
         }
@@ -327,9 +336,11 @@ TEST(HelpQuotations, EveryMessageAndQuestionListedIsAProgramText) {
             if (line.find("   ") == std::string::npos || !std::regex_search(line, m, entry)) continue;
             std::string text = m[1];
             for (const char* name : {"NAME", "KEY", "WORD", " X", " N "}) {
-                if (size_t at = text.find(name); at != std::string::npos) text.resize(at + (name[0] == ' ' ? 1 : 0));
+                if (size_t at = text.find(name); at != std::string::npos)
+                    text.resize(at + (name[0] == ' ' ? 1 : 0));
             }
-            if (size_t dot = text.find(".ext"); dot != std::string::npos) text.resize(text.rfind(' ', dot) + 1);
+            if (size_t dot = text.find(".ext"); dot != std::string::npos)
+                text.resize(text.rfind(' ', dot) + 1);
             ++listed;
             EXPECT_NE(texts.find(trimRight(text)), std::string::npos) << key << ": " << line;
         }

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "help/shipped_pages.h"
-#include "sheet/number_format.h"
 #include "macro/macro_session.h"
+#include "sheet/number_format.h"
 #include "support/cells.h"
-#include "support/table_files.h"
 #include "support/scratch_dir.h"
 #include "support/session.h"
+#include "support/table_files.h"
 #include "support/worksheet_fixture.h"
 
 using testing_support::trimmed;
@@ -39,12 +39,14 @@ struct Example {
 // ('quoted' when it has blanks); and the arithmetic of "so FORMULA is RESULT".
 std::vector<Example> examples(const std::vector<std::string>& keys) {
     const std::regex example(
-        R"re((@?[a-z]+\((?:'[^']*'|[^\s'])*\))(?: with ((?:-?[\d.]+, )*-?[\d.]+)(?: there)?)?(?: +in a col of width (\d+))? is (about )?('[^']*'|\S+))re");
+        R"re((@?[a-z]+\((?:'[^']*'|[^\s'])*\))(?: with ((?:-?[\d.]+, )*-?[\d.]+)(?: there)?)?)re"
+        R"re((?: +in a col of width (\d+))? is (about )?('[^']*'|\S+))re");
     const std::regex arithmetic(R"re(so ([^\s,]+) is ([^\s,.]+))re");
     std::vector<Example> found;
     for (const std::string& key : keys) {
         for (const std::string& l : pageLines(key)) {
-            for (auto it = std::sregex_iterator(l.begin(), l.end(), example); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), example); it != std::sregex_iterator();
+                 ++it) {
                 Example e{key, (*it)[1], (*it)[5], {}, 0, false};
                 std::istringstream numbers(std::regex_replace((*it)[2].str(), std::regex(","), " "));
                 for (double v; numbers >> v;) e.cells.push_back(v);
@@ -52,7 +54,8 @@ std::vector<Example> examples(const std::vector<std::string>& keys) {
                 e.about = (*it)[4].matched;
                 found.push_back(e);
             }
-            for (auto it = std::sregex_iterator(l.begin(), l.end(), arithmetic); it != std::sregex_iterator(); ++it)
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), arithmetic); it != std::sregex_iterator();
+                 ++it)
                 found.push_back(Example{key, (*it)[1], (*it)[2], {}, 0, false});
         }
     }
@@ -60,7 +63,7 @@ std::vector<Example> examples(const std::vector<std::string>& keys) {
 }
 
 class HelpExamples : public testing_support::WorksheetTest<> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         testing_support::WorksheetTest<>::SetUp();
@@ -72,8 +75,10 @@ TEST_F(HelpExamples, FunctionPagesComputeAsTheyShow) {
     // The dimension of the data base page: MONTHS with JAN, FEB and Q1 made of both.
     using testing_support::table_files::El;
     testing_support::table_files::writeFile(
-        "MONTHS.dix", testing_support::table_files::dixFile({{"JAN", 'n'}, {"FEB", 'n'}, {"Q1", 'c', 0, {{0, 1}, {1, 1}}}}));
-    std::vector<Example> all = examples({"OPR", "FMA", "FTR", "FDB", "FS1", "FS2", "FLK", "FFI", "FT1", "FT2"});
+        "MONTHS.dix", testing_support::table_files::dixFile(
+                          {{"JAN", 'n'}, {"FEB", 'n'}, {"Q1", 'c', 0, {{0, 1}, {1, 1}}}}));
+    std::vector<Example> all =
+        examples({"OPR", "FMA", "FTR", "FDB", "FS1", "FS2", "FLK", "FFI", "FT1", "FT2"});
     EXPECT_GT(all.size(), 55u);
     const int line = 30, col = 10;  // the formula cell, away from every block of the examples
     for (const Example& e : all) {
@@ -147,8 +152,9 @@ TEST_F(HelpExamples, NumberFormatsShowAsTheirPagesSay) {
 TEST_F(HelpExamples, BlockStatisticsAsTheirPageSays) {
     std::string page;
     for (const std::string& l : pageLines("FST")) page += l + " ";
-    for (const char* said : {"gives sum 1, cnt 1, avg 1 and max 1", "-1E306 when there is none", "+1E306 when there is none",
-                             "are skipped by max and min but make sum, avg, var and stddv undefined"})
+    for (const char* said :
+         {"gives sum 1, cnt 1, avg 1 and max 1", "-1E306 when there is none", "+1E306 when there is none",
+          "are skipped by max and min but make sum, avg, var and stddv undefined"})
         ASSERT_NE(std::regex_replace(page, std::regex(" +"), " ").find(said), std::string::npos) << said;
     testing_support::putNumber(1, 1, 1);
     testing_support::putText(1, 2, "x");
@@ -160,13 +166,15 @@ TEST_F(HelpExamples, BlockStatisticsAsTheirPageSays) {
         EXPECT_TRUE(testing_support::enterFormula(30, 10, f)) << f;
         return testing_support::valueAt(30, 10);
     };
-    for (const char* f : {"sum", "cnt", "avg", "max"}) EXPECT_EQ(value(std::string(f) + "([1,1]:[1,3])"), 1) << f;
+    for (const char* f : {"sum", "cnt", "avg", "max"})
+        EXPECT_EQ(value(std::string(f) + "([1,1]:[1,3])"), 1) << f;
     EXPECT_EQ(value("max([2,1]:[2,2])"), -1E306);
     EXPECT_EQ(value("min([2,1]:[2,2])"), 1E306);
     EXPECT_TRUE(std::isnan(value("avg([2,1]:[2,2])")));
     EXPECT_EQ(value("max([3,1]:[3,2])"), 5);
     EXPECT_EQ(value("min([3,1]:[3,2])"), 5);
-    for (const char* f : {"sum", "avg", "var", "stddv"}) EXPECT_TRUE(std::isnan(value(std::string(f) + "([3,1]:[3,2])"))) << f;
+    for (const char* f : {"sum", "avg", "var", "stddv"})
+        EXPECT_TRUE(std::isnan(value(std::string(f) + "([3,1]:[3,2])"))) << f;
 }
 
 // The cells of the example that follows the line starting with `intro` on a page, as the page lays
@@ -267,7 +275,9 @@ TEST_F(HelpPageExamples, WhatTheScreenShows) {
     EXPECT_EQ(testing_support::screenCell(s, 2, 1), "........ ");
     EXPECT_EQ(trimmed(testing_support::screenCell(s, 3, 1)), "*ERR*");
     // EDIT CELL starts in overwrite mode, where Backspace only moves left; Ins inserts.
-    says("EDT", "It starts in overwrite mode: typing replaces the character under the cursor and Backspace only moves left");
+    says("EDT",
+         "It starts in overwrite mode: typing replaces the character under the cursor and Backspace only "
+         "moves left");
     s.type("'abc' D U 9 H 'X'");
     EXPECT_EQ(trimRight(s.row(23)), "Xbc");
     s.type("B 'Y'");
@@ -283,7 +293,8 @@ TEST_F(HelpPageExamples, CursorKeysAndFormulaWritingAsThePagesSay) {
     auto says = [](const char* key, const char* text) {
         std::string page;
         for (const std::string& l : pageLines(key)) page += l + " ";
-        EXPECT_NE(std::regex_replace(page, std::regex(" +"), " ").find(text), std::string::npos) << key << ": " << text;
+        EXPECT_NE(std::regex_replace(page, std::regex(" +"), " ").find(text), std::string::npos)
+            << key << ": " << text;
     };
     testing_support::Session s;
     auto at = [&] { return trimRight(s.row(23)).substr(0, trimRight(s.row(23)).find(']') + 1); };

@@ -34,7 +34,9 @@ struct ShippedHelp {
             faults.push_back("text.hlp does not end in its one 1A");
         bool ended = false;
         for (size_t at = 0; at + 8 <= index.size(); at += 8) {
-            auto word = [&](size_t i) { return size_t(uint8_t(index[i])) | size_t(uint8_t(index[i + 1])) << 8; };
+            auto word = [&](size_t i) {
+                return size_t(uint8_t(index[i])) | size_t(uint8_t(index[i + 1])) << 8;
+            };
             size_t offset = (word(at) - 1) * 512 + word(at + 2) - 1;
             std::string key = index.substr(at + 5, size_t(uint8_t(index[at + 4])));
             if (key == "999") {

@@ -31,7 +31,7 @@ void press(Session& s, const std::string& keys) {
 }
 
 class MacroSafety : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(scratch.ok()); }
     testing_support::ScratchDir scratch;
 };
@@ -50,7 +50,8 @@ TEST_F(MacroSafety, LearnModeAsksBeforeTheWorkIsThrownAway) {
     EXPECT_EQ(cellAt(1, 1), "E;") << "the Esc recorded, the answer not";
     // Learning again, leaving the worksheet and then the program asks at each step.
     s.type("D {A-F1} E 'y'");
-    EXPECT_EQ(trimRight(s.text(24, 1, 69)), "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS");
+    EXPECT_EQ(trimRight(s.text(24, 1, 69)),
+              "     PICK OPTION USING FUNCTION KEYS -- PRESS Esc TO GO BACK TO DOS");
     s.type("E");
     EXPECT_EQ(message(s), "Do you want to exit Plexo? - Press Y/N.");
     s.type("'n'");
@@ -94,7 +95,9 @@ TEST_F(MacroSafety, KeyStringsThatCannotBeTypedAsWrittenStopTheMacro) {
     const Case cases[] = {
         {"cut at 72", {"ALT-K", "KEYS", wide, "'/;"}, "key string longer than 72 characters at line:  10"},
         {"a number", {"ALT-K", "KEYS", "1E3"}, "key string is a number: make it a text at line:  10"},
-        {"JUMP's too", {"ALT-K", "JUMP", ".ALT-K", "1E3"}, "key string is a number: make it a text at line:  10"},
+        {"JUMP's too",
+         {"ALT-K", "JUMP", ".ALT-K", "1E3"},
+         "key string is a number: make it a text at line:  10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +139,8 @@ TEST_F(MacroSafety, KeyStringsTypedIntoAMacroLineStayTexts) {
 // Esc at PICK's "pick element:" asks "continue", as at INPN, INPS and MENU: no ends the macro.
 TEST_F(MacroSafety, PickCanBeLeftThroughTheContinueQuestion) {
     using testing_support::table_files::El;
-    testing_support::table_files::writeFile("MONTHS.dix", testing_support::table_files::dixFile({{"JAN", 'n'}, {"FEB", 'n'}}));
+    testing_support::table_files::writeFile(
+        "MONTHS.dix", testing_support::table_files::dixFile({{"JAN", 'n'}, {"FEB", 'n'}}));
     Session s;
     s.type("1");
     putLine(10, 1, {"ALT-P", "PICK", "%A", "months"});

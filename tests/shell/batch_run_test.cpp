@@ -87,7 +87,11 @@ protected:
 TEST_F(BatchRunTest, HelpVersionAndUsageErrors) {
     Result help = plexo({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] "
+                             "[--trust-start-page] [FILE]\n",
+                             0),
+              0u)
+        << help.out;
     EXPECT_NE(help.out.find("--convert IN OUT"), std::string::npos);
     EXPECT_EQ(help.err, "");
     Result version = plexo({"--version"});
@@ -308,8 +312,9 @@ TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
 // answered no, so that KEYS 221'victim'/; does not replace victim.wrk. EMSG reports no failure: its text
 // goes to standard error and the run goes on. --timeout ends a macro that runs on.
 TEST_F(BatchRunTest, MacrosFollowTheRunsRules) {
-    writeFile("bt.csv", "ALT-S,KEYS,221'victim'/;\r\n,END\r\nALT-M,EMSG,all is well\r\n,END\r\n"
-                        "ALT-L,INTR,OFF\r\nN2,GOTO,.N2\r\n");
+    writeFile("bt.csv",
+              "ALT-S,KEYS,221'victim'/;\r\n,END\r\nALT-M,EMSG,all is well\r\n,END\r\n"
+              "ALT-L,INTR,OFF\r\nN2,GOTO,.N2\r\n");
     ASSERT_EQ(plexo({"--convert", "bt.csv", "bt.wrk"}).status, 0);
     writeFile("v.csv", "precious\r\n");
     ASSERT_EQ(plexo({"--convert", "v.csv", "victim.wrk"}).status, 0);
@@ -317,8 +322,9 @@ TEST_F(BatchRunTest, MacrosFollowTheRunsRules) {
 
     Result asked = plexo({"--batch", "--load", "bt.wrk", "--macro", "ALT-S"});
     EXPECT_EQ(asked.status, 1);
-    EXPECT_EQ(asked.err, "Do you want to update file: victim.wrk? - Press Y/N. N (no --yes: the run stops)\n"
-                         "--macro ALT-S: not done\n");
+    EXPECT_EQ(asked.err,
+              "Do you want to update file: victim.wrk? - Press Y/N. N (no --yes: the run stops)\n"
+              "--macro ALT-S: not done\n");
     EXPECT_EQ(file("victim.wrk"), victim);
     Result yes = plexo({"--batch", "--yes", "--load", "bt.wrk", "--macro", "ALT-S"});
     EXPECT_EQ(yes.status, 0) << yes.err;
@@ -330,7 +336,8 @@ TEST_F(BatchRunTest, MacrosFollowTheRunsRules) {
     EXPECT_TRUE(std::filesystem::exists("m.csv"));
 
     auto started = std::chrono::steady_clock::now();
-    Result endless = plexo({"--batch", "--timeout", "1", "--load", "bt.wrk", "--macro", "ALT-L", "--save", "l.csv"});
+    Result endless =
+        plexo({"--batch", "--timeout", "1", "--load", "bt.wrk", "--macro", "ALT-L", "--save", "l.csv"});
     EXPECT_EQ(endless.status, 1);
     EXPECT_EQ(endless.err, "--timeout 1: the run took longer\n--macro ALT-L: not done\n");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
@@ -343,11 +350,13 @@ TEST_F(BatchRunTest, TheEnvironmentTurnsStartMacrosOff) {
     writeFile("mac.csv", "ALT-@,KEYS,'start'D\r\n,END\r\n");
     ASSERT_EQ(plexo({"--convert", "mac.csv", "mac.wrk"}).status, 0);
     setenv("PLEXO_NO_START_MACROS", "1", 1);
-    Result off = plexo({"--batch", "--start-macros", "--load", "mac.wrk", "--save", "a.csv", "--block", "1,1"});
+    Result off =
+        plexo({"--batch", "--start-macros", "--load", "mac.wrk", "--save", "a.csv", "--block", "1,1"});
     unsetenv("PLEXO_NO_START_MACROS");
     ASSERT_EQ(off.status, 0) << off.err;
     EXPECT_EQ(file("a.csv"), "ALT-@\r\n");
-    Result on = plexo({"--batch", "--start-macros", "--load", "mac.wrk", "--save", "b.csv", "--block", "1,1"});
+    Result on =
+        plexo({"--batch", "--start-macros", "--load", "mac.wrk", "--save", "b.csv", "--block", "1,1"});
     ASSERT_EQ(on.status, 0) << on.err;
     EXPECT_EQ(file("b.csv"), "start\r\n");
 }

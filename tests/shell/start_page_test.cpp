@@ -22,7 +22,8 @@ namespace {
 
 const std::string NEW_PAGE = "Do you want to run the start macro of autoexec? - Press Y/N.";
 const std::string CHANGED_PAGE = "Do you want to run the changed start macro of autoexec? - Press Y/N.";
-const std::string OTHERS_PAGE = "Do you want to run the start macro of autoexec (others can write)? - Press Y/N.";
+const std::string OTHERS_PAGE =
+    "Do you want to run the start macro of autoexec (others can write)? - Press Y/N.";
 
 // autoexec.wrk with a start macro that types the word into line 1, col 1, and a note below it.
 void writeStartPage(const std::string& word, const std::string& note = "") {
@@ -37,11 +38,11 @@ void writeStartPage(const std::string& word, const std::string& note = "") {
 
 struct Case {
     const char* what;
-    void (*before)();                 // what changes before the run
-    shell::StartOptions start;        // how the program is started
-    std::string question;             // the question it asks at start-up; empty: none
-    const char* answer;               // the keys that answer it
-    std::string cell;                 // what line 1, col 1 holds afterwards: the macro ran when "ran"
+    void (*before)();           // what changes before the run
+    shell::StartOptions start;  // how the program is started
+    std::string question;       // the question it asks at start-up; empty: none
+    const char* answer;         // the keys that answer it
+    std::string cell;           // what line 1, col 1 holds afterwards: the macro ran when "ran"
 };
 
 shell::StartOptions plain() { return shell::StartOptions{0, ""}; }
@@ -63,14 +64,16 @@ TEST(StartPage, RunsItsMacroOnlyWhenAgreedToWithTheseContents) {
     onlyMine();
     // In order: each case runs on what the ones before left in the store.
     const Case cases[] = {
-        {"the first run asks; no runs nothing and is not remembered", nothing, plain(), NEW_PAGE, "'n'", "<empty>"},
+        {"the first run asks; no runs nothing and is not remembered", nothing, plain(), NEW_PAGE, "'n'",
+         "<empty>"},
         {"asked again; yes runs it", nothing, plain(), NEW_PAGE, "'y'", "ran"},
         {"a yes is remembered", nothing, plain(), "", "", "ran"},
         {"switched off, nothing runs and nothing is asked", nothing, with(true, false), "", "", "<empty>"},
         {"changed contents ask again", changeContents, plain(), CHANGED_PAGE, "'y'", "ran"},
         {"and that yes is remembered", nothing, plain(), "", "", "ran"},
         {"a file others can write is asked about", othersCanWrite, plain(), OTHERS_PAGE, "'y'", "ran"},
-        {"every time, trusted on the command line too", nothing, with(false, true), OTHERS_PAGE, "'n'", "<empty>"},
+        {"every time, trusted on the command line too", nothing, with(false, true), OTHERS_PAGE, "'n'",
+         "<empty>"},
         {"once it is the user's own again it is trusted as before", onlyMine, plain(), "", "", "ran"},
     };
     for (const Case& c : cases) {
@@ -87,7 +90,8 @@ TEST(StartPage, RunsItsMacroOnlyWhenAgreedToWithTheseContents) {
     std::ifstream store(files::trustStorePath());
     std::string line;
     ASSERT_TRUE(std::getline(store, line));
-    EXPECT_EQ(line, files::fileHash("autoexec.wrk") + " " + std::filesystem::canonical("autoexec.wrk").string());
+    EXPECT_EQ(line,
+              files::fileHash("autoexec.wrk") + " " + std::filesystem::canonical("autoexec.wrk").string());
     EXPECT_FALSE(std::getline(store, line)) << "one entry per page";
 }
 
@@ -128,10 +132,13 @@ TEST(StartPage, AYesThatCannotBeRememberedSaysSo) {
 TEST(StartPage, SwitchedOffOnTheCommandLineOrInTheEnvironment) {
     EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros"}).noStartMacros);
     EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros", "budget.wrk"}).noStartMacros);
-    EXPECT_TRUE(shell::parseCommandLine({"--batch", "--load", "a.wrk", "--start-macros", "--no-start-macros"}).noStartMacros);
+    EXPECT_TRUE(shell::parseCommandLine({"--batch", "--load", "a.wrk", "--start-macros", "--no-start-macros"})
+                    .noStartMacros);
     EXPECT_TRUE(shell::parseCommandLine({"--trust-start-page"}).trustStartPage);
-    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "budget.wrk"}).kind, shell::RunKind::USAGE_ERROR);
-    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "--batch", "--recalc"}).kind, shell::RunKind::USAGE_ERROR);
+    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "budget.wrk"}).kind,
+              shell::RunKind::USAGE_ERROR);
+    EXPECT_EQ(shell::parseCommandLine({"--trust-start-page", "--batch", "--recalc"}).kind,
+              shell::RunKind::USAGE_ERROR);
     for (const char* on : {"1", "yes"}) EXPECT_TRUE(shell::startMacrosOffIn(on)) << on;
     for (const char* off : {"", "0"}) EXPECT_FALSE(shell::startMacrosOffIn(off)) << off;
     EXPECT_FALSE(shell::startMacrosOffIn(nullptr));

@@ -30,15 +30,15 @@ public:
 
 class FreshStateEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        char tmpl[] = "/tmp/plexo-test-data-XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) dataHome = tmpl;
-        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramState);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ec);
-    }
+  void SetUp() override {
+      char tmpl[] = "/tmp/plexo-test-data-XXXXXX";
+      if (mkdtemp(tmpl) != nullptr) dataHome = tmpl;
+      ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramState);
+  }
+  void TearDown() override {
+      std::error_code ec;
+      if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ec);
+  }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FreshStateEnvironment);
 }  // namespace

@@ -97,7 +97,11 @@ TEST_P(WindowSizes, EveryScreenFitsAndFollowsResizes) {
     // F10 in the worksheet: the page of the worksheet menu (on 24 rows its title is on row 1, where the
     // lock indicators cover its first four cols).
     ASSERT_NO_FATAL_FAILURE(keys({"Escape", "F10"}));
-    ASSERT_TRUE(tmux.waitUntil([&](const std::vector<std::string>& t) { return t[rows > 24 ? 1 : 0].find("WORKSHEET MENU (WORKSHEET:") != std::string::npos; }, WAIT_MS))
+    ASSERT_TRUE(tmux.waitUntil(
+        [&](const std::vector<std::string>& t) {
+            return t[rows > 24 ? 1 : 0].find("WORKSHEET MENU (WORKSHEET:") != std::string::npos;
+        },
+        WAIT_MS))
         << tmux.screenText();
     ASSERT_NO_FATAL_FAILURE(menu({"Escape"}, "WORKSHEET: autoexec"));
 
