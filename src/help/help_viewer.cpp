@@ -344,9 +344,7 @@ void search() {
         return;
     }
     if (entriesHolding(word).empty()) {
-        loadPage(top().entry == 0 ? 1 : top().entry);  // the search read other pages
-        if (top().entry == 0) buildSearchPage(top());
-        drawPage();
+        showLevel();  // the search read the other pages into the page buffer
         console::showMessage(NOT_FOUND + word);
         drawPage();
         return;
