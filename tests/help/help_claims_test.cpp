@@ -307,6 +307,7 @@ TEST(HelpQuotations, EveryQuotedTextIsShownAtItsPlaceOrIsAProgramText) {
         for (std::string q : quotations(page)) {
             if (shown.count({page.key, q}) || q.size() < 3) continue;
             if (q == "set -sg escape-time 10") continue;  // a line of tmux's own settings
+            if (q.rfind("plexo ", 0) == 0) continue;      // a command line the user types
             // A question as it is shown: the program's text is the question itself.
             const std::string ask = "Do you want to ", press = "? - Press Y/N.";
             if (q.rfind(ask, 0) == 0 && q.size() > ask.size() + press.size() &&

@@ -438,12 +438,12 @@ TEST_F(BatchRunTest, RefusesFifosAndDevices) {
 }
 
 // Text of a file (a macro's message) and names on the command line reach standard error with their
-// control characters shown, never obeyed by the terminal.
+// control characters shown, never obeyed by the terminal. (EMSG is no failure: the run goes on.)
 TEST_F(BatchRunTest, ControlCharactersReachStandardErrorAsEscapes) {
     writeFile("m.csv", "ALT-E,EMSG,\"\x1B[41mRED\x07\x1B[2J\x9B\"\r\n,END\r\n");
     Result shown = plexo({"--batch", "--load", "m.csv", "--macro", "ALT-E"});
-    EXPECT_EQ(shown.status, 1);
-    EXPECT_EQ(shown.err, "\\x1B[41mRED\\x07\\x1B[2J\xC2\xA2\n--macro ALT-E: not done\n");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "\\x1B[41mRED\\x07\\x1B[2J\xC2\xA2\n");
     Result named = plexo({"--convert", "in\x1B[2J.xls", "out.csv"});
     EXPECT_EQ(named.status, 2);
     EXPECT_EQ(named.err.find('\x1B'), std::string::npos);
