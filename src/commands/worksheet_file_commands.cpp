@@ -218,7 +218,8 @@ void holdWorksheetFile() {
 bool openRecoveredWorksheet(const std::string& image, std::string_view name) {
     files::FileRec rec;
     bool dimension = shell::workMode() == shell::DIMENSION;
-    LoadResult result{LoadOutcome::NOT_OPENED};
+    LoadResult result;
+    result.outcome = LoadOutcome::NOT_OPENED;
     if (files::openReadPath(rec, image)) result = readWorksheetFrom(rec);
     if (result.outcome != LoadOutcome::LOADED) console::showMessage(ERROR_LOADING);
     afterLoad(bool(result), name, dimension ? AS_THEY_STAND : AFTER_LOAD);

@@ -45,7 +45,11 @@ struct Case {
     std::string cell;           // what line 1, col 1 holds afterwards: the macro ran when "ran"
 };
 
-shell::StartOptions plain() { return shell::StartOptions{0, ""}; }
+shell::StartOptions plain() {
+    shell::StartOptions o;
+    o.arenaBytes = 0;
+    return o;
+}
 shell::StartOptions with(bool noStartMacros, bool trustStartPage) {
     shell::StartOptions o = plain();
     o.noStartMacros = noStartMacros;
