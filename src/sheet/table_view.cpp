@@ -347,7 +347,11 @@ bool storeViewCell() {
     if (!dataCell(cur.curLine, cur.curCol)) return false;
     uint16_t kind = kindNow();
     if (!(kind & cell_flags::INPUT)) return false;
-    return writeCell((kind & cell_flags::STRING) != 0, cur.curValue);
+    // A number stored into a string cell (or a text into a number cell) would write what the register
+    // held before: the cell takes only its own kind, as with copyViewCell.
+    bool asString = (kind & cell_flags::STRING) != 0;
+    if (asString != ((cur.curFlags & cell_flags::STRING) != 0)) return false;
+    return writeCell(asString, cur.curValue);
 }
 
 bool copyViewCell(int fromLine, int fromCol, int toLine, int toCol) {

@@ -88,7 +88,7 @@ void loadViewCell();
 // does not read, are taken and dropped (true). False for a computed cell, which takes no input.
 bool acceptViewText(bool autoFlag);
 // The register's value (or text, for a string element) written to the table cell. False when the cell
-// is no table cell or takes no input.
+// is no table cell, takes no input, or is of the other kind than the register (curFlags' STRING).
 bool storeViewCell();
 // The copy commands on the data screen: the value (or the text) of one cell written into another table
 // cell, when the target takes input of that kind. False when nothing was written.

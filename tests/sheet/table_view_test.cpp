@@ -404,4 +404,25 @@ TEST(TableViewSession, ViewEditSaveAndViewAnother) {
     s.type("E E");
     EXPECT_EQ(trimRight(s.row(24)).substr(0, 20), "     PICK OPTION USI");
 }
+// A paste (or a file loaded into a block) stores numbers and texts as they come: a table cell takes only
+// its own kind, and a field of the other kind leaves it as it was.
+TEST(TableViewSession, APastedFieldOfTheOtherKindLeavesTheTableCell) {
+    ScratchDir scratch;
+    writeDimensions();
+    PString<8> two[2] = {PString<8>("REGION"), PString<8>("PERIOD")};
+    ASSERT_TRUE(tables::createTableFile("TWO", two, 2, {1, 0}).ok);
+    PString<8> memo[2] = {PString<8>("REGION"), PString<8>("NOTES")};
+    ASSERT_TRUE(tables::createTableFile("MEMO", memo, 2, {1, 0}).ok);
+    Session s;
+    s.type("2 1 'TWO' / 1 R '6' L");
+    s.backend().pushPaste("4\tx\n");
+    ASSERT_TRUE(s.idle());
+    s.type("'y'");  // a table cell is never empty
+    EXPECT_EQ(trimRight(s.row(3)), "2  east         4        6       10");
+    s.type("E E 'y' 2 1 'MEMO' / E 1 R 'abc' L");  // Esc: the message that NOTES holds strings
+    s.backend().pushPaste("hello\t5\n");
+    ASSERT_TRUE(s.idle());
+    s.type("'y'");
+    EXPECT_EQ(trimRight(s.row(3)), "2  east  hello       abc");
+}
 }  // namespace
