@@ -211,8 +211,8 @@ bool runMainLoop(const StartOptions& start) {
     std::string startPath;
     (void)files::currentDirectory(startPath);  // without it a relative name stays as given
     options::readPreferences();
-    if (!start.printDevice.empty()) options::setPrintDevice(start.printDevice);
-    if (start.classicScreen) options::setClassicScreen(true);
+    if (!start.printDevice.empty()) options::setPrintDeviceForRun(start.printDevice);
+    if (start.classicScreen) options::setClassicScreenForRun();
     (void)console::fitScreenToWindow();  // the screen option as read; the screen is cleared below
     loop.openFile = start.openFile;
     loop.openExt = start.openExt;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/file_kinds.h"
-#include "base/options.h"
 #include "commands/display.h"
 #include "commands/worksheet_file_commands.h"
 #include "console/messages.h"
@@ -33,7 +32,7 @@ std::string enterDirectoryOf(const std::string& path) {
     if (!files::changeDirectory(files::hostPath(dir)) || !files::currentDirectory(absolute))
         return path;  // reported
     absolute = files::typedName(absolute);
-    options::setDefaultDirectory(absolute);
+    options::setDirectoryForRun(absolute);
     std::string said = "working in " + absolute;
     if (said.size() > MESSAGE_ROOM) said = "working in ..." + absolute.substr(absolute.size() - (MESSAGE_ROOM - 14));
     console::showMessage(said);

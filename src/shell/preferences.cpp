@@ -21,6 +21,11 @@ struct PreferencesState {
     // The start-up directory in full: startDirectory holds at most 80 characters, and a deeper
     // directory must still be found again at the end.
     std::string startPath;
+    // The command line's settings of this run and the values the preferences had before them.
+    bool printDeviceForRun = false, classicForRun = false, directoryForRun = false;
+    PString<8> runPrintDevice, filePrintDevice;
+    bool fileClassic = false;
+    PString<80> runDirectory, fileDirectory;
 };
 
 PreferencesState state;
@@ -86,8 +91,34 @@ void readPreferences() {
 
 void resetPreferences() { state = PreferencesState(); }
 
+void setPrintDeviceForRun(std::string_view device) {
+    state.filePrintDevice = get().printDevice;
+    setPrintDevice(device);
+    state.runPrintDevice = get().printDevice;
+    state.printDeviceForRun = true;
+}
+
+void setClassicScreenForRun() {
+    state.fileClassic = get().classicScreen;
+    setClassicScreen(true);
+    state.classicForRun = true;
+}
+
+void setDirectoryForRun(std::string_view path) {
+    state.fileDirectory = get().defaultDirectory;
+    setDefaultDirectory(path);
+    state.runDirectory = get().defaultDirectory;
+    state.directoryForRun = true;
+}
+
 void savePreferences() {
-    const Options& o = get();
+    // The command line's settings, unless changed since, are saved as the file had them.
+    Options o = get();
+    if (state.printDeviceForRun && o.printDevice.view() == state.runPrintDevice.view())
+        o.printDevice = state.filePrintDevice;
+    if (state.classicForRun && o.classicScreen) o.classicScreen = state.fileClassic;
+    if (state.directoryForRun && o.defaultDirectory.view() == state.runDirectory.view())
+        o.defaultDirectory = state.fileDirectory;
     // Where it cannot go back (reported), the file is saved in the directory the program is in.
     (void)returnToStartDirectory();
     files::FileRec rec;

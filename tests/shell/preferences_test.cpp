@@ -103,6 +103,31 @@ TEST_F(PreferencesTest, PlexosOwnOptionsFollowTheSixLinesWhenOn) {
     EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\n");
 }
 
+// What the command line sets for one run (--print-device, --classic, the directory of the worksheet it
+// names) is in force, but a save keeps the file's values for them; an option set again since is saved.
+TEST_F(PreferencesTest, TheCommandLinesSettingsAreNotSaved) {
+    std::filesystem::create_directories("reports");
+    options::readPreferences();
+    options::setAutoRecalc(true);
+    options::setPrintDeviceForRun("demo.lst");
+    options::setClassicScreenForRun();
+    ASSERT_EQ(chdir("reports"), 0);
+    options::setDirectoryForRun(dir + "/reports");
+    EXPECT_EQ(options::get().printDevice.view(), "demo.lst");
+    EXPECT_TRUE(options::get().classicScreen);
+    EXPECT_EQ(cwd(), dir + "/reports");
+    options::savePreferences();
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\n");
+    EXPECT_EQ(cwd(), dir + "/reports");
+    EXPECT_EQ(options::get().printDevice.view(), "demo.lst");
+
+    options::setPrintDevice("out.lst");
+    options::setClassicScreen(false);
+    backend.answer('y');
+    options::savePreferences();
+    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfout.lst\r\nry\r\n");
+}
+
 TEST_F(PreferencesTest, ReadingTakesEachKeyInTurn) {
     std::filesystem::create_directories("sub");
     std::string longPaging(100, 'p');
