@@ -93,7 +93,10 @@ bool tableViewMenu() {
     for (;;) {
         console::getKey();
         if (sheet::cursorKey()) continue;
-        // Typing on the position screen is taken and dropped by the view's cells.
+        // The screen takes no typing: a digit chooses the item of its key number, as at any menu.
+        if (console::lastKey() == console::K_DIGIT)
+            console::setKey(console::digitKey(console::lastChar()), 0);
+        // Other typing on the position screen is taken and dropped by the view's cells.
         if (sheet::entryKey()) continue;
         if (tableViewKey(console::lastKey())) {
             redrawPositionScreen(title);

@@ -425,4 +425,21 @@ TEST(TableViewSession, APastedFieldOfTheOtherKindLeavesTheTableCell) {
     s.type("'y'");
     EXPECT_EQ(trimRight(s.row(3)), "2  east  hello       abc");
 }
+
+// The position screen takes no typing: the digit of an item's key number chooses it, as at any menu.
+TEST(TableViewSession, DigitsChooseThePositionScreensItems) {
+    ScratchDir scratch;
+    writeDimensions();
+    PString<8> names[3] = {PString<8>("REGION"), PString<8>("PERIOD"), PString<8>("PRODUCT")};
+    ASSERT_TRUE(tables::createTableFile("THREE", names, 3, {1, 0}).ok);
+    Session s;
+    s.type("2 1 'THREE' / D '2'");
+    EXPECT_EQ(trimRight(s.row(3)), "2    west  \xDE *LIN*  \xDE *COL*  \xDE");
+    s.type("'1'");
+    EXPECT_EQ(trimRight(s.row(24)).substr(0, 16), "west *LIN* *COL*");
+    s.resetBells();
+    s.type("E '9'");  // no item
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(trimRight(s.row(24)).substr(0, 11), "TABLE: THRE");
+}
 }  // namespace
