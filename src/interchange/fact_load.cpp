@@ -174,6 +174,13 @@ bool readHeader(FactReader& reader, Load& load, bool& tableExists) {
     std::vector<std::string> named;
     for (const DelimitedField& f : reader.fields())
         named.push_back(PString<8>(text::normaliseName(text::utf8TextToCp437(f.text))).str());
+    // A dimension is a file of this directory: a name that holds a directory or a drive is none.
+    for (size_t f = 0; f + 1 < named.size(); ++f) {
+        if (named[f].find_first_of("/\\:") != std::string::npos) {
+            console::showMessage(load.file + ": " + named[f] + " is no dimension name");
+            return false;
+        }
+    }
     load.fieldCount = int(named.size());
     load.valueField = load.fieldCount - 1;
     int dims = load.fieldCount - 1;

@@ -232,6 +232,10 @@ TEST_F(Facts, HeaderMistakesChangeNothing) {
         {"region,period,v\neast,jan,1\n", "sales", "bad.csv names no dimension PRODUCT of SALES"},
         {"region,product,period,v\n", "sales", "bad.csv names 3 dimensions, SALES has 2"},
         {"region,product,v\n", "junk", "bad table JUNK"},
+        // A name that holds a directory would make or change a dimension file elsewhere.
+        {"../per,product,v\neast,tea,1\n", "other", "bad.csv: ../PER is no dimension name"},
+        {"region,/tmp/p,v\neast,tea,1\n", "other", "bad.csv: /TMP/P is no dimension name"},
+        {"a:per,product,v\neast,tea,1\n", "other", "bad.csv: A:PER is no dimension name"},
     };
     writeAll("JUNK.tab", "not a table");
     std::string before = readAll("SALES.tab");
@@ -244,6 +248,8 @@ TEST_F(Facts, HeaderMistakesChangeNothing) {
         EXPECT_EQ(backend.seen(c.message), 1);
         EXPECT_EQ(readAll("SALES.tab"), before);
         EXPECT_FALSE(std::filesystem::exists("PERIOD.dix"));
+        EXPECT_FALSE(std::filesystem::exists("../PER.dix"));
+        EXPECT_FALSE(std::filesystem::exists("OTHER.tab"));
     }
     // A dimension to make that the user will not have: nothing is made.
     backend.setAutoKey(charKey('n'));
