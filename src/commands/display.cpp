@@ -302,9 +302,22 @@ void holdDisplay(bool held) { state.held = held; }
 int cursorLine() { return curWin().cursorLine; }
 int cursorCol() { return curWin().cursorCol; }
 
-// The windows on a work area of another size: one window fills it; of two, the first keeps its rows or
-// cols where the second still gets room (2 rows, 5 cols), and the second takes the rest.
-void fitWindows() {
+namespace {
+
+// A window made smaller: titles set in the larger one may take all of it, so the title lines and cols
+// nearest the scrolling area stay where it keeps a row and a col (the one at its left) to show; then it
+// scrolls so that the cursor stays where it was and in view.
+void fitToSmallerWindow(WindowRecord& w) {
+    if (w.hasTitles) {
+        w.titleRows = std::min(w.titleRows, std::max(1, w.rows - 1));
+        while (w.titleCols > 1 && !colFits(w, w.leftCol)) --w.titleCols;
+    }
+    int scrollRows = w.rows - w.titleRows;
+    if (w.cursorLine >= w.topLine + scrollRows) w.topLine = w.cursorLine - scrollRows + 1;
+    while (w.leftCol < w.cursorCol && !colFits(w, w.cursorCol)) ++w.leftCol;
+}
+
+void layWindows() {
     int rows = workRows(), cols = screenCols();
     WindowRecord& w1 = windows[0];
     WindowRecord& w2 = windows[1];
@@ -326,6 +339,21 @@ void fitWindows() {
         w1.rows = w2.rows = rows;
     }
 }
+
+// The windows on a work area of another size: one window fills it; of two, the first keeps its rows or
+// cols where the second still gets room (2 rows, 5 cols), and the second takes the rest. A window made
+// smaller keeps its cursor in view.
+void fitWindows() {
+    int rowsBefore[2] = {windows[0].rows, windows[1].rows};
+    int widthBefore[2] = {windows[0].width, windows[1].width};
+    layWindows();
+    for (int wi = 0; wi < windowCount; ++wi) {
+        WindowRecord& w = windows[wi];
+        if (w.rows < rowsBefore[wi] || w.width < widthBefore[wi]) fitToSmallerWindow(w);
+    }
+}
+
+}  // namespace
 
 void redisplayWorksheet() {
     // The screen may have changed size since the windows were laid out.

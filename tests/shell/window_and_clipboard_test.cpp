@@ -61,6 +61,36 @@ TEST(WindowSize, TheWorksheetFillsTheWindowAndFollowsItsChanges) {
     EXPECT_EQ(trimRight(s.row(23)), "[40,1]");
 }
 
+// A window made smaller keeps the cursor where it was and in view, beside titles set in the larger one:
+// the title lines and cols nearest the cursor stay, and the cursor keeps a row and a col to move in.
+TEST(WindowSize, TheCursorStaysInViewWhenTheWindowShrinks) {
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(resize(s, 60, 200));
+    std::string keys = "1";
+    for (int k = 0; k < 35; ++k) keys += " D";
+    for (int k = 0; k < 17; ++k) keys += " R";
+    s.type(keys);
+    ASSERT_NO_FATAL_FAILURE(resize(s, 24, 80));
+    EXPECT_EQ(trimRight(s.row(22)), "[36,18]");
+    EXPECT_EQ(trimRight(s.text(21, 1, 4)), "36");
+    EXPECT_EQ(trimmed(s.text(1, 4 + 9 * 7, 9).substr(0, 8)), "18");
+    s.type("U L");
+    EXPECT_EQ(trimRight(s.row(22)), "[35,17]");
+
+    ASSERT_NO_FATAL_FAILURE(resize(s, 60, 200));
+    s.type("H " + keys.substr(1) + " 4 3 1");  // lines 1 to 35 and cols 1 to 17 as titles
+    ASSERT_NO_FATAL_FAILURE(resize(s, 24, 80));
+    EXPECT_EQ(trimRight(s.row(22)), "[36,18]");
+    EXPECT_EQ(trimRight(s.text(21, 1, 4)), "36");
+    EXPECT_EQ(trimRight(s.text(20, 1, 4)), "35");
+    EXPECT_EQ(trimmed(s.text(1, 4 + 9 * 7, 9).substr(0, 8)), "18");
+    EXPECT_EQ(trimmed(s.text(1, 4 + 9 * 6, 9).substr(0, 8)), "17");
+    s.type("D R");
+    EXPECT_EQ(trimRight(s.row(22)), "[37,19]");
+    EXPECT_EQ(trimRight(s.text(21, 1, 4)), "37");
+    EXPECT_EQ(trimmed(s.text(1, 4 + 9 * 7, 9).substr(0, 8)), "19");
+}
+
 TEST(WindowSize, APromptOutlivesAResize) {
     Session s;
     s.type("1 8");
