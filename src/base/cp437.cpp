@@ -148,7 +148,7 @@ int decodeUtf8At(std::string_view text, size_t pos, char32_t& u) {
 }
 }  // namespace
 
-std::string utf8TextToCp437(std::string_view text) {
+std::string utf8TextToCp437(std::string_view text, size_t* unmapped) {
     std::string out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
@@ -161,7 +161,10 @@ std::string utf8TextToCp437(std::string_view text) {
             continue;
         }
         uint8_t mapped = '?';
-        if (!unicodeToCp437(u, mapped)) mapped = '?';
+        if (!unicodeToCp437(u, mapped)) {
+            mapped = '?';
+            if (unmapped != nullptr) ++*unmapped;
+        }
         out.push_back(char(mapped));
         pos += size_t(n);
     }

@@ -24,8 +24,8 @@ bool utf8ToCp437(std::string_view utf8, std::string& out);
 // Texts of other programs' files (CSV): code page 437 bytes as UTF-8 are cp437ToUtf8; the way back
 // never refuses a text, so that no field is lost: a character the code page lacks becomes "?", and a byte
 // that begins no valid UTF-8 sequence is taken as a code page byte as it stands (a file written in the
-// code page itself reads unchanged).
-std::string utf8TextToCp437(std::string_view text);
+// code page itself reads unchanged). unmapped, when given, grows by the characters that became "?".
+std::string utf8TextToCp437(std::string_view text, size_t* unmapped = nullptr);
 
 // Text for standard error, or for a terminal outside the program's screen, where a control character
 // would be obeyed rather than shown (a title change, colours, a clipboard write): every control character

@@ -7,7 +7,8 @@ namespace {
 
 constexpr const FileKind* ALL[] = {&WORKSHEET, &TABLE,          &POSITIONAL_TEXT, &COMMA_TEXT, &DBASE,
                                    &DIF,       &PRINT_SETTINGS, &GRAPH,           &DIMENSION,  &DIMENSION_WORKSHEET,
-                                   &WKS,       &CSV,            &TSV,             &PREFERENCES, &HELP};
+                                   &WKS,       &CSV,            &TSV,             &XLSX,       &ODS,
+                                   &PREFERENCES, &HELP};
 
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 

@@ -23,6 +23,7 @@
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
 #include "interchange/fact_file.h"
+#include "interchange/office_files.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
@@ -174,6 +175,18 @@ bool saveDifFile(const BatchStep& step) {
     return saveBlock(step, b) && interchange::saveDif(step.file, b.l1, b.c1, b.l2, b.c2);
 }
 
+// Without a block a workbook makes a worksheet of its sheet's size.
+bool loadOfficeFile(const BatchStep& step) {
+    const BatchBlock& b = step.block;
+    return step.hasBlock ? interchange::loadOfficeBlock(step.file, *step.fileKind, step.sheet, b.l1, b.c1, b.l2, b.c2)
+                         : interchange::loadOfficeReform(step.file, *step.fileKind, step.sheet);
+}
+
+bool saveOfficeFile(const BatchStep& step) {
+    BatchBlock b;
+    return saveBlock(step, b) && interchange::saveOffice(step.file, *step.fileKind, b.l1, b.c1, b.l2, b.c2);
+}
+
 // Positional text, comma text and dBase: the format menus' choice made by the file's kind.
 bool loadTextFile(const BatchStep& step) {
     BatchBlock b = loadBlock(step);
@@ -203,6 +216,8 @@ const BatchFormat FORMATS[] = {
     {&file_kinds::DBASE, loadTextFile, nullptr},
     {&file_kinds::CSV, loadCsvFile, saveCsvFile},
     {&file_kinds::TSV, loadCsvFile, saveCsvFile},
+    {&file_kinds::XLSX, loadOfficeFile, saveOfficeFile},
+    {&file_kinds::ODS, loadOfficeFile, saveOfficeFile},
 };
 
 const BatchFormat* formatOf(const file_kinds::FileKind* kind) {

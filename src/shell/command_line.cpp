@@ -231,6 +231,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 return usageError("--block: '" + args[k] + "' is no block (L1,C1:L2,C2 within 1 to 9999)");
             }
             cl.steps.back().hasBlock = true;
+        } else if (a == "--sheet") {
+            if (!hasValue) return needsValue();
+            BatchStep* load = nullptr;
+            if (convert) load = &cl.steps.front();
+            else if (!cl.steps.empty() && cl.steps.back().kind == StepKind::LOAD) load = &cl.steps.back();
+            bool workbook = load != nullptr && (load->fileKind == &file_kinds::XLSX || load->fileKind == &file_kinds::ODS);
+            if (!workbook || !load->sheet.empty()) return usageError("--sheet follows a --load of an .xlsx or .ods file");
+            load->sheet = args[++k];
+            if (load->sheet.empty()) return usageError("--sheet: a sheet name");
         } else if (a == "--macro" && !convert) {
             if (!hasValue) return needsValue();
             BatchStep step;
@@ -278,7 +287,7 @@ std::string usageText() {
            "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout "
            "SECONDS]\n"
            "                     STEP...\n"
-           "       plexo --convert IN OUT [--dir DIR] [--yes] [--timeout SECONDS]\n"
+           "       plexo --convert IN OUT [--sheet NAME] [--dir DIR] [--yes] [--timeout SECONDS]\n"
            "       plexo --help | --version\n"
            "\n"
            "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when "
@@ -297,14 +306,12 @@ std::string usageText() {
            "  --trust-start-page    the start macro of autoexec.wrk runs without a question, and is "
            "remembered\n"
            "\n"
-           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 "
-           "cols:\n"
-           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of "
-           "the\n"
-           "                   file's size; .dif, .txt (positional text), .cma (comma text), .dbf: into the\n"
-           "                   worksheet\n"
-           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma: the cells in use as that "
-           "file\n"
+           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
+           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv, .wks, .xlsx and .ods: a new\n"
+           "                   worksheet of the file's size; .dif, .txt (positional text), .cma (comma text),\n"
+           "                   .dbf: into the worksheet\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma, .xlsx, .ods: the cells in use\n"
+           "  --sheet NAME     after a --load of an .xlsx or .ods file: the sheet to load (default: the first)\n"
            "  --block L1,C1:L2,C2\n"
            "                   after a --load or --save of any file but .wrk: load into, or write, that "
            "block\n"

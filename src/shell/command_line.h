@@ -28,6 +28,7 @@ struct BatchStep {
     std::string file;
     const file_kinds::FileKind* fileKind = nullptr;
     std::string label;
+    std::string sheet;  // LOAD of a workbook (.xlsx, .ods): the sheet to load; empty: the first
     bool hasBlock = false;
     BatchBlock block;
     bool addFacts = false;
