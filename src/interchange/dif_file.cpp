@@ -13,6 +13,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -170,7 +171,7 @@ bool difNumberText(double value, std::string& out) {
     char buffer[40];
     // printf's exponent has at least two digits and as many more as it needs: the field-22 scientific
     // form with the exponent's leading zero dropped.
-    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    std::snprintf(buffer, sizeof buffer, "%.14E", sheet::halfAwayFromZero(value, 'E', 14));
     out = buffer;
     return true;
 }
