@@ -174,8 +174,10 @@ void appendCsvField(std::string& line, const CsvField& field, char separator) {
     std::string utf8 = text::cp437ToUtf8(field.text);
     double ignored = 0;
     const char special[] = {separator, '"', '\r', '\n', '\0'};
+    // A text that other spreadsheets would take for a formula ("=", "+", "-", "@" first) is quoted too.
     bool quote = field.quoted && (utf8.empty() || utf8.find_first_of(special) != std::string::npos ||
-                                  csvNumber(utf8, ignored) || utf8.front() == ' ' || utf8.back() == ' ');
+                                  csvNumber(utf8, ignored) || utf8.front() == ' ' || utf8.back() == ' ' ||
+                                  std::string_view("=+-@").find(utf8.front()) != std::string_view::npos);
     if (!quote) {
         line += utf8;
         return;

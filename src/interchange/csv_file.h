@@ -6,8 +6,9 @@
 // Writing: one record per line of the block, each ended by CR LF, no end-of-file byte. A number cell
 // (or a formula's number) is written as the shortest text that reads back to the same number; a cell
 // with no number (undefined) and an empty cell as an empty field; a text in UTF-8, in double quotes (a
-// quote doubled) when it holds a comma, a quote or a line break, when it is empty, or when it would
-// otherwise read back as a number. Reading takes quoted fields with doubled quotes, commas and line
+// quote doubled) when it holds a comma, a quote or a line break, when it is empty, when it would
+// otherwise read back as a number, or when it begins with "=", "+", "-" or "@" (which other spreadsheets
+// would take for a formula). Reading takes quoted fields with doubled quotes, commas and line
 // breaks, line ends CR LF, LF or CR, a last line without one, and a UTF-8 byte order mark: a quoted field
 // is a text, an unquoted one a number when the whole of it (blanks around it aside) is one, else a text.
 #pragma once
