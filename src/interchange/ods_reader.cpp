@@ -70,7 +70,7 @@ public:
             if (e.name == "p") {
                 if (paragraphs_++ > 0) text_ += '\n';
             } else if (e.name == "s") {
-                long n = toCount(attr("c"));
+                long n = toCount(attr("text:c"));
                 text_.append(size_t(n > 1024 ? 1024 : n), ' ');
             } else if (e.name == "tab") {
                 text_ += '\t';
@@ -96,8 +96,8 @@ public:
     void attribute(std::string_view, std::string_view) {}
     void attribute(const orcus::sax_ns_parser_attribute& a) {
         std::string_view uri = a.ns == nullptr ? std::string_view() : std::string_view(a.ns);
-        if (uri == NS_TABLE || uri == NS_OFFICE || uri == NS_CALCEXT) {
-            std::string key = (uri == NS_CALCEXT ? "calcext:" : "") + std::string(a.name);
+        if (uri == NS_TABLE || uri == NS_OFFICE || uri == NS_CALCEXT || uri == NS_TEXT) {
+            std::string key = (uri == NS_CALCEXT ? "calcext:" : uri == NS_TEXT ? "text:" : "") + std::string(a.name);
             attrs_.emplace_back(std::move(key), std::string(a.value));
         }
     }

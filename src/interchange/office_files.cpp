@@ -243,6 +243,7 @@ struct Written {
     double number = 0;
     std::string text;     // UTF-8
     std::string formula;  // office text without "=" (and "of:="); empty: none
+    bool valueOnly = false;  // a formula without a counterpart there, written as its value
 };
 
 Written cellToWrite(int line, int col, int l1, int c1, office::Grammar grammar) {
@@ -267,6 +268,7 @@ Written cellToWrite(int line, int col, int l1, int c1, office::Grammar grammar) 
         int n = sheet::formulaRefs(entry, refs, formula::MAX_REFS);
         std::string f;
         if (office::plexoToOffice(code.bytes, code.length, refs, n, line, col, l1, c1, grammar, f)) w.formula = f;
+        else w.valueOnly = true;
     }
     return w;
 }
@@ -351,7 +353,7 @@ void xmlEscape(std::string& out, std::string_view s) {
     }
 }
 
-// A cell text as the paragraph of an ODF cell: runs of blanks, tabs and line ends as its elements.
+// A cell text as the paragraphs of an ODF cell: one per line, runs of blanks and tabs as their elements.
 void odsParagraph(std::string& out, std::string_view s) {
     out += "<text:p>";
     for (size_t i = 0; i < s.size();) {
@@ -365,7 +367,7 @@ void odsParagraph(std::string& out, std::string_view s) {
             i += n;
             continue;
         }
-        if (c == '\n') out += "<text:line-break/>";
+        if (c == '\n') out += "</text:p><text:p>";  // a line of its own, as the office programs write them
         else if (c == '\t') out += "<text:tab/>";
         else if (c != '\r') xmlEscape(out, std::string_view(&s[i], 1));
         ++i;
@@ -382,7 +384,7 @@ constexpr const char* ODS_MANIFEST =
     " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
     "</manifest:manifest>\n";
 
-bool saveOds(std::string_view name, int l1, int c1, int l2, int c2) {
+bool saveOds(std::string_view name, int l1, int c1, int l2, int c2, long& valuesOnly) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -396,6 +398,7 @@ bool saveOds(std::string_view name, int l1, int c1, int l2, int c2) {
         int blanks = 0;
         for (int col = c1; col <= c2; ++col) {
             Written w = cellToWrite(line, col, l1, c1, office::Grammar::ODS);
+            valuesOnly += w.valueOnly;
             if (w.kind == Written::NONE) {
                 ++blanks;
                 continue;
@@ -532,7 +535,7 @@ bool exactNumbers(std::string& bytes, const std::map<std::string, std::string>& 
     return ok && rebuilt.finish(bytes);
 }
 
-bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2) {
+bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2, long& valuesOnly) {
     // libxlsxwriter writes to a path: a private file first, whose bytes then go through the safe save.
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/plexo-xlsx-XXXXXX";
@@ -549,6 +552,7 @@ bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2) {
     for (int line = l1; ok && line <= l2; ++line) {
         for (int col = c1; ok && col <= c2; ++col) {
             Written w = cellToWrite(line, col, l1, c1, office::Grammar::XLSX);
+            valuesOnly += w.valueOnly;
             lxw_row_t r = lxw_row_t(line - l1);
             lxw_col_t cc = lxw_col_t(col - c1);
             lxw_error e = LXW_NO_ERROR;
@@ -650,7 +654,11 @@ bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, st
 
 bool saveOffice(std::string_view name, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2) {
     console::showPleaseWait();
-    return isXlsx(kind) ? saveXlsx(name, l1, c1, l2, c2) : saveOds(name, l1, c1, l2, c2);
+    long valuesOnly = 0;
+    bool saved = isXlsx(kind) ? saveXlsx(name, l1, c1, l2, c2, valuesOnly) : saveOds(name, l1, c1, l2, c2, valuesOnly);
+    if (saved && valuesOnly > 0)
+        console::showReport({withThousands(valuesOnly) + (valuesOnly == 1 ? " formula written as its value" : " formulas written as values")});
+    return saved;
 }
 
 void loadOfficeCommand() {

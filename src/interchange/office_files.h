@@ -31,7 +31,8 @@ namespace interchange {
 [[nodiscard]] bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet,
                                    int l1, int c1, int l2, int c2);
 // Writes lines l1..l2, cols c1..c2 as a workbook of one sheet through the safe save (asking "update
-// file" when it exists). True when the file now holds the block.
+// file" when it exists). True when the file now holds the block; formulas written as their values are
+// reported ("2 formulas written as values").
 [[nodiscard]] bool saveOffice(std::string_view name, const file_kinds::FileKind& kind, int l1, int c1, int l2,
                               int c2);
 

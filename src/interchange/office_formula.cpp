@@ -327,6 +327,20 @@ private:
     }
 };
 
+// How tightly an expression binds, alike in both languages: sums 1, products 2, powers 3, a sign 4,
+// anything that stands alone 5 (comparisons and joins have no place inside arithmetic: 0).
+int precedence(const Expr& e) {
+    switch (e.kind) {
+        case Node::BINARY:
+            if (e.text == "+" || e.text == "-") return 1;
+            if (e.text == "*" || e.text == "/") return 2;
+            if (e.text == "^") return 3;
+            return 0;
+        case Node::NEGATE: return 4;
+        default: return 5;
+    }
+}
+
 // ---- Writing the worksheet's formula text.
 
 enum class Context : uint8_t { NUMBER, TEXT, LOGICAL, BLOCK };
@@ -374,10 +388,13 @@ private:
         return true;
     }
 
-    // An operand of an operator: atoms as they are, anything else in parentheses.
-    bool operand(const Expr& e, std::string& out) {
-        bool atom = e.kind == Node::NUMBER || e.kind == Node::REF || e.kind == Node::CALL || e.kind == Node::BOOLEAN;
-        if (atom) return number(e, out);
+    // An operand of an operator of precedence `outer`: in parentheses when it binds less tightly (or as
+    // tightly, on the right of the left-associative operators).
+    bool operand(const Expr& e, int outer, bool right, std::string& out) {
+        int p = precedence(e);
+        if (e.kind == Node::NUMBER && e.number < 0) p = 4;  // written with its sign
+        bool wrap = p < outer || (right && p == outer);
+        if (!wrap) return number(e, out);
         out += "(";
         if (!number(e, out)) return false;
         out += ")";
@@ -394,18 +411,19 @@ private:
                 return literal(e.number, out);
             case Node::BOOLEAN: out += e.number != 0 ? "1" : "0"; return true;
             case Node::REF: out += ref(e.first); return true;
-            case Node::NEGATE: out += "-"; return operand(*e.args[0], out);
+            case Node::NEGATE: out += "-"; return operand(*e.args[0], 5, false, out);  // the sign takes a primary
             case Node::PERCENT:
                 out += "(";
-                if (!operand(*e.args[0], out)) return false;
+                if (!operand(*e.args[0], 2, false, out)) return false;
                 out += "/100)";
                 return true;
             case Node::BINARY: {
                 std::string_view op = e.text;
                 if (op == "+" || op == "-" || op == "*" || op == "/" || op == "^") {
-                    if (!operand(*e.args[0], out)) return false;
+                    int p = precedence(e);
+                    if (!operand(*e.args[0], p, false, out)) return false;
                     out += op;
-                    return operand(*e.args[1], out);
+                    return operand(*e.args[1], p, true, out);
                 }
                 if (op == "&") return false;
                 // A comparison as a number: 1 when it holds, else 0.
@@ -719,12 +737,16 @@ public:
                 if (grammar_ == Grammar::ODS) out += "[." + cellNameText(e.first) + ":." + cellNameText(e.last) + "]";
                 else out += cellNameText(e.first) + ":" + cellNameText(e.last);
                 return true;
-            case Node::NEGATE: out += "-"; return operand(*e.args[0], out);
+            case Node::NEGATE: out += "-"; return operand(*e.args[0], 5, false, out);
             case Node::PERCENT: return false;
-            case Node::BINARY:
-                if (!operand(*e.args[0], out)) return false;
+            case Node::BINARY: {
+                // Comparisons and joins bind loosest; their operands are arithmetic or stand alone.
+                int p = precedence(e);
+                if (p == 0) p = 1;
+                if (!operand(*e.args[0], p, false, out)) return false;
                 out += e.text;
-                return operand(*e.args[1], out);
+                return operand(*e.args[1], p, true, out);
+            }
             case Node::CALL: {
                 out += e.text + "(";
                 for (size_t i = 0; i < e.args.size(); ++i) {
@@ -741,11 +763,11 @@ public:
 private:
     Grammar grammar_;
 
-    bool operand(const Expr& e, std::string& out) {
-        bool atom = e.kind == Node::NUMBER || e.kind == Node::REF || e.kind == Node::CALL || e.kind == Node::TEXT ||
-                    e.kind == Node::BOOLEAN;
-        if (e.kind == Node::NUMBER && e.number < 0) atom = false;
-        if (atom) return write(e, out);
+    bool operand(const Expr& e, int outer, bool right, std::string& out) {
+        int p = precedence(e);
+        if (e.kind == Node::NUMBER && e.number < 0) p = 4;
+        bool wrap = p < outer || (right && p == outer);
+        if (!wrap) return write(e, out);
         out += "(";
         if (!write(e, out)) return false;
         out += ")";

@@ -300,8 +300,9 @@ private:
             c.kind = BookValue::TEXT;
             c.text = unescape(inline_);
         } else if (type_ == "str") {
-            c.kind = BookValue::TEXT;
+            // A formula's text result; an error's text there is the error (libxlsxwriter writes them so).
             c.text = unescape(value_);
+            c.kind = !formula_.empty() && isErrorText(c.text) ? BookValue::ERROR : BookValue::TEXT;
         } else if (type_ == "b") {
             c.kind = BookValue::BOOLEAN;
             c.number = value_ == "1" || value_ == "true" ? 1 : 0;
