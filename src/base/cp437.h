@@ -33,4 +33,13 @@ std::string utf8TextToCp437(std::string_view text, size_t* unmapped = nullptr);
 // that begins no UTF-8 character; everything else stays as it is.
 std::string visibleEscapes(std::string_view utf8);
 
+// True when the bytes are valid UTF-8 with at least one character beyond ASCII: text another program
+// wrote in UTF-8 rather than in code page 437 (plain ASCII is either, and needs no conversion).
+bool isUtf8Text(std::string_view bytes);
+
+// Text of a single-byte code page of other programs (iconv's name: "CP850", "CP1252", "CP1251" ...) in
+// code page 437, one byte for one byte: a character the code page 437 lacks becomes "?" and is counted
+// in unmapped. False (out unchanged) when the system knows no such code page.
+bool codePageToCp437(std::string_view bytes, const char* codePage, std::string& out, size_t* unmapped = nullptr);
+
 }  // namespace text

@@ -13,6 +13,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/text_encoding.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -34,7 +35,7 @@ void writeItem(files::FileRec& rec, std::string_view first, std::string_view sec
 // A line end inside the text would end the string line: it goes out as a blank.
 void writeQuoted(files::FileRec& rec, std::string_view text) {
     std::string line = "\"";
-    line += text::lineEndsAsBlanks(text);
+    line += textForFile(text::lineEndsAsBlanks(text));
     line += '"';
     files::writeTextLine(rec, line);
 }
@@ -106,6 +107,7 @@ bool convertPair(const PString<255>& line, double& t, double& v) {
 struct Reader {
     files::FileRec rec;
     PString<255> line;
+    FileEncoding encoding = FileEncoding::CP437;
 
     bool next() { return files::readShortLine(rec, line); }
     bool nextWord(std::string_view word) { return next() && kindOf(line) == WORD_LINE && line == word; }
@@ -155,7 +157,7 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
                     std::string_view text = r.line.view();
                     text.remove_prefix(1);
                     if (!text.empty()) text.remove_suffix(1);
-                    if (inside) storeStringItem(line, col, text);
+                    if (inside) storeStringItem(line, col, textFrom(text, r.encoding));
                     break;
                 }
                 case NUMBER_LINE: return false;
@@ -216,6 +218,7 @@ bool difSize(std::string_view name, int& lines, int& cols) {
 
 bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
     Reader r;
+    r.encoding = detectEncoding(name, file_kinds::DIF.ext);
     if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
     console::showPleaseWait();
     // TABLE, its pair and string; VECTORS; then its pair and string, TUPLES with its pair and string, DATA

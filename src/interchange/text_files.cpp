@@ -16,6 +16,7 @@
 #include "console/screen.h"
 #include "formula/evaluator.h"
 #include "formula/recalculation.h"
+#include "interchange/text_encoding.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -34,6 +35,8 @@ struct TextFileState {
     // Characters of the current record that came from the file (the rest is padding): a text line's
     // length, the positions a comma line's fields cover, a dBase record's length.
     int recordReach = 0;
+    // The encoding of the text file being read (dBase records carry their own).
+    interchange::FileEncoding encoding = interchange::FileEncoding::CP437;
 };
 TextFileState state;
 
@@ -179,6 +182,8 @@ std::string commaFieldsToPositions(std::string_view line, int* reach) {
 
 bool openRecords(std::string_view name) {
     recordFile = files::FileRec();
+    state.encoding = state.kind == &file_kinds::DBASE ? interchange::FileEncoding::CP437
+                                                      : interchange::detectEncoding(name, state.kind->ext);
     if (!files::openRead(recordFile, name, state.kind->ext, true)) return false;
     setCurrentRecord({});
     dbase = DbaseFile();
@@ -193,11 +198,13 @@ bool readRecord() {
     std::string raw;
     if (state.kind == &file_kinds::DBASE) {
         if (!readDbaseRecord(recordFile, dbase, raw)) return false;
+        raw = dbaseRecordText(dbase, raw);
         state.recordReach = int(raw.size());
     } else {
         if (!files::readTextLine(recordFile, raw)) return false;
         // A line that did not end within RECORD_SIZE characters ends the file.
         if (recordFile.atEnd) return false;
+        raw = interchange::textFrom(raw, state.encoding);
         state.recordReach = int(raw.size());
         if (state.kind == &file_kinds::COMMA_TEXT) raw = commaFieldsToPositions(raw, &state.recordReach);
     }
@@ -274,7 +281,7 @@ bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
     for (int line = l1; line <= l2 && !rec.failed; ++line) {
         if (state.kind == &file_kinds::COMMA_TEXT) commaLine(line, c1, c2, text);
         else lineText(line, c1, c2, RECORD_SIZE, text, true);
-        files::writeLongLine(rec, text);
+        files::writeLongLine(rec, interchange::textForFile(text));
     }
     files::writeEndOfFile(rec);
     if (rec.failed) {

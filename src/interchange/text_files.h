@@ -30,7 +30,20 @@ struct DbaseFile {
     uint32_t recordCount = 0;
     uint64_t recordNumber = 1;  // the next record to read, from 1
     int recordLength = 0;
+    // The language-driver byte (offset 29): the code page of the texts; 0 says none.
+    uint8_t languageDriver = 0;
+    std::vector<int> fieldLengths;  // from the field descriptors, when they add up to the record
+    std::vector<char> fieldTypes;   // their type letters: only character fields ("C") hold texts
 };
+// The code page of a language-driver byte as the system's converter names it ("CP850"); nullptr for
+// code page 437 itself, an unknown byte, or 0.
+const char* dbaseCodePage(uint8_t languageDriver);
+// A record as it stands in the file made code page 437, each field keeping its width: the character
+// fields through the code page of the driver byte, or from UTF-8 where the byte names none and the
+// record is valid UTF-8 (each padded with blanks back to its width); the other fields as they stand.
+// Without field descriptors the whole record goes through the code page. unmapped counts what had no
+// form.
+std::string dbaseRecordText(const DbaseFile& db, std::string_view record, size_t* unmapped = nullptr);
 // Reads the header of the file just opened and positions the file at the first record. A record length
 // above RECORD_SIZE shows "record size too big" and gives false.
 [[nodiscard]] bool openDbase(files::FileRec& rec, DbaseFile& db);

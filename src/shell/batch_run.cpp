@@ -11,6 +11,7 @@
 #include "backend/backend.h"
 #include "base/cp437.h"
 #include "base/file_kinds.h"
+#include "base/options.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
 #include "commands/recalc_commands.h"
@@ -331,6 +332,7 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     }
     // The preferences of the run's directory (search order, print device); the run stays there.
     options::readPreferences();
+    if (!commandLine.encoding.empty()) options::setUtf8Output(commandLine.encoding == "utf-8");
     if (!files::changeDirectory(dir)) {
         writeLine("--dir " + files::typedName(commandLine.dir) +
                   ": not done");  // the file layer has said why

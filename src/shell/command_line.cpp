@@ -202,6 +202,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.dir = args[++k];
         } else if (a == "--yes") {
             cl.yes = true;
+        } else if (a == "--encoding") {
+            if (!hasValue) return needsValue();
+            cl.encoding = args[++k];
+            if (cl.encoding != "cp437" && cl.encoding != "utf-8")
+                return usageError("--encoding: '" + cl.encoding + "' is neither cp437 nor utf-8");
         } else if (a == "--start-macros" && !convert) {
             cl.startMacros = true;
         } else if (a == "--no-start-macros") {
@@ -284,10 +289,10 @@ bool startMacrosOffIn(const char* value) {
 
 std::string usageText() {
     return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
-           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout "
-           "SECONDS]\n"
-           "                     STEP...\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout SECONDS]\n"
+           "                     [--encoding ENC] STEP...\n"
            "       plexo --convert IN OUT [--sheet NAME] [--dir DIR] [--yes] [--timeout SECONDS]\n"
+           "                     [--encoding ENC]\n"
            "       plexo --help | --version\n"
            "\n"
            "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when "
@@ -327,8 +332,9 @@ std::string usageText() {
            "  --save-facts TABLE FILE\n"
            "                   write the table's stored cells as a fact file (.csv or .tsv)\n"
            "  --dir DIR        work in DIR (default: the current directory)\n"
-           "  --yes            answer yes to the questions (\"update file\"); without it a question stops "
-           "the run\n"
+           "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
+           "                   and a report of what a load lost makes the exit status 1\n"
+           "  --encoding ENC   cp437 (the default) or utf-8: the texts of the .dif, .txt and .cma files written\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "  --no-start-macros  run none, --start-macros or not\n"
            "  --timeout SECONDS  stop the run after that many seconds (1 to 86400): a macro or a\n"

@@ -343,7 +343,7 @@ TEST_F(TextFilesTest, DbaseFilesOfOtherPrograms) {
         size_t records;     // those not marked deleted
         std::string first;  // the first record's first 6 characters, trailing blanks removed
     } samplesRead[] = {
-        {"cp1251", 4, "    1\xe0"},
+        {"cp1251", 4, "    1?"},
         {"d11", 4, " test1"},
         {"dbase_02", 9, "   2St"},
         {"dbase_03", 14, " 05071"},
