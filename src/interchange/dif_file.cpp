@@ -2,6 +2,8 @@
 #include "interchange/dif_file.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -97,11 +99,62 @@ bool convertNumber(std::string_view text, double& value) {
     return end == s.c_str() + s.size();
 }
 
-bool convertPair(const PString<255>& line, double& t, double& v) {
+// A number pair: the type number before the comma must convert; the value after it is returned as its
+// text, which the item's indicator interprets.
+bool convertPair(const PString<255>& line, double& t, std::string& value) {
     std::string_view text = line.view();
     size_t comma = text.find(',');
     if (comma == std::string_view::npos) return false;
-    return convertNumber(text.substr(0, comma), t) && convertNumber(text.substr(comma + 1), v);
+    value = text.substr(comma + 1);
+    return convertNumber(text.substr(0, comma), t);
+}
+
+// A number as the writer writes it: a value whose 15 digits round beyond the largest double (as the
+// largest double's do) is that largest double, not an infinity.
+bool itemNumber(std::string_view text, double& v) {
+    if (!convertNumber(text, v)) return false;
+    if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
+    return true;
+}
+
+// A value slot that other programs fill with the value as they show it: TRUE and FALSE, a percentage,
+// a date with or without its time ("2024-02-29 13:45:00", "2/19/14"). The number it stands for; false
+// when it is none of these (the slot's text then becomes the cell's text).
+bool shownValue(std::string_view text, double& v) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text == "TRUE" || text == "FALSE") {
+        v = text == "TRUE" ? 1 : 0;
+        return true;
+    }
+    if (!text.empty() && text.back() == '%' && convertNumber(text.substr(0, text.size() - 1), v)) {
+        v /= 100;
+        return true;
+    }
+    // ISO dates (LibreOffice) and month/day/year (Excel): day numbers from 1 January 1960.
+    int y = 0, m = 0, d = 0, h = 0, mi = 0;
+    double sec = 0;
+    char sep1 = 0, sep2 = 0;
+    std::string t(text);
+    int got = std::sscanf(t.c_str(), "%d%c%d%c%d %d:%d:%lf", &y, &sep1, &m, &sep2, &d, &h, &mi, &sec);
+    if (got < 5 || sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
+    if (sep1 == '/') {  // month/day/year, two-digit years as the spreadsheets read them
+        int month = y, day = m;
+        y = d < 100 ? (d < 30 ? 2000 + d : 1900 + d) : d;
+        m = month;
+        d = day;
+    }
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    auto days = [](long yy, long mm, long dd) {
+        yy -= mm <= 2;
+        long era = (yy >= 0 ? yy : yy - 399) / 400;
+        long yoe = yy - era * 400;
+        long doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    };
+    v = double(days(y, m, d) - days(1960, 1, 1));
+    if (got >= 7) v += (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+    return true;
 }
 
 struct Reader {
@@ -135,6 +188,24 @@ void storeStringItem(int line, int col, std::string_view text) {
     (void)sheet::storeString();
 }
 
+// A string item's text: the line without its quotes; a line that does not end with its quote goes on
+// in the next lines (other programs write a line break inside a text as it stands), each line break
+// read as a blank; a doubled quote inside is one quote. False when the file ends inside the text.
+bool readString(Reader& r, std::string& text) {
+    std::string_view first = r.line.view();
+    first.remove_prefix(1);
+    text = first;
+    while (text.empty() || text.back() != '"') {
+        if (!r.next()) return false;
+        text += ' ';
+        text += r.line.view();
+        if (text.size() > 4096) return false;  // no text of a cell runs on so far
+    }
+    text.pop_back();
+    for (size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1)) text.erase(at, 1);
+    return true;
+}
+
 // The tuples after the header, up to "EOD". False at the first departure from the layout.
 bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
     for (int line = l1;; line = line < COUNTER_LIMIT ? line + 1 : line) {
@@ -143,20 +214,34 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
         if (!(r.line == std::string_view("BOT"))) return false;
         for (int col = c1;; col = col < COUNTER_LIMIT ? col + 1 : col) {
             double t = 0, v = 0;
-            if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, v)) return false;
+            std::string value;
+            if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, value)) return false;
             if (t < -0.5) break;
             if (!r.next()) return false;
             bool inside = line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
                           col <= sheet::header().colCount;
             switch (kindOf(r.line)) {
-                case WORD_LINE:
-                    if (!(r.line == std::string_view("V"))) return false;
-                    if (inside) storeNumberItem(line, col, v);
+                case WORD_LINE: {
+                    std::string_view word = r.line.view();
+                    if (word == "V") {
+                        // The value as a number, or as the value the other program shows.
+                        if (itemNumber(value, v) || shownValue(value, v)) {
+                            if (inside) storeNumberItem(line, col, v);
+                        } else if (inside) {
+                            storeStringItem(line, col, textFrom(value, r.encoding));
+                        }
+                    } else if (word == "TRUE" || word == "FALSE") {
+                        if (inside) storeNumberItem(line, col, word == "TRUE" ? 1 : 0);
+                    } else if (word == "ERROR" || word == "NA") {
+                        if (inside) storeNumberItem(line, col, values::UNDEFINED);
+                    } else {
+                        return false;
+                    }
                     break;
+                }
                 case STRING_LINE: {
-                    std::string_view text = r.line.view();
-                    text.remove_prefix(1);
-                    if (!text.empty()) text.remove_suffix(1);
+                    std::string text;
+                    if (!readString(r, text)) return false;
                     if (inside) storeStringItem(line, col, textFrom(text, r.encoding));
                     break;
                 }

@@ -33,13 +33,13 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.row(25), IO_BAR);
     s.type("1");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    5csv    6tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    5csv    6tsv    7office"));
     s.type("4");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .WKS FILE");
     EXPECT_EQ(s.row(25), padded(" 1block  2reform"));
     s.type("E 2 2");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SAVE");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4csv    5tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4csv    5tsv    6office"));
     s.type("E");
     EXPECT_EQ(s.bells(), 0);
 
@@ -49,9 +49,9 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
 
     s.type("E 'y' 3 2 1");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    5csv    6tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    5csv    6tsv    7office"));
     s.type("E 2 2");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4csv    5tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4csv    5tsv    6office"));
 }
 
 TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
