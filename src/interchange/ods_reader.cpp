@@ -1,10 +1,6 @@
 // OpenDocument spreadsheets (.ods): content.xml unpacked by libzip and walked with liborcus's XML parser,
 // row by row and cell by cell, repeats and covered cells counted, one sheet's cells kept.
-#include <orcus/sax_ns_parser.hpp>
-#include <orcus/xml_namespace.hpp>
-
 #include <charconv>
-#include <exception>
 
 #include "interchange/office_formula.h"
 #include "interchange/office_internal.h"
@@ -280,20 +276,8 @@ bool isoDateValue(std::string_view text, double& days) {
 bool readOdsBook(ZipArchive& zip, std::string_view wanted, Book& book, std::string& error) {
     std::string content;
     if (!zip.read("content.xml", content, error)) return false;
-    try {
-        orcus::xmlns_repository repo;
-        orcus::xmlns_context context = repo.create_context();
-        ContentHandler handler(book, wanted);
-        orcus::sax_ns_parser<ContentHandler> parser(content.data(), content.size(), context, handler);
-        parser.parse();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    } catch (...) {
-        error = "damaged";
-        return false;
-    }
-    return true;
+    ContentHandler handler(book, wanted);
+    return parseXml(content, handler, error);
 }
 
 }  // namespace office

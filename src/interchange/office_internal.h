@@ -1,8 +1,14 @@
 // Office workbooks, shared by the .xlsx and .ods readers: the sheet being collected within the bounds a
 // worksheet can ever hold, the zip archive's limits, and the calendar.
 #pragma once
+#include <orcus/sax_ns_parser.hpp>
+#include <orcus/xml_namespace.hpp>
+
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 
@@ -64,5 +70,28 @@ private:
 [[nodiscard]] bool readXlsxBook(ZipArchive& zip, std::string_view wanted, Book& book, std::string& error);
 
 bool sameSheetName(std::string_view a, std::string_view b);
+
+// An XML part walked by a SAX handler of liborcus's namespace-aware parser. False, with the parser's
+// reason in error, for XML it refuses. The parser of liborcus 0.17 scans past the end of a part that ends
+// inside a tag or a text (it skips control bytes and reads text up to the next "<" without looking at
+// the end): the part is handed over with "<" beyond its end, where every such scan stops and then fails.
+template <typename Handler>
+[[nodiscard]] bool parseXml(std::string_view part, Handler& handler, std::string& error) {
+    std::vector<char> padded(part.size() + 64, '<');
+    std::copy(part.begin(), part.end(), padded.begin());
+    try {
+        orcus::xmlns_repository repo;
+        orcus::xmlns_context context = repo.create_context();
+        orcus::sax_ns_parser<Handler> parser(padded.data(), part.size(), context, handler);
+        parser.parse();
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    } catch (...) {
+        error = "damaged";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace office

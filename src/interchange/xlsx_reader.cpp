@@ -1,11 +1,7 @@
 // Office Open XML workbooks (.xlsx): the parts unpacked by libzip and walked with liborcus's XML parser:
 // the workbook's sheet list and date system, the shared strings, the cell formats that show dates, and
 // the cells of one sheet. Numbers are read with the exact decimal conversion.
-#include <orcus/sax_ns_parser.hpp>
-#include <orcus/xml_namespace.hpp>
-
 #include <charconv>
-#include <exception>
 #include <map>
 #include <unordered_map>
 
@@ -92,23 +88,6 @@ protected:
         return {};
     }
 };
-
-template <typename Handler>
-bool parseXml(const std::string& content, Handler& handler, std::string& error) {
-    try {
-        orcus::xmlns_repository repo;
-        orcus::xmlns_context context = repo.create_context();
-        orcus::sax_ns_parser<Handler> parser(content.data(), content.size(), context, handler);
-        parser.parse();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    } catch (...) {
-        error = "damaged";
-        return false;
-    }
-    return true;
-}
 
 // _rels/.rels and xl/_rels/workbook.xml.rels: relationship id -> target, and the office document.
 class Relationships : public Attributes {
