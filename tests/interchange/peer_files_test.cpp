@@ -108,10 +108,11 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"wks/CRLFR9.WK1", How::BLOCK, 40, 20, 4, "/|'Normal|'abcdef/|'Formula|'abcdef", 4, 4},
         {"wks/testLotus123.wk1", How::REFORM, 85, 15, 1250, "'OBSERV|'DATE|'X|'Y//4001|35249|683.38|3133.59/4002|35249|683.38|3133.59", 4, 4},
         {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4},
-        // TRUE, FALSE, ERROR and NA items are no V: the first tuple stays, then the load is refused.
-        {"dif/ErrorTypes", How::DIF, 40, 20, 10, "'Error|'Bang|'Que|'Non", 4, 4, "error reading dif file"},
-        {"dif/write", How::DIF, 40, 20, 3, "1|2|3", 4, 4, "error reading dif file"},
-        {"dif/wps-write", How::DIF, 40, 20, 3, "1|2|3", 4, 4, "error reading dif file"},
+        // TRUE and FALSE as 1 and 0, ERROR and NA as the undefined value, 2/19/14 in a value slot as
+        // its day number.
+        {"dif/ErrorTypes", How::DIF, 40, 20, 140, "'Error|'Bang|'Que|'Non/-nan|-nan|'#NULL?|'#NULL/-nan|-nan|'#DIV/0?|'#DIV/0/-nan|-nan|'#VALUE?|'#VALUE", 4, 4},
+        {"dif/write", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|19773|'0.3/'baz||'qux", 4, 4},
+        {"dif/wps-write", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|19773|0.3/'baz||'qux", 4, 4},
         {"dif/quattro-write_", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|41689|0.3/'baz||'qux", 4, 4},
         // Records cut into cols of 9 characters, the deletion byte first; deleted records left out.
         // Cyrillic (language driver C9, code page 1251) has no code page 437 form: each letter is "?".
