@@ -15,6 +15,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/load_report.h"
 #include "interchange/text_encoding.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
@@ -161,6 +162,11 @@ struct Reader {
     files::FileRec rec;
     PString<255> line;
     FileEncoding encoding = FileEncoding::CP437;
+    // What the load lost, reported after it; a reader that only measures the file (measuring) stores
+    // nothing and keeps the extent of its items instead.
+    LoadLosses losses;
+    bool measuring = false;
+    long lastLine = 0, lastCol = 0;
 
     bool next() { return files::readShortLine(rec, line); }
     bool nextWord(std::string_view word) { return next() && kindOf(line) == WORD_LINE && line == word; }
@@ -186,6 +192,14 @@ void storeStringItem(int line, int col, std::string_view text) {
     sheet::setCurFlags(cell_flags::STRING_INPUT);
     sheet::setCurText(text);  // cut to the cell text's 72 characters
     (void)sheet::storeString();
+}
+
+// A text item of the file in code page 437, its losses counted.
+std::string itemText(Reader& r, std::string_view text) {
+    size_t unmapped = 0;
+    std::string t = textFrom(text, r.encoding, &unmapped);
+    r.losses.unmapped += long(unmapped);
+    return cellText(t, r.losses);
 }
 
 // A string item's text: the line without its quotes; a line that does not end with its quote goes on
@@ -218,8 +232,14 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
             if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, value)) return false;
             if (t < -0.5) break;
             if (!r.next()) return false;
-            bool inside = line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
+            bool inside = !r.measuring && line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
                           col <= sheet::header().colCount;
+            if (r.measuring) {
+                r.lastLine = std::max<long>(r.lastLine, line);
+                r.lastCol = std::max<long>(r.lastCol, col);
+            } else if (!inside) {
+                ++r.losses.outside;
+            }
             switch (kindOf(r.line)) {
                 case WORD_LINE: {
                     std::string_view word = r.line.view();
@@ -228,7 +248,7 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
                         if (itemNumber(value, v) || shownValue(value, v)) {
                             if (inside) storeNumberItem(line, col, v);
                         } else if (inside) {
-                            storeStringItem(line, col, textFrom(value, r.encoding));
+                            storeStringItem(line, col, itemText(r, value));
                         }
                     } else if (word == "TRUE" || word == "FALSE") {
                         if (inside) storeNumberItem(line, col, word == "TRUE" ? 1 : 0);
@@ -242,7 +262,7 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
                 case STRING_LINE: {
                     std::string text;
                     if (!readString(r, text)) return false;
-                    if (inside) storeStringItem(line, col, textFrom(text, r.encoding));
+                    if (inside) storeStringItem(line, col, itemText(r, text));
                     break;
                 }
                 case NUMBER_LINE: return false;
@@ -283,26 +303,10 @@ bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
     return files::commitWrite(rec);
 }
 
-bool difSize(std::string_view name, int& lines, int& cols) {
-    Reader r;
-    if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
-    double t = 0, vectors = 0, tuples = 0;
-    // TABLE, its pair and string; VECTORS and its count; its string; TUPLES and its count.
-    bool ok = r.nextWord("TABLE") && r.skip(2) && r.nextWord("VECTORS") && r.next() &&
-              convertPair(r.line, t, vectors) && r.skip(1) && r.nextWord("TUPLES") && r.next() &&
-              convertPair(r.line, t, tuples);
-    files::closeRead(r.rec);
-    if (!ok) {
-        console::showMessage(ERROR_READING);
-        return false;
-    }
-    lines = int(std::clamp(tuples, 1.0, 1e6));
-    cols = int(std::clamp(vectors, 1.0, 1e6));
-    return true;
-}
+namespace {
 
-bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
-    Reader r;
+// Opens the file and reads it to its end or its first departure from the layout.
+bool readFile(Reader& r, std::string_view name, int l1, int c1, int l2, int c2) {
     r.encoding = detectEncoding(name, file_kinds::DIF.ext);
     if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
     console::showPleaseWait();
@@ -312,6 +316,28 @@ bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
               readTuples(r, l1, c1, l2, c2);
     files::closeRead(r.rec);
     if (!ok) console::showMessage(ERROR_READING);
+    return ok;
+}
+
+}  // namespace
+
+bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
+    Reader r;
+    bool ok = readFile(r, name, l1, c1, l2, c2);
+    // Whatever was stored before a refusal stays; what was lost on the way is said after the load.
+    reportLosses(r.losses);
+    return ok;
+}
+
+bool loadDifReform(std::string_view name) {
+    Reader measure;
+    measure.measuring = true;
+    if (!readFile(measure, name, 1, 1, 1, 1)) return false;
+    long lines = std::max<long>(1, measure.lastLine), cols = std::max<long>(1, measure.lastCol);
+    if (!sizeFits(lines, cols)) return false;
+    if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
+    bool ok = loadDif(name, 1, 1, int(lines), int(cols));
+    sheet::rebuildNamesIndex();
     return ok;
 }
 

@@ -20,8 +20,8 @@ std::string counted(long n, std::string_view one, std::string_view many) {
 }  // namespace
 
 bool LoadLosses::any() const {
-    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || linesCut || cellsDropped ||
-           fieldsCut;
+    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || recordsOutside ||
+           endedAtLongLine || cellsDropped || fieldsCut;
 }
 
 std::string withThousands(long n) {
@@ -44,8 +44,9 @@ std::vector<std::string> lossParts(const LoadLosses& l) {
     if (l.formulasAsValues)
         parts.push_back(counted(l.formulasAsValues, "formula kept as its value", "formulas kept as values"));
     if (l.outside) parts.push_back(counted(l.outside, "cell beyond the block dropped", "cells beyond the block dropped"));
-    if (l.linesCut)
-        parts.push_back(counted(l.linesCut, "line longer than 2,048 characters cut", "lines longer than 2,048 characters cut"));
+    if (l.recordsOutside)
+        parts.push_back(counted(l.recordsOutside, "record beyond the block dropped", "records beyond the block dropped"));
+    if (l.endedAtLongLine) parts.push_back("a line longer than 2,048 characters ended the reading");
     if (l.cellsDropped) parts.push_back(counted(l.cellsDropped, "cell dropped", "cells dropped"));
     if (l.fieldsCut) parts.push_back(counted(l.fieldsCut, "field cut to its col", "fields cut to their col"));
     return parts;

@@ -23,7 +23,8 @@ void resetTextFiles();
 // toggles quoted mode, in which "," is an ordinary character, and a doubled quote inside quotes is one
 // quote of the field. The result is RECORD_SIZE characters; reach, when given, receives the number of
 // positions the line's fields cover (up to the first position of the last field begun, at least).
-std::string commaFieldsToPositions(std::string_view line, int* reach = nullptr);
+// fieldsCut, when given, counts the fields cut at their col (the last one too).
+std::string commaFieldsToPositions(std::string_view line, int* reach = nullptr, long* fieldsCut = nullptr);
 
 // ---- dBase.
 struct DbaseFile {
@@ -71,10 +72,17 @@ void closeRecords();
 // Loads records of name (format fileKind) into lines l1..l2, cols c1..c2: each col takes the characters
 // under its width (acceptText without the auto flag) while the record reaches the col (a col the
 // record ends before is left as it is, so a short record erases nothing); formula cells and cells that
-// take no input stay as they are. False when the file could not be opened.
+// take no input stay as they are. What the load lost is reported after it (characters without a code
+// page 437 form, fields cut at their col, records beyond the block, a line longer than 2048 characters
+// that ended the reading). False when the file could not be opened.
 [[nodiscard]] bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
+// Replaces the worksheet by one of the file's layout (recordLayout; comma text as comma-separated
+// values, a col per field) and loads the file into it; one larger than a worksheet is refused with its
+// size and the limit and the worksheet stays.
+[[nodiscard]] bool loadTextReform(std::string_view name);
 // Writes lines l1..l2, cols c1..c2 as text lines of fileKind ('T' or 'C') through the safe save, each
-// ended by CR LF, with one 1A at the end. True when the file now holds the block.
+// ended by CR LF, with one 1A at the end. True when the file now holds the block; the cells a comma line
+// had no room for are reported ("5 cells dropped").
 [[nodiscard]] bool saveText(std::string_view name, int l1, int c1, int l2, int c2);
 // Shows each record of name in line 1 and recalculates the worksheet, record after record, until the
 // file ends or the user stops with Esc. False when the file could not be opened.

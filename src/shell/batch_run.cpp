@@ -111,15 +111,6 @@ bool runMacro() {
     return false;
 }
 
-// The block a load goes into: the one given, else the whole worksheet.
-BatchBlock loadBlock(const BatchStep& step) {
-    if (step.hasBlock) return step.block;
-    BatchBlock b;
-    b.l2 = sheet::header().lineCount;
-    b.c2 = sheet::header().colCount;
-    return b;
-}
-
 // The block a save writes: the one given, else the cells in use. False (told) when it reaches beyond
 // the worksheet.
 bool saveBlock(const BatchStep& step, BatchBlock& b) {
@@ -166,9 +157,11 @@ bool loadWksFile(const BatchStep& step) {
                          : interchange::loadWksReform(step.file);
 }
 
+// Without a block a DIF or text file makes a worksheet of its own size too.
 bool loadDifFile(const BatchStep& step) {
-    BatchBlock b = loadBlock(step);
-    return interchange::loadDif(step.file, b.l1, b.c1, b.l2, b.c2);
+    const BatchBlock& b = step.block;
+    return step.hasBlock ? interchange::loadDif(step.file, b.l1, b.c1, b.l2, b.c2)
+                         : interchange::loadDifReform(step.file);
 }
 
 bool saveDifFile(const BatchStep& step) {
@@ -190,8 +183,9 @@ bool saveOfficeFile(const BatchStep& step) {
 
 // Positional text, comma text and dBase: the format menus' choice made by the file's kind.
 bool loadTextFile(const BatchStep& step) {
-    BatchBlock b = loadBlock(step);
     sheet::setFileKind(step.fileKind->letter);
+    if (!step.hasBlock) return sheet::loadTextReform(step.file);
+    const BatchBlock& b = step.block;
     return sheet::loadText(step.file, b.l1, b.c1, b.l2, b.c2);
 }
 

@@ -220,8 +220,8 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
         {"one,,three", {"one", "", "three"}},
         {"a very long field,b", {"a very lo", "b", ""}},  // cut by its col
         {"a very long field,,c", {"a very lo", "", "c"}},
-        {"x,a very long field", {"x", "a very lo", "ng field"}},  // the last field runs on
-        {"\"unclosed,quote,x", {"unclosed,", "quote,x", ""}},
+        {"x,a very long field", {"x", "a very lo", ""}},  // the last field is cut at its col too
+        {"\"unclosed,quote,x", {"unclosed,", "", ""}},  // one quoted field to the end
         {"\"a\"\"b\",\"\"\"\"\"\",x", {"a\"b", "\"\"", "x"}},  // a doubled quote inside quotes is one quote
         {"\"\",\"\"\"q\"", {"", "\"q", ""}},
         {"", {"", "", ""}},
