@@ -14,6 +14,8 @@
 
 #include "interchange/office_book.h"
 
+struct zip;  // libzip's archive
+
 namespace office {
 
 // No worksheet has more lines or cols than this, nor more cells than CELL_LIMIT.
@@ -62,7 +64,7 @@ public:
     bool has(std::string_view name);
 
 private:
-    struct zip* archive_ = nullptr;
+    ::zip* archive_ = nullptr;
 };
 
 // The readers of the two formats (ods_reader.cpp, xlsx_reader.cpp).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -274,6 +275,78 @@ TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
     Result lotus = plexo({"--batch", "--load", "w.wks", "--save", "from-wks.csv"});
     ASSERT_EQ(lotus.status, 0) << lotus.err;
     EXPECT_EQ(file("from-wks.csv"), "abc,\r\n,42\r\n");
+}
+
+// 9,999 lines of 6 cols in DIF, comma text and dBase: --convert takes every line, into a worksheet of
+// the file's size; 7 cols would be more than a worksheet holds, and are refused with the sizes.
+TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
+    const int LINES = 9999;
+    std::string dif = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,6\r\n\"\"\r\nTUPLES\r\n0,9999\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\n";
+    std::string cma, wide;
+    std::string dbf(32, '\0');
+    dbf[0] = 3;
+    dbf[4] = char(LINES & 0xFF);
+    dbf[5] = char(LINES >> 8);
+    dbf[8] = char(32 + 32 + 1);
+    dbf[10] = 54;  // the deletion byte and a field of 53: six cols of 9
+    std::string field(32, '\0');
+    field.replace(0, 4, "DATA");
+    field[11] = 'C';
+    field[16] = 53;
+    dbf += field + "\r";
+    for (int l = 1; l <= LINES; ++l) {
+        dif += "BOT\r\n";
+        std::string record = " ";
+        for (int c = 1; c <= 6; ++c) {
+            dif += "0," + std::to_string(l * 10 + c) + "\r\nV\r\n";
+            cma += (c > 1 ? "," : "") + std::to_string(l * 10 + c);
+            std::string nine = std::to_string(l * 10 + c);
+            nine.resize(9, ' ');
+            record += nine;
+        }
+        record.resize(54);
+        dif += "-1,0\r\n";
+        cma += "\r\n";
+        wide += "1,2,3,4,5,6,7\r\n";
+        dbf += record;
+    }
+    dif += "EOD\r\n";
+    writeFile("big.dif", dif);
+    writeFile("big.cma", cma);
+    writeFile("big.dbf", dbf + "\x1A");
+    writeFile("wide.cma", wide);
+    // The fields of text files come in as texts, as the text loads store them.
+    const std::pair<const char*, const char*> files[] = {
+        {"big.dif", "99991,99992,99993,99994,99995,99996\r\n"},
+        {"big.cma", "\"99991\",\"99992\",\"99993\",\"99994\",\"99995\",\"99996\"\r\n"},
+        {"big.dbf", "\" 99991\",\" 99992\",\" 99993\",\" 99994\",\" 99995\",\" 99996\"\r\n"}};
+    for (auto [in, last] : files) {
+        SCOPED_TRACE(in);
+        Result r = plexo({"--convert", in, "out.csv", "--yes"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string csv = file("out.csv");
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), LINES);
+        ASSERT_GT(csv.size(), 80u);
+        EXPECT_EQ(csv.substr(csv.size() - std::string(last).size()), last);
+    }
+    Result refused = plexo({"--convert", "wide.cma", "out.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "9,999 lines x 7 cols is 69,993 cells; a worksheet holds 65,535\n--load wide.cma: not done\n");
+}
+
+// What a load loses goes to standard error; without --yes the run stops there with status 1.
+TEST_F(BatchRunTest, LossesAreReportedAndStopARunWithoutYes) {
+    writeFile("l.csv", std::string(80, 'x') + "\r\n");
+    writeFile("l.cma", "\"" + std::string(80, 'x') + "\",\"\xE2\x82\xAC\"\r\n");
+    Result stopped = plexo({"--convert", "l.cma", "out.dif"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err, "1 character had no code page 437 form, 1 field cut to its col (no --yes: the run stops)\n"
+                           "--load l.cma: not done\n");
+    EXPECT_FALSE(std::filesystem::exists("out.dif"));
+    Result yes = plexo({"--convert", "l.cma", "out.dif", "--yes"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, "1 character had no code page 437 form, 1 field cut to its col\n");
+    EXPECT_TRUE(std::filesystem::exists("out.dif"));
 }
 
 TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
