@@ -1,9 +1,9 @@
-// Reading and writing a workbook of 65,535 cells (.xlsx and .ods: 6,553 lines of 10 numbers and texts
-// and 5 more cells), against a plain read of the same file's bytes. bench/compare-office times Gnumeric's
+// Reading and writing a workbook of 65,535 cells (.xlsx and .ods: 4,369 lines of 15 numbers and texts), against a plain read of the same file's bytes. bench/compare-office times Gnumeric's
 // ssconvert on the same file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int LINES = 6554;
-constexpr int COLS = 10;
+constexpr int LINES = 4369;
+constexpr int COLS = 15;
 constexpr long CELLS = 65535;
 
 using bench_support::Setup;
 
-// Numbers in the even cols, texts in the odd ones, the last line only partly filled.
+// Numbers in the even cols, texts in the odd ones.
 void fillSheet() {
     bench_support::createWorksheet(LINES, COLS);
     long n = 0;
@@ -72,7 +72,9 @@ void writeBook(benchmark::State& state, const file_kinds::FileKind& kind) {
     files();
     arena::markLow();
     fillSheet();
+    std::string out = "out" + std::string(kind.ext);
     for (auto _ : state) {
+        std::remove(out.c_str());  // no "update file" question
         if (!interchange::saveOffice("out", kind, 1, 1, LINES, COLS)) state.SkipWithError("the save failed");
     }
     arena::releaseLow();

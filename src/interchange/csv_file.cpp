@@ -15,6 +15,7 @@
 #include "files/file_rec.h"
 #include "interchange/delimited_records.h"
 #include "interchange/fact_reader.h"
+#include "interchange/load_report.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {

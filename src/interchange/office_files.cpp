@@ -497,42 +497,39 @@ bool exactNumbers(std::string& bytes, const std::map<std::string, std::string>& 
         at = close;
     }
     out.append(sheet, at, std::string::npos);
-    ZipWriter rebuilt;
+    // The sheet replaced in the archive as it stands: libzip copies the other entries without packing
+    // them again.
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+    zip_t* za = src ? zip_open_from_source(src, 0, &ze) : nullptr;
     zip_error_fini(&ze);
     if (za == nullptr) {
         if (src) zip_source_free(src);
         return false;
     }
-    bool ok = rebuilt.ok();
-    zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; ok && i < n; ++i) {
-        const char* entry = zip_get_name(za, zip_uint64_t(i), 0);
-        if (entry == nullptr) {
-            ok = false;
-            break;
-        }
-        std::string data;
-        if (std::string_view(entry) == "xl/worksheets/sheet1.xml") {
-            data = out;
-        } else {
-            zip_stat_t st;
-            zip_stat_init(&st);
-            zip_file_t* f = zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 ? zip_fopen_index(za, zip_uint64_t(i), 0) : nullptr;
-            ok = f != nullptr;
-            if (ok) {
-                data.assign(size_t(st.size), '\0');
-                ok = st.size == 0 || zip_fread(f, data.data(), st.size) == zip_int64_t(st.size);
-                zip_fclose(f);
-            }
-        }
-        ok = ok && rebuilt.add(entry, std::move(data));
+    zip_source_keep(src);
+    zip_source_t* part = zip_source_buffer(za, out.data(), out.size(), 0);
+    zip_int64_t index = zip_name_locate(za, "xl/worksheets/sheet1.xml", 0);
+    bool ok = part != nullptr && index >= 0 && zip_file_replace(za, zip_uint64_t(index), part, 0) == 0;
+    if (!ok && part != nullptr) zip_source_free(part);
+    if (ok) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    ok = ok && zip_close(za) == 0;
+    if (!ok) zip_discard(za);
+    std::string rebuilt;
+    if (ok && zip_source_open(src) == 0) {
+        zip_source_seek(src, 0, SEEK_END);
+        zip_int64_t size = zip_source_tell(src);
+        zip_source_seek(src, 0, SEEK_SET);
+        rebuilt.assign(size_t(size < 0 ? 0 : size), '\0');
+        ok = size >= 0 && (size == 0 || zip_source_read(src, rebuilt.data(), zip_uint64_t(size)) == size);
+        zip_source_close(src);
+    } else {
+        ok = false;
     }
-    zip_discard(za);
-    return ok && rebuilt.finish(bytes);
+    zip_source_free(src);
+    if (ok) bytes = std::move(rebuilt);
+    return ok;
 }
 
 bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2, long& valuesOnly) {
