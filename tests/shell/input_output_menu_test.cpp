@@ -2,6 +2,8 @@
 // the question before printing, and the start-up worksheet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "files/file_fixture.h"
@@ -85,6 +87,32 @@ TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
     // No new contents left behind; the lock that tells other sessions the file is open here stands.
     EXPECT_EQ(files_test::listDir(dir), (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
     EXPECT_EQ(s.bells(), 0);
+}
+
+// A workbook of two sheets through the menus: the format, reform, the file, then the sheet from its list.
+TEST_F(InputOutputMenu, OfficeWorkbookLoadsTheSheetPickedFromItsList) {
+    files_test::writeAll(dir + "/book.xlsx",
+                         files_test::readAll(PLEXO_SOURCE_DIR "/tests/interchange/office/gnumeric-sheets.xlsx"));
+    Session s;
+    s.type("1 2 1 5");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
+    EXPECT_EQ(s.row(25), padded(" 1xlsx   2ods   "));
+    s.type("1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD OFFICE FILE");
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .XLSX file: ???");
+    s.type("'book' /");
+    EXPECT_EQ(trimRight(s.row(25)), "pick sheet: hard.csv");
+    EXPECT_EQ(s.text(23, 1, 18), "hard.csv second.c ");
+    s.type("R");
+    EXPECT_EQ(trimRight(s.row(25)), "pick sheet: second.csv");
+    s.type("/");
+    EXPECT_EQ(trimRight(s.text(2, 4, 18)), "second         42");
+    EXPECT_EQ(s.bells(), 0);
+    s.type("2 2 4");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)).substr(0, 31), "save .ODS file: ???, from block");
 }
 
 TEST_F(InputOutputMenu, PrintAsksAboutRecalculatingOnlyWhenDue) {
