@@ -265,7 +265,7 @@ TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
     Result dbase = plexo({"--batch", "--load", "d.dbf", "--save", "from-dbf.csv"});
     ASSERT_EQ(dbase.status, 0) << dbase.err;
     // Each record as it stands (its deletion byte first) cut by the col widths; the deleted one skipped.
-    EXPECT_EQ(file("from-dbf.csv"), "\" washer 4\",\"2\"\r\n");
+    EXPECT_EQ(file("from-dbf.csv"), "\" washer\",\" 42\"\r\n");
 
     // A worksheet-program file: a 2 x 2 range with a label and a number, then its end.
     std::string wks = std::string("\x00\x00\x02\x00\x04\x04", 6) + std::string("\x06\x00\x08\x00\x00\x00\x00\x00\x01\x00\x01\x00", 12) +
@@ -283,43 +283,46 @@ TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
     const int LINES = 9999;
     std::string dif = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,6\r\n\"\"\r\nTUPLES\r\n0,9999\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\n";
     std::string cma, wide;
+    // dBase: six character fields of 5, a col each (the first with the deletion byte).
     std::string dbf(32, '\0');
     dbf[0] = 3;
     dbf[4] = char(LINES & 0xFF);
     dbf[5] = char(LINES >> 8);
-    dbf[8] = char(32 + 32 + 1);
-    dbf[10] = 54;  // the deletion byte and a field of 53: six cols of 9
-    std::string field(32, '\0');
-    field.replace(0, 4, "DATA");
-    field[11] = 'C';
-    field[16] = 53;
-    dbf += field + "\r";
+    dbf[8] = char((32 + 6 * 32 + 1) & 0xFF);
+    dbf[9] = char((32 + 6 * 32 + 1) >> 8);
+    dbf[10] = 1 + 6 * 5;
+    for (int f = 0; f < 6; ++f) {
+        std::string field(32, '\0');
+        field[0] = char('A' + f);
+        field[11] = 'C';
+        field[16] = 5;
+        dbf += field;
+    }
+    dbf += "\r";
     for (int l = 1; l <= LINES; ++l) {
         dif += "BOT\r\n";
-        std::string record = " ";
+        dbf += " ";
         for (int c = 1; c <= 6; ++c) {
             dif += "0," + std::to_string(l * 10 + c) + "\r\nV\r\n";
             cma += (c > 1 ? "," : "") + std::to_string(l * 10 + c);
-            std::string nine = std::to_string(l * 10 + c);
-            nine.resize(9, ' ');
-            record += nine;
+            std::string five = std::to_string(l * 10 + c);
+            five.resize(5, ' ');
+            dbf += five;
         }
-        record.resize(54);
         dif += "-1,0\r\n";
         cma += "\r\n";
         wide += "1,2,3,4,5,6,7\r\n";
-        dbf += record;
     }
     dif += "EOD\r\n";
     writeFile("big.dif", dif);
     writeFile("big.cma", cma);
     writeFile("big.dbf", dbf + "\x1A");
     writeFile("wide.cma", wide);
-    // The fields of text files come in as texts, as the text loads store them.
+    // dBase fields come in as the texts the text loads store.
     const std::pair<const char*, const char*> files[] = {
         {"big.dif", "99991,99992,99993,99994,99995,99996\r\n"},
-        {"big.cma", "\"99991\",\"99992\",\"99993\",\"99994\",\"99995\",\"99996\"\r\n"},
-        {"big.dbf", "\" 99991\",\" 99992\",\" 99993\",\" 99994\",\" 99995\",\" 99996\"\r\n"}};
+        {"big.cma", "99991,99992,99993,99994,99995,99996\r\n"},
+        {"big.dbf", "\" 99991\",\"99992\",\"99993\",\"99994\",\"99995\",\"99996\"\r\n"}};
     for (auto [in, last] : files) {
         SCOPED_TRACE(in);
         Result r = plexo({"--convert", in, "out.csv", "--yes"});
@@ -334,19 +337,17 @@ TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
     EXPECT_EQ(refused.err, "9,999 lines x 7 cols is 69,993 cells; a worksheet holds 65,535\n--load wide.cma: not done\n");
 }
 
-// What a load loses goes to standard error; without --yes the run stops there with status 1.
-TEST_F(BatchRunTest, LossesAreReportedAndStopARunWithoutYes) {
-    writeFile("l.csv", std::string(80, 'x') + "\r\n");
-    writeFile("l.cma", "\"" + std::string(80, 'x') + "\",\"\xE2\x82\xAC\"\r\n");
-    Result stopped = plexo({"--convert", "l.cma", "out.dif"});
-    EXPECT_EQ(stopped.status, 1);
-    EXPECT_EQ(stopped.err, "1 character had no code page 437 form, 1 field cut to its col (no --yes: the run stops)\n"
-                           "--load l.cma: not done\n");
-    EXPECT_FALSE(std::filesystem::exists("out.dif"));
-    Result yes = plexo({"--convert", "l.cma", "out.dif", "--yes"});
+// What a load loses goes to standard error, once; the run goes on, with status 1 unless --yes.
+TEST_F(BatchRunTest, LossesAreReportedWithStatusOneUnlessYes) {
+    writeFile("l.dif", "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n"
+                       "\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"" + std::string(80, 'x') + "\"\r\n1,0\r\n\"\xE2\x82\xAC\"\r\n-1,0\r\nEOD\r\n");
+    Result told = plexo({"--convert", "l.dif", "out.csv"});
+    EXPECT_EQ(told.status, 1);
+    EXPECT_EQ(told.err, "1 text cut to 72 characters, 1 character had no code page 437 form\n");
+    EXPECT_EQ(file("out.csv"), std::string(72, 'x') + ",?\r\n");
+    Result yes = plexo({"--convert", "l.dif", "again.csv", "--yes"});
     EXPECT_EQ(yes.status, 0);
-    EXPECT_EQ(yes.err, "1 character had no code page 437 form, 1 field cut to its col\n");
-    EXPECT_TRUE(std::filesystem::exists("out.dif"));
+    EXPECT_EQ(yes.err, "1 text cut to 72 characters, 1 character had no code page 437 form\n");
 }
 
 TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {

@@ -94,7 +94,7 @@ TEST_F(InputOutputMenu, OfficeWorkbookLoadsTheSheetPickedFromItsList) {
     files_test::writeAll(dir + "/book.xlsx",
                          files_test::readAll(PLEXO_SOURCE_DIR "/tests/interchange/office/gnumeric-sheets.xlsx"));
     Session s;
-    s.type("1 2 1 5");
+    s.type("1 2 1 7");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
     EXPECT_EQ(s.row(25), padded(" 1xlsx   2ods   "));
     s.type("1");
@@ -109,7 +109,7 @@ TEST_F(InputOutputMenu, OfficeWorkbookLoadsTheSheetPickedFromItsList) {
     s.type("/");
     EXPECT_EQ(trimRight(s.text(2, 4, 18)), "second         42");
     EXPECT_EQ(s.bells(), 0);
-    s.type("2 2 4");
+    s.type("2 2 6");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
     s.type("2");
     EXPECT_EQ(trimRight(s.row(25)).substr(0, 31), "save .ODS file: ???, from block");
