@@ -178,6 +178,9 @@ TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
     s.type("1");
     EXPECT_EQ(trimRight(s.row(25)), "load .TSV file: out, into block [1,1][1,2]");
     s.type("'in' T '[5,1]' T '[6,2]' /");
+    // The fields beyond the block are said once, after the load.
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "2 cells beyond the block dropped");
+    s.type("' '");
     s.type("8 '5' T '2' /");
     EXPECT_EQ(trimRight(s.row(23)), "[5,2] N: 8");
     s.type("D");
@@ -192,7 +195,7 @@ TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
     EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .TSV file: in");
     s.type("/ N D N R");
     EXPECT_EQ(trimRight(s.row(23)), "[2,3] S: z");
-    EXPECT_EQ(s.bells(), 0);
+    EXPECT_EQ(s.bells(), 1);  // the report's message
 }
 
 }  // namespace
