@@ -187,7 +187,9 @@ bool codePageToCp437(std::string_view bytes, const char* codePage, std::string& 
         uint8_t mapped = '?';
         bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && outLeft == 4;
         char32_t u = 0;
-        if (converted) u = char32_t(uint8_t(buf[0]) | uint8_t(buf[1]) << 8 | uint8_t(buf[2]) << 16 | uint8_t(buf[3]) << 24);
+        if (converted)
+            u = char32_t(uint8_t(buf[0]) | uint8_t(buf[1]) << 8 | uint8_t(buf[2]) << 16 |
+                         uint8_t(buf[3]) << 24);
         if (!converted || !unicodeToCp437(u, mapped)) {
             mapped = '?';
             if (unmapped != nullptr) ++*unmapped;

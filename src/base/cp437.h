@@ -40,6 +40,7 @@ bool isUtf8Text(std::string_view bytes);
 // Text of a single-byte code page of other programs (iconv's name: "CP850", "CP1252", "CP1251" ...) in
 // code page 437, one byte for one byte: a character the code page 437 lacks becomes "?" and is counted
 // in unmapped. False (out unchanged) when the system knows no such code page.
-bool codePageToCp437(std::string_view bytes, const char* codePage, std::string& out, size_t* unmapped = nullptr);
+bool codePageToCp437(std::string_view bytes, const char* codePage, std::string& out,
+                     size_t* unmapped = nullptr);
 
 }  // namespace text

@@ -48,7 +48,9 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 // The name of an item fetched on demand: an element's, or one of the given names.
 std::string listedName(int position) {
-    if (state.namedList) return position >= 1 && size_t(position) <= state.names.size() ? state.names[size_t(position - 1)] : std::string();
+    if (state.namedList)
+        return position >= 1 && size_t(position) <= state.names.size() ? state.names[size_t(position - 1)]
+                                                                       : std::string();
     return hooks.elementName ? hooks.elementName(position) : std::string();
 }
 

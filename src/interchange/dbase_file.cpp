@@ -92,15 +92,28 @@ const char* dbaseCodePage(uint8_t driver) {
     };
     // The single-byte code pages of the language drivers of dBase, FoxPro and their followers.
     static constexpr Page PAGES[] = {
-        {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"}, {0x08, "CP865"}, {0x0A, "CP850"},
-        {0x0E, "CP850"},  {0x10, "CP850"},  {0x12, "CP850"},  {0x14, "CP850"},  {0x16, "CP850"},
-        {0x17, "CP865"},  {0x1A, "CP850"},  {0x1C, "CP863"},  {0x1D, "CP850"},  {0x1F, "CP852"},
-        {0x22, "CP852"},  {0x23, "CP852"},  {0x24, "CP860"},  {0x25, "CP850"},  {0x26, "CP866"},
-        {0x37, "CP850"},  {0x40, "CP852"},  {0x50, "CP874"},  {0x57, "CP1252"}, {0x58, "CP1252"},
-        {0x59, "CP1252"}, {0x64, "CP852"},  {0x65, "CP866"},  {0x66, "CP865"},  {0x67, "CP861"},
-        {0x6A, "CP737"},  {0x6B, "CP857"},  {0x7C, "CP874"},  {0x86, "CP737"},  {0x87, "CP852"},
-        {0x88, "CP857"},  {0x96, "MAC-CYRILLIC"}, {0x97, "MACCENTRALEUROPE"}, {0x98, "MACGREEK"},
-        {0xC8, "CP1250"}, {0xC9, "CP1251"}, {0xCA, "CP1254"}, {0xCB, "CP1253"}, {0xCC, "CP1257"},
+        {0x02, "CP850"},        {0x03, "CP1252"},
+        {0x04, "MACINTOSH"},    {0x08, "CP865"},
+        {0x0A, "CP850"},        {0x0E, "CP850"},
+        {0x10, "CP850"},        {0x12, "CP850"},
+        {0x14, "CP850"},        {0x16, "CP850"},
+        {0x17, "CP865"},        {0x1A, "CP850"},
+        {0x1C, "CP863"},        {0x1D, "CP850"},
+        {0x1F, "CP852"},        {0x22, "CP852"},
+        {0x23, "CP852"},        {0x24, "CP860"},
+        {0x25, "CP850"},        {0x26, "CP866"},
+        {0x37, "CP850"},        {0x40, "CP852"},
+        {0x50, "CP874"},        {0x57, "CP1252"},
+        {0x58, "CP1252"},       {0x59, "CP1252"},
+        {0x64, "CP852"},        {0x65, "CP866"},
+        {0x66, "CP865"},        {0x67, "CP861"},
+        {0x6A, "CP737"},        {0x6B, "CP857"},
+        {0x7C, "CP874"},        {0x86, "CP737"},
+        {0x87, "CP852"},        {0x88, "CP857"},
+        {0x96, "MAC-CYRILLIC"}, {0x97, "MACCENTRALEUROPE"},
+        {0x98, "MACGREEK"},     {0xC8, "CP1250"},
+        {0xC9, "CP1251"},       {0xCA, "CP1254"},
+        {0xCB, "CP1253"},       {0xCC, "CP1257"},
     };
     for (const Page& p : PAGES) {
         if (p.driver == driver) return p.name;

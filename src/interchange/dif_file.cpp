@@ -216,7 +216,8 @@ bool readString(Reader& r, std::string& text) {
         if (text.size() > 4096) return false;  // no text of a cell runs on so far
     }
     text.pop_back();
-    for (size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1)) text.erase(at, 1);
+    for (size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1))
+        text.erase(at, 1);
     return true;
 }
 

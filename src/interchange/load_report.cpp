@@ -36,16 +36,21 @@ std::string withThousands(long n) {
 
 std::vector<std::string> lossParts(const LoadLosses& l) {
     std::vector<std::string> parts;
-    if (l.textsCut) parts.push_back(counted(l.textsCut, "text cut to 72 characters", "texts cut to 72 characters"));
+    if (l.textsCut)
+        parts.push_back(counted(l.textsCut, "text cut to 72 characters", "texts cut to 72 characters"));
     if (l.blanksDropped)
         parts.push_back(counted(l.blanksDropped, "text lost trailing blanks", "texts lost trailing blanks"));
     if (l.unmapped)
-        parts.push_back(counted(l.unmapped, "character had no code page 437 form", "characters had no code page 437 form"));
+        parts.push_back(counted(l.unmapped, "character had no code page 437 form",
+                                "characters had no code page 437 form"));
     if (l.formulasAsValues)
         parts.push_back(counted(l.formulasAsValues, "formula kept as its value", "formulas kept as values"));
-    if (l.outside) parts.push_back(counted(l.outside, "cell beyond the block dropped", "cells beyond the block dropped"));
+    if (l.outside)
+        parts.push_back(
+            counted(l.outside, "cell beyond the block dropped", "cells beyond the block dropped"));
     if (l.recordsOutside)
-        parts.push_back(counted(l.recordsOutside, "record beyond the block dropped", "records beyond the block dropped"));
+        parts.push_back(
+            counted(l.recordsOutside, "record beyond the block dropped", "records beyond the block dropped"));
     if (l.endedAtLongLine) parts.push_back("a line longer than 2,048 characters ended the reading");
     if (l.cellsDropped) parts.push_back(counted(l.cellsDropped, "cell dropped", "cells dropped"));
     if (l.fieldsCut) parts.push_back(counted(l.fieldsCut, "field cut to its col", "fields cut to their col"));
@@ -76,7 +81,8 @@ std::vector<std::string> sizeRefusal(long lines, long cols) {
     if (lines > MOST_LINES) return {shape, "a worksheet holds " + withThousands(MOST_LINES) + " lines"};
     if (cols > MOST_COLS) return {shape, "a worksheet holds " + withThousands(MOST_COLS) + " cols"};
     if (lines * cols > MOST_CELLS)
-        return {shape + " is " + withThousands(lines * cols) + " cells", "a worksheet holds " + withThousands(MOST_CELLS)};
+        return {shape + " is " + withThousands(lines * cols) + " cells",
+                "a worksheet holds " + withThousands(MOST_CELLS)};
     return {};
 }
 

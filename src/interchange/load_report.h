@@ -8,15 +8,15 @@
 namespace interchange {
 
 struct LoadLosses {
-    long textsCut = 0;          // texts longer than a cell's 72 characters
-    long blanksDropped = 0;     // texts whose trailing blanks a cell does not keep
-    long unmapped = 0;          // characters without a code page 437 form, read as "?"
-    long formulasAsValues = 0;  // formulas without a counterpart here, kept as their values
-    long outside = 0;           // cells beyond the block or the worksheet, dropped
+    long textsCut = 0;             // texts longer than a cell's 72 characters
+    long blanksDropped = 0;        // texts whose trailing blanks a cell does not keep
+    long unmapped = 0;             // characters without a code page 437 form, read as "?"
+    long formulasAsValues = 0;     // formulas without a counterpart here, kept as their values
+    long outside = 0;              // cells beyond the block or the worksheet, dropped
     bool endedAtLongLine = false;  // a text line longer than 2048 characters ended the reading
-    long recordsOutside = 0;    // records beyond the block's last line
-    long cellsDropped = 0;      // cells a line could not hold (a saved comma line at its limit)
-    long fieldsCut = 0;         // fields wider than their col
+    long recordsOutside = 0;       // records beyond the block's last line
+    long cellsDropped = 0;         // cells a line could not hold (a saved comma line at its limit)
+    long fieldsCut = 0;            // fields wider than their col
     bool any() const;
 };
 

@@ -13,7 +13,8 @@ constexpr std::string_view NS_TABLE = "urn:oasis:names:tc:opendocument:xmlns:tab
 constexpr std::string_view NS_OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view NS_TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 // LibreOffice's own attribute that tells an error result from a text.
-constexpr std::string_view NS_CALCEXT = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr std::string_view NS_CALCEXT =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 // Repeats beyond this are rows and cols no worksheet reaches; they are only counted.
 constexpr long REPEAT_LIMIT = 1L << 24;
@@ -51,8 +52,9 @@ bool timeValue(std::string_view text, double& days) {
 }
 
 class ContentHandler : public orcus::sax_ns_handler {
-public:
-    ContentHandler(Book& book, std::string_view wanted) : book_(book), wanted_(wanted), builder_(book.sheet) {}
+  public:
+    ContentHandler(Book& book, std::string_view wanted)
+        : book_(book), wanted_(wanted), builder_(book.sheet) {}
 
     void start_element(const orcus::sax_ns_parser_element& e) {
         if (is(e.ns, NS_TABLE)) {
@@ -93,12 +95,15 @@ public:
     void attribute(const orcus::sax_ns_parser_attribute& a) {
         std::string_view uri = a.ns == nullptr ? std::string_view() : std::string_view(a.ns);
         if (uri == NS_TABLE || uri == NS_OFFICE || uri == NS_CALCEXT || uri == NS_TEXT) {
-            std::string key = (uri == NS_CALCEXT ? "calcext:" : uri == NS_TEXT ? "text:" : "") + std::string(a.name);
+            std::string key = (uri == NS_CALCEXT ? "calcext:"
+                               : uri == NS_TEXT  ? "text:"
+                                                 : "") +
+                              std::string(a.name);
             attrs_.emplace_back(std::move(key), std::string(a.value));
         }
     }
 
-private:
+  private:
     Book& book_;
     std::string wanted_;
     SheetBuilder builder_;
@@ -194,13 +199,15 @@ private:
         if (cell_.kind == BookValue::TEXT) {
             cell_.text = hasStringValue_ ? std::string(stringValue_) : text_;
             // An error result: LibreOffice marks it, Gnumeric writes the error's text as the result.
-            if (errorResult_ || (!cell_.formula.empty() && isErrorText(cell_.text))) cell_.kind = BookValue::ERROR;
+            if (errorResult_ || (!cell_.formula.empty() && isErrorText(cell_.text)))
+                cell_.kind = BookValue::ERROR;
         }
         bool hasValue = !(cell_.kind == BookValue::TEXT && cell_.text.empty() && cell_.formula.empty());
         if (hasValue) {
             for (long k = 0; k < colRepeat_; ++k) {
                 if (col_ + k >= POSITION_LIMIT) {
-                    builder_.countBeyond(colRepeat_ - k, cell_, row_, col_ + colRepeat_ - 1);  // past any worksheet's cols: only counted
+                    builder_.countBeyond(colRepeat_ - k, cell_, row_,
+                                         col_ + colRepeat_ - 1);  // past any worksheet's cols: only counted
                     break;
                 }
                 BookCell c = cell_;
@@ -214,7 +221,8 @@ private:
     void endRow() {
         for (long r = 0; r < rowRepeat_ && !rowCells_.empty(); ++r) {
             if (row_ + r >= POSITION_LIMIT || builder_.full()) {
-                for (const BookCell& cell : rowCells_) builder_.countBeyond(rowRepeat_ - r, cell, row_ + rowRepeat_ - 1, cell.col);
+                for (const BookCell& cell : rowCells_)
+                    builder_.countBeyond(rowRepeat_ - r, cell, row_ + rowRepeat_ - 1, cell.col);
                 break;
             }
             for (const BookCell& cell : rowCells_) {
@@ -252,7 +260,8 @@ bool isoDateValue(std::string_view text, double& days) {
     std::string_view dayPart = text.substr(0, t);
     std::string_view timePart = t == std::string_view::npos ? std::string_view() : text.substr(t + 1);
     auto [p, ec] = std::from_chars(dayPart.data(), dayPart.data() + dayPart.size(), d);
-    if (ec != std::errc() || p != dayPart.data() + dayPart.size() || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    if (ec != std::errc() || p != dayPart.data() + dayPart.size() || m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
     if (negative) y = -y;
     days = double(daysFromCivil(y, m, d) - daysFromCivil(1960, 1, 1));
     if (!timePart.empty()) {
@@ -262,7 +271,8 @@ bool isoDateValue(std::string_view text, double& days) {
         size_t c1 = rest.find(':');
         size_t c2 = c1 == std::string_view::npos ? c1 : rest.find(':', c1 + 1);
         if (c2 == std::string_view::npos) return false;
-        std::string_view hs = rest.substr(0, c1), ms = rest.substr(c1 + 1, c2 - c1 - 1), ss = rest.substr(c2 + 1);
+        std::string_view hs = rest.substr(0, c1), ms = rest.substr(c1 + 1, c2 - c1 - 1),
+                         ss = rest.substr(c2 + 1);
         size_t zone = ss.find_first_of("Z+-");
         ss = ss.substr(0, zone);
         if (std::from_chars(hs.data(), hs.data() + hs.size(), h).ec != std::errc() ||

@@ -87,7 +87,8 @@ bool ZipArchive::open(std::string_view bytes, std::string& error) {
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) total += st.size;
+        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            total += st.size;
         if (total > UNPACKED_LIMIT) {
             error = "unpacks to more than 512 MB";
             return false;
@@ -105,7 +106,8 @@ bool ZipArchive::read(std::string_view name, std::string& out, std::string& erro
     std::string entry(name);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (archive_ == nullptr || zip_stat(archive_, entry.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    if (archive_ == nullptr || zip_stat(archive_, entry.c_str(), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE)) {
         error = "no " + entry;
         return false;
     }
@@ -143,12 +145,14 @@ bool isDateFormatCode(std::string_view code) {
         else if (c == '\\' || c == '_' || c == '*') ++i;  // the next character is shown as it stands
         else if (c == '[') ++bracket;
         else if (c == ']' && bracket > 0) --bracket;
-        else if (bracket == 0 && std::string_view("yYmMdDhHsS").find(c) != std::string_view::npos) return true;
+        else if (bracket == 0 && std::string_view("yYmMdDhHsS").find(c) != std::string_view::npos)
+            return true;
     }
     return false;
 }
 
-bool readBook(std::string_view bytes, BookFormat format, std::string_view wanted, Book& book, std::string& error) {
+bool readBook(std::string_view bytes, BookFormat format, std::string_view wanted, Book& book,
+              std::string& error) {
     book = Book{};
     ZipArchive zip;
     if (!looksLikeZip(bytes) || !zip.open(bytes, error)) {

@@ -17,16 +17,17 @@ struct BookCell {
     int32_t row = 0;  // from 0
     int32_t col = 0;  // from 0
     BookValue kind = BookValue::NUMBER;
-    bool date = false;     // the number is a date or time (a serial day count from the book's origin)
-    double number = 0;     // NUMBER and BOOLEAN (1 or 0)
-    std::string text;      // TEXT: UTF-8 as the file holds it
-    std::string formula;   // the formula as the file writes it ("SUM(A1:A3)", "of:=SUM([.A1:.A3])"); empty: none
+    bool date = false;  // the number is a date or time (a serial day count from the book's origin)
+    double number = 0;  // NUMBER and BOOLEAN (1 or 0)
+    std::string text;   // TEXT: UTF-8 as the file holds it
+    std::string
+        formula;  // the formula as the file writes it ("SUM(A1:A3)", "of:=SUM([.A1:.A3])"); empty: none
     int32_t formulaRow = 0;  // where the formula was written (a shared formula's first cell)
     int32_t formulaCol = 0;
 };
 
 struct BookSheet {
-    std::string name;  // UTF-8
+    std::string name;             // UTF-8
     std::vector<BookCell> cells;  // in the order the file gives them
     // The extent of the cells with a value, stored or not: rows and cols up to the last one used.
     int32_t rows = 0;

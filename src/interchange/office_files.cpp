@@ -59,7 +59,8 @@ bool readFile(std::string_view name, const file_kinds::FileKind& kind, std::stri
     if (!files::openRead(rec, name, kind.ext, true)) return false;
     bool tooLarge = false;
     for (;;) {
-        bytes.append(reinterpret_cast<const char*>(rec.buffer) + rec.bufPos, size_t(rec.bufFill - rec.bufPos));
+        bytes.append(reinterpret_cast<const char*>(rec.buffer) + rec.bufPos,
+                     size_t(rec.bufFill - rec.bufPos));
         if (bytes.size() > FILE_LIMIT) {
             tooLarge = true;
             break;
@@ -78,7 +79,8 @@ bool readFile(std::string_view name, const file_kinds::FileKind& kind, std::stri
     return true;
 }
 
-bool readSheet(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet, office::Book& book) {
+bool readSheet(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet,
+               office::Book& book) {
     std::string bytes;
     if (!readFile(name, kind, bytes)) return false;
     console::showPleaseWait();
@@ -106,9 +108,15 @@ struct Loaded {
 Loaded valueOf(const office::BookCell& c, const office::Book& book, LoadLosses& losses) {
     Loaded v;
     switch (c.kind) {
-        case office::BookValue::NUMBER: v.number = c.date ? c.number - book.originToPlexo : c.number; break;
-        case office::BookValue::BOOLEAN: v.number = c.number; break;
-        case office::BookValue::ERROR: v.number = values::UNDEFINED; break;
+        case office::BookValue::NUMBER:
+            v.number = c.date ? c.number - book.originToPlexo : c.number;
+            break;
+        case office::BookValue::BOOLEAN:
+            v.number = c.number;
+            break;
+        case office::BookValue::ERROR:
+            v.number = values::UNDEFINED;
+            break;
         case office::BookValue::TEXT:
             v.isText = true;
             v.text = cellTextFromUtf8(c.text, losses);
@@ -135,11 +143,11 @@ enum class FormulaStore : uint8_t { STORED, UNTRANSLATED, NO_ROOM };
 // The cell's formula made the worksheet's, with the workbook's value as its result until the next
 // recalculation. A shared formula is translated from its first cell: its offsets hold for every cell
 // that shares it.
-FormulaStore storeFormula(int line, int col, const office::BookCell& c, const Loaded& v, office::Grammar grammar,
-                          int originLine, int originCol) {
+FormulaStore storeFormula(int line, int col, const office::BookCell& c, const Loaded& v,
+                          office::Grammar grammar, int originLine, int originCol) {
     std::string text;
-    if (!office::officeToPlexo(c.formula, grammar, c.formulaRow, c.formulaCol, originLine, originCol, v.isText,
-                               text))
+    if (!office::officeToPlexo(c.formula, grammar, c.formulaRow, c.formulaCol, originLine, originCol,
+                               v.isText, text))
         return FormulaStore::UNTRANSLATED;
     PString<formula::MAX_FORMULA_TEXT> source(text);
     uint16_t flags = cell_flags::STRING_INPUT;
@@ -241,8 +249,8 @@ std::string numberText(double v) {
 struct Written {
     enum Kind { NONE, NUMBER, TEXT, UNDEFINED } kind = NONE;
     double number = 0;
-    std::string text;     // UTF-8
-    std::string formula;  // office text without "=" (and "of:="); empty: none
+    std::string text;        // UTF-8
+    std::string formula;     // office text without "=" (and "of:="); empty: none
     bool valueOnly = false;  // a formula without a counterpart there, written as its value
 };
 
@@ -267,14 +275,16 @@ Written cellToWrite(int line, int col, int l1, int c1, office::Grammar grammar) 
         sheet::CellRef refs[formula::MAX_REFS];
         int n = sheet::formulaRefs(entry, refs, formula::MAX_REFS);
         std::string f;
-        if (office::plexoToOffice(code.bytes, code.length, refs, n, line, col, l1, c1, grammar, f)) w.formula = f;
+        if (office::plexoToOffice(code.bytes, code.length, refs, n, line, col, l1, c1, grammar, f))
+            w.formula = f;
         else w.valueOnly = true;
     }
     return w;
 }
 
 // The bytes through the safe save: "update file" when it exists, the backup, the replacement.
-bool writeThroughFileLayer(std::string_view name, const file_kinds::FileKind& kind, const std::string& bytes) {
+bool writeThroughFileLayer(std::string_view name, const file_kinds::FileKind& kind,
+                           const std::string& bytes) {
     files::FileRec rec;
     if (!files::openWrite(rec, name, kind.ext, true)) return false;
     for (size_t at = 0; at < bytes.size() && !rec.failed; at += 4096) {
@@ -290,7 +300,7 @@ bool writeThroughFileLayer(std::string_view name, const file_kinds::FileKind& ki
 
 // A zip archive built in memory: entries added, then its bytes.
 class ZipWriter {
-public:
+  public:
     ZipWriter() {
         zip_error_t ze;
         zip_error_init(&ze);
@@ -335,7 +345,7 @@ public:
         return got == size;
     }
 
-private:
+  private:
     zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
     std::list<std::string> kept_;  // the entries' bytes, alive until the archive is closed
@@ -344,11 +354,21 @@ private:
 void xmlEscape(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
 }
@@ -418,15 +438,19 @@ bool saveOds(std::string_view name, int l1, int c1, int l2, int c2, long& values
             switch (w.kind) {
                 case Written::NUMBER: {
                     std::string v = numberText(w.number);
-                    xml += " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v + "</text:p>";
+                    xml +=
+                        " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v + "</text:p>";
                     break;
                 }
                 case Written::TEXT:
                     xml += " office:value-type=\"string\">";
                     odsParagraph(xml, w.text);
                     break;
-                case Written::UNDEFINED: xml += " office:value-type=\"string\" office:string-value=\"#N/A\"><text:p>#N/A</text:p>"; break;
-                case Written::NONE: break;
+                case Written::UNDEFINED:
+                    xml += " office:value-type=\"string\" office:string-value=\"#N/A\"><text:p>#N/A</text:p>";
+                    break;
+                case Written::NONE:
+                    break;
             }
             xml += "</table:table-cell>";
         }
@@ -462,7 +486,9 @@ bool exactNumbers(std::string& bytes, const std::map<std::string, std::string>& 
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        zip_file_t* f = zip_stat(za, "xl/worksheets/sheet1.xml", 0, &st) == 0 ? zip_fopen(za, "xl/worksheets/sheet1.xml", 0) : nullptr;
+        zip_file_t* f = zip_stat(za, "xl/worksheets/sheet1.xml", 0, &st) == 0
+                            ? zip_fopen(za, "xl/worksheets/sheet1.xml", 0)
+                            : nullptr;
         bool ok = f != nullptr;
         if (ok) {
             sheet.assign(size_t(st.size), '\0');
@@ -555,18 +581,23 @@ bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2, long& value
             lxw_error e = LXW_NO_ERROR;
             std::string f = "=" + w.formula;
             switch (w.kind) {
-                case Written::NONE: break;
+                case Written::NONE:
+                    break;
                 case Written::NUMBER:
-                    e = w.formula.empty() ? worksheet_write_number(ws, r, cc, w.number, nullptr)
-                                          : worksheet_write_formula_num(ws, r, cc, f.c_str(), nullptr, w.number);
-                    exact[office::cellNameText({int32_t(r), int32_t(cc), false, false})] = numberText(w.number);
+                    e = w.formula.empty()
+                            ? worksheet_write_number(ws, r, cc, w.number, nullptr)
+                            : worksheet_write_formula_num(ws, r, cc, f.c_str(), nullptr, w.number);
+                    exact[office::cellNameText({int32_t(r), int32_t(cc), false, false})] =
+                        numberText(w.number);
                     break;
                 case Written::TEXT:
-                    e = w.formula.empty() ? worksheet_write_string(ws, r, cc, w.text.c_str(), nullptr)
-                                          : worksheet_write_formula_str(ws, r, cc, f.c_str(), nullptr, w.text.c_str());
+                    e = w.formula.empty()
+                            ? worksheet_write_string(ws, r, cc, w.text.c_str(), nullptr)
+                            : worksheet_write_formula_str(ws, r, cc, f.c_str(), nullptr, w.text.c_str());
                     break;
                 case Written::UNDEFINED:
-                    e = worksheet_write_formula_str(ws, r, cc, w.formula.empty() ? "=NA()" : f.c_str(), nullptr, "#N/A");
+                    e = worksheet_write_formula_str(ws, r, cc, w.formula.empty() ? "=NA()" : f.c_str(),
+                                                    nullptr, "#N/A");
                     break;
             }
             ok = e == LXW_NO_ERROR;
@@ -599,9 +630,12 @@ bool saveXlsx(std::string_view name, int l1, int c1, int l2, int c2, long& value
 // The format menu; nullptr on Esc.
 const file_kinds::FileKind* chooseFormat() {
     switch (console::chooseFromMenu("..xlsx  ..ods   ", "OFFICE FILE FORMAT")) {
-        case console::K_F1: return &file_kinds::XLSX;
-        case console::K_F2: return &file_kinds::ODS;
-        default: return nullptr;
+        case console::K_F1:
+            return &file_kinds::XLSX;
+        case console::K_F2:
+            return &file_kinds::ODS;
+        default:
+            return nullptr;
     }
 }
 
@@ -639,8 +673,8 @@ bool loadOfficeReform(std::string_view name, const file_kinds::FileKind& kind, s
     return room;
 }
 
-bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet, int l1, int c1,
-                     int l2, int c2) {
+bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet, int l1,
+                     int c1, int l2, int c2) {
     office::Book book;
     if (!readSheet(name, kind, sheet, book)) return false;
     LoadLosses losses;
@@ -652,9 +686,11 @@ bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, st
 bool saveOffice(std::string_view name, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2) {
     console::showPleaseWait();
     long valuesOnly = 0;
-    bool saved = isXlsx(kind) ? saveXlsx(name, l1, c1, l2, c2, valuesOnly) : saveOds(name, l1, c1, l2, c2, valuesOnly);
+    bool saved =
+        isXlsx(kind) ? saveXlsx(name, l1, c1, l2, c2, valuesOnly) : saveOds(name, l1, c1, l2, c2, valuesOnly);
     if (saved && valuesOnly > 0)
-        console::showReport({withThousands(valuesOnly) + (valuesOnly == 1 ? " formula written as its value" : " formulas written as values")});
+        console::showReport({withThousands(valuesOnly) + (valuesOnly == 1 ? " formula written as its value"
+                                                                          : " formulas written as values")});
     return saved;
 }
 
@@ -665,8 +701,8 @@ void loadOfficeCommand() {
     if (how != console::K_F1 && how != console::K_F2) return;
     bool reform = how == console::K_F2;
     if (reform && sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
-    std::optional<console::FileAnswer> answer =
-        console::askFileName(reform ? "reformat worksheet and load" : "load", reform ? "" : "into", kind->letter);
+    std::optional<console::FileAnswer> answer = console::askFileName(
+        reform ? "reformat worksheet and load" : "load", reform ? "" : "into", kind->letter);
     if (!answer) return;
     std::optional<std::string> sheet = chooseSheet(answer->name.view(), *kind);
     if (!sheet) {

@@ -25,11 +25,12 @@ namespace interchange {
 
 // Replaces the worksheet by one with the sheet's lines and cols (at least 1 each) and loads the sheet
 // into it; a sheet larger than a worksheet may be is refused with its size and the limit.
-[[nodiscard]] bool loadOfficeReform(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet);
+[[nodiscard]] bool loadOfficeReform(std::string_view name, const file_kinds::FileKind& kind,
+                                    std::string_view sheet);
 // Loads the sheet into the worksheet with its first cell at (l1, c1); cells beyond line l2 or col c2 are
 // dropped (and reported). Absolute references of formulas move with the block.
-[[nodiscard]] bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, std::string_view sheet,
-                                   int l1, int c1, int l2, int c2);
+[[nodiscard]] bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind,
+                                   std::string_view sheet, int l1, int c1, int l2, int c2);
 // Writes lines l1..l2, cols c1..c2 as a workbook of one sheet through the safe save (asking "update
 // file" when it exists). True when the file now holds the block; formulas written as their values are
 // reported ("2 formulas written as values").

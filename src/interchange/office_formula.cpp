@@ -22,8 +22,9 @@ enum class Node : uint8_t { NUMBER, TEXT, REF, BLOCK, CALL, NEGATE, PERCENT, BIN
 struct Expr {
     Node kind = Node::NUMBER;
     double number = 0;
-    std::string text;  // TEXT: the characters; CALL: the office function name in capitals; BINARY: the operator
-    CellName first, last;  // REF: first; BLOCK: both
+    std::string
+        text;  // TEXT: the characters; CALL: the office function name in capitals; BINARY: the operator
+    CellName first, last;                     // REF: first; BLOCK: both
     std::vector<std::unique_ptr<Expr>> args;  // CALL: arguments; NEGATE, PERCENT: one; BINARY: two
 };
 using ExprPtr = std::unique_ptr<Expr>;
@@ -42,14 +43,17 @@ struct FunctionPair {
     uint8_t code;
 };
 constexpr FunctionPair FUNCTIONS[] = {
-    {"SUM", "sum", formula::FN_SUM},       {"AVERAGE", "avg", formula::FN_AVG}, {"COUNT", "cnt", formula::FN_CNT},
-    {"MAX", "max", formula::FN_MAX},       {"MIN", "min", formula::FN_MIN},     {"VARP", "var", formula::FN_VAR},
-    {"STDEVP", "stddv", formula::FN_STDDV}, {"ABS", "abs", formula::FN_ABS},    {"EXP", "exp", formula::FN_EXP},
-    {"LN", "ln", formula::FN_LN},          {"SQRT", "sqrt", formula::FN_SQRT},  {"LOG10", "log", formula::FN_LOG},
-    {"TRUNC", "int", formula::FN_INT},     {"SIGN", "sign", formula::FN_SIGN},  {"SIN", "sin", formula::FN_SIN},
-    {"COS", "cos", formula::FN_COS},       {"TAN", "tan", formula::FN_TAN},     {"ATAN", "atan", formula::FN_ATAN},
-    {"LEN", "long", formula::FN_LONG},     {"IF", "if", formula::FN_IF},        {"IF", "if", formula::FN_IF_TEXT},
-    {"NA", "undef", formula::FN_UNDEF},
+    {"SUM", "sum", formula::FN_SUM},        {"AVERAGE", "avg", formula::FN_AVG},
+    {"COUNT", "cnt", formula::FN_CNT},      {"MAX", "max", formula::FN_MAX},
+    {"MIN", "min", formula::FN_MIN},        {"VARP", "var", formula::FN_VAR},
+    {"STDEVP", "stddv", formula::FN_STDDV}, {"ABS", "abs", formula::FN_ABS},
+    {"EXP", "exp", formula::FN_EXP},        {"LN", "ln", formula::FN_LN},
+    {"SQRT", "sqrt", formula::FN_SQRT},     {"LOG10", "log", formula::FN_LOG},
+    {"TRUNC", "int", formula::FN_INT},      {"SIGN", "sign", formula::FN_SIGN},
+    {"SIN", "sin", formula::FN_SIN},        {"COS", "cos", formula::FN_COS},
+    {"TAN", "tan", formula::FN_TAN},        {"ATAN", "atan", formula::FN_ATAN},
+    {"LEN", "long", formula::FN_LONG},      {"IF", "if", formula::FN_IF},
+    {"IF", "if", formula::FN_IF_TEXT},      {"NA", "undef", formula::FN_UNDEF},
 };
 
 const FunctionPair* byOfficeName(std::string_view name) {
@@ -80,7 +84,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // ---- Reading office text.
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, Grammar grammar) : s_(text), grammar_(grammar) {}
 
     ExprPtr parseAll() {
@@ -90,14 +94,15 @@ public:
         return e;
     }
 
-private:
+  private:
     std::string_view s_;
     Grammar grammar_;
     size_t pos_ = 0;
     int depth_ = 0;
 
     void skipBlanks() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
             ++pos_;
     }
     bool take(std::string_view token) {
@@ -283,7 +288,8 @@ private:
             if (pos_ < s_.size() && s_[pos_] == ':') {
                 size_t save = pos_++;
                 size_t second = pos_;
-                while (pos_ < s_.size() && (isLetter(s_[pos_]) || isDigit(s_[pos_]) || s_[pos_] == '$')) ++pos_;
+                while (pos_ < s_.size() && (isLetter(s_[pos_]) || isDigit(s_[pos_]) || s_[pos_] == '$'))
+                    ++pos_;
                 CellName b;
                 if (parseCellName(s_.substr(second, pos_ - second), b)) {
                     ExprPtr e = makeExpr(Node::BLOCK);
@@ -336,8 +342,10 @@ int precedence(const Expr& e) {
             if (e.text == "*" || e.text == "/") return 2;
             if (e.text == "^") return 3;
             return 0;
-        case Node::NEGATE: return 4;
-        default: return 5;
+        case Node::NEGATE:
+            return 4;
+        default:
+            return 5;
     }
 }
 
@@ -346,21 +354,25 @@ int precedence(const Expr& e) {
 enum class Context : uint8_t { NUMBER, TEXT, LOGICAL, BLOCK };
 
 class PlexoWriter {
-public:
+  public:
     PlexoWriter(int32_t row, int32_t col, int originLine, int originCol)
         : row_(row), col_(col), originLine_(originLine), originCol_(originCol) {}
 
     bool write(const Expr& e, Context ctx, std::string& out) {
         switch (ctx) {
-            case Context::NUMBER: return number(e, out);
-            case Context::TEXT: return text(e, out);
-            case Context::LOGICAL: return logical(e, out);
-            case Context::BLOCK: return block(e, out);
+            case Context::NUMBER:
+                return number(e, out);
+            case Context::TEXT:
+                return text(e, out);
+            case Context::LOGICAL:
+                return logical(e, out);
+            case Context::BLOCK:
+                return block(e, out);
         }
         return false;
     }
 
-private:
+  private:
     int32_t row_, col_;
     int originLine_, originCol_;
 
@@ -370,8 +382,8 @@ private:
         return (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset);
     }
     std::string ref(const CellName& n) const {
-        return "[" + part(n.row, n.absoluteRow, row_, originLine_) + "," + part(n.col, n.absoluteCol, col_, originCol_) +
-               "]";
+        return "[" + part(n.row, n.absoluteRow, row_, originLine_) + "," +
+               part(n.col, n.absoluteCol, col_, originCol_) + "]";
     }
 
     static bool literal(double v, std::string& out) {
@@ -409,9 +421,15 @@ private:
                     return literal(-e.number, out);
                 }
                 return literal(e.number, out);
-            case Node::BOOLEAN: out += e.number != 0 ? "1" : "0"; return true;
-            case Node::REF: out += ref(e.first); return true;
-            case Node::NEGATE: out += "-"; return operand(*e.args[0], 5, false, out);  // the sign takes a primary
+            case Node::BOOLEAN:
+                out += e.number != 0 ? "1" : "0";
+                return true;
+            case Node::REF:
+                out += ref(e.first);
+                return true;
+            case Node::NEGATE:
+                out += "-";
+                return operand(*e.args[0], 5, false, out);  // the sign takes a primary
             case Node::PERCENT:
                 out += "(";
                 if (!operand(*e.args[0], 2, false, out)) return false;
@@ -432,9 +450,11 @@ private:
                 out += ",1,0)";
                 return true;
             }
-            case Node::CALL: return call(e, Context::NUMBER, out);
+            case Node::CALL:
+                return call(e, Context::NUMBER, out);
             case Node::TEXT:
-            case Node::BLOCK: return false;
+            case Node::BLOCK:
+                return false;
         }
         return false;
     }
@@ -451,14 +471,18 @@ private:
                 out += "'";
                 return true;
             }
-            case Node::REF: out += ref(e.first); return true;
+            case Node::REF:
+                out += ref(e.first);
+                return true;
             case Node::BINARY:
                 if (e.text != "&") return false;
                 if (!text(*e.args[0], out)) return false;
                 out += "|";
                 return text(*e.args[1], out);
-            case Node::CALL: return call(e, Context::TEXT, out);
-            default: return false;
+            case Node::CALL:
+                return call(e, Context::TEXT, out);
+            default:
+                return false;
         }
     }
 
@@ -558,9 +582,14 @@ private:
 // ---- Reading compiled code back into the tree.
 
 class Decompiler {
-public:
+  public:
     Decompiler(const sheet::CellRef* refs, int refCount, int line, int col, int originLine, int originCol)
-        : refs_(refs), refCount_(refCount), line_(line), col_(col), originLine_(originLine), originCol_(originCol) {}
+        : refs_(refs),
+          refCount_(refCount),
+          line_(line),
+          col_(col),
+          originLine_(originLine),
+          originCol_(originCol) {}
 
     ExprPtr run(const uint8_t* code, int length) {
         std::vector<ExprPtr> stack;
@@ -601,8 +630,8 @@ public:
                 case formula::OP_AND:
                 case formula::OP_OR: {
                     static constexpr std::pair<uint8_t, std::string_view> NAMES[] = {
-                        {formula::OP_ADD, "+"}, {formula::OP_SUB, "-"}, {formula::OP_MUL, "*"},
-                        {formula::OP_DIV, "/"}, {formula::OP_POWER, "^"}, {formula::OP_CONCAT, "&"},
+                        {formula::OP_ADD, "+"},   {formula::OP_SUB, "-"},   {formula::OP_MUL, "*"},
+                        {formula::OP_DIV, "/"},   {formula::OP_POWER, "^"}, {formula::OP_CONCAT, "&"},
                         {formula::OP_AND, "AND"}, {formula::OP_OR, "OR"}};
                     if (stack.size() < 2) return nullptr;
                     ExprPtr e = makeExpr(Node::BINARY);
@@ -678,13 +707,14 @@ public:
                 case formula::OP_END:
                     if (stack.size() != 1 || i != length) return nullptr;
                     return std::move(stack.back());
-                default: return nullptr;  // table references and anything else stay the worksheet's own
+                default:
+                    return nullptr;  // table references and anything else stay the worksheet's own
             }
         }
         return nullptr;
     }
 
-private:
+  private:
     const sheet::CellRef* refs_;
     int refCount_;
     int line_, col_;
@@ -708,7 +738,7 @@ private:
 // ---- Writing office text.
 
 class OfficeWriter {
-public:
+  public:
     explicit OfficeWriter(Grammar grammar) : grammar_(grammar) {}
 
     bool write(const Expr& e, std::string& out) {
@@ -721,7 +751,9 @@ public:
                 out.append(buf, p);
                 return true;
             }
-            case Node::BOOLEAN: out += e.number != 0 ? "TRUE()" : "FALSE()"; return true;
+            case Node::BOOLEAN:
+                out += e.number != 0 ? "TRUE()" : "FALSE()";
+                return true;
             case Node::TEXT:
                 out += "\"";
                 for (char c : e.text) {
@@ -734,11 +766,15 @@ public:
                 out += grammar_ == Grammar::ODS ? "[." + cellNameText(e.first) + "]" : cellNameText(e.first);
                 return true;
             case Node::BLOCK:
-                if (grammar_ == Grammar::ODS) out += "[." + cellNameText(e.first) + ":." + cellNameText(e.last) + "]";
+                if (grammar_ == Grammar::ODS)
+                    out += "[." + cellNameText(e.first) + ":." + cellNameText(e.last) + "]";
                 else out += cellNameText(e.first) + ":" + cellNameText(e.last);
                 return true;
-            case Node::NEGATE: out += "-"; return operand(*e.args[0], 5, false, out);
-            case Node::PERCENT: return false;
+            case Node::NEGATE:
+                out += "-";
+                return operand(*e.args[0], 5, false, out);
+            case Node::PERCENT:
+                return false;
             case Node::BINARY: {
                 // Comparisons and joins bind loosest; their operands are arithmetic or stand alone.
                 int p = precedence(e);
@@ -760,7 +796,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Grammar grammar_;
 
     bool operand(const Expr& e, int outer, bool right, std::string& out) {
@@ -811,7 +847,8 @@ bool parseCellName(std::string_view text, CellName& name) {
 
 std::string cellNameText(const CellName& name) {
     std::string letters;
-    for (int32_t c = name.col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    for (int32_t c = name.col + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (c - 1) % 26));
     std::string out;
     if (name.absoluteCol) out += "$";
     out += letters;
@@ -821,13 +858,14 @@ std::string cellNameText(const CellName& name) {
 }
 
 bool isErrorText(std::string_view text) {
-    static constexpr std::string_view ERRORS[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?",
-                                                  "#NUM!",  "#N/A",    "#GETTING_DATA"};
+    static constexpr std::string_view ERRORS[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                                  "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
     for (std::string_view e : ERRORS) {
         if (text == e) return true;
     }
     // LibreOffice's error codes.
-    return text.size() == 7 && text.substr(0, 4) == "Err:" && isDigit(text[4]) && isDigit(text[5]) && isDigit(text[6]);
+    return text.size() == 7 && text.substr(0, 4) == "Err:" && isDigit(text[4]) && isDigit(text[5]) &&
+           isDigit(text[6]);
 }
 
 bool officeToPlexo(std::string_view formula, Grammar grammar, int32_t row, int32_t col, int originLine,
@@ -845,8 +883,8 @@ bool officeToPlexo(std::string_view formula, Grammar grammar, int32_t row, int32
     return writer.write(*tree, textResult ? Context::TEXT : Context::NUMBER, out) && out.size() <= 255;
 }
 
-bool plexoToOffice(const uint8_t* code, int codeLength, const sheet::CellRef* refs, int refCount, int line, int col,
-                   int originLine, int originCol, Grammar grammar, std::string& out) {
+bool plexoToOffice(const uint8_t* code, int codeLength, const sheet::CellRef* refs, int refCount, int line,
+                   int col, int originLine, int originCol, Grammar grammar, std::string& out) {
     Decompiler decompiler(refs, refCount, line, col, originLine, originCol);
     ExprPtr tree = decompiler.run(code, codeLength);
     if (!tree) return false;

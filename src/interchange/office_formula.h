@@ -40,8 +40,8 @@ bool isErrorText(std::string_view text);
 // for ODS, without "of:="): code and references as the cell at (line, col) stores them, in a sheet whose
 // first cell is the worksheet's (originLine, originCol). False when it holds anything without a
 // counterpart there (a table reference, a function of its own, a reference before the origin).
-[[nodiscard]] bool plexoToOffice(const uint8_t* code, int codeLength, const sheet::CellRef* refs, int refCount,
-                                 int line, int col, int originLine, int originCol, Grammar grammar,
-                                 std::string& out);
+[[nodiscard]] bool plexoToOffice(const uint8_t* code, int codeLength, const sheet::CellRef* refs,
+                                 int refCount, int line, int col, int originLine, int originCol,
+                                 Grammar grammar, std::string& out);
 
 }  // namespace office

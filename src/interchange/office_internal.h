@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "interchange/office_book.h"
 
@@ -25,7 +25,7 @@ constexpr size_t CELL_LIMIT = 65535;
 // The cells of the sheet wanted, as they arrive: a later value for a position replaces the earlier one,
 // cells beyond any worksheet are only counted, and the extent covers every cell that holds something.
 class SheetBuilder {
-public:
+  public:
     explicit SheetBuilder(BookSheet& sheet) : sheet_(sheet) {}
     // The index of the cell in sheet.cells, or -1 when it was only counted.
     long put(BookCell&& cell);
@@ -35,7 +35,7 @@ public:
     // No further cell can be kept.
     bool full() const { return sheet_.cells.size() >= CELL_LIMIT; }
 
-private:
+  private:
     BookSheet& sheet_;
     std::unordered_map<int64_t, size_t> places_;
 };
@@ -52,7 +52,7 @@ double originToPlexo(long year, long month, long day);
 // gigabytes.
 constexpr uint64_t UNPACKED_LIMIT = uint64_t(512) << 20;
 class ZipArchive {
-public:
+  public:
     ZipArchive() = default;
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -63,7 +63,7 @@ public:
     [[nodiscard]] bool read(std::string_view name, std::string& out, std::string& error);
     bool has(std::string_view name);
 
-private:
+  private:
     ::zip* archive_ = nullptr;
 };
 

@@ -15,7 +15,8 @@ FileEncoding detectEncoding(std::string_view name, std::string_view ext) {
     std::string chunk;
     bool beyondAscii = false, valid = true, ended = false;
     while (valid && !ended) {
-        chunk.append(reinterpret_cast<const char*>(rec.buffer) + rec.bufPos, size_t(rec.bufFill - rec.bufPos));
+        chunk.append(reinterpret_cast<const char*>(rec.buffer) + rec.bufPos,
+                     size_t(rec.bufFill - rec.bufPos));
         int n = files::readBlock(rec);
         bool last = n <= 0;
         size_t stop = chunk.find('\x1A');

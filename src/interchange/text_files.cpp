@@ -310,7 +310,8 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
 
 bool loadTextReform(std::string_view name) {
     // Comma text is comma-separated values: its fields give the cols.
-    if (state.kind == &file_kinds::COMMA_TEXT) return interchange::loadCsvReform(name, file_kinds::COMMA_TEXT);
+    if (state.kind == &file_kinds::COMMA_TEXT)
+        return interchange::loadCsvReform(name, file_kinds::COMMA_TEXT);
     int records = 1;
     std::vector<int> widths;
     if (!recordLayout(name, records, widths)) return false;

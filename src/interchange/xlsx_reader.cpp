@@ -64,14 +64,15 @@ std::string unescape(std::string_view s) {
 
 // A SAX handler that keeps the attributes of the element that starts, by local name.
 class Attributes : public orcus::sax_ns_handler {
-public:
+  public:
     void attribute(std::string_view, std::string_view) {}
     void attribute(const orcus::sax_ns_parser_attribute& a) {
-        std::string key = a.ns_alias.empty() ? std::string(a.name) : std::string(a.ns_alias) + ":" + std::string(a.name);
+        std::string key =
+            a.ns_alias.empty() ? std::string(a.name) : std::string(a.ns_alias) + ":" + std::string(a.name);
         attrs_.emplace_back(std::move(key), std::string(a.value));
     }
 
-protected:
+  protected:
     std::vector<std::pair<std::string, std::string>> attrs_;
     std::string_view attr(std::string_view name) const {
         for (const auto& [k, v] : attrs_) {
@@ -91,7 +92,7 @@ protected:
 
 // _rels/.rels and xl/_rels/workbook.xml.rels: relationship id -> target, and the office document.
 class Relationships : public Attributes {
-public:
+  public:
     std::map<std::string, std::string> targets;
     std::string officeDocument;
     void start_element(const orcus::sax_ns_parser_element& e) {
@@ -99,18 +100,20 @@ public:
             std::string target(attr("Target"));
             targets[std::string(attr("Id"))] = target;
             std::string_view type = attr("Type");
-            if (type.size() >= 15 && type.substr(type.size() - 15) == "/officeDocument") officeDocument = target;
+            if (type.size() >= 15 && type.substr(type.size() - 15) == "/officeDocument")
+                officeDocument = target;
         }
         attrs_.clear();
     }
 };
 
 class Workbook : public Attributes {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> sheets;  // name, relationship id
     bool date1904 = false;
     void start_element(const orcus::sax_ns_parser_element& e) {
-        if (e.name == "sheet") sheets.emplace_back(std::string(attr("name")), std::string(attrAnyPrefix("id")));
+        if (e.name == "sheet")
+            sheets.emplace_back(std::string(attr("name")), std::string(attrAnyPrefix("id")));
         else if (e.name == "workbookPr") date1904 = attr("date1904") == "1" || attr("date1904") == "true";
         attrs_.clear();
     }
@@ -118,7 +121,7 @@ public:
 
 // The shared strings: the texts of every "t" of each "si", without the phonetic runs.
 class SharedStrings : public Attributes {
-public:
+  public:
     std::vector<std::string> texts;
     void start_element(const orcus::sax_ns_parser_element& e) {
         if (e.name == "si") current_.clear();
@@ -135,7 +138,7 @@ public:
         if (inText_ && texts.size() < (size_t(1) << 24)) current_ += v;
     }
 
-private:
+  private:
     std::string current_;
     bool inText_ = false;
     int phonetic_ = 0;
@@ -143,7 +146,7 @@ private:
 
 // Of the styles only what tells a date from a number.
 class Styles : public Attributes {
-public:
+  public:
     std::unordered_map<long, bool> dateFormats;  // number format id -> shows a date
     std::vector<long> cellFormats;               // cell format (xf) -> number format id
 
@@ -155,7 +158,8 @@ public:
         return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);  // the built-in date and time formats
     }
     void start_element(const orcus::sax_ns_parser_element& e) {
-        if (e.name == "numFmt") dateFormats[toLong(attr("numFmtId"), -1)] = isDateFormatCode(attr("formatCode"));
+        if (e.name == "numFmt")
+            dateFormats[toLong(attr("numFmtId"), -1)] = isDateFormatCode(attr("formatCode"));
         else if (e.name == "cellXfs") inCellXfs_ = true;
         else if (e.name == "xf" && inCellXfs_ && cellFormats.size() < CELL_LIMIT)
             cellFormats.push_back(toLong(attr("numFmtId"), 0));
@@ -165,12 +169,12 @@ public:
         if (e.name == "cellXfs") inCellXfs_ = false;
     }
 
-private:
+  private:
     bool inCellXfs_ = false;
 };
 
 class SheetData : public Attributes {
-public:
+  public:
     SheetData(Book& book, const SharedStrings& strings, const Styles& styles)
         : book_(book), strings_(strings), styles_(styles), builder_(book.sheet) {}
 
@@ -218,7 +222,7 @@ public:
         if ((inFormula_ || inValue_ || inText_) && chars_.size() < (size_t(1) << 20)) chars_ += v;
     }
 
-private:
+  private:
     Book& book_;
     const SharedStrings& strings_;
     const Styles& styles_;

@@ -172,8 +172,9 @@ bool saveDifFile(const BatchStep& step) {
 // Without a block a workbook makes a worksheet of its sheet's size.
 bool loadOfficeFile(const BatchStep& step) {
     const BatchBlock& b = step.block;
-    return step.hasBlock ? interchange::loadOfficeBlock(step.file, *step.fileKind, step.sheet, b.l1, b.c1, b.l2, b.c2)
-                         : interchange::loadOfficeReform(step.file, *step.fileKind, step.sheet);
+    return step.hasBlock
+               ? interchange::loadOfficeBlock(step.file, *step.fileKind, step.sheet, b.l1, b.c1, b.l2, b.c2)
+               : interchange::loadOfficeReform(step.file, *step.fileKind, step.sheet);
 }
 
 bool saveOfficeFile(const BatchStep& step) {

@@ -241,8 +241,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             BatchStep* load = nullptr;
             if (convert) load = &cl.steps.front();
             else if (!cl.steps.empty() && cl.steps.back().kind == StepKind::LOAD) load = &cl.steps.back();
-            bool workbook = load != nullptr && (load->fileKind == &file_kinds::XLSX || load->fileKind == &file_kinds::ODS);
-            if (!workbook || !load->sheet.empty()) return usageError("--sheet follows a --load of an .xlsx or .ods file");
+            bool workbook = load != nullptr &&
+                            (load->fileKind == &file_kinds::XLSX || load->fileKind == &file_kinds::ODS);
+            if (!workbook || !load->sheet.empty())
+                return usageError("--sheet follows a --load of an .xlsx or .ods file");
             load->sheet = args[++k];
             if (load->sheet.empty()) return usageError("--sheet: a sheet name");
         } else if (a == "--macro" && !convert) {
@@ -311,12 +313,16 @@ std::string usageText() {
            "  --trust-start-page    the start macro of autoexec.wrk runs without a question, and is "
            "remembered\n"
            "\n"
-           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 cols:\n"
+           "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 "
+           "cols:\n"
            "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv, .wks, .xlsx and .ods: a new\n"
-           "                   worksheet of the file's size; .dif, .txt (positional text), .cma (comma text),\n"
+           "                   worksheet of the file's size; .dif, .txt (positional text), .cma (comma "
+           "text),\n"
            "                   .dbf: into the worksheet\n"
-           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma, .xlsx, .ods: the cells in use\n"
-           "  --sheet NAME     after a --load of an .xlsx or .ods file: the sheet to load (default: the first)\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma, .xlsx, .ods: the cells in "
+           "use\n"
+           "  --sheet NAME     after a --load of an .xlsx or .ods file: the sheet to load (default: the "
+           "first)\n"
            "  --block L1,C1:L2,C2\n"
            "                   after a --load or --save of any file but .wrk: load into, or write, that "
            "block\n"
@@ -332,9 +338,11 @@ std::string usageText() {
            "  --save-facts TABLE FILE\n"
            "                   write the table's stored cells as a fact file (.csv or .tsv)\n"
            "  --dir DIR        work in DIR (default: the current directory)\n"
-           "  --yes            answer yes to the questions (\"update file\"); without it a question stops the run\n"
+           "  --yes            answer yes to the questions (\"update file\"); without it a question stops "
+           "the run\n"
            "                   and a report of what a load lost makes the exit status 1\n"
-           "  --encoding ENC   cp437 (the default) or utf-8: the texts of the .dif, .txt and .cma files written\n"
+           "  --encoding ENC   cp437 (the default) or utf-8: the texts of the .dif, .txt and .cma files "
+           "written\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "  --no-start-macros  run none, --start-macros or not\n"
            "  --timeout SECONDS  stop the run after that many seconds (1 to 86400): a macro or a\n"

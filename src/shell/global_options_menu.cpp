@@ -65,8 +65,9 @@ void screenMenu() {
 }
 
 void encodingMenu() {
-    console::chooseAndRun("..cp437 ..utf-8 ", "WRITE DIF AND TEXT FILES IN", [](void*) { setUtf8Output(false); },
-                          [](void*) { setUtf8Output(true); }, console::beepOperation);
+    console::chooseAndRun(
+        "..cp437 ..utf-8 ", "WRITE DIF AND TEXT FILES IN", [](void*) { setUtf8Output(false); },
+        [](void*) { setUtf8Output(true); }, console::beepOperation);
 }
 
 void showAsPositions(void*) { setRelRefAsPosition(true); }

@@ -69,7 +69,9 @@ void loadMenu() {
         case console::K_F4: loadWksMenu(); break;
         case console::K_F5: loadDelimitedMenu(file_kinds::CSV); break;
         case console::K_F6: loadDelimitedMenu(file_kinds::TSV); break;
-        case console::K_F7: interchange::loadOfficeCommand(); break;
+        case console::K_F7:
+            interchange::loadOfficeCommand();
+            break;
         case console::K_ESC: break;
         default: console::beep(); break;
     }
@@ -82,7 +84,9 @@ void saveMenu() {
         case console::K_F3: interchange::saveDifCommand(); break;
         case console::K_F4: interchange::saveCsvCommand(file_kinds::CSV); break;
         case console::K_F5: interchange::saveCsvCommand(file_kinds::TSV); break;
-        case console::K_F6: interchange::saveOfficeCommand(); break;
+        case console::K_F6:
+            interchange::saveOfficeCommand();
+            break;
         default: break;
     }
 }

@@ -48,7 +48,8 @@ bool openSized(const std::string& name, const std::string& ext) {
     if (kind == &file_kinds::CSV || kind == &file_kinds::TSV) return interchange::loadCsvReform(name, *kind);
     if (kind == &file_kinds::WKS) return interchange::loadWksReform(name);
     if (kind == &file_kinds::DIF) return interchange::loadDifReform(name);
-    if (kind == &file_kinds::XLSX || kind == &file_kinds::ODS) return interchange::loadOfficeReform(name, *kind, "");
+    if (kind == &file_kinds::XLSX || kind == &file_kinds::ODS)
+        return interchange::loadOfficeReform(name, *kind, "");
     sheet::setFileKind(kind->letter);
     return sheet::loadTextReform(name);
 }

@@ -66,8 +66,8 @@ TEST(CsvLine, QuotesTextsOnlyWhereTheyWouldReadOtherwise) {
 }
 
 TEST(CsvLine, QuotesTextsAnotherSpreadsheetWouldTakeForAFormula) {
-    std::vector<interchange::CsvField> fields = {{"=1+2", true}, {"+x", true}, {"-y", true}, {"@sum", true},
-                                                 {"a=b", true}, {"-5", false}};
+    std::vector<interchange::CsvField> fields = {{"=1+2", true}, {"+x", true},  {"-y", true},
+                                                 {"@sum", true}, {"a=b", true}, {"-5", false}};
     EXPECT_EQ(interchange::csvLine(fields), "\"=1+2\",\"+x\",\"-y\",\"@sum\",a=b,-5");
 }
 

@@ -176,7 +176,8 @@ TEST_F(DifFileTest, ItemsOutsideTheBlockAreDroppedAndTextsCut) {
                                                       {"n:7", "n:8", "n:9"}}) +
                                               "EOD\r\n");
     ASSERT_TRUE(interchange::loadDif("big", 39, 19, 40, 20));
-    EXPECT_EQ(backend.messages, (std::vector<std::string>{"1 text cut to 72 characters", "5 cells beyond the block dropped"}));
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"1 text cut to 72 characters", "5 cells beyond the block dropped"}));
     EXPECT_EQ(numberAt(39, 19), 1.0);
     EXPECT_EQ(numberAt(39, 20), 2.0);
     EXPECT_EQ(textAt(40, 19), std::string(72, 'x'));
@@ -319,8 +320,8 @@ TEST_F(DifFileTest, OtherProgramsFiles) {
         backend.messages.clear();
         ASSERT_TRUE(interchange::loadDif(samples + file, 1, 1, 40, 20));
         EXPECT_TRUE(backend.messages.empty());
-        EXPECT_EQ(numberAt(2, 1), 1.0);    // TRUE
-        EXPECT_EQ(numberAt(2, 2), 0.0);    // FALSE
+        EXPECT_EQ(numberAt(2, 1), 1.0);  // TRUE
+        EXPECT_EQ(numberAt(2, 2), 0.0);  // FALSE
         EXPECT_EQ(textAt(2, 4), "sheetjs");
         EXPECT_EQ(numberAt(3, 3), 19773);  // 2/19/14 as a day number
     }

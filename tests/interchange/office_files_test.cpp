@@ -27,7 +27,7 @@ using namespace testing_support;
 const std::string FIXTURES = std::string(PLEXO_SOURCE_DIR) + "/tests/interchange/office/";
 
 class OfficeFilesTest : public WorksheetTest<files_test::RecordingBackend> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
@@ -40,7 +40,9 @@ protected:
 };
 
 // The texts of hard.csv as a cell of code page 437 holds them.
-const std::string CAFE = "caf\x82 M\x81ller stra\xE1" "e";
+const std::string CAFE =
+    "caf\x82 M\x81ller stra\xE1"
+    "e";
 const std::string LONG_CUT = std::string(72, 'x');
 
 // What every peer writes alike for the cases of hard.csv (row 1 is checked apart: the peers differ).
@@ -55,11 +57,11 @@ void expectHardCases(const std::string& file) {
     EXPECT_EQ(stringAt(2, 4), CAFE);
     EXPECT_EQ(stringAt(2, 5), LONG_CUT);
     EXPECT_EQ(stringAt(2, 6), "?????? ?");  // Cyrillic and the euro sign have no code page 437 form
-    EXPECT_EQ(numberAt(3, 1), 1);            // TRUE
-    EXPECT_EQ(numberAt(3, 2), 0);            // FALSE
+    EXPECT_EQ(numberAt(3, 1), 1);           // TRUE
+    EXPECT_EQ(numberAt(3, 2), 0);           // FALSE
     EXPECT_TRUE(values::isUndefined(numberAt(3, 3)));  // #DIV/0!
     EXPECT_TRUE(values::isUndefined(numberAt(3, 4)));  // =NA()
-    EXPECT_EQ(numberAt(3, 5), 23435);        // 2024-02-29 as a day number from 1 January 1960
+    EXPECT_EQ(numberAt(3, 5), 23435);                  // 2024-02-29 as a day number from 1 January 1960
     EXPECT_TRUE(emptyAt(3, 6));
     // Formulas with a counterpart come over as formulas showing the workbook's value; the rest as values.
     EXPECT_EQ(sourceAt(4, 1), "[-3,+0]*2");
@@ -75,19 +77,22 @@ void expectHardCases(const std::string& file) {
 }
 
 TEST_F(OfficeFilesTest, ReadsWhatThePeersWroteCellByCell) {
-    for (const char* file : {"gnumeric-hard.xlsx", "gnumeric-hard.ods", "libreoffice-hard.xlsx", "libreoffice-hard.ods"}) {
+    for (const char* file :
+         {"gnumeric-hard.xlsx", "gnumeric-hard.ods", "libreoffice-hard.xlsx", "libreoffice-hard.ods"}) {
         std::string name(file);
         bool xlsx = name.size() > 5 && name.substr(name.size() - 5) == ".xlsx";
         copyFixture(name, xlsx ? "in.xlsx" : "in.ods");
         backend.messages.clear();
-        ASSERT_TRUE(interchange::loadOfficeReform("in", xlsx ? file_kinds::XLSX : file_kinds::ODS, "")) << file;
+        ASSERT_TRUE(interchange::loadOfficeReform("in", xlsx ? file_kinds::XLSX : file_kinds::ODS, ""))
+            << file;
         EXPECT_EQ(sheet::header().lineCount, 4) << file;
         expectHardCases(name);
         bool gnumeric = name.rfind("gnumeric", 0) == 0;
         // Gnumeric keeps the smallest denormal, LibreOffice writes 0; Gnumeric's .xlsx has no -0.
         EXPECT_EQ(numberAt(1, 1), gnumeric ? 5e-324 : 0) << file;
         EXPECT_EQ(numberAt(1, 6), gnumeric ? 123456789012345678.0 : 1.23456789012346e17) << file;
-        std::vector<std::string> report = {"1 text cut to 72 characters", "7 characters had no code page 437 form",
+        std::vector<std::string> report = {"1 text cut to 72 characters",
+                                           "7 characters had no code page 437 form",
                                            "1 formula kept as its value"};
         EXPECT_EQ(backend.messages, report) << file;
     }
@@ -189,7 +194,8 @@ TEST_F(OfficeFilesTest, RefusesDamagedFilesAndSheetsLargerThanAWorksheet) {
     EXPECT_FALSE(interchange::loadOfficeReform("bad", file_kinds::XLSX, ""));
     files_test::writeAll("bad.ods", "plain text");
     EXPECT_FALSE(interchange::loadOfficeReform("bad", file_kinds::ODS, ""));
-    EXPECT_EQ(backend.messages, (std::vector<std::string>{"error reading xlsx file", "error reading ods file"}));
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"error reading xlsx file", "error reading ods file"}));
 
     backend.messages.clear();
     for (auto [row, col] : {std::pair{9998, 6}, std::pair{9999, 0}}) {
@@ -200,9 +206,9 @@ TEST_F(OfficeFilesTest, RefusesDamagedFilesAndSheetsLargerThanAWorksheet) {
         ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
         EXPECT_FALSE(interchange::loadOfficeReform("big", file_kinds::XLSX, ""));
     }
-    EXPECT_EQ(backend.messages, (std::vector<std::string>{"9,999 lines x 7 cols is 69,993 cells",
-                                                          "a worksheet holds 65,535",
-                                                          "10,000 lines x 1 col; a worksheet holds 9,999 lines"}));
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"9,999 lines x 7 cols is 69,993 cells", "a worksheet holds 65,535",
+                                        "10,000 lines x 1 col; a worksheet holds 9,999 lines"}));
     EXPECT_EQ(stringAt(1, 1), "kept");
 }
 
@@ -261,7 +267,8 @@ TEST(OfficeFormula, CellNames) {
     EXPECT_EQ(n.col, 27);
     EXPECT_TRUE(n.absoluteRow && n.absoluteCol);
     EXPECT_EQ(office::cellNameText(n), "$AB$12");
-    for (const char* no : {"A0", "12", "A", "ABCD1", "A1B", "", "$"}) EXPECT_FALSE(office::parseCellName(no, n)) << no;
+    for (const char* no : {"A0", "12", "A", "ABCD1", "A1B", "", "$"})
+        EXPECT_FALSE(office::parseCellName(no, n)) << no;
     EXPECT_EQ(office::cellNameText({0, 25, false, false}), "Z1");
     EXPECT_EQ(office::cellNameText({0, 26, true, false}), "AA$1");
 }
@@ -293,7 +300,8 @@ TEST_F(OfficeFilesTest, PeersReadWhatPlexoWrites) {
         bool xlsx = made.substr(made.size() - 5) == ".xlsx";
         std::string as = xlsx ? "peer.xlsx" : "peer.ods";
         files_test::writeAll(as, files_test::readAll(made));
-        ASSERT_TRUE(interchange::loadOfficeReform("peer", xlsx ? file_kinds::XLSX : file_kinds::ODS, "")) << command;
+        ASSERT_TRUE(interchange::loadOfficeReform("peer", xlsx ? file_kinds::XLSX : file_kinds::ODS, ""))
+            << command;
         SCOPED_TRACE(command);
         EXPECT_EQ(numberAt(1, 2), 1e300);
         // LibreOffice keeps 15 digits of a number.

@@ -19,11 +19,15 @@ namespace {
 
 using namespace testing_support;
 
-const std::string CAFE_437 = "caf\x82 M\x81ller stra\xE1" "e";
-const std::string CAFE_UTF8 = "caf\xC3\xA9 M\xC3\xBCller stra\xC3\x9F" "e";
+const std::string CAFE_437 =
+    "caf\x82 M\x81ller stra\xE1"
+    "e";
+const std::string CAFE_UTF8 =
+    "caf\xC3\xA9 M\xC3\xBCller stra\xC3\x9F"
+    "e";
 
 class TextEncodingTest : public WorksheetTest<files_test::RecordingBackend> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
@@ -37,8 +41,10 @@ protected:
 };
 
 std::string difWith(const std::string& text) {
-    return "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,1\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\n"
-           "BOT\r\n1,0\r\n\"" + text + "\"\r\n-1,0\r\nEOD\r\n";
+    return "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,1\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,"
+           "0\r\n\"\"\r\n-1,0\r\n"
+           "BOT\r\n1,0\r\n\"" +
+           text + "\"\r\n-1,0\r\nEOD\r\n";
 }
 
 TEST_F(TextEncodingTest, TextFilesReadAsUtf8OnlyWhenTheWholeFileIsUtf8) {
@@ -62,7 +68,8 @@ TEST_F(TextEncodingTest, TextFilesReadAsUtf8OnlyWhenTheWholeFileIsUtf8) {
         ASSERT_TRUE(interchange::loadDif("e", 1, 1, 40, 20));
         EXPECT_EQ(stringAt(1, 1), c.cell);
         for (char kind : {'T', 'C'}) {
-            files_test::writeAll(kind == 'T' ? "e.txt" : "e.cma", (kind == 'C' ? "\"" + c.bytes + "\"" : c.bytes) + "\r\n");
+            files_test::writeAll(kind == 'T' ? "e.txt" : "e.cma",
+                                 (kind == 'C' ? "\"" + c.bytes + "\"" : c.bytes) + "\r\n");
             sheet::setFileKind(kind);
             sheet::setWidths(1, 1, 40);
             ASSERT_TRUE(sheet::loadText("e", 2, 1, 2, 1));
@@ -75,9 +82,9 @@ TEST_F(TextEncodingTest, TextFilesReadAsUtf8OnlyWhenTheWholeFileIsUtf8) {
 std::string dbase(uint8_t driver, const std::string& text) {
     std::string h(32, '\0');
     h[0] = 3;
-    h[4] = 1;                  // one record
-    h[8] = char(65);           // header: 32 + one descriptor + 0D
-    h[10] = char(13);          // record: deletion byte + 12
+    h[4] = 1;          // one record
+    h[8] = char(65);   // header: 32 + one descriptor + 0D
+    h[10] = char(13);  // record: deletion byte + 12
     h[29] = char(driver);
     std::string field(32, '\0');
     field.replace(0, 4, "NAME");
@@ -95,14 +102,14 @@ TEST_F(TextEncodingTest, DbaseLanguageDriverChoosesTheCodePage) {
         std::string cell;
     };
     const std::vector<Case> cases = {
-        {0x01, "caf\x82", "caf\x82"},                 // code page 437
-        {0x02, "caf\x82 M\x81", "caf\x82 M\x81"},    // code page 850 shares the letters
-        {0x03, "caf\xE9 M\xFC", "caf\x82 M\x81"},    // Windows ANSI (1252)
-        {0x57, "\xDF\xE4", "\xE1\x84"},               // ANSI too
-        {0x65, "\x8F\xE0", "??"},                     // code page 866: Cyrillic has no form here
-        {0xC9, "\xCF\xF0", "??"},                     // code page 1251
-        {0x00, "caf\xC3\xA9 x", "caf\x82 x"},         // no driver, UTF-8 texts: the field keeps its width
-        {0x00, "caf\x82", "caf\x82"},                 // no driver, no UTF-8: as it stands
+        {0x01, "caf\x82", "caf\x82"},              // code page 437
+        {0x02, "caf\x82 M\x81", "caf\x82 M\x81"},  // code page 850 shares the letters
+        {0x03, "caf\xE9 M\xFC", "caf\x82 M\x81"},  // Windows ANSI (1252)
+        {0x57, "\xDF\xE4", "\xE1\x84"},            // ANSI too
+        {0x65, "\x8F\xE0", "??"},                  // code page 866: Cyrillic has no form here
+        {0xC9, "\xCF\xF0", "??"},                  // code page 1251
+        {0x00, "caf\xC3\xA9 x", "caf\x82 x"},      // no driver, UTF-8 texts: the field keeps its width
+        {0x00, "caf\x82", "caf\x82"},              // no driver, no UTF-8: as it stands
     };
     sheet::setFileKind('B');
     for (const Case& c : cases) {

@@ -220,8 +220,8 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
         {"one,,three", {"one", "", "three"}},
         {"a very long field,b", {"a very lo", "b", ""}},  // cut by its col
         {"a very long field,,c", {"a very lo", "", "c"}},
-        {"x,a very long field", {"x", "a very lo", ""}},  // the last field is cut at its col too
-        {"\"unclosed,quote,x", {"unclosed,", "", ""}},  // one quoted field to the end
+        {"x,a very long field", {"x", "a very lo", ""}},       // the last field is cut at its col too
+        {"\"unclosed,quote,x", {"unclosed,", "", ""}},         // one quoted field to the end
         {"\"a\"\"b\",\"\"\"\"\"\",x", {"a\"b", "\"\"", "x"}},  // a doubled quote inside quotes is one quote
         {"\"\",\"\"\"q\"", {"", "\"q", ""}},
         {"", {"", "", ""}},
@@ -350,7 +350,10 @@ TEST_F(TextFilesTest, DbaseFilesOfOtherPrograms) {
         {"dbase_31", 77, std::string(" \x01\0\0\0C", 6)},
         {"dbase_83", 67, ""},
         {"dbase_8b", 10, " One"},
-        {"dbase_8c", 10, std::string(" \x80\0\0\x01" "C", 6)},
+        {"dbase_8c", 10,
+         std::string(" \x80\0\0\x01"
+                     "C",
+                     6)},
         {"people", 2, " Alice"},
         {"polygon", 1, ""},
         {"testDBF", 20, " Whan"},

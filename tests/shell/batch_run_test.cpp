@@ -281,7 +281,9 @@ TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
 // the file's size; 7 cols would be more than a worksheet holds, and are refused with the sizes.
 TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
     const int LINES = 9999;
-    std::string dif = "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,6\r\n\"\"\r\nTUPLES\r\n0,9999\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n-1,0\r\n";
+    std::string dif =
+        "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,6\r\n\"\"\r\nTUPLES\r\n0,9999\r\n\"\"\r\nDATA\r\n0,"
+        "0\r\n\"\"\r\n-1,0\r\n";
     std::string cma, wide;
     // dBase: six character fields of 5, a col each (the first with the deletion byte).
     std::string dbf(32, '\0');
@@ -334,13 +336,16 @@ TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
     }
     Result refused = plexo({"--convert", "wide.cma", "out.csv"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "9,999 lines x 7 cols is 69,993 cells; a worksheet holds 65,535\n--load wide.cma: not done\n");
+    EXPECT_EQ(refused.err,
+              "9,999 lines x 7 cols is 69,993 cells; a worksheet holds 65,535\n--load wide.cma: not done\n");
 }
 
 // What a load loses goes to standard error, once; the run goes on, with status 1 unless --yes.
 TEST_F(BatchRunTest, LossesAreReportedWithStatusOneUnlessYes) {
-    writeFile("l.dif", "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n"
-                       "\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"" + std::string(80, 'x') + "\"\r\n1,0\r\n\"\xE2\x82\xAC\"\r\n-1,0\r\nEOD\r\n");
+    writeFile("l.dif",
+              "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n"
+              "\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"" +
+                  std::string(80, 'x') + "\"\r\n1,0\r\n\"\xE2\x82\xAC\"\r\n-1,0\r\nEOD\r\n");
     Result told = plexo({"--convert", "l.dif", "out.csv"});
     EXPECT_EQ(told.status, 1);
     EXPECT_EQ(told.err, "1 text cut to 72 characters, 1 character had no code page 437 form\n");

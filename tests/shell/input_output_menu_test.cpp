@@ -91,8 +91,9 @@ TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
 
 // A workbook of two sheets through the menus: the format, reform, the file, then the sheet from its list.
 TEST_F(InputOutputMenu, OfficeWorkbookLoadsTheSheetPickedFromItsList) {
-    files_test::writeAll(dir + "/book.xlsx",
-                         files_test::readAll(PLEXO_SOURCE_DIR "/tests/interchange/office/gnumeric-sheets.xlsx"));
+    files_test::writeAll(
+        dir + "/book.xlsx",
+        files_test::readAll(PLEXO_SOURCE_DIR "/tests/interchange/office/gnumeric-sheets.xlsx"));
     Session s;
     s.type("1 2 1 7");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");

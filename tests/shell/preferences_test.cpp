@@ -91,7 +91,8 @@ TEST_F(PreferencesTest, PlexosOwnOptionsFollowTheSixLinesWhenOn) {
     options::setClassicScreen(true);
     options::setUtf8Output(true);
     options::savePreferences();
-    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\nsc\r\neu\r\n");
+    EXPECT_EQ(readAll(dir + "/plx.prf"),
+              "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\nsc\r\neu\r\n");
     options::readPreferences();
     EXPECT_TRUE(options::get().autoRecalc);
     EXPECT_TRUE(options::get().classicScreen);
