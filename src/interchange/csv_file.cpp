@@ -79,10 +79,10 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
     size_t unmapped = 0;
     for (long line = l1; nextRecord(reader, tooLong); ++line) {
         const std::vector<DelimitedField>& fields = reader.fields();
-        // The records and fields beyond the block are read on only to be counted.
+        // A record beyond the block: said, and the file read no further (it may be very long).
         if (line > lastLine) {
-            ++losses.recordsOutside;
-            continue;
+            losses.recordsBeyond = true;
+            break;
         }
         for (size_t f = 0; f < fields.size(); ++f) {
             if (c1 + long(f) > lastCol) {

@@ -20,7 +20,7 @@ std::string counted(long n, std::string_view one, std::string_view many) {
 }  // namespace
 
 bool LoadLosses::any() const {
-    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || recordsOutside ||
+    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || recordsOutside || recordsBeyond ||
            endedAtLongLine || cellsDropped || fieldsCut;
 }
 
@@ -51,6 +51,7 @@ std::vector<std::string> lossParts(const LoadLosses& l) {
     if (l.recordsOutside)
         parts.push_back(
             counted(l.recordsOutside, "record beyond the block dropped", "records beyond the block dropped"));
+    if (l.recordsBeyond && !l.recordsOutside) parts.push_back("the records beyond the block dropped");
     if (l.endedAtLongLine) parts.push_back("a line longer than 2,048 characters ended the reading");
     if (l.cellsDropped) parts.push_back(counted(l.cellsDropped, "cell dropped", "cells dropped"));
     if (l.fieldsCut) parts.push_back(counted(l.fieldsCut, "field cut to its col", "fields cut to their col"));

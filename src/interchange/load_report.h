@@ -15,6 +15,7 @@ struct LoadLosses {
     long outside = 0;              // cells beyond the block or the worksheet, dropped
     bool endedAtLongLine = false;  // a text line longer than 2048 characters ended the reading
     long recordsOutside = 0;       // records beyond the block's last line
+    bool recordsBeyond = false;    // records beyond the block's last line, not read to be counted
     long cellsDropped = 0;         // cells a line could not hold (a saved comma line at its limit)
     long fieldsCut = 0;            // fields wider than their col
     bool any() const;
