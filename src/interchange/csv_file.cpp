@@ -90,8 +90,8 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
                 continue;
             }
             std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
-            storeField(int(line), c1 + int(f), CsvField{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted},
-                       &losses);
+            storeField(int(line), c1 + int(f),
+                       CsvField{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted}, &losses);
         }
     }
     losses.unmapped += long(unmapped);
@@ -256,7 +256,8 @@ bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_k
     if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
     LoadLosses losses;
-    (void)storeFromFile(reader, kind, l1, c1, l2, c2, losses);  // what was read before a record too long stays
+    (void)storeFromFile(reader, kind, l1, c1, l2, c2,
+                        losses);  // what was read before a record too long stays
     reportLosses(losses);
     return true;
 }

@@ -20,8 +20,8 @@ std::string counted(long n, std::string_view one, std::string_view many) {
 }  // namespace
 
 bool LoadLosses::any() const {
-    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || recordsOutside || recordsBeyond ||
-           endedAtLongLine || cellsDropped || fieldsCut;
+    return textsCut || blanksDropped || unmapped || formulasAsValues || outside || recordsOutside ||
+           recordsBeyond || endedAtLongLine || cellsDropped || fieldsCut;
 }
 
 std::string withThousands(long n) {

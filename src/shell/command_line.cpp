@@ -291,7 +291,8 @@ bool startMacrosOffIn(const char* value) {
 
 std::string usageText() {
     return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
-           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout SECONDS]\n"
+           "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout "
+           "SECONDS]\n"
            "                     [--encoding ENC] STEP...\n"
            "       plexo --convert IN OUT [--sheet NAME] [--dir DIR] [--yes] [--timeout SECONDS]\n"
            "                     [--encoding ENC]\n"

@@ -336,8 +336,7 @@ TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
     }
     Result refused = plexo({"--convert", "wide.cma", "out.csv"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err,
-              "cma file too big: 7 fields, over 65535 cells\n--load wide.cma: not done\n");
+    EXPECT_EQ(refused.err, "cma file too big: 7 fields, over 65535 cells\n--load wide.cma: not done\n");
 }
 
 // What a load loses goes to standard error, once; the run goes on, with status 1 unless --yes.
@@ -501,8 +500,8 @@ TEST_F(BatchRunTest, ReadsAGigabyteCsvInBoundedMemory) {
     EXPECT_EQ(reform.status, 1);
     EXPECT_EQ(reform.err, "csv file too big: over 9999 lines\n--load big.csv: not done\n");
     // The records the block has no line for are said (and --yes takes the loss).
-    Result block =
-        plexo({"--batch", "--yes", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
+    Result block = plexo(
+        {"--batch", "--yes", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
     EXPECT_EQ(block.status, 0) << block.err;
     EXPECT_EQ(block.err, "the records beyond the block dropped\n");
     EXPECT_EQ(file("part.csv"), "7,8\r\n7,8\r\n7,8\r\n7,8\r\n7,8\r\n");
