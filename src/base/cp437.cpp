@@ -1,6 +1,8 @@
 // Code page 437 to Unicode and back (the glyphs the PC's character generator draws).
 #include "base/cp437.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -148,7 +150,58 @@ int decodeUtf8At(std::string_view text, size_t pos, char32_t& u) {
 }
 }  // namespace
 
-std::string utf8TextToCp437(std::string_view text) {
+bool isUtf8Text(std::string_view bytes) {
+    bool beyondAscii = false;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (uint8_t(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        char32_t u = 0;
+        int n = decodeUtf8At(bytes, pos, u);
+        if (n == 0) return false;
+        beyondAscii = true;
+        pos += size_t(n);
+    }
+    return beyondAscii;
+}
+
+bool codePageToCp437(std::string_view bytes, const char* codePage, std::string& out, size_t* unmapped) {
+    iconv_t cd = iconv_open("UTF-32LE", codePage);
+    if (cd == iconv_t(-1)) return false;
+    std::string result;
+    result.reserve(bytes.size());
+    for (char ch : bytes) {
+        uint8_t b = uint8_t(ch);
+        if (b < 0x80) {
+            result.push_back(ch);
+            continue;
+        }
+        // One byte at a time, so that each keeps its place.
+        char in[1] = {ch};
+        char buf[8];
+        char* inPtr = in;
+        char* outPtr = buf;
+        size_t inLeft = 1, outLeft = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        uint8_t mapped = '?';
+        bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && outLeft == 4;
+        char32_t u = 0;
+        if (converted)
+            u = char32_t(uint8_t(buf[0]) | uint8_t(buf[1]) << 8 | uint8_t(buf[2]) << 16 |
+                         uint8_t(buf[3]) << 24);
+        if (!converted || !unicodeToCp437(u, mapped)) {
+            mapped = '?';
+            if (unmapped != nullptr) ++*unmapped;
+        }
+        result.push_back(char(mapped));
+    }
+    iconv_close(cd);
+    out = std::move(result);
+    return true;
+}
+
+std::string utf8TextToCp437(std::string_view text, size_t* unmapped) {
     std::string out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
@@ -161,7 +214,10 @@ std::string utf8TextToCp437(std::string_view text) {
             continue;
         }
         uint8_t mapped = '?';
-        if (!unicodeToCp437(u, mapped)) mapped = '?';
+        if (!unicodeToCp437(u, mapped)) {
+            mapped = '?';
+            if (unmapped != nullptr) ++*unmapped;
+        }
         out.push_back(char(mapped));
         pos += size_t(n);
     }

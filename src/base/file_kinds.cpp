@@ -5,9 +5,23 @@ namespace file_kinds {
 
 namespace {
 
-constexpr const FileKind* ALL[] = {&WORKSHEET, &TABLE,          &POSITIONAL_TEXT, &COMMA_TEXT, &DBASE,
-                                   &DIF,       &PRINT_SETTINGS, &GRAPH,           &DIMENSION,  &DIMENSION_WORKSHEET,
-                                   &WKS,       &CSV,            &TSV,             &PREFERENCES, &HELP};
+constexpr const FileKind* ALL[] = {&WORKSHEET,
+                                   &TABLE,
+                                   &POSITIONAL_TEXT,
+                                   &COMMA_TEXT,
+                                   &DBASE,
+                                   &DIF,
+                                   &PRINT_SETTINGS,
+                                   &GRAPH,
+                                   &DIMENSION,
+                                   &DIMENSION_WORKSHEET,
+                                   &WKS,
+                                   &CSV,
+                                   &TSV,
+                                   &XLSX,
+                                   &ODS,
+                                   &PREFERENCES,
+                                   &HELP};
 
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 

@@ -27,6 +27,9 @@ inline constexpr FileKind WKS{".wks", "WKS", 'w'};
 // type list.
 inline constexpr FileKind CSV{".csv", "CSV", 'v'};
 inline constexpr FileKind TSV{".tsv", "TSV", 't'};
+// The office programs' workbooks: asked for by their own file prompts, not on the file type list.
+inline constexpr FileKind XLSX{".xlsx", "XLSX", 'X'};
+inline constexpr FileKind ODS{".ods", "ODS", 'o'};
 // Asked for by no prompt: the program's own files.
 inline constexpr FileKind PREFERENCES{".prf", "", 0};
 inline constexpr FileKind HELP{".hlp", "", 0};
@@ -37,7 +40,7 @@ inline constexpr const FileKind* PROMPT_KINDS[] = {&WORKSHEET, &TABLE, &POSITION
                                                    &DIMENSION, &DIMENSION_WORKSHEET, &WKS};
 
 // The kinds only Plexo's own menu items ask for, after the type list's.
-inline constexpr const FileKind* OWN_PROMPT_KINDS[] = {&CSV, &TSV};
+inline constexpr const FileKind* OWN_PROMPT_KINDS[] = {&CSV, &TSV, &XLSX, &ODS};
 
 // The kind of a prompt's type letter; nullptr for a letter that names none.
 const FileKind* byLetter(char letter);

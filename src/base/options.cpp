@@ -19,6 +19,7 @@ void setRelRefAsPosition(bool on) { state.relRefAsPosition = on; }
 void setPrintDevice(std::string_view device) { state.printDevice = device; }
 void setAutoRecalc(bool on) { state.autoRecalc = on; }
 void setClassicScreen(bool on) { state.classicScreen = on; }
+void setUtf8Output(bool on) { state.utf8Output = on; }
 
 void resetOptions() { state.reset(); }
 

@@ -21,6 +21,8 @@ struct Options {
     // 80 x 25 in a larger window.
     bool autoRecalc = false;
     bool classicScreen = false;
+    // The texts of the DIF and text files Plexo writes: code page 437 (the layouts' own) or UTF-8.
+    bool utf8Output = false;
 
     void reset() { *this = Options(); }
 };
@@ -39,6 +41,7 @@ void setRelRefAsPosition(bool on);
 void setPrintDevice(std::string_view device);
 void setAutoRecalc(bool on);
 void setClassicScreen(bool on);
+void setUtf8Output(bool on);
 
 // Back to the values before the preferences file is read (start-up; tests).
 void resetOptions();

@@ -43,6 +43,46 @@ void showReport(std::string_view text, bool problem) {
     showMessage(text);
 }
 
+namespace {
+
+// The parts as few messages as hold them, each part whole.
+void showInMessages(const std::vector<std::string>& parts, std::string_view sep) {
+    constexpr size_t SHOWN = 58;  // beside "press any key to go on"
+    std::string line;
+    for (const std::string& part : parts) {
+        if (!line.empty() && line.size() + sep.size() + part.size() > SHOWN) {
+            showMessage(line);
+            line.clear();
+        }
+        if (!line.empty()) line += sep;
+        line += part;
+    }
+    showMessage(line);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string line;
+    for (const std::string& part : parts) {
+        if (!line.empty()) line += sep;
+        line += part;
+    }
+    return line;
+}
+
+}  // namespace
+
+void showReport(const std::vector<std::string>& parts) {
+    if (parts.empty()) return;
+    if (state.messagesOn && state.sink.report) state.sink.report(joined(parts, ", "), true);
+    else showInMessages(parts, ", ");
+}
+
+void showMessageParts(const std::vector<std::string>& parts, std::string_view sep) {
+    if (parts.empty()) return;
+    if (state.sink.message) state.sink.message(joined(parts, sep));
+    else showInMessages(parts, sep);
+}
+
 void showPleaseWait() {
     videoOff();
     writeLine("PLEASE WAIT", A_BLINK, titleRow());

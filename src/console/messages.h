@@ -1,12 +1,15 @@
 // Messages and confirmations (CM): the message line, PLEASE WAIT, yes/no questions, the Esc check.
 #pragma once
 #include <chrono>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
 // Headless runs: where messages and questions go instead of the message line. message takes each
-// message's text; question takes the whole question line and gives the answer.
+// message's text; question takes the whole question line and gives the answer; report takes a report's
+// parts joined into one line.
 struct MessageSink {
     void (*message)(std::string_view text) = nullptr;
     bool (*question)(std::string_view line) = nullptr;
@@ -40,6 +43,14 @@ void showPleaseWait();
 // screen it is a message like any other; a headless run writes it and goes on, a problem telling in the
 // run's status.
 void showReport(std::string_view text, bool problem);
+// What a finished load lost, in parts ("12 texts cut to 72 characters", "3 characters had no code page
+// 437 form"): on the message line as few messages as hold the parts, each part whole (a message shows
+// 58 characters beside "press any key to go on"), parts joined by ", "; to a sink as one report of a
+// problem. Nothing when there are no parts.
+void showReport(const std::vector<std::string>& parts);
+// A message too long for one message line, in parts: shown as the parts of a report are, joined by sep;
+// to a sink's message as one line.
+void showMessageParts(const std::vector<std::string>& parts, std::string_view sep);
 // "Do you want to " + question + "? - Press Y/N."; true for yes. A headless run answers by its rule
 // (the sink), also inside a macro; otherwise it answers yes by itself while a macro runs. In learn mode
 // the user answers, and the answer is not recorded: a replay answers by itself.

@@ -30,6 +30,7 @@ void addItem(std::string_view name) {
 void startList() {
     state.itemCount = 0;
     state.elementList = false;
+    state.namedList = false;
     state.selected = 0;
     state.firstShown = 1;
 }
@@ -45,6 +46,14 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The name of an item fetched on demand: an element's, or one of the given names.
+std::string listedName(int position) {
+    if (state.namedList)
+        return position >= 1 && size_t(position) <= state.names.size() ? state.names[size_t(position - 1)]
+                                                                       : std::string();
+    return hooks.elementName ? hooks.elementName(position) : std::string();
+}
+
 }  // namespace
 
 const PickListState& pickList() { return state; }
@@ -55,6 +64,8 @@ void setElementHooks(const ElementHooks& h) { hooks = h; }
 const ElementHooks& elementHooks() { return hooks; }
 
 void setUtilityFileType(std::string_view type) { state.utilityFileType = type; }
+
+void setPickNames(std::vector<std::string> names) { state.names = std::move(names); }
 
 void clearPickList() { state.itemCount = -1; }
 
@@ -149,6 +160,10 @@ void buildPickList(char subtype) {
             state.itemCount = n < 0 ? 0 : n;
             break;
         }
+        case 'S':
+            state.namedList = true;
+            state.itemCount = int(std::min<size_t>(state.names.size(), MAX_ITEMS));
+            break;
         case 'U':
             listDirectory(state.utilityFileType.view());
             break;
@@ -160,9 +175,10 @@ void buildPickList(char subtype) {
 
 std::string pickItemName(int position) {
     if (position < 1 || position > state.itemCount) return {};
-    if (state.elementList) {
-        std::string name = hooks.elementName ? hooks.elementName(position) : std::string();
-        if (name.size() > 40) name.resize(40);
+    if (state.elementList || state.namedList) {
+        std::string name = listedName(position);
+        size_t most = state.namedList ? 72 : 40;
+        if (name.size() > most) name.resize(most);
         return name;
     }
     return std::string(text::trimRightView(state.itemNames[state.itemOrder[position]].view()));
@@ -186,8 +202,8 @@ void drawPickList(bool show) {
         for (int i = 0; i < 18 && state.firstShown + i <= state.itemCount; ++i) {
             int p = state.firstShown + i;
             std::string name;
-            if (state.elementList) {
-                name = hooks.elementName ? hooks.elementName(p) : std::string();
+            if (state.elementList || state.namedList) {
+                name = listedName(p);
                 name.resize(8, ' ');
             } else {
                 name = std::string(state.itemNames[state.itemOrder[p]].view());

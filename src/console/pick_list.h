@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/pstring.h"
 
@@ -18,6 +19,8 @@ struct PickListState {
     int selected = 0;                     // display position of the selection, 0 = none
     int firstShown = 1;                   // first display position on the screen
     bool elementList = false;             // the list holds elements, their names fetched on demand
+    bool namedList = false;               // the list holds the names given by setPickNames
+    std::vector<std::string> names;       // for "FS lists: the names of a workbook's sheets
     // The file type of the "FU lists, set by the file utilities (3 letters as the user chose them).
     PString<3> utilityFileType;
 
@@ -41,12 +44,15 @@ void setElementHooks(const ElementHooks& hooks);
 const ElementHooks& elementHooks();
 
 void setUtilityFileType(std::string_view type);
+// The names the "FS lists offer (a workbook's sheets, in code page 437), in their order.
+void setPickNames(std::vector<std::string> names);
 
 // The extension (3 capitals, no ".") of a file-type letter; empty for a letter that names no type.
 std::string_view fileTypeForLetter(char letter);
 
 // Builds the list for the subtype of a "F field: 'Q' the file types, 'O' the orders, 'x' the elements,
-// 'U' the files of utilityFileType, any other letter the files of fileTypeForLetter. Resets the
+// 'S' the names of setPickNames, 'U' the files of utilityFileType, any other letter the files of
+// fileTypeForLetter. Resets the
 // selection to none and firstShown to 1.
 void buildPickList(char subtype);
 // Fills the list with the regular files of the current directory whose extension is ext (letter case
@@ -54,7 +60,7 @@ void buildPickList(char subtype);
 void listDirectory(std::string_view ext);
 
 // The name of the item at a display position as a field takes it: file names and fixed items without
-// their padding, element names cut to 40 characters.
+// their padding, element names cut to 40 characters, given names cut to 72.
 std::string pickItemName(int position);
 // The first display position whose name equals the text under the name comparison; 0 when none does.
 int findPickItem(std::string_view text);

@@ -15,6 +15,7 @@
 #include "files/file_rec.h"
 #include "interchange/delimited_records.h"
 #include "interchange/fact_reader.h"
+#include "interchange/load_report.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -49,7 +50,7 @@ bool nextRecord(FactReader& reader, bool& tooLong) {
     return n == FactReader::Next::RECORD;
 }
 
-void storeField(int line, int col, const CsvField& field) {
+void storeField(int line, int col, const CsvField& field, LoadLosses* losses) {
     double value = 0;
     if (!field.quoted && field.text.empty()) return;
     // A store that found no room leaves the cell as it was; the arena has told the user.
@@ -62,6 +63,7 @@ void storeField(int line, int col, const CsvField& field) {
     }
     sheet::moveTo(line, col);
     sheet::setCurFlags(cell_flags::STRING_INPUT);
+    if (losses != nullptr) (void)cellText(field.text, *losses);  // counts a text cut and lost blanks
     sheet::setCurText(field.text);  // cut to the cell text's 72 characters
     (void)sheet::storeString();
 }
@@ -69,17 +71,30 @@ void storeField(int line, int col, const CsvField& field) {
 // The file's records from the first into lines l1.., cols c1.., as storeRecords stores them; reading
 // stops after the last line the block (and the worksheet) takes. False when a record too long ended it
 // (said).
-bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2) {
+bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2,
+                   LoadLosses& losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
     bool tooLong = false;
-    for (int line = l1; line <= lastLine && nextRecord(reader, tooLong); ++line) {
+    size_t unmapped = 0;
+    for (long line = l1; nextRecord(reader, tooLong); ++line) {
         const std::vector<DelimitedField>& fields = reader.fields();
-        for (size_t f = 0; f < fields.size() && c1 + long(f) <= lastCol; ++f) {
+        // A record beyond the block: said, and the file read no further (it may be very long).
+        if (line > lastLine) {
+            losses.recordsBeyond = true;
+            break;
+        }
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (c1 + long(f) > lastCol) {
+                if (fields[f].quoted || !fields[f].text.empty()) ++losses.outside;
+                continue;
+            }
             std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
-            storeField(line, c1 + int(f), CsvField{text::utf8TextToCp437(raw), fields[f].quoted});
+            storeField(int(line), c1 + int(f),
+                       CsvField{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted}, &losses);
         }
     }
+    losses.unmapped += long(unmapped);
     sheet::setChanged(true);
     sheet::setRecalcNeeded(true);
     if (tooLong)
@@ -117,13 +132,15 @@ bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, 
 
 }  // namespace
 
-void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2) {
+void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2, LoadLosses* losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
-    for (size_t r = 0; r < records.size() && l1 + long(r) <= lastLine; ++r) {
+    for (size_t r = 0; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
-        for (size_t f = 0; f < record.size() && c1 + long(f) <= lastCol; ++f) {
-            storeField(l1 + int(r), c1 + int(f), record[f]);
+        for (size_t f = 0; f < record.size(); ++f) {
+            bool inside = l1 + long(r) <= lastLine && c1 + long(f) <= lastCol;
+            if (inside) storeField(l1 + int(r), c1 + int(f), record[f], losses);
+            else if (losses != nullptr && (record[f].quoted || !record[f].text.empty())) ++losses->outside;
         }
     }
     sheet::setChanged(true);
@@ -132,13 +149,13 @@ void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2,
 
 char separatorOf(const file_kinds::FileKind& kind) { return &kind == &file_kinds::TSV ? '\t' : ','; }
 
-std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator) {
+std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator, size_t* unmapped) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<CsvRecord> records;
     forEachRecord(bytes, separator, [&](const std::vector<DelimitedField>& fields) {
         CsvRecord record;
         for (const DelimitedField& f : fields)
-            record.push_back(CsvField{text::utf8TextToCp437(f.text), f.quoted});
+            record.push_back(CsvField{text::utf8TextToCp437(f.text, unmapped), f.quoted});
         records.push_back(std::move(record));
     });
     return records;
@@ -174,8 +191,10 @@ void appendCsvField(std::string& line, const CsvField& field, char separator) {
     std::string utf8 = text::cp437ToUtf8(field.text);
     double ignored = 0;
     const char special[] = {separator, '"', '\r', '\n', '\0'};
+    // A text that other spreadsheets would take for a formula ("=", "+", "-", "@" first) is quoted too.
     bool quote = field.quoted && (utf8.empty() || utf8.find_first_of(special) != std::string::npos ||
-                                  csvNumber(utf8, ignored) || utf8.front() == ' ' || utf8.back() == ' ');
+                                  csvNumber(utf8, ignored) || utf8.front() == ' ' || utf8.back() == ' ' ||
+                                  std::string_view("=+-@").find(utf8.front()) != std::string_view::npos);
     if (!quote) {
         line += utf8;
         return;
@@ -236,7 +255,10 @@ bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_k
     FactReader reader;
     if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
-    (void)storeFromFile(reader, kind, l1, c1, l2, c2);  // what was read before a record too long stays
+    LoadLosses losses;
+    (void)storeFromFile(reader, kind, l1, c1, l2, c2,
+                        losses);  // what was read before a record too long stays
+    reportLosses(losses);
     return true;
 }
 
@@ -254,8 +276,10 @@ bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
     }
     if (!openRecords(reader, name, kind)) return false;
     if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
-    (void)storeFromFile(reader, kind, 1, 1, int(lines), int(cols));
+    LoadLosses losses;
+    (void)storeFromFile(reader, kind, 1, 1, int(lines), int(cols), losses);
     sheet::rebuildNamesIndex();
+    reportLosses(losses);
     return true;
 }
 

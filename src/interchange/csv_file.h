@@ -6,8 +6,9 @@
 // Writing: one record per line of the block, each ended by CR LF, no end-of-file byte. A number cell
 // (or a formula's number) is written as the shortest text that reads back to the same number; a cell
 // with no number (undefined) and an empty cell as an empty field; a text in UTF-8, in double quotes (a
-// quote doubled) when it holds a comma, a quote or a line break, when it is empty, or when it would
-// otherwise read back as a number. Reading takes quoted fields with doubled quotes, commas and line
+// quote doubled) when it holds a comma, a quote or a line break, when it is empty, when it would
+// otherwise read back as a number, or when it begins with "=", "+", "-" or "@" (which other spreadsheets
+// would take for a formula). Reading takes quoted fields with doubled quotes, commas and line
 // breaks, line ends CR LF, LF or CR, a last line without one, and a UTF-8 byte order mark: a quoted field
 // is a text, an unquoted one a number when the whole of it (blanks around it aside) is one, else a text.
 #pragma once
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/file_kinds.h"
+#include "interchange/load_report.h"
 
 namespace interchange {
 
@@ -29,7 +31,8 @@ struct CsvField {
 using CsvRecord = std::vector<CsvField>;
 
 // Splits a whole file's bytes into records of fields, the texts converted from UTF-8.
-std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator = ',');
+// unmapped, when given, counts the characters without a code page 437 form.
+std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator = ',', size_t* unmapped = nullptr);
 // One record's line, without its line end, from fields of code page 437 text.
 std::string csvLine(const std::vector<CsvField>& fields, char separator = ',');
 // One field of such a line appended: a text in UTF-8, quoted when it holds the separator, a quote or a
@@ -42,7 +45,9 @@ void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields);
 // Stores the records into the worksheet with the first field at (l1, c1); fields beyond line l2 or col
 // c2, or beyond the worksheet, are dropped, and an empty unquoted field leaves its cell as it was. A
 // quoted field is a text, an unquoted one a number when it reads as one.
-void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2);
+// losses, when given, counts texts cut and fields beyond the block for the report after the load.
+void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2,
+                  LoadLosses* losses = nullptr);
 // The shortest text that reads back to value; false for a value that is no number.
 [[nodiscard]] bool csvNumberText(double value, std::string& out);
 // A field's number, when the whole field (blanks around it aside) is a decimal number.

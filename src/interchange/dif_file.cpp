@@ -2,6 +2,8 @@
 #include "interchange/dif_file.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,9 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/load_report.h"
+#include "interchange/text_encoding.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -33,7 +38,7 @@ void writeItem(files::FileRec& rec, std::string_view first, std::string_view sec
 // A line end inside the text would end the string line: it goes out as a blank.
 void writeQuoted(files::FileRec& rec, std::string_view text) {
     std::string line = "\"";
-    line += text::lineEndsAsBlanks(text);
+    line += textForFile(text::lineEndsAsBlanks(text));
     line += '"';
     files::writeTextLine(rec, line);
 }
@@ -95,16 +100,73 @@ bool convertNumber(std::string_view text, double& value) {
     return end == s.c_str() + s.size();
 }
 
-bool convertPair(const PString<255>& line, double& t, double& v) {
+// A number pair: the type number before the comma must convert; the value after it is returned as its
+// text, which the item's indicator interprets.
+bool convertPair(const PString<255>& line, double& t, std::string& value) {
     std::string_view text = line.view();
     size_t comma = text.find(',');
     if (comma == std::string_view::npos) return false;
-    return convertNumber(text.substr(0, comma), t) && convertNumber(text.substr(comma + 1), v);
+    value = text.substr(comma + 1);
+    return convertNumber(text.substr(0, comma), t);
+}
+
+// A number as the writer writes it: a value whose 15 digits round beyond the largest double (as the
+// largest double's do) is that largest double, not an infinity.
+bool itemNumber(std::string_view text, double& v) {
+    if (!convertNumber(text, v)) return false;
+    if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
+    return true;
+}
+
+// A value slot that other programs fill with the value as they show it: TRUE and FALSE, a percentage,
+// a date with or without its time ("2024-02-29 13:45:00", "2/19/14"). The number it stands for; false
+// when it is none of these (the slot's text then becomes the cell's text).
+bool shownValue(std::string_view text, double& v) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text == "TRUE" || text == "FALSE") {
+        v = text == "TRUE" ? 1 : 0;
+        return true;
+    }
+    if (!text.empty() && text.back() == '%' && convertNumber(text.substr(0, text.size() - 1), v)) {
+        v /= 100;
+        return true;
+    }
+    // ISO dates (LibreOffice) and month/day/year (Excel): day numbers from 1 January 1960.
+    int y = 0, m = 0, d = 0, h = 0, mi = 0;
+    double sec = 0;
+    char sep1 = 0, sep2 = 0;
+    std::string t(text);
+    int got = std::sscanf(t.c_str(), "%d%c%d%c%d %d:%d:%lf", &y, &sep1, &m, &sep2, &d, &h, &mi, &sec);
+    if (got < 5 || sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
+    if (sep1 == '/') {  // month/day/year, two-digit years as the spreadsheets read them
+        int month = y, day = m;
+        y = d < 100 ? (d < 30 ? 2000 + d : 1900 + d) : d;
+        m = month;
+        d = day;
+    }
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    auto days = [](long yy, long mm, long dd) {
+        yy -= mm <= 2;
+        long era = (yy >= 0 ? yy : yy - 399) / 400;
+        long yoe = yy - era * 400;
+        long doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    };
+    v = double(days(y, m, d) - days(1960, 1, 1));
+    if (got >= 7) v += (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+    return true;
 }
 
 struct Reader {
     files::FileRec rec;
     PString<255> line;
+    FileEncoding encoding = FileEncoding::CP437;
+    // What the load lost, reported after it; a reader that only measures the file (measuring) stores
+    // nothing and keeps the extent of its items instead.
+    LoadLosses losses;
+    bool measuring = false;
+    long lastLine = 0, lastCol = 0;
 
     bool next() { return files::readShortLine(rec, line); }
     bool nextWord(std::string_view word) { return next() && kindOf(line) == WORD_LINE && line == word; }
@@ -132,6 +194,33 @@ void storeStringItem(int line, int col, std::string_view text) {
     (void)sheet::storeString();
 }
 
+// A text item of the file in code page 437, its losses counted.
+std::string itemText(Reader& r, std::string_view text) {
+    size_t unmapped = 0;
+    std::string t = textFrom(text, r.encoding, &unmapped);
+    r.losses.unmapped += long(unmapped);
+    return cellText(t, r.losses);
+}
+
+// A string item's text: the line without its quotes; a line that does not end with its quote goes on
+// in the next lines (other programs write a line break inside a text as it stands), each line break
+// read as a blank; a doubled quote inside is one quote. False when the file ends inside the text.
+bool readString(Reader& r, std::string& text) {
+    std::string_view first = r.line.view();
+    first.remove_prefix(1);
+    text = first;
+    while (text.empty() || text.back() != '"') {
+        if (!r.next()) return false;
+        text += ' ';
+        text += r.line.view();
+        if (text.size() > 4096) return false;  // no text of a cell runs on so far
+    }
+    text.pop_back();
+    for (size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1))
+        text.erase(at, 1);
+    return true;
+}
+
 // The tuples after the header, up to "EOD". False at the first departure from the layout.
 bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
     for (int line = l1;; line = line < COUNTER_LIMIT ? line + 1 : line) {
@@ -140,21 +229,41 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
         if (!(r.line == std::string_view("BOT"))) return false;
         for (int col = c1;; col = col < COUNTER_LIMIT ? col + 1 : col) {
             double t = 0, v = 0;
-            if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, v)) return false;
+            std::string value;
+            if (!r.next() || kindOf(r.line) != NUMBER_LINE || !convertPair(r.line, t, value)) return false;
             if (t < -0.5) break;
             if (!r.next()) return false;
-            bool inside = line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
+            bool inside = !r.measuring && line <= l2 && col <= c2 && line <= sheet::header().lineCount &&
                           col <= sheet::header().colCount;
+            if (r.measuring) {
+                r.lastLine = std::max<long>(r.lastLine, line);
+                r.lastCol = std::max<long>(r.lastCol, col);
+            } else if (!inside) {
+                ++r.losses.outside;
+            }
             switch (kindOf(r.line)) {
-                case WORD_LINE:
-                    if (!(r.line == std::string_view("V"))) return false;
-                    if (inside) storeNumberItem(line, col, v);
+                case WORD_LINE: {
+                    std::string_view word = r.line.view();
+                    if (word == "V") {
+                        // The value as a number, or as the value the other program shows.
+                        if (itemNumber(value, v) || shownValue(value, v)) {
+                            if (inside) storeNumberItem(line, col, v);
+                        } else if (inside) {
+                            storeStringItem(line, col, itemText(r, value));
+                        }
+                    } else if (word == "TRUE" || word == "FALSE") {
+                        if (inside) storeNumberItem(line, col, word == "TRUE" ? 1 : 0);
+                    } else if (word == "ERROR" || word == "NA") {
+                        if (inside) storeNumberItem(line, col, values::UNDEFINED);
+                    } else {
+                        return false;
+                    }
                     break;
+                }
                 case STRING_LINE: {
-                    std::string_view text = r.line.view();
-                    text.remove_prefix(1);
-                    if (!text.empty()) text.remove_suffix(1);
-                    if (inside) storeStringItem(line, col, text);
+                    std::string text;
+                    if (!readString(r, text)) return false;
+                    if (inside) storeStringItem(line, col, itemText(r, text));
                     break;
                 }
                 case NUMBER_LINE: return false;
@@ -170,7 +279,7 @@ bool difNumberText(double value, std::string& out) {
     char buffer[40];
     // printf's exponent has at least two digits and as many more as it needs: the field-22 scientific
     // form with the exponent's leading zero dropped.
-    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    std::snprintf(buffer, sizeof buffer, "%.14E", sheet::halfAwayFromZero(value, 'E', 14));
     out = buffer;
     return true;
 }
@@ -195,26 +304,11 @@ bool saveDif(std::string_view name, int l1, int c1, int l2, int c2) {
     return files::commitWrite(rec);
 }
 
-bool difSize(std::string_view name, int& lines, int& cols) {
-    Reader r;
-    if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
-    double t = 0, vectors = 0, tuples = 0;
-    // TABLE, its pair and string; VECTORS and its count; its string; TUPLES and its count.
-    bool ok = r.nextWord("TABLE") && r.skip(2) && r.nextWord("VECTORS") && r.next() &&
-              convertPair(r.line, t, vectors) && r.skip(1) && r.nextWord("TUPLES") && r.next() &&
-              convertPair(r.line, t, tuples);
-    files::closeRead(r.rec);
-    if (!ok) {
-        console::showMessage(ERROR_READING);
-        return false;
-    }
-    lines = int(std::clamp(tuples, 1.0, 1e6));
-    cols = int(std::clamp(vectors, 1.0, 1e6));
-    return true;
-}
+namespace {
 
-bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
-    Reader r;
+// Opens the file and reads it to its end or its first departure from the layout.
+bool readFile(Reader& r, std::string_view name, int l1, int c1, int l2, int c2) {
+    r.encoding = detectEncoding(name, file_kinds::DIF.ext);
     if (!files::openRead(r.rec, name, file_kinds::DIF.ext, true)) return false;
     console::showPleaseWait();
     // TABLE, its pair and string; VECTORS; then its pair and string, TUPLES with its pair and string, DATA
@@ -223,6 +317,28 @@ bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
               readTuples(r, l1, c1, l2, c2);
     files::closeRead(r.rec);
     if (!ok) console::showMessage(ERROR_READING);
+    return ok;
+}
+
+}  // namespace
+
+bool loadDif(std::string_view name, int l1, int c1, int l2, int c2) {
+    Reader r;
+    bool ok = readFile(r, name, l1, c1, l2, c2);
+    // Whatever was stored before a refusal stays; what was lost on the way is said after the load.
+    reportLosses(r.losses);
+    return ok;
+}
+
+bool loadDifReform(std::string_view name) {
+    Reader measure;
+    measure.measuring = true;
+    if (!readFile(measure, name, 1, 1, 1, 1)) return false;
+    long lines = std::max<long>(1, measure.lastLine), cols = std::max<long>(1, measure.lastCol);
+    if (!sizeFits(lines, cols)) return false;
+    if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
+    bool ok = loadDif(name, 1, 1, int(lines), int(cols));
+    sheet::rebuildNamesIndex();
     return ok;
 }
 

@@ -16,6 +16,9 @@
 #include "console/screen.h"
 #include "formula/evaluator.h"
 #include "formula/recalculation.h"
+#include "interchange/csv_file.h"
+#include "interchange/load_report.h"
+#include "interchange/text_encoding.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -34,6 +37,12 @@ struct TextFileState {
     // Characters of the current record that came from the file (the rest is padding): a text line's
     // length, the positions a comma line's fields cover, a dBase record's length.
     int recordReach = 0;
+    // The encoding of the text file being read (dBase records carry their own).
+    interchange::FileEncoding encoding = interchange::FileEncoding::CP437;
+    // What the reading of records lost so far.
+    interchange::LoadLosses losses;
+    // The last text line read, in code page 437, before a comma line was turned into positions.
+    std::string rawLine;
 };
 TextFileState state;
 
@@ -73,7 +82,7 @@ std::string numberField() {
 
 // The "C" line of cols c1..c2: numbers as their display text, everything else quoted, "," between. A
 // number whose text holds a "," is quoted too; a line end inside a text goes out as a blank.
-void commaLine(int line, int c1, int c2, std::string& out) {
+void commaLine(int line, int c1, int c2, std::string& out, long& dropped) {
     out.clear();
     for (int c = c1; c <= c2; ++c) {
         cellTextAt(line, c);
@@ -85,7 +94,10 @@ void commaLine(int line, int c1, int c2, std::string& out) {
             if (number.find_first_of(",\"") != std::string::npos) number = quotedField(number);
             piece = number + ",";
         }
-        if (out.size() + piece.size() >= COMMA_LINE_LIMIT) break;
+        if (out.size() + piece.size() >= COMMA_LINE_LIMIT) {
+            dropped += c2 - c + 1;  // this cell and the rest of the line's
+            break;
+        }
         out += piece;
     }
     if (!out.empty()) out.pop_back();
@@ -141,7 +153,7 @@ void resetTextFiles() {
     resetRecordPreview();
 }
 
-std::string commaFieldsToPositions(std::string_view line, int* reach) {
+std::string commaFieldsToPositions(std::string_view line, int* reach, long* fieldsCut) {
     std::string out(RECORD_SIZE, ' ');
     int covered = 0;
     int pos = 1;
@@ -161,6 +173,7 @@ std::string commaFieldsToPositions(std::string_view line, int* reach) {
             // A field that ran past its col is cut there, so that the next field's col holds only
             // the next field.
             int next = columnStart(k + 1) + 1;
+            if (pos > next && fieldsCut != nullptr) ++*fieldsCut;
             for (int i = next; i < pos && i <= RECORD_SIZE; ++i) out[size_t(i - 1)] = ' ';
             pos = next;
             ++k;
@@ -171,6 +184,15 @@ std::string commaFieldsToPositions(std::string_view line, int* reach) {
             ++pos;
         }
     }
+    // The last field is cut at its col like the others, rather than spilling into the next cols.
+    if (k <= header().colCount) {
+        int end = columnStart(k + 1) + 1;
+        if (pos > end) {
+            if (fieldsCut != nullptr) ++*fieldsCut;
+            for (int i = end; i < pos && i <= RECORD_SIZE; ++i) out[size_t(i - 1)] = ' ';
+            pos = end;
+        }
+    }
     if (pos - 1 > covered) covered = pos - 1;
     if (covered > RECORD_SIZE) covered = RECORD_SIZE;
     if (reach) *reach = covered;
@@ -179,8 +201,11 @@ std::string commaFieldsToPositions(std::string_view line, int* reach) {
 
 bool openRecords(std::string_view name) {
     recordFile = files::FileRec();
+    state.encoding = state.kind == &file_kinds::DBASE ? interchange::FileEncoding::CP437
+                                                      : interchange::detectEncoding(name, state.kind->ext);
     if (!files::openRead(recordFile, name, state.kind->ext, true)) return false;
     setCurrentRecord({});
+    state.losses = interchange::LoadLosses();
     dbase = DbaseFile();
     if (state.kind == &file_kinds::DBASE && !openDbase(recordFile, dbase)) {
         files::closeRead(recordFile);
@@ -193,13 +218,37 @@ bool readRecord() {
     std::string raw;
     if (state.kind == &file_kinds::DBASE) {
         if (!readDbaseRecord(recordFile, dbase, raw)) return false;
+        size_t unmapped = 0;
+        raw = dbaseRecordText(dbase, raw, &unmapped);
+        state.losses.unmapped += long(unmapped);
         state.recordReach = int(raw.size());
     } else {
         if (!files::readTextLine(recordFile, raw)) return false;
         // A line that did not end within RECORD_SIZE characters ends the file.
-        if (recordFile.atEnd) return false;
+        if (recordFile.atEnd) {
+            state.losses.endedAtLongLine = true;
+            return false;
+        }
+        // A quoted field of a comma line may hold a line break: the record goes on in the next line, the
+        // break read as a blank.
+        while (state.kind == &file_kinds::COMMA_TEXT && std::count(raw.begin(), raw.end(), '"') % 2 != 0 &&
+               raw.size() < size_t(RECORD_SIZE)) {
+            std::string more;
+            if (!files::readTextLine(recordFile, more) || recordFile.atEnd) break;
+            raw += ' ';
+            raw += more;
+        }
+        if (raw.size() > size_t(RECORD_SIZE)) {
+            state.losses.endedAtLongLine = true;
+            return false;
+        }
+        size_t unmapped = 0;
+        raw = interchange::textFrom(raw, state.encoding, &unmapped);
+        state.losses.unmapped += long(unmapped);
         state.recordReach = int(raw.size());
-        if (state.kind == &file_kinds::COMMA_TEXT) raw = commaFieldsToPositions(raw, &state.recordReach);
+        state.rawLine = raw;
+        if (state.kind == &file_kinds::COMMA_TEXT)
+            raw = commaFieldsToPositions(raw, &state.recordReach, &state.losses.fieldsCut);
     }
     setCurrentRecord(raw);
     return true;
@@ -209,25 +258,6 @@ void closeRecords() { files::closeRead(recordFile); }
 
 namespace {
 constexpr int WIDEST_COL = 72;
-
-// The field lengths of a dBase III file's descriptors (32 bytes each from byte 32, up to the 0D that ends
-// them or the header's end); none for another layout.
-std::vector<int> dbaseFieldLengths(std::string_view name) {
-    std::vector<int> lengths;
-    files::FileRec rec;
-    if (!files::openRead(rec, name, file_kinds::DBASE.ext, false)) return lengths;
-    uint8_t header[32] = {};
-    if (files::readBytes(rec, header, 32) && header[0] != 2) {
-        int headerLength = header[8] | (header[9] << 8);
-        uint8_t field[32] = {};
-        for (int at = 32; at + 32 <= headerLength && files::readBytes(rec, field, 1) && field[0] != 0x0D; at += 32) {
-            if (!files::readBytes(rec, field + 1, 31)) break;
-            lengths.push_back(field[16]);
-        }
-    }
-    files::closeRead(rec);
-    return lengths;
-}
 }  // namespace
 
 bool recordLayout(std::string_view name, int& records, std::vector<int>& widths) {
@@ -243,7 +273,7 @@ bool recordLayout(std::string_view name, int& records, std::vector<int>& widths)
     closeRecords();
     widths.clear();
     if (state.kind == &file_kinds::DBASE) {
-        std::vector<int> lengths = dbaseFieldLengths(name);
+        const std::vector<int>& lengths = dbase.fieldLengths;
         for (size_t k = 0; k < lengths.size(); ++k)
             widths.push_back(std::clamp(lengths[k] + (k == 0 ? 1 : 0), 1, WIDEST_COL));
     }
@@ -258,30 +288,63 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
     if (!openRecords(name)) return false;
     int line = l1;
     bool have = readRecord();
-    while (have && line <= l2 && line <= header().lineCount && console::checkInterrupt()) {
+    bool stopped = false;
+    while (have && line <= l2 && line <= header().lineCount) {
+        if (!console::checkInterrupt()) {
+            stopped = true;
+            break;
+        }
         loadRecordLine(line, c1, c2);
         ++line;
         have = readRecord();
     }
+    // The records the block had no line for: counted, so that the report can say so.
+    while (have && !stopped) {
+        ++state.losses.recordsOutside;
+        have = readRecord();
+    }
     closeRecords();
+    interchange::reportLosses(state.losses);
     return true;
+}
+
+bool loadTextReform(std::string_view name) {
+    // Comma text is comma-separated values: its fields give the cols.
+    if (state.kind == &file_kinds::COMMA_TEXT)
+        return interchange::loadCsvReform(name, file_kinds::COMMA_TEXT);
+    int records = 1;
+    std::vector<int> widths;
+    if (!recordLayout(name, records, widths)) return false;
+    int cols = int(widths.size());
+    if (!interchange::sizeFits(records, cols)) return false;
+    if (!createWorksheet(records, cols)) return false;  // the arena has said why
+    for (int c = 1; c <= cols; ++c) (void)setColumnWidth(c, widths[size_t(c - 1)]);
+    recomputeColumnStarts();
+    bool ok = loadText(name, 1, 1, records, cols);
+    rebuildNamesIndex();
+    return ok;
 }
 
 bool saveText(std::string_view name, int l1, int c1, int l2, int c2) {
     files::FileRec rec;
     if (!files::openWrite(rec, name, state.kind->ext, true)) return false;
     std::string text;
+    long dropped = 0;
     for (int line = l1; line <= l2 && !rec.failed; ++line) {
-        if (state.kind == &file_kinds::COMMA_TEXT) commaLine(line, c1, c2, text);
+        if (state.kind == &file_kinds::COMMA_TEXT) commaLine(line, c1, c2, text, dropped);
         else lineText(line, c1, c2, RECORD_SIZE, text, true);
-        files::writeLongLine(rec, text);
+        files::writeLongLine(rec, interchange::textForFile(text));
     }
     files::writeEndOfFile(rec);
     if (rec.failed) {
         files::abandonWrite(rec);
         return false;
     }
-    return files::commitWrite(rec);
+    bool saved = files::commitWrite(rec);
+    interchange::LoadLosses losses;
+    losses.cellsDropped = dropped;
+    if (saved) interchange::reportLosses(losses);
+    return saved;
 }
 
 bool processRecords(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/cell_flags.h"
@@ -39,7 +40,7 @@ bool renderFixed(double v, int d, int width, std::string& s) {
 bool renderScientific(double v, int width, std::string& s) {
     int field = width - 2 < 9 ? 9 : width - 2;
     char buf[CONVERT_BUFFER];
-    int n = std::snprintf(buf, sizeof buf, "%.*E", field - 8, std::fabs(v));
+    int n = std::snprintf(buf, sizeof buf, "%.*E", field - 8, halfAwayFromZero(std::fabs(v), 'E', field - 8));
     if (n <= 0 || n >= int(sizeof buf) - 1) return false;
     std::string mantissa(buf, size_t(n));
     size_t e = mantissa.find('E');
@@ -91,13 +92,34 @@ bool renderSeparated(double v, int d, int width, char prefix, std::string& s) {
 bool convertFixed(double v, int field, int d, std::string& s) {
     if (!std::isfinite(v) || d < 0 || d > MAX_CONVERT_DECIMALS) return false;
     char buf[CONVERT_BUFFER];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    int n = std::snprintf(buf, sizeof buf, "%.*f", d, halfAwayFromZero(v, 'f', d));
     if (n <= 0 || n >= int(sizeof buf) - 1) return false;
     s.assign(buf, size_t(n));
     // The point after the last digit is what lets a caller drop it by cutting the field short.
     if (d == 0) s.push_back('.');
     if (int(s.size()) < field) s.insert(0, size_t(field) - s.size(), ' ');
     return true;
+}
+
+double halfAwayFromZero(double v, char conversion, int precision) {
+    if (!std::isfinite(v) || v == 0 || precision < 0 || precision > MAX_CONVERT_DECIMALS) return v;
+    // printf's digits are exact: a tie shows as a 5 right after the digits kept and nothing but zeros
+    // after it. A value that is no tie differs from one by at least an ulp, which shows within these
+    // further digits.
+    constexpr int FURTHER = 25;
+    char buf[CONVERT_BUFFER + FURTHER];
+    int n = conversion == 'E' ? std::snprintf(buf, sizeof buf, "%.*E", precision + FURTHER, v)
+                              : std::snprintf(buf, sizeof buf, "%.*f", precision + FURTHER, v);
+    if (n <= 0 || n >= int(sizeof buf) - 1) return v;
+    const char* point = std::strchr(buf, '.');
+    if (point == nullptr) return v;
+    const char* digit = point + 1 + precision;
+    if (*digit != '5') return v;
+    for (const char* p = digit + 1; *p != '\0' && *p != 'E'; ++p) {
+        if (*p != '0') return v;
+    }
+    // One ulp beyond the tie, away from zero: the conversion's exact rounding then takes the far side.
+    return std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
 }
 
 uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {

@@ -50,5 +50,10 @@ void formatCellNumber(double value, uint16_t formatWord, int width, PString<72>&
 // given size; a longer text is returned whole. False for an infinity, a not-a-number, or decimals
 // outside 0..80.
 bool convertFixed(double value, int field, int decimals, std::string& out);
+// Halves away from zero: the value to hand to printf's conversion ('f' or 'E') with that precision so
+// that a value lying exactly halfway between two texts gives the one farther from zero (printf gives
+// the even one); every other value is returned as it is. Every number the program shows or writes as
+// text with a fixed count of digits goes through this.
+double halfAwayFromZero(double value, char conversion, int precision);
 
 }  // namespace sheet

@@ -11,6 +11,7 @@
 #include "backend/backend.h"
 #include "base/cp437.h"
 #include "base/file_kinds.h"
+#include "base/options.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
 #include "commands/recalc_commands.h"
@@ -23,6 +24,7 @@
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
 #include "interchange/fact_file.h"
+#include "interchange/office_files.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
@@ -109,15 +111,6 @@ bool runMacro() {
     return false;
 }
 
-// The block a load goes into: the one given, else the whole worksheet.
-BatchBlock loadBlock(const BatchStep& step) {
-    if (step.hasBlock) return step.block;
-    BatchBlock b;
-    b.l2 = sheet::header().lineCount;
-    b.c2 = sheet::header().colCount;
-    return b;
-}
-
 // The block a save writes: the one given, else the cells in use. False (told) when it reaches beyond
 // the worksheet.
 bool saveBlock(const BatchStep& step, BatchBlock& b) {
@@ -164,9 +157,11 @@ bool loadWksFile(const BatchStep& step) {
                          : interchange::loadWksReform(step.file);
 }
 
+// Without a block a DIF or text file makes a worksheet of its own size too.
 bool loadDifFile(const BatchStep& step) {
-    BatchBlock b = loadBlock(step);
-    return interchange::loadDif(step.file, b.l1, b.c1, b.l2, b.c2);
+    const BatchBlock& b = step.block;
+    return step.hasBlock ? interchange::loadDif(step.file, b.l1, b.c1, b.l2, b.c2)
+                         : interchange::loadDifReform(step.file);
 }
 
 bool saveDifFile(const BatchStep& step) {
@@ -174,10 +169,24 @@ bool saveDifFile(const BatchStep& step) {
     return saveBlock(step, b) && interchange::saveDif(step.file, b.l1, b.c1, b.l2, b.c2);
 }
 
+// Without a block a workbook makes a worksheet of its sheet's size.
+bool loadOfficeFile(const BatchStep& step) {
+    const BatchBlock& b = step.block;
+    return step.hasBlock
+               ? interchange::loadOfficeBlock(step.file, *step.fileKind, step.sheet, b.l1, b.c1, b.l2, b.c2)
+               : interchange::loadOfficeReform(step.file, *step.fileKind, step.sheet);
+}
+
+bool saveOfficeFile(const BatchStep& step) {
+    BatchBlock b;
+    return saveBlock(step, b) && interchange::saveOffice(step.file, *step.fileKind, b.l1, b.c1, b.l2, b.c2);
+}
+
 // Positional text, comma text and dBase: the format menus' choice made by the file's kind.
 bool loadTextFile(const BatchStep& step) {
-    BatchBlock b = loadBlock(step);
     sheet::setFileKind(step.fileKind->letter);
+    if (!step.hasBlock) return sheet::loadTextReform(step.file);
+    const BatchBlock& b = step.block;
     return sheet::loadText(step.file, b.l1, b.c1, b.l2, b.c2);
 }
 
@@ -203,6 +212,8 @@ const BatchFormat FORMATS[] = {
     {&file_kinds::DBASE, loadTextFile, nullptr},
     {&file_kinds::CSV, loadCsvFile, saveCsvFile},
     {&file_kinds::TSV, loadCsvFile, saveCsvFile},
+    {&file_kinds::XLSX, loadOfficeFile, saveOfficeFile},
+    {&file_kinds::ODS, loadOfficeFile, saveOfficeFile},
 };
 
 const BatchFormat* formatOf(const file_kinds::FileKind* kind) {
@@ -316,6 +327,7 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
     }
     // The preferences of the run's directory (search order, print device); the run stays there.
     options::readPreferences();
+    if (!commandLine.encoding.empty()) options::setUtf8Output(commandLine.encoding == "utf-8");
     if (!files::changeDirectory(dir)) {
         writeLine("--dir " + files::typedName(commandLine.dir) +
                   ": not done");  // the file layer has said why

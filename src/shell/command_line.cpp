@@ -202,6 +202,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.dir = args[++k];
         } else if (a == "--yes") {
             cl.yes = true;
+        } else if (a == "--encoding") {
+            if (!hasValue) return needsValue();
+            cl.encoding = args[++k];
+            if (cl.encoding != "cp437" && cl.encoding != "utf-8")
+                return usageError("--encoding: '" + cl.encoding + "' is neither cp437 nor utf-8");
         } else if (a == "--start-macros" && !convert) {
             cl.startMacros = true;
         } else if (a == "--no-start-macros") {
@@ -231,6 +236,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 return usageError("--block: '" + args[k] + "' is no block (L1,C1:L2,C2 within 1 to 9999)");
             }
             cl.steps.back().hasBlock = true;
+        } else if (a == "--sheet") {
+            if (!hasValue) return needsValue();
+            BatchStep* load = nullptr;
+            if (convert) load = &cl.steps.front();
+            else if (!cl.steps.empty() && cl.steps.back().kind == StepKind::LOAD) load = &cl.steps.back();
+            bool workbook = load != nullptr &&
+                            (load->fileKind == &file_kinds::XLSX || load->fileKind == &file_kinds::ODS);
+            if (!workbook || !load->sheet.empty())
+                return usageError("--sheet follows a --load of an .xlsx or .ods file");
+            load->sheet = args[++k];
+            if (load->sheet.empty()) return usageError("--sheet: a sheet name");
         } else if (a == "--macro" && !convert) {
             if (!hasValue) return needsValue();
             BatchStep step;
@@ -277,8 +293,9 @@ std::string usageText() {
     return "Usage: plexo [--classic] [--print-device NAME] [--no-start-macros] [--trust-start-page] [FILE]\n"
            "       plexo --batch [--dir DIR] [--yes] [--start-macros] [--no-start-macros] [--timeout "
            "SECONDS]\n"
-           "                     STEP...\n"
-           "       plexo --convert IN OUT [--dir DIR] [--yes] [--timeout SECONDS]\n"
+           "                     [--encoding ENC] STEP...\n"
+           "       plexo --convert IN OUT [--sheet NAME] [--dir DIR] [--yes] [--timeout SECONDS]\n"
+           "                     [--encoding ENC]\n"
            "       plexo --help | --version\n"
            "\n"
            "Without arguments Plexo starts at its main menu (with the worksheet autoexec.wrk loaded when "
@@ -299,12 +316,14 @@ std::string usageText() {
            "\n"
            "--batch runs the steps in order, without a terminal, on a new worksheet of 40 lines and 20 "
            "cols:\n"
-           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv and .wks: a new worksheet of "
-           "the\n"
-           "                   file's size; .dif, .txt (positional text), .cma (comma text), .dbf: into the\n"
-           "                   worksheet\n"
-           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma: the cells in use as that "
-           "file\n"
+           "  --load FILE      .wrk: the worksheet, recalculated; .csv, .tsv, .wks, .xlsx and .ods: a new\n"
+           "                   worksheet of the file's size; .dif, .txt (positional text), .cma (comma "
+           "text),\n"
+           "                   .dbf: into the worksheet\n"
+           "  --save FILE      .wrk: the worksheet; .csv, .tsv, .dif, .txt, .cma, .xlsx, .ods: the cells in "
+           "use\n"
+           "  --sheet NAME     after a --load of an .xlsx or .ods file: the sheet to load (default: the "
+           "first)\n"
            "  --block L1,C1:L2,C2\n"
            "                   after a --load or --save of any file but .wrk: load into, or write, that "
            "block\n"
@@ -322,6 +341,9 @@ std::string usageText() {
            "  --dir DIR        work in DIR (default: the current directory)\n"
            "  --yes            answer yes to the questions (\"update file\"); without it a question stops "
            "the run\n"
+           "                   and a report of what a load lost makes the exit status 1\n"
+           "  --encoding ENC   cp437 (the default) or utf-8: the texts of the .dif, .txt and .cma files "
+           "written\n"
            "  --start-macros   run the start macro (ALT-@) of a worksheet that --load loads\n"
            "  --no-start-macros  run none, --start-macros or not\n"
            "  --timeout SECONDS  stop the run after that many seconds (1 to 86400): a macro or a\n"

@@ -28,6 +28,7 @@ struct BatchStep {
     std::string file;
     const file_kinds::FileKind* fileKind = nullptr;
     std::string label;
+    std::string sheet;  // LOAD of a workbook (.xlsx, .ods): the sheet to load; empty: the first
     bool hasBlock = false;
     BatchBlock block;
     bool addFacts = false;
@@ -56,6 +57,9 @@ struct CommandLine {
     bool noStartMacros = false;   // no start macro runs, and none is asked about
     int timeoutSeconds = 0;       // BATCH: the run stops after this many seconds; 0: never
     bool trustStartPage = false;  // INTERACTIVE: the start page's macro runs without a question
+    // BATCH: the encoding of the DIF and text files the run writes ("cp437", "utf-8"); empty: the
+    // preferences' choice.
+    std::string encoding;
     std::string error;
 };
 

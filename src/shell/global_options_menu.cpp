@@ -14,8 +14,8 @@ namespace options {
 
 namespace {
 
-// recalc and screen (F6, F7) are Plexo's own options, saved with the others.
-const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf..recalc..screen";
+// recalc, screen and encode (F6, F7, F8) are Plexo's own options, saved with the others.
+const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf..recalc..screen..encode";
 const char* const OPTIONS_TITLE = "SET/SAVE GLOBAL DEFAULT OPTIONS";
 const char* const VIDEO_BAR = "..b&w   ..color ..herc  ";
 const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
@@ -64,6 +64,12 @@ void screenMenu() {
     shell::redisplayScreen();
 }
 
+void encodingMenu() {
+    console::chooseAndRun(
+        "..cp437 ..utf-8 ", "WRITE DIF AND TEXT FILES IN", [](void*) { setUtf8Output(false); },
+        [](void*) { setUtf8Output(true); }, console::beepOperation);
+}
+
 void showAsPositions(void*) { setRelRefAsPosition(true); }
 void showAsOffsets(void*) { setRelRefAsPosition(false); }
 
@@ -100,6 +106,9 @@ void globalOptionsMenu() {
                 break;
             case console::K_F7:
                 screenMenu();
+                break;
+            case console::K_F8:
+                encodingMenu();
                 break;
             default:
                 break;

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
+#include "interchange/office_files.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
@@ -25,11 +26,12 @@ namespace {
 
 const char* const IO_BAR = "..load  ..save  ..print ..dbsave..drives..proc  ..files ";
 const char* const TABLE_VIEW_IO_BAR = "..      ..      ..print ..dbsave..      ";
-// csv and tsv (F5 and F6 to load, F4 and F5 to save) are Plexo's own items after the others.
-const char* const LOAD_BAR = "..dimens..text  ..dif   ..wks   ..csv   ..tsv   ";
-const char* const WORKSHEET_LOAD_BAR = "..wrksht..text  ..dif   ..wks   ..csv   ..tsv   ";
-const char* const SAVE_BAR = "..dimens..text  ..dif   ..csv   ..tsv   ";
-const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ..csv   ..tsv   ";
+// csv and tsv (F5 and F6 to load, F4 and F5 to save) and office (F7, F6: .xlsx and .ods) are Plexo's
+// own items after the others.
+const char* const LOAD_BAR = "..dimens..text  ..dif   ..wks   ..csv   ..tsv   ..office";
+const char* const WORKSHEET_LOAD_BAR = "..wrksht..text  ..dif   ..wks   ..csv   ..tsv   ..office";
+const char* const SAVE_BAR = "..dimens..text  ..dif   ..csv   ..tsv   ..office";
+const char* const WORKSHEET_SAVE_BAR = "..wrksht..text  ..dif   ..csv   ..tsv   ..office";
 
 // The load of the worksheet, or of the dimension worksheet, after the changes were given up.
 void loadSheet() {
@@ -67,6 +69,9 @@ void loadMenu() {
         case console::K_F4: loadWksMenu(); break;
         case console::K_F5: loadDelimitedMenu(file_kinds::CSV); break;
         case console::K_F6: loadDelimitedMenu(file_kinds::TSV); break;
+        case console::K_F7:
+            interchange::loadOfficeCommand();
+            break;
         case console::K_ESC: break;
         default: console::beep(); break;
     }
@@ -79,6 +84,9 @@ void saveMenu() {
         case console::K_F3: interchange::saveDifCommand(); break;
         case console::K_F4: interchange::saveCsvCommand(file_kinds::CSV); break;
         case console::K_F5: interchange::saveCsvCommand(file_kinds::TSV); break;
+        case console::K_F6:
+            interchange::saveOfficeCommand();
+            break;
         default: break;
     }
 }

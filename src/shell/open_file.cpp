@@ -10,6 +10,7 @@
 #include "files/file_system.h"
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
+#include "interchange/office_files.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "sheet/worksheet.h"
@@ -39,33 +40,17 @@ std::string enterDirectoryOf(const std::string& path) {
     return path.substr(slash + 1);
 }
 
-// A new worksheet of that size, after the messages of one larger than a worksheet may be.
-bool makeWorksheet(int lines, int cols) {
-    if (lines > 9999 || long(lines) * cols > 65535) {
-        console::showMessage(lines > 9999 ? "number of lins too big." : "number of cols too big.");
-        return false;
-    }
-    return sheet::createWorksheet(lines, cols);  // the arena has said why when it could not
-}
-
+// Every kind but the worksheet through the load of its own size that the batch runs use too.
 bool openSized(const std::string& name, const std::string& ext) {
-    if (ext == ".csv" || ext == ".tsv" || ext == ".cma")
-        return interchange::loadCsvReform(name, *file_kinds::byExtension(ext));
-    if (ext == ".wks") return interchange::loadWksReform(name);
-    if (ext == ".dif") {
-        int lines = 1, cols = 1;
-        return interchange::difSize(name, lines, cols) && makeWorksheet(lines, cols) &&
-               interchange::loadDif(name, 1, 1, lines, cols);
-    }
-    sheet::setFileKind(ext == ".dbf" ? 'B' : 'T');
-    int records = 1;
-    std::vector<int> widths;
-    if (!sheet::recordLayout(name, records, widths)) return false;
-    int cols = int(widths.size());
-    if (!makeWorksheet(records, cols)) return false;
-    for (int c = 1; c <= cols; ++c) (void)sheet::setColumnWidth(c, widths[size_t(c - 1)]);
-    sheet::recomputeColumnStarts();
-    return sheet::loadText(name, 1, 1, records, cols);
+    const file_kinds::FileKind* kind = file_kinds::byExtension(ext);
+    if (kind == nullptr) return false;
+    if (kind == &file_kinds::CSV || kind == &file_kinds::TSV) return interchange::loadCsvReform(name, *kind);
+    if (kind == &file_kinds::WKS) return interchange::loadWksReform(name);
+    if (kind == &file_kinds::DIF) return interchange::loadDifReform(name);
+    if (kind == &file_kinds::XLSX || kind == &file_kinds::ODS)
+        return interchange::loadOfficeReform(name, *kind, "");
+    sheet::setFileKind(kind->letter);
+    return sheet::loadTextReform(name);
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ void applyLine(std::string_view line) {
         case 's':
             setClassicScreen(second == 'c');
             return;
+        case 'e':
+            // The output encoding, a line of our own that only a UTF-8 choice writes ("eu").
+            setUtf8Output(second == 'u');
+            return;
         default:
             return;
     }
@@ -138,6 +142,7 @@ void savePreferences() {
         // Only when on: with the options off the file is the six lines alone.
         if (o.autoRecalc) files::writeTextLine(rec, "ry");
         if (o.classicScreen) files::writeTextLine(rec, "sc");
+        if (o.utf8Output) files::writeTextLine(rec, "eu");
         (void)files::commitWrite(rec);  // a failed save was reported and kept the old file
     }
     (void)changeToDefaultDirectory();  // reported; the program goes on where it is

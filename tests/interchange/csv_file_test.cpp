@@ -65,6 +65,12 @@ TEST(CsvLine, QuotesTextsOnlyWhereTheyWouldReadOtherwise) {
     EXPECT_EQ(interchange::csvLine(fields), "plain,\"a,b\",\"say \"\"hi\"\"\",\"x\ny\",\"\",\"12.5\",\" pad\",12.5,");
 }
 
+TEST(CsvLine, QuotesTextsAnotherSpreadsheetWouldTakeForAFormula) {
+    std::vector<interchange::CsvField> fields = {{"=1+2", true}, {"+x", true},  {"-y", true},
+                                                 {"@sum", true}, {"a=b", true}, {"-5", false}};
+    EXPECT_EQ(interchange::csvLine(fields), "\"=1+2\",\"+x\",\"-y\",\"@sum\",a=b,-5");
+}
+
 TEST(CsvNumbers, ShortestTextReadsBackToTheSameNumber) {
     const double cases[] = {0.1, 1.0 / 3, -2.5, 1e300, 5e-324, 123456789012345678.0, 0.30000000000000004,
                             std::nextafter(1.0, 2.0), -0.0, 65535};

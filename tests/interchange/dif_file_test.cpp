@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -173,7 +176,8 @@ TEST_F(DifFileTest, ItemsOutsideTheBlockAreDroppedAndTextsCut) {
                                                       {"n:7", "n:8", "n:9"}}) +
                                               "EOD\r\n");
     ASSERT_TRUE(interchange::loadDif("big", 39, 19, 40, 20));
-    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"1 text cut to 72 characters", "5 cells beyond the block dropped"}));
     EXPECT_EQ(numberAt(39, 19), 1.0);
     EXPECT_EQ(numberAt(39, 20), 2.0);
     EXPECT_EQ(textAt(40, 19), std::string(72, 'x'));
@@ -199,14 +203,15 @@ TEST_F(DifFileTest, DamagedFilesAreRefusedKeepingWhatWasRead) {
         {"header cut short", "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n", false},
         {"no EOD", good, true},
         {"cut inside an item", good + "BOT\r\n0,5\r\n", true},
-        {"another word than V", good + "BOT\r\n0,1\r\nTRUE\r\n-1,0\r\nEOD\r\n", true},
-        {"a pair that does not convert", good + "BOT\r\n0,abc\r\nV\r\n-1,0\r\nEOD\r\n", true},
+        {"another word than V", good + "BOT\r\n0,1\r\nMAYBE\r\n-1,0\r\nEOD\r\n", true},
+        {"a pair whose type does not convert", good + "BOT\r\nx,1\r\nV\r\n-1,0\r\nEOD\r\n", true},
+        {"a text that runs to the end", good + "BOT\r\n1,0\r\n\"open\r\n-1,0\r\nEOD\r\n", true},
         {"a pair without its comma", good + "BOT\r\n0\r\nV\r\n-1,0\r\nEOD\r\n", true},
         {"a text where a pair stands", good + "BOT\r\n\"x\"\r\nV\r\n-1,0\r\nEOD\r\n", true},
         {"a pair where the value stands", good + "BOT\r\n0,1\r\n0,2\r\n-1,0\r\nEOD\r\n", true},
         {"a tuple without BOT", good + "0,1\r\nV\r\n-1,0\r\nEOD\r\n", true},
         {"a text where BOT stands", good + "\"BOT\"\r\nEOD\r\n", true},
-        {"nan as a number", good + "BOT\r\n0,nan\r\nV\r\n-1,0\r\nEOD\r\n", true},
+        {"nan as a type", good + "BOT\r\nnan,1\r\nV\r\n-1,0\r\nEOD\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,20 +313,59 @@ TEST_F(DifFileTest, OtherProgramsFiles) {
     EXPECT_EQ(textAt(4, 3), "qux");
     EXPECT_TRUE(isEmpty(5, 1));
 
-    // TRUE, FALSE, ERROR and NA items are no V: the first tuple stays, then the load is refused.
-    struct Refused {
-        const char* file;
-        int firstTupleItems;
-    } refused[] = {{"write", 3}, {"wps-write", 3}, {"ErrorTypes", 10}};
-    for (const Refused& r : refused) {
-        SCOPED_TRACE(r.file);
+    // TRUE, FALSE, ERROR and NA items and a date in the value slot, as other programs write them.
+    for (const char* file : {"write", "wps-write"}) {
+        SCOPED_TRACE(file);
         ASSERT_TRUE(sheet::createNewWorksheet());
         backend.messages.clear();
-        EXPECT_FALSE(interchange::loadDif(samples + r.file, 1, 1, 40, 20));
-        EXPECT_EQ(backend.messages, std::vector<std::string>{READ_ERROR});
-        EXPECT_FALSE(isEmpty(1, r.firstTupleItems));
-        EXPECT_TRUE(isEmpty(1, r.firstTupleItems + 1));
-        EXPECT_TRUE(isEmpty(2, 1));
+        ASSERT_TRUE(interchange::loadDif(samples + file, 1, 1, 40, 20));
+        EXPECT_TRUE(backend.messages.empty());
+        EXPECT_EQ(numberAt(2, 1), 1.0);  // TRUE
+        EXPECT_EQ(numberAt(2, 2), 0.0);  // FALSE
+        EXPECT_EQ(textAt(2, 4), "sheetjs");
+        EXPECT_EQ(numberAt(3, 3), 19773);  // 2/19/14 as a day number
+    }
+    ASSERT_TRUE(sheet::createNewWorksheet());
+    ASSERT_TRUE(interchange::loadDif(samples + "ErrorTypes", 1, 1, 40, 20));
+    EXPECT_EQ(textAt(1, 1), "Error");
+    EXPECT_TRUE(values::isUndefined(numberAt(2, 1)));  // ERROR
+    EXPECT_FALSE(isEmpty(14, 1));
+}
+
+// What other programs write into DIF files, and the largest number Plexo writes, read back.
+TEST_F(DifFileTest, ItemsAsThePeersWriteThem) {
+    struct Case {
+        const char* what;
+        std::string items;  // one tuple's items
+        double number;      // expected number, or NAN for a text
+        const char* text;
+    } cases[] = {
+        {"TRUE", "0,1\r\nTRUE", 1, nullptr},
+        {"FALSE", "0,0\r\nFALSE", 0, nullptr},
+        {"ERROR", "0,0\r\nERROR", values::UNDEFINED, nullptr},
+        {"NA", "0,0\r\nNA", values::UNDEFINED, nullptr},
+        {"a shown TRUE", "0,TRUE\r\nV", 1, nullptr},
+        {"a shown percentage", "0,12.5%\r\nV", 0.125, nullptr},
+        {"a shown date and time", "0,2024-02-29 12:00:00\r\nV", 23435.5, nullptr},
+        {"a shown text", "0,n/a\r\nV", NAN, "n/a"},
+        {"the largest number Plexo writes", "0,1.79769313486232E+308\r\nV", DBL_MAX, nullptr},
+        {"doubled quotes", "1,0\r\n\"He said \"\"hi\"\"\"", NAN, "He said \"hi\""},
+        {"a line break inside a text", "1,0\r\n\"line1\r\nline2\"", NAN, "line1 line2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sheet::createNewWorksheet());
+        backend.messages.clear();
+        files_test::writeAll(path("p.dif"), header(1, 1) + "BOT\r\n" + c.items + "\r\n-1,0\r\nEOD\r\n");
+        ASSERT_TRUE(interchange::loadDif("p", 1, 1, 40, 20));
+        EXPECT_TRUE(backend.messages.empty());
+        if (c.text != nullptr) {
+            EXPECT_EQ(textAt(1, 1), c.text);
+        } else if (values::isUndefined(c.number)) {
+            EXPECT_TRUE(values::isUndefined(numberAt(1, 1)));
+        } else {
+            EXPECT_EQ(numberAt(1, 1), c.number);
+        }
     }
 }
 

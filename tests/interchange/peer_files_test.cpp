@@ -106,28 +106,52 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         // A formula whose value is a text: the string record after it gives the cell its text.
         {"wks/CRLFR9.WK1", How::REFORM, 2, 2, 4, "'Normal|'abcdef/'Formula|'abcdef", 4, 4},
         {"wks/CRLFR9.WK1", How::BLOCK, 40, 20, 4, "/|'Normal|'abcdef/|'Formula|'abcdef", 4, 4},
-        {"wks/testLotus123.wk1", How::REFORM, 85, 15, 1250, "'OBSERV|'DATE|'X|'Y//4001|35249|683.38|3133.59/4002|35249|683.38|3133.59", 4, 4},
+        {"wks/testLotus123.wk1", How::REFORM, 85, 15, 1250,
+         "'OBSERV|'DATE|'X|'Y//4001|35249|683.38|3133.59/4002|35249|683.38|3133.59", 4, 4},
         {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4},
-        // TRUE, FALSE, ERROR and NA items are no V: the first tuple stays, then the load is refused.
-        {"dif/ErrorTypes", How::DIF, 40, 20, 10, "'Error|'Bang|'Que|'Non", 4, 4, "error reading dif file"},
-        {"dif/write", How::DIF, 40, 20, 3, "1|2|3", 4, 4, "error reading dif file"},
-        {"dif/wps-write", How::DIF, 40, 20, 3, "1|2|3", 4, 4, "error reading dif file"},
-        {"dif/quattro-write_", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|41689|0.3/'baz||'qux", 4, 4},
+        // TRUE and FALSE as 1 and 0, ERROR and NA as the undefined value, 2/19/14 in a value slot as
+        // its day number.
+        {"dif/ErrorTypes", How::DIF, 40, 20, 140,
+         "'Error|'Bang|'Que|'Non/-nan|-nan|'#NULL?|'#NULL/-nan|-nan|'#DIV/0?|'#DIV/0/"
+         "-nan|-nan|'#VALUE?|'#VALUE",
+         4, 4},
+        {"dif/write", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|19773|'0.3/'baz||'qux", 4, 4},
+        {"dif/wps-write", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|19773|0.3/'baz||'qux", 4, 4},
+        {"dif/quattro-write_", How::DIF, 40, 20, 12, "1|2|3/1|0||'sheetjs/'foo|'bar|41689|0.3/'baz||'qux", 4,
+         4},
         // Records cut into cols of 9 characters, the deletion byte first; deleted records left out.
-        {"dbf/cp1251", How::DBASE, 40, 20, 12, "'    1<E0><EC><E1><F3>|'<EB><E0><F2><EE><F0><ED><EE>-<EF>|'<EE><EB><E8><EA><EB><E8><ED><E8><F7>/'    2<E1><EE><EB><FC>|'<ED><E8><F7><ED><EE><E5>/'    3<CD><C8><C8>", 3, 3},
-        {"dbf/d11", How::DBASE, 40, 20, 41, "' test1|'  1111111|'.11/' 12345|'  1234567|'.89/' test2|'        1|'.10", 3, 3},
-        {"dbf/dbase_02", How::DBASE, 40, 20, 113, "'   2Stegm|'an   Joe|'      442/'   3Hemer|'yick Beth/'   4Taylo|'r    Jim|'      101", 3, 3},
-        {"dbf/dbase_03", How::DBASE, 40, 20, 112, "' 0507121|'    CMP/' 0507122|'    CMP/' 0507123|'    CMP", 3, 3},
+        // Cyrillic (language driver C9, code page 1251) has no code page 437 form: each letter is "?".
+        {"dbf/cp1251", How::DBASE, 40, 20, 12,
+         "'    1????|'???????-?|'?????????/'    2????|'??????/'    3???", 3, 3,
+         "75 characters had no code page 437 form"},
+        {"dbf/d11", How::DBASE, 40, 20, 41,
+         "' test1|'  1111111|'.11/' 12345|'  1234567|'.89/' test2|'        1|'.10", 3, 3},
+        {"dbf/dbase_02", How::DBASE, 40, 20, 113,
+         "'   2Stegm|'an   Joe|'      442/'   3Hemer|'yick Beth/'   4Taylo|'r    Jim|'      101", 3, 3},
+        {"dbf/dbase_03", How::DBASE, 40, 20, 112, "' 0507121|'    CMP/' 0507122|'    CMP/' 0507123|'    CMP",
+         3, 3},
         {"dbf/dbase_30", How::DBASE, 40, 20, 0, "", 3, 3, "record size too big"},  // 3907-byte records
-        {"dbf/dbase_31", How::DBASE, 40, 20, 346, "' <01><00><00><00>Chai/' <02><00><00><00>Chan|'g/' <03><00><00><00>Anis|'eed Syrup", 3, 3},
-        {"dbf/dbase_83", How::DBASE, 40, 20, 348, "||'87/||'26/||'27", 3, 3},
+        {"dbf/dbase_31", How::DBASE, 40, 20, 346,
+         "' <01><00><00><00>Chai/' <02><00><00><00>Chan|'g/' <03><00><00><00>Anis|'eed Syrup", 3, 3,
+         "37 records beyond the block dropped"},
+        {"dbf/dbase_83", How::DBASE, 40, 20, 348, "||'87/||'26/||'27", 3, 3,
+         "27 records beyond the block dropped"},
         {"dbf/dbase_8b", How::DBASE, 40, 20, 60, "' One/' Two/' Three", 3, 3},
-        {"dbf/dbase_8c", How::DBASE, 40, 20, 105, "' <80><00><00><01>Clow|'n Trigger|'fish/' <80><00><00><02>Gian|'t Maori W|'rasse/' <80><00><00><03>Blue|' Angelfis|'h", 3, 3},
+        {"dbf/dbase_8c", How::DBASE, 40, 20, 105,
+         "' <80><00><00><01>Clow|'n Trigger|'fish/' <80><00><00><02>Gian|'t Maori W|'rasse/' "
+         "<80><00><00><03>Blue|' Angelfis|'h",
+         3, 3},
         {"dbf/people", How::DBASE, 40, 20, 6, "' Alice|'        1|'9870301/' Bob|'        1|'9801112", 3, 3},
         {"dbf/polygon", How::DBASE, 40, 20, 0, "", 3, 3},
-        {"dbf/testDBF", How::DBASE, 40, 20, 91, "' Whan tha|'t aprill/' <E6><99><AE><E6><9E><97><E6><96>|'<AF><E9><A1><BF><E5><A4><A7><E5><AD>|'<A6>/' <D8><AC><D8><A7><D9><85><D8><B9>|'<D8><A9> <D8><A8><D8><B1><D9><86>|'<D8><B3><D8><AA><D9><88><D9><86>", 3, 3},
-        {"dbf/vfp3", How::DBASE, 40, 20, 30, "' test1|'  D<D6><12><00><00><00><00>|'<00>12.345/' Nullit|'  <00><00><00><00><00><00><00>|'<00> 0.000/' moar|'  <1C><96><98><00><00><00><00>|'<00>99.99999", 3, 3},
-        {"dbf/wps-write", How::DBASE, 40, 20, 11, "' TRUE|'FALSE|'       sh/' foo|'bar     4|'1689   0./' baz|'        q|'ux", 3, 3},
+        // UTF-8 texts without a language driver: each character one "?", the field padded to its width.
+        {"dbf/testDBF", How::DBASE, 40, 20, 88, "' Whan tha|'t aprill/' ??????/' ????? ??|'?????", 3, 3,
+         "18 characters had no code page 437 form"},
+        {"dbf/vfp3", How::DBASE, 40, 20, 30,
+         "' test1|'  D<D6><12><00><00><00><00>|'<00>12.345/' Nullit|'  <00><00><00><00><00><00><00>|'<00> "
+         "0.000/' moar|'  <1C><96><98><00><00><00><00>|'<00>99.99999",
+         3, 3},
+        {"dbf/wps-write", How::DBASE, 40, 20, 11,
+         "' TRUE|'FALSE|'       sh/' foo|'bar     4|'1689   0./' baz|'        q|'ux", 3, 3},
     };
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.file);

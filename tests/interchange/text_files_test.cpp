@@ -220,8 +220,8 @@ TEST_F(TextFilesTest, CommaFieldsGoToTheirCols) {
         {"one,,three", {"one", "", "three"}},
         {"a very long field,b", {"a very lo", "b", ""}},  // cut by its col
         {"a very long field,,c", {"a very lo", "", "c"}},
-        {"x,a very long field", {"x", "a very lo", "ng field"}},  // the last field runs on
-        {"\"unclosed,quote,x", {"unclosed,", "quote,x", ""}},
+        {"x,a very long field", {"x", "a very lo", ""}},       // the last field is cut at its col too
+        {"\"unclosed,quote,x", {"unclosed,", "", ""}},         // one quoted field to the end
         {"\"a\"\"b\",\"\"\"\"\"\",x", {"a\"b", "\"\"", "x"}},  // a doubled quote inside quotes is one quote
         {"\"\",\"\"\"q\"", {"", "\"q", ""}},
         {"", {"", "", ""}},
@@ -343,14 +343,17 @@ TEST_F(TextFilesTest, DbaseFilesOfOtherPrograms) {
         size_t records;     // those not marked deleted
         std::string first;  // the first record's first 6 characters, trailing blanks removed
     } samplesRead[] = {
-        {"cp1251", 4, "    1\xe0"},
+        {"cp1251", 4, "    1?"},
         {"d11", 4, " test1"},
         {"dbase_02", 9, "   2St"},
         {"dbase_03", 14, " 05071"},
         {"dbase_31", 77, std::string(" \x01\0\0\0C", 6)},
         {"dbase_83", 67, ""},
         {"dbase_8b", 10, " One"},
-        {"dbase_8c", 10, std::string(" \x80\0\0\x01" "C", 6)},
+        {"dbase_8c", 10,
+         std::string(" \x80\0\0\x01"
+                     "C",
+                     6)},
         {"people", 2, " Alice"},
         {"polygon", 1, ""},
         {"testDBF", 20, " Whan"},

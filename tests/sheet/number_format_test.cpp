@@ -107,6 +107,23 @@ const Case CASES[] = {
     // Kinds without a rendering of their own show as fixed.
     {5, 0x02, 9, "    5.00"},
     {5, 0x72, 9, "    5.00"},
+
+    // Halves go away from zero in every kind; values only near a half round as their binary value does
+    // (2.675 is 2.67499999...).
+    {0.5, F0, 9, "       1"},
+    {2.5, F0, 9, "       3"},
+    {-0.5, F0, 9, "      -1"},
+    {-2.5, F0, 9, "      -3"},
+    {0.125, F2, 9, "    0.13"},
+    {-0.125, F2, 9, "   -0.13"},
+    {2.675, F2, 9, "    2.67"},
+    {0.49999999999999994, F0, 9, "       0"},
+    {2.5, D0, 9, "      $3 "},
+    {-2.5, C0, 9, "     ( 3)"},
+    {0.005, P0, 9, "       1%"},
+    {0.125, P1, 9, "    12.5%"},
+    {1.25, SCI, 11, " 1.3E+000"},
+    {-1.25, SCI, 11, "-1.3E+000"},
 };
 
 TEST(NumberFormat, RendersEveryKind) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,7 +265,7 @@ TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
     Result dbase = plexo({"--batch", "--load", "d.dbf", "--save", "from-dbf.csv"});
     ASSERT_EQ(dbase.status, 0) << dbase.err;
     // Each record as it stands (its deletion byte first) cut by the col widths; the deleted one skipped.
-    EXPECT_EQ(file("from-dbf.csv"), "\" washer 4\",\"2\"\r\n");
+    EXPECT_EQ(file("from-dbf.csv"), "\" washer\",\" 42\"\r\n");
 
     // A worksheet-program file: a 2 x 2 range with a label and a number, then its end.
     std::string wks = std::string("\x00\x00\x02\x00\x04\x04", 6) + std::string("\x06\x00\x08\x00\x00\x00\x00\x00\x01\x00\x01\x00", 12) +
@@ -274,6 +275,83 @@ TEST_F(BatchRunTest, EveryFileKindLoadsAndSaves) {
     Result lotus = plexo({"--batch", "--load", "w.wks", "--save", "from-wks.csv"});
     ASSERT_EQ(lotus.status, 0) << lotus.err;
     EXPECT_EQ(file("from-wks.csv"), "abc,\r\n,42\r\n");
+}
+
+// 9,999 lines of 6 cols in DIF, comma text and dBase: --convert takes every line, into a worksheet of
+// the file's size; 7 cols would be more than a worksheet holds, and are refused with the sizes.
+TEST_F(BatchRunTest, ConvertsWholeFilesOfEveryKindAndRefusesLargerOnes) {
+    const int LINES = 9999;
+    std::string dif =
+        "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,6\r\n\"\"\r\nTUPLES\r\n0,9999\r\n\"\"\r\nDATA\r\n0,"
+        "0\r\n\"\"\r\n-1,0\r\n";
+    std::string cma, wide;
+    // dBase: six character fields of 5, a col each (the first with the deletion byte).
+    std::string dbf(32, '\0');
+    dbf[0] = 3;
+    dbf[4] = char(LINES & 0xFF);
+    dbf[5] = char(LINES >> 8);
+    dbf[8] = char((32 + 6 * 32 + 1) & 0xFF);
+    dbf[9] = char((32 + 6 * 32 + 1) >> 8);
+    dbf[10] = 1 + 6 * 5;
+    for (int f = 0; f < 6; ++f) {
+        std::string field(32, '\0');
+        field[0] = char('A' + f);
+        field[11] = 'C';
+        field[16] = 5;
+        dbf += field;
+    }
+    dbf += "\r";
+    for (int l = 1; l <= LINES; ++l) {
+        dif += "BOT\r\n";
+        dbf += " ";
+        for (int c = 1; c <= 6; ++c) {
+            dif += "0," + std::to_string(l * 10 + c) + "\r\nV\r\n";
+            cma += (c > 1 ? "," : "") + std::to_string(l * 10 + c);
+            std::string five = std::to_string(l * 10 + c);
+            five.resize(5, ' ');
+            dbf += five;
+        }
+        dif += "-1,0\r\n";
+        cma += "\r\n";
+        wide += "1,2,3,4,5,6,7\r\n";
+    }
+    dif += "EOD\r\n";
+    writeFile("big.dif", dif);
+    writeFile("big.cma", cma);
+    writeFile("big.dbf", dbf + "\x1A");
+    writeFile("wide.cma", wide);
+    // dBase fields come in as the texts the text loads store.
+    const std::pair<const char*, const char*> files[] = {
+        {"big.dif", "99991,99992,99993,99994,99995,99996\r\n"},
+        {"big.cma", "99991,99992,99993,99994,99995,99996\r\n"},
+        {"big.dbf", "\" 99991\",\"99992\",\"99993\",\"99994\",\"99995\",\"99996\"\r\n"}};
+    for (auto [in, last] : files) {
+        SCOPED_TRACE(in);
+        Result r = plexo({"--convert", in, "out.csv", "--yes"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string csv = file("out.csv");
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), LINES);
+        ASSERT_GT(csv.size(), 80u);
+        EXPECT_EQ(csv.substr(csv.size() - std::string(last).size()), last);
+    }
+    Result refused = plexo({"--convert", "wide.cma", "out.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "cma file too big: 7 fields, over 65535 cells\n--load wide.cma: not done\n");
+}
+
+// What a load loses goes to standard error, once; the run goes on, with status 1 unless --yes.
+TEST_F(BatchRunTest, LossesAreReportedWithStatusOneUnlessYes) {
+    writeFile("l.dif",
+              "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,2\r\n\"\"\r\nTUPLES\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n"
+              "\"\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"" +
+                  std::string(80, 'x') + "\"\r\n1,0\r\n\"\xE2\x82\xAC\"\r\n-1,0\r\nEOD\r\n");
+    Result told = plexo({"--convert", "l.dif", "out.csv"});
+    EXPECT_EQ(told.status, 1);
+    EXPECT_EQ(told.err, "1 text cut to 72 characters, 1 character had no code page 437 form\n");
+    EXPECT_EQ(file("out.csv"), std::string(72, 'x') + ",?\r\n");
+    Result yes = plexo({"--convert", "l.dif", "again.csv", "--yes"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, "1 text cut to 72 characters, 1 character had no code page 437 form\n");
 }
 
 TEST_F(BatchRunTest, StartMacrosRunOnlyWhenAskedAndMacrosRunByLabel) {
@@ -421,9 +499,11 @@ TEST_F(BatchRunTest, ReadsAGigabyteCsvInBoundedMemory) {
     Result reform = plexo({"--convert", "big.csv", "all.csv"}, memoryKB);
     EXPECT_EQ(reform.status, 1);
     EXPECT_EQ(reform.err, "csv file too big: over 9999 lines\n--load big.csv: not done\n");
-    Result block =
-        plexo({"--batch", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
+    // The records the block has no line for are said (and --yes takes the loss).
+    Result block = plexo(
+        {"--batch", "--yes", "--load", "big.csv", "--block", "1,1:5,5", "--save", "part.csv"}, memoryKB);
     EXPECT_EQ(block.status, 0) << block.err;
+    EXPECT_EQ(block.err, "the records beyond the block dropped\n");
     EXPECT_EQ(file("part.csv"), "7,8\r\n7,8\r\n7,8\r\n7,8\r\n7,8\r\n");
 }
 

@@ -2,6 +2,8 @@
 // the question before printing, and the start-up worksheet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "files/file_fixture.h"
@@ -33,13 +35,13 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.row(25), IO_BAR);
     s.type("1");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    5csv    6tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4wks    5csv    6tsv    7office"));
     s.type("4");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD .WKS FILE");
     EXPECT_EQ(s.row(25), padded(" 1block  2reform"));
     s.type("E 2 2");
     EXPECT_EQ(trimRight(s.text(24, 1, 60)), "SAVE");
-    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4csv    5tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1wrksht 2text   3dif    4csv    5tsv    6office"));
     s.type("E");
     EXPECT_EQ(s.bells(), 0);
 
@@ -49,9 +51,9 @@ TEST_F(InputOutputMenu, BarsAndLabelsFollowTheMode) {
     EXPECT_EQ(s.text(24, 1, 11), "WORKSHEET: ");
 
     s.type("E 'y' 3 2 1");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    5csv    6tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4wks    5csv    6tsv    7office"));
     s.type("E 2 2");
-    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4csv    5tsv    "));
+    EXPECT_EQ(s.row(25), padded(" 1dimens 2text   3dif    4csv    5tsv    6office"));
 }
 
 TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
@@ -85,6 +87,33 @@ TEST_F(InputOutputMenu, SaveAndLoadThroughTheMenus) {
     // No new contents left behind; the lock that tells other sessions the file is open here stands.
     EXPECT_EQ(files_test::listDir(dir), (std::vector<std::string>{".budget.wrk.lock", "budget.wrk"}));
     EXPECT_EQ(s.bells(), 0);
+}
+
+// A workbook of two sheets through the menus: the format, reform, the file, then the sheet from its list.
+TEST_F(InputOutputMenu, OfficeWorkbookLoadsTheSheetPickedFromItsList) {
+    files_test::writeAll(
+        dir + "/book.xlsx",
+        files_test::readAll(PLEXO_SOURCE_DIR "/tests/interchange/office/gnumeric-sheets.xlsx"));
+    Session s;
+    s.type("1 2 1 7");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
+    EXPECT_EQ(s.row(25), padded(" 1xlsx   2ods   "));
+    s.type("1");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "LOAD OFFICE FILE");
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .XLSX file: ???");
+    s.type("'book' /");
+    EXPECT_EQ(trimRight(s.row(25)), "pick sheet: hard.csv");
+    EXPECT_EQ(s.text(23, 1, 18), "hard.csv second.c ");
+    s.type("R");
+    EXPECT_EQ(trimRight(s.row(25)), "pick sheet: second.csv");
+    s.type("/");
+    EXPECT_EQ(trimRight(s.text(2, 4, 18)), "second         42");
+    EXPECT_EQ(s.bells(), 0);
+    s.type("2 2 6");
+    EXPECT_EQ(trimRight(s.text(24, 1, 60)), "OFFICE FILE FORMAT");
+    s.type("2");
+    EXPECT_EQ(trimRight(s.row(25)).substr(0, 31), "save .ODS file: ???, from block");
 }
 
 TEST_F(InputOutputMenu, PrintAsksAboutRecalculatingOnlyWhenDue) {
@@ -150,6 +179,9 @@ TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
     s.type("1");
     EXPECT_EQ(trimRight(s.row(25)), "load .TSV file: out, into block [1,1][1,2]");
     s.type("'in' T '[5,1]' T '[6,2]' /");
+    // The fields beyond the block are said once, after the load.
+    EXPECT_EQ(trimRight(s.text(24, 1, 58)), "2 cells beyond the block dropped");
+    s.type("' '");
     s.type("8 '5' T '2' /");
     EXPECT_EQ(trimRight(s.row(23)), "[5,2] N: 8");
     s.type("D");
@@ -164,7 +196,7 @@ TEST_F(InputOutputMenu, CsvAndTsvSaveAndLoadThroughTheMenus) {
     EXPECT_EQ(trimRight(s.row(25)), "reformat worksheet and load .TSV file: in");
     s.type("/ N D N R");
     EXPECT_EQ(trimRight(s.row(23)), "[2,3] S: z");
-    EXPECT_EQ(s.bells(), 0);
+    EXPECT_EQ(s.bells(), 1);  // the report's message
 }
 
 }  // namespace

@@ -83,21 +83,25 @@ TEST_F(PreferencesTest, SaveWritesTheSixLinesInTheStartDirectory) {
     EXPECT_EQ(cwd(), dir);
 }
 
-// Automatic recalculation and the classic screen: a line each after the six, only when on; a file
-// without them (every older one) reads with both off.
+// Automatic recalculation, the classic screen and UTF-8 text files: a line each after the six, only when
+// on; a file without them (every older one) reads with them off.
 TEST_F(PreferencesTest, PlexosOwnOptionsFollowTheSixLinesWhenOn) {
     options::readPreferences();
     options::setAutoRecalc(true);
     options::setClassicScreen(true);
+    options::setUtf8Output(true);
     options::savePreferences();
-    EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\nsc\r\n");
+    EXPECT_EQ(readAll(dir + "/plx.prf"),
+              "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\nry\r\nsc\r\neu\r\n");
     options::readPreferences();
     EXPECT_TRUE(options::get().autoRecalc);
     EXPECT_TRUE(options::get().classicScreen);
+    EXPECT_TRUE(options::get().utf8Output);
     writeAll("plx.prf", "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\n");
     options::readPreferences();
     EXPECT_FALSE(options::get().autoRecalc);
     EXPECT_FALSE(options::get().classicScreen);
+    EXPECT_FALSE(options::get().utf8Output);
     options::setAutoRecalc(false);
     options::savePreferences();  // answered by the test's key
     EXPECT_EQ(readAll(dir + "/plx.prf"), "cn\r\nfn\r\nda:\r\nop\r\nod" + dir + "\r\npfprn\r\n");
