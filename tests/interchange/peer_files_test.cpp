@@ -122,7 +122,7 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         // Records cut into cols of 9 characters, the deletion byte first; deleted records left out.
         // Cyrillic (language driver C9, code page 1251) has no code page 437 form: each letter is "?".
         {"dbf/cp1251", How::DBASE, 40, 20, 12,
-         "'    1????|'???????-?|'?????????/'    2????|'??????/'    3???", 3, 3,
+         "'    1?\?\?\?|'?\?\?\?\?\?\?-?|'?\?\?\?\?\?\?\?\?/'    2?\?\?\?|'?\?\?\?\?\?/'    3?\?\?", 3, 3,
          "75 characters had no code page 437 form"},
         {"dbf/d11", How::DBASE, 40, 20, 41,
          "' test1|'  1111111|'.11/' 12345|'  1234567|'.89/' test2|'        1|'.10", 3, 3},
@@ -144,7 +144,7 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"dbf/people", How::DBASE, 40, 20, 6, "' Alice|'        1|'9870301/' Bob|'        1|'9801112", 3, 3},
         {"dbf/polygon", How::DBASE, 40, 20, 0, "", 3, 3},
         // UTF-8 texts without a language driver: each character one "?", the field padded to its width.
-        {"dbf/testDBF", How::DBASE, 40, 20, 88, "' Whan tha|'t aprill/' ??????/' ????? ??|'?????", 3, 3,
+        {"dbf/testDBF", How::DBASE, 40, 20, 88, "' Whan tha|'t aprill/' ?\?\?\?\?\?/' ?\?\?\?\? ?\?|'?\?\?\?\?", 3, 3,
          "18 characters had no code page 437 form"},
         {"dbf/vfp3", How::DBASE, 40, 20, 30,
          "' test1|'  D<D6><12><00><00><00><00>|'<00>12.345/' Nullit|'  <00><00><00><00><00><00><00>|'<00> "

@@ -59,7 +59,7 @@ TEST_F(TextEncodingTest, TextFilesReadAsUtf8OnlyWhenTheWholeFileIsUtf8) {
         // Code page 1252 (LibreOffice's DIF) is no valid UTF-8: its bytes read as code page 437.
         {"code page 1252", "caf\xE9", "caf\xE9"},
         {"code page 437 bytes that look like a UTF-8 character", "\xC3\xA9 and \x82", "\xC3\xA9 and \x82"},
-        {"UTF-8 beyond code page 437", "\xD0\x9F\xD1\x80\xE2\x82\xAC!", "???!"},
+        {"UTF-8 beyond code page 437", "\xD0\x9F\xD1\x80\xE2\x82\xAC!", "?\?\?!"},
         {"ASCII", "plain", "plain"},
     };
     for (const Case& c : cases) {
