@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/cell_flags.h"
 #include "base/pstring.h"
-#include "sheet/worksheet.h"
+#include "sheet/block_walk.h"
 
 namespace formula {
 
@@ -59,16 +58,22 @@ void resetRandom();
 }  // namespace functions
 
 // Calls visit(number, isText) for the cells of the block, line by line and col by col within a line;
-// text and empty cells give 0 with isText set. Stops early when visit returns false. Moves the
-// current-cell register.
+// text and empty cells give 0 with isText set. Stops early when visit returns false. The cells are read
+// straight from the worksheet's cell store (a table view's from the table).
 template <typename Visit>
 void visitBlock(const Block& b, Visit visit) {
     if (b.invalid) return;
-    for (int line = b.line1; line <= b.line2; ++line)
-        for (int col = b.col1; col <= b.col2; ++col) {
-            sheet::loadCellAt(line, col);
-            if (!visit(sheet::reg().curValue, (sheet::reg().curFlags & cell_flags::STRING) != 0)) return;
-        }
+    sheet::forEachBlockCell(b.line1, b.col1, b.line2, b.col2, visit);
+}
+
+// Calls step(cells, n) for the cells of the block in the same order, in runs of up to sheet::BLOCK_RUN:
+// the form of the walk for a function's own tight loop.
+template <typename Step>
+void visitBlockRuns(const Block& b, Step step) {
+    if (b.invalid) return;
+    sheet::BlockWalk w;
+    sheet::startBlockWalk(w, b.line1, b.col1, b.line2, b.col2);
+    for (int n; (n = sheet::nextBlockCells(w)) > 0;) step(w.cells, n);
 }
 
 }  // namespace formula

@@ -1,9 +1,13 @@
 // Function library (EV): block statistics and lookups, which read other cells.
+//
+// Each block statistic has its own loop over the block's cells in visiting order: sum and avg add in
+// double, cnt counts, max and min compare, and only var and stddv carry the wide sums they need.
 #include <cmath>
 
 #include "base/values.h"
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
+#include "sheet/block_walk.h"
 #include "sheet/worksheet.h"
 
 namespace formula::functions {
@@ -13,46 +17,76 @@ namespace {
 constexpr double START_MAX = -1E306;
 constexpr double START_MIN = 1E306;
 
-struct Statistics {
-    double sum = 0;
-    // The sums behind var, held with the 64-bit mantissa of intermediate results.
-    long double sumWide = 0, squares = 0;
-    double count = 0;  // cells that are not text cells
-    double max = START_MAX, min = START_MIN;
-};
-
-Statistics statistics(const Block& b) {
-    Statistics s;
-    visitBlock(b, [&](double v, bool isText) {
-        s.sum += v;
-        s.sumWide += v;
-        s.squares += static_cast<long double>(v) * v;
-        if (!isText) {
-            s.count += 1;
-            if (values::compare(v, s.max, values::Relation::GT)) s.max = v;
-            if (values::compare(v, s.min, values::Relation::LT)) s.min = v;
-        }
-        return true;
+// The numbers of all cells added in visiting order (text and empty cells add 0).
+double sum(const Block& b) {
+    double s = 0;
+    visitBlockRuns(b, [&](const sheet::BlockCell* c, int n) {
+        for (int i = 0; i < n; ++i) s += c[i].number;
     });
     return s;
 }
 
-double blockFunction(uint8_t code, const Block& b) {
-    if (b.invalid) return values::UNDEFINED;
-    Statistics s = statistics(b);
-    long double n = s.count;
-    double var = double((n * s.squares - s.sumWide * s.sumWide) / (n * n));
+// The cells that are not text cells.
+double count(const Block& b) {
+    int64_t k = 0;
+    visitBlockRuns(b, [&](const sheet::BlockCell* c, int n) {
+        for (int i = 0; i < n; ++i) k += c[i].text ? 0 : 1;
+    });
+    return double(k);
+}
+
+double average(const Block& b) {
+    double s = 0;
+    int64_t k = 0;
+    visitBlockRuns(b, [&](const sheet::BlockCell* c, int n) {
+        for (int i = 0; i < n; ++i) {
+            s += c[i].number;
+            k += c[i].text ? 0 : 1;
+        }
+    });
+    return s / double(k);
+}
+
+// From `start`, the number that wins every comparison by `rel` among the non-text cells; a number
+// takes the place only when the comparison rule says so, so undefined cells never do.
+double extreme(const Block& b, double start, values::Relation rel) {
+    double best = start;
+    visitBlockRuns(b, [&](const sheet::BlockCell* c, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!c[i].text && values::compare(c[i].number, best, rel)) best = c[i].number;
+    });
+    return best;
+}
+
+// (n S2 - S S) / n^2, the sums held with the 64-bit mantissa of intermediate results.
+double variance(const Block& b) {
+    long double s = 0, squares = 0;
+    int64_t k = 0;
+    visitBlockRuns(b, [&](const sheet::BlockCell* c, int n) {
+        for (int i = 0; i < n; ++i) {
+            const long double v = c[i].number;
+            s += v;
+            squares += v * v;
+            k += c[i].text ? 0 : 1;
+        }
+    });
+    const long double count = double(k);
+    double var = double((count * squares - s * s) / (count * count));
     // (n S2 - S S) / n^2 is never negative for real numbers; rounding can take it just below 0 when
     // the numbers are all alike, and stddv would then be a not-a-number instead of 0.
-    if (var < 0) var = 0;
+    return var < 0 ? 0 : var;
+}
+
+double blockFunction(uint8_t code, const Block& b) {
+    if (b.invalid) return values::UNDEFINED;
     switch (code) {
-        case FN_SUM: return s.sum;
-        case FN_CNT: return s.count;
-        case FN_AVG: return s.sum / s.count;
-        case FN_MAX: return s.max;
-        case FN_MIN: return s.min;
-        case FN_VAR: return var;
-        default: return std::sqrt(var);  // stddv
+        case FN_SUM: return sum(b);
+        case FN_CNT: return count(b);
+        case FN_AVG: return average(b);
+        case FN_MAX: return extreme(b, START_MAX, values::Relation::GT);
+        case FN_MIN: return extreme(b, START_MIN, values::Relation::LT);
+        case FN_VAR: return variance(b);
+        default: return std::sqrt(variance(b));  // stddv
     }
 }
 
@@ -61,12 +95,16 @@ double blockFunction(uint8_t code, const Block& b) {
 double look(double x, const Block& b) {
     if (b.invalid) return values::UNDEFINED;
     Block scan = b;
-    bool acrossLine = b.line1 == b.line2;
+    const bool acrossLine = b.line1 == b.line2;
     if (!acrossLine) scan.col2 = scan.col1;
     double found = values::UNDEFINED;
+    int k = 0;
     visitBlock(scan, [&](double v, bool) {
-        if (!values::compare(v, x, values::Relation::GE)) return true;
-        found = acrossLine ? sheet::reg().curCol : sheet::reg().curLine;
+        if (!values::compare(v, x, values::Relation::GE)) {
+            ++k;
+            return true;
+        }
+        found = acrossLine ? b.col1 + k : b.line1 + k;
         return false;
     });
     return found;
@@ -116,14 +154,8 @@ Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r) {
             int line = values::toInt16(a[0].number);
             int col = values::toInt16(a[1].number);
             if (!insideWorksheet(line, col)) return Outcome::ERROR;
-            sheet::moveTo(line, col);
-            if (code == FN_NCELL) {
-                sheet::loadCell();
-                r.number = sheet::reg().curValue;
-            } else {
-                sheet::cellText();
-                r.text = sheet::reg().curText;
-            }
+            if (code == FN_NCELL) r.number = sheet::referencedNumber(line, col);
+            else r.text = sheet::cellDisplayText(line, col);
             break;
         }
         default: return Outcome::UNKNOWN;

@@ -7,8 +7,10 @@
 // visitCount becomes VISIT_DONE and its chainLink the next cell of the finished order.
 #include "formula/recalculation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
@@ -22,6 +24,23 @@ namespace formula {
 
 namespace {
 
+// The formula cells not yet done in the current rebuild: one bit per line of each col, 32 lines to a word
+// as the cell store's leaves hold them, so that the walk over a block passes every run of 32 lines of a
+// col that holds no pending cell with one test instead of visiting its cells.
+struct PendingCells {
+    int runsPerCol = 0;
+    std::vector<uint32_t> bits;
+
+    void reset(int lines, int cols) {
+        runsPerCol = lines / 32 + 1;
+        bits.assign(size_t(runsPerCol) * size_t(cols), 0);
+    }
+    uint32_t& word(int line, int col) { return bits[size_t(col - 1) * size_t(runsPerCol) + size_t(line / 32)]; }
+    void set(int line, int col) { word(line, col) |= 1u << (line & 31); }
+    void clear(int line, int col) { word(line, col) &= ~(1u << (line & 31)); }
+    bool has(int line, int col) { return (word(line, col) >> (line & 31)) & 1u; }
+};
+
 // The recorded order's ends, and what the current rebuild has reported.
 struct RecalcState {
     int32_t chainHead = 0;  // cell number of the first formula cell of the order; 0 = empty chain
@@ -32,6 +51,7 @@ struct RecalcState {
     // The references of the cell the walk stands on (room the walk reuses, not part of the state).
     sheet::CellRef refs[MAX_REFS];
     int running = 0;  // recalculate is under way
+    PendingCells pending;
 
     void reset() {
         chainHead = 0;
@@ -123,31 +143,40 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, in
             count += cells;
             continue;
         }
-        // The block's cells line by line, from the one after those dealt with.
+        // The block's cells line by line, from the one after those dealt with; only pending formula cells
+        // need a look, so lines of 32-line runs without one in any col of the block are passed whole.
         uint64_t k = resume > count ? resume - count : 0;
         const uint64_t width = uint64_t(a.col2 - a.col1 + 1);
-        int nextLine = a.line1 + int(k / width);
-        int nextCol = a.col1 + int(k % width);
-        for (; k < cells; ++k) {
-            const int line = nextLine, col = nextCol;
-            if (++nextCol > a.col2) {
-                nextCol = a.col1;
-                ++nextLine;
+        int line = a.line1 + int(k / width);
+        int firstCol = a.col1 + int(k % width);
+        while (line <= a.line2) {
+            const int runEnd = std::min(a.line2, line | 31);
+            uint32_t lines = 0;  // bit (l & 31): line l of the run has a pending cell in a col of the block
+            for (int col = a.col1; col <= a.col2; ++col) lines |= state.pending.word(line, col);
+            lines &= ~0u << (line & 31);
+            if (runEnd < (line | 31)) lines &= ~0u >> (31 - (runEnd & 31));
+            for (; lines != 0; lines &= lines - 1) {
+                const int l = (line & ~31) | __builtin_ctz(lines);
+                for (int col = l == line ? firstCol : a.col1; col <= a.col2; ++col) {
+                    if (!state.pending.has(l, col)) continue;
+                    const uint64_t visited = count + uint64_t(l - a.line1) * width + uint64_t(col - a.col1) + 1;
+                    if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
+                    sheet::FormulaRecord* v = formulaAt(l, col);
+                    if (!v || v->saveNumber == VISIT_DONE) continue;
+                    int32_t number = sheet::cellNumber(l, col);
+                    if (number == current || v->saveNumber != 0) {
+                        // On the current path: the cycle is broken here and the cell keeps its current value.
+                        reportCycle(number, l, col);
+                        continue;
+                    }
+                    v->saveLink = uint32_t(current);
+                    rec->saveNumber = uint32_t(visited);
+                    down = v;
+                    return number;
+                }
             }
-            uint64_t visited = count + k + 1;
-            if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
-            sheet::FormulaRecord* v = formulaAt(line, col);
-            if (!v || v->saveNumber == VISIT_DONE) continue;
-            int32_t number = sheet::cellNumber(line, col);
-            if (number == current || v->saveNumber != 0) {
-                // On the current path: the cycle is broken here and the cell keeps its current value.
-                reportCycle(number, line, col);
-                continue;
-            }
-            v->saveLink = uint32_t(current);
-            rec->saveNumber = uint32_t(visited);
-            down = v;
-            return number;
+            line = runEnd + 1;
+            firstCol = a.col1;
         }
         count += cells;
     }
@@ -165,11 +194,13 @@ void appendToChain(int32_t number, sheet::FormulaRecord* rec) {
 // Rebuilds the order while evaluating every formula cell once. False when memory ran low.
 bool rebuildOrder() {
     state.reset();
+    state.pending.reset(sheet::header().lineCount, sheet::header().colCount);
     int line = 1, col = 0;
     while (sheet::nextNonEmptyCell(line, col)) {
         if (sheet::FormulaRecord* rec = formulaAt(line, col)) {
             rec->saveLink = 0;
             rec->saveNumber = 0;
+            state.pending.set(line, col);
         }
     }
     line = 1;
@@ -192,6 +223,7 @@ bool rebuildOrder() {
             // Stopped here, the order stays dirty: the next recalculation rebuilds it from the start.
             if (!mayGoOn()) return false;
             rec->saveNumber = VISIT_DONE;
+            state.pending.clear(curLine, curCol);
             int32_t waiting = int32_t(rec->saveLink);
             appendToChain(current, rec);
             current = waiting;

@@ -8,18 +8,13 @@
 #include "base/cell_flags.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
+#include "sheet/worksheet_internal.h"
 
 namespace sheet {
 namespace {
 
 bool inside(const Block& b, int line, int col) {
     return line >= b.line1 && line <= b.line2 && col >= b.col1 && col <= b.col2;
-}
-
-uint16_t flagsOf(Handle word) {
-    uint16_t f;
-    std::memcpy(&f, arena::ptr(word), sizeof f);
-    return f;
 }
 
 // What one move does to positions.

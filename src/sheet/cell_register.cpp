@@ -18,22 +18,6 @@ namespace {
 Header& hd = internal::headerState();
 CellRegister& cur = internal::regState();
 
-// A number cell's record: its flags, then the value (one arena unit).
-struct NumberRecord {
-    uint16_t flags;
-    uint16_t reserved[3];
-    double value;
-};
-static_assert(sizeof(NumberRecord) == 16, "a number record takes one arena unit");
-
-// The first word behind every cell word is the cell's flags: the number record, the formula record and
-// the string's dictionary entry all start with it.
-uint16_t flagsOf(Handle word) {
-    uint16_t f;
-    std::memcpy(&f, arena::ptr(word), sizeof f);
-    return f;
-}
-
 NumberRecord* numberRecord(Handle word) { return arena::at<NumberRecord>(word); }
 
 bool isNumberCell(uint16_t flags) { return (flags & (cell_flags::STRING | cell_flags::FORMULA)) == 0; }

@@ -77,6 +77,21 @@ Handle planeNode(int plane) {
     return n;
 }
 
+// The leaf of (plane, index) through the table of leaves found before, or 0.
+Handle findLeaf(int plane, int index) {
+    const uint32_t key = leafKey(plane, index);
+    LeafSlot& cached = store.leaves[leafSlot(key)];
+    if (cached.key == key) return cached.leaf;
+    Handle n = store.root;
+    for (int level = 0; level < LEVELS - 1; ++level) {
+        n = slots(n)[digit(plane, index, level)];
+        if (n == 0) return 0;
+    }
+    cached.key = key;
+    cached.leaf = n;
+    return n;
+}
+
 }  // namespace
 
 Handle cellStoreAlloc(size_t bytes) {
@@ -99,17 +114,25 @@ bool cellStoreReset() {
 
 uint32_t cellStoreRead(int plane, int index) {
     if (store.root == 0 || !validKey(plane, index)) return 0;
-    const uint32_t key = leafKey(plane, index);
-    LeafSlot& cached = store.leaves[leafSlot(key)];
-    if (cached.key == key) return slots(cached.leaf)[index & (FANOUT - 1)];
-    Handle n = store.root;
-    for (int level = 0; level < LEVELS - 1; ++level) {
-        n = slots(n)[digit(plane, index, level)];
-        if (n == 0) return 0;
+    Handle leaf = findLeaf(plane, index);
+    return leaf != 0 ? slots(leaf)[index & (FANOUT - 1)] : 0;
+}
+
+void cellStoreLeaves(int plane, int index, int count, const uint32_t** out) {
+    Handle top = store.root != 0 && validKey(plane, index) ? planeNode(plane) : 0;
+    int run = index >> 5;
+    Handle mid = 0;
+    int midRun = -1;  // the runs of 1024 indexes that `mid` covers
+    for (int i = 0; i < count; ++i, ++run) {
+        out[i] = nullptr;
+        if (top == 0 || run > (MAX_KEY >> 5)) continue;
+        if (run >> 5 != midRun) {
+            midRun = run >> 5;
+            mid = slots(top)[midRun & 31];
+        }
+        if (mid == 0) continue;
+        if (Handle leaf = slots(mid)[run & 31]) out[i] = slots(leaf);
     }
-    cached.key = key;
-    cached.leaf = n;
-    return slots(n)[digit(plane, index, LEVELS - 1)];
 }
 
 bool cellStoreWrite(int plane, int index, uint32_t value) {

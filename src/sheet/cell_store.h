@@ -30,6 +30,12 @@ uint32_t cellStoreRead(int plane, int index);
 // nodes; when one cannot be allocated the write is dropped (false) and nothing is shown. Keys outside
 // 0..32767 are dropped.
 [[nodiscard]] bool cellStoreWrite(int plane, int index, uint32_t value);
+// The leaves of `count` consecutive runs of 32 indexes of the plane, from the one holding `index`: out[i]
+// points at the 32 words of the indexes (index & ~31) + 32 i .. + 31, in order, or is nullptr when no node
+// on the path exists (all 32 read 0); runs beyond index 32767 get nullptr. The words stay where they are
+// while the tree exists, so the pointers hold until the next cellStoreClear or cellStoreReset, and a write
+// through cellStoreWrite shows in them.
+void cellStoreLeaves(int plane, int index, int count, const uint32_t** out);
 // The smallest index >= from with a non-zero word in the plane, or -1. Skips missing subtrees whole.
 int cellStoreNextIndex(int plane, int from);
 // A zero-filled block for a cell record, or 0 when taking it would leave less than 1 KB free (the store

@@ -17,12 +17,6 @@ CellRegister& cur = internal::regState();
 
 constexpr int REF_BYTES = 6;
 
-uint16_t flagsOf(Handle word) {
-    uint16_t f;
-    std::memcpy(&f, arena::ptr(word), sizeof f);
-    return f;
-}
-
 void putWord(PString<255>& key, uint16_t w) {
     key.append(char(w & 0xFF));
     key.append(char(w >> 8));

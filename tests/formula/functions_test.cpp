@@ -203,6 +203,82 @@ TEST_F(Functions, BlockStatistics) {
     });
 }
 
+// Blocks across the 32-line leaves of the cell store, one col or many, longer than one run of the walk
+// and starting or ending inside a leaf: every statistic must see the cells line by line and col by col
+// within a line, bit for bit (the numbers are chosen so that another order of adding gives other sums).
+TEST_F(Functions, BlockStatisticsReadCellsInVisitingOrderAcrossLeaves) {
+    enum Kind { NUMBER, TEXT, EMPTY, NUMBER_FORMULA, TEXT_FORMULA };
+    struct Cell {
+        Kind kind = EMPTY;
+        double number = 0;  // what a block function reads
+    };
+    std::vector<std::vector<Cell>> cells(60, std::vector<Cell>(20));
+    for (int l = 1; l <= 59; ++l)
+        for (int c = 1; c <= 19; ++c) {
+            const int i = l * 19 + c;
+            Cell& cell = cells[size_t(l)][size_t(c)];
+            const double v = double((i * 7919) % 1000 - 500) * std::pow(10.0, (i % 5) * 4) + 0.1 * (i % 3);
+            switch (i % 11) {
+                case 3: cell = {TEXT, 0}; putText(l, c, "t"); break;
+                case 7: cell = {EMPTY, 0}; break;
+                case 5: {
+                    const int k = i % 97 - 48;
+                    cell = {NUMBER_FORMULA, k * 1e12};
+                    putFormula(l, c, "(" + std::to_string(k) + ")*1000000*1000000");
+                    break;
+                }
+                case 9: cell = {TEXT_FORMULA, 0}; putFormula(l, c, "@'f'"); break;
+                default: cell = {NUMBER, v}; putNumber(l, c, v); break;
+            }
+        }
+    for (int l = 1; l <= 59; ++l)
+        for (int c = 1; c <= 19; ++c)
+            if (cells[size_t(l)][size_t(c)].kind == NUMBER_FORMULA) evaluateAt(l, c);
+    struct Area {
+        int line1, col1, line2, col2;
+    } areas[] = {{1, 2, 59, 2}, {25, 1, 59, 3}, {30, 4, 34, 4}, {1, 1, 59, 19}, {33, 5, 40, 17}, {7, 6, 7, 6}};
+    for (const Area& a : areas) {
+        double sum = 0, max = -1E306, min = 1E306;
+        long double wide = 0, squares = 0;
+        int64_t count = 0;
+        for (int l = a.line1; l <= a.line2; ++l)
+            for (int c = a.col1; c <= a.col2; ++c) {
+                const Cell& cell = cells[size_t(l)][size_t(c)];
+                const bool text = cell.kind == TEXT || cell.kind == EMPTY || cell.kind == TEXT_FORMULA;
+                sum += cell.number;
+                wide += cell.number;
+                squares += static_cast<long double>(cell.number) * cell.number;
+                if (text) continue;
+                ++count;
+                if (cell.number > max) max = cell.number;
+                if (cell.number < min) min = cell.number;
+            }
+        const long double n = double(count);
+        double var = double((n * squares - wide * wide) / (n * n));
+        if (var < 0) var = 0;
+        const std::string block = "([" + std::to_string(a.line1) + "," + std::to_string(a.col1) + "]:[" +
+                                  std::to_string(a.line2) + "," + std::to_string(a.col2) + "])";
+        EXPECT_TRUE(sameBits(number("sum" + block), sum)) << block;
+        EXPECT_EQ(number("cnt" + block), double(count)) << block;
+        EXPECT_TRUE(sameBits(number("avg" + block), sum / double(count))) << block;
+        EXPECT_EQ(number("max" + block), max) << block;
+        EXPECT_EQ(number("min" + block), min) << block;
+        EXPECT_TRUE(sameBits(number("var" + block), var)) << block;
+        EXPECT_TRUE(sameBits(number("stddv" + block), std::sqrt(var))) << block;
+    }
+    // look down a col that crosses a leaf: the first number >= the largest of lines 40..59 of col 2.
+    double target = -1E306;
+    int at = 0;
+    for (int l = 1; l <= 59; ++l) {
+        const Cell& cell = cells[size_t(l)][2];
+        if (l >= 40 && cell.number > target) target = cell.number;
+    }
+    for (int l = 1; l <= 59 && at == 0; ++l)
+        if (cells[size_t(l)][2].number >= target) at = l;
+    putNumber(60, 1, target);
+    EXPECT_EQ(number("look([60,1],[1,2]:[59,2])"), at);
+}
+
 TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
     putNumber(1, 1, 1);
     putNumber(1, 2, 2);

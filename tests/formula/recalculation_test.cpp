@@ -265,6 +265,64 @@ TEST_F(Recalculation, PendingFormulaInsideABlockComesFirst) {
     EXPECT_EQ(chain(), (std::vector<Cell>{{30, 5}, {1, 1}}));
 }
 
+// Formula cells scattered over blocks of many 32-line runs and several cols, some blocks covering their
+// own cell: the rebuilt order and the cycles reported must be those of the walk that looks at every cell
+// of every block in visiting order (here a plain recursive one), however many cells the rebuild passes.
+TEST_F(Recalculation, RebuildAcrossManyRunsMatchesACellByCellWalk) {
+    struct Block {
+        int line1, col1, line2, col2;
+    };
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 4; ++round) {
+        makeSheet(200, 6);
+        std::vector<std::vector<std::vector<Block>>> refs(201, std::vector<std::vector<Block>>(7));
+        for (int i = 0; i < 60; ++i) {
+            const int line = 1 + int(rng() % 200), col = 1 + int(rng() % 6);
+            std::vector<Block>& blocks = refs[size_t(line)][size_t(col)];
+            blocks.clear();
+            std::string source;
+            for (int k = 0, n = 1 + int(rng() % 2); k < n; ++k) {
+                const int l1 = 1 + int(rng() % 200), c1 = 1 + int(rng() % 6);
+                const int l2 = std::min(200, l1 + int(rng() % (round < 2 ? 90 : 8))), c2 = std::min(6, c1 + int(rng() % 3));
+                blocks.push_back({l1, c1, l2, c2});
+                source += (k ? "+sum([" : "sum([") + std::to_string(l1) + "," + std::to_string(c1) + "]:[" +
+                          std::to_string(l2) + "," + std::to_string(c2) + "])";
+            }
+            formulaCell(line, col, source);
+        }
+        // 0 pending, 1 on the path, 2 done.
+        std::vector<std::vector<int>> mark(201, std::vector<int>(7, 0));
+        std::vector<Cell> order, cycles;
+        auto walk = [&](auto&& self, int line, int col) -> void {
+            mark[size_t(line)][size_t(col)] = 1;
+            for (const Block& b : refs[size_t(line)][size_t(col)])
+                for (int l = b.line1; l <= b.line2; ++l)
+                    for (int c = b.col1; c <= b.col2; ++c) {
+                        if (refs[size_t(l)][size_t(c)].empty()) continue;
+                        int& m = mark[size_t(l)][size_t(c)];
+                        if (m == 1) {
+                            if (std::find(cycles.begin(), cycles.end(), Cell(l, c)) == cycles.end())
+                                cycles.push_back({l, c});
+                        } else if (m == 0) {
+                            self(self, l, c);
+                        }
+                    }
+            mark[size_t(line)][size_t(col)] = 2;
+            order.push_back({line, col});
+        };
+        for (int l = 1; l <= 200; ++l)
+            for (int c = 1; c <= 6; ++c)
+                if (!refs[size_t(l)][size_t(c)].empty() && mark[size_t(l)][size_t(c)] == 0) walk(walk, l, c);
+        probe.shown.clear();
+        EXPECT_TRUE(formula::recalculate());
+        EXPECT_EQ(chain(), order) << "round " << round;
+        std::vector<Cell> reported;
+        for (const MessageProbe::Shown& m : probe.shown) reported.push_back(m.cursor);
+        EXPECT_EQ(reported, cycles) << "round " << round;
+        expectCompleteOrder();
+    }
+}
+
 TEST_F(Recalculation, BlockBeyondTheSixteenBitCount) {
     // [1,1] is suspended on the 65536th cell of its block, whose formula refers back to [1,1]: the count
     // of where it stopped must not wrap round to "not visited", or the cycle would go unnoticed and the

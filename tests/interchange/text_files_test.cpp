@@ -412,6 +412,28 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     EXPECT_EQ(sheet::reg().curText.str(), "far");
 }
 
+// Block functions see line 1 as the record too: its slices are texts, whatever the cells below hold.
+TEST_F(TextFilesTest, BlockFunctionsReadThePreviewLine) {
+    putNumber(1, 1, 5);
+    putNumber(1, 2, 6);
+    putNumber(2, 1, 3);
+    files_test::writeAll(path("r.txt"), "first    second\r\n");
+    sheet::setFileKind('T');
+    ASSERT_TRUE(sheet::openRecords("r"));
+    ASSERT_TRUE(sheet::readRecord());
+    sheet::closeRecords();
+    sheet::setRecordPreview(true);
+    putFormula(3, 1, "cnt([1,1]:[2,2])");
+    putFormula(3, 2, "sum([1,1]:[2,1])");
+    evaluateAt(3, 1);
+    evaluateAt(3, 2);
+    sheet::setRecordPreview(false);
+    EXPECT_EQ(valueAt(3, 1), 1);
+    EXPECT_EQ(valueAt(3, 2), 3);
+    evaluateAt(3, 1);
+    EXPECT_EQ(valueAt(3, 1), 3);
+}
+
 TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     // (2,1) takes the text of line 1 under col 1.
     putFormula(2, 1, "@[1,1]");
