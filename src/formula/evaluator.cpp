@@ -49,6 +49,9 @@ struct EvalState {
 
     bool tableWritesEnabled = false;
     int evaluating = 0;  // evaluateFormula is running
+    // Cleared by a run that read anything but its code, its references and the cells of its blocks:
+    // a table, or a function that is not repeatable.
+    bool repeatable = true;
 
     void reset() { *this = EvalState(); }
 };
@@ -146,6 +149,7 @@ bool arithmetic(uint8_t op) {
 [[gnu::noinline]] bool callFunction(uint8_t fn) {
     const FunctionEntry* e = functionByCode(fn);
     if (!e) return false;
+    if (!repeatable(fn)) ev.repeatable = false;
     int k = stackArgumentCount(*e);
     if (ev.top < k) return false;
     int base;
@@ -172,6 +176,7 @@ bool arithmetic(uint8_t op) {
 // "}" kind ["S"]: the innermost table reference is complete; pc is at the kind byte.
 [[gnu::noinline]] bool tableAccess(int& pc) {
     if (pc >= ev.codeLength || ev.tableDepth == 0) return false;
+    ev.repeatable = false;
     uint8_t kind = ev.code[pc++];
     if (kind != KIND_NUMBER && kind != KIND_TEXT) return false;
     bool store = pc < ev.codeLength && ev.code[pc] == OP_STORE;
@@ -382,6 +387,9 @@ void resetEvaluator() {
 }
 
 void setTableWrites(bool enabled) { ev.tableWritesEnabled = enabled; }
+
+void startRepeatCheck() { ev.repeatable = true; }
+bool runsRepeatable() { return ev.repeatable; }
 bool tableWritesEnabled() { return ev.tableWritesEnabled; }
 
 int evalLine() { return ev.line0; }

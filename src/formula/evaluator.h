@@ -17,6 +17,12 @@ void resetEvaluator();
 void setTableWrites(bool enabled);
 bool tableWritesEnabled();
 
+// Whether every run since startRepeatCheck read nothing but its code, its references and the cells of
+// its blocks (no table, no function that is not repeatable): run again on the same cells, each would
+// give the same result.
+void startRepeatCheck();
+bool runsRepeatable();
+
 // Makes the formula cell at (line, col) the one to evaluate: its record, code and references, reference
 // index 0. False when the cell holds no formula.
 [[nodiscard]] bool loadFormulaContext(int line, int col);

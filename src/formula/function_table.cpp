@@ -1,6 +1,8 @@
 // The built-in function table (CO).
 #include "formula/function_table.h"
 
+#include <array>
+
 namespace formula {
 
 namespace {
@@ -63,11 +65,35 @@ int stackArgumentCount(const FunctionEntry& e) {
 }
 
 const FunctionEntry* functionByCode(uint8_t code) {
-    for (const FunctionEntry& e : numericSection)
-        if ((e.code & 0xFF) == code) return &e;
-    for (const FunctionEntry& e : textSection)
-        if ((e.code & 0xFF) == code) return &e;
-    return nullptr;
+    // Every call of a function looks its row up: a table by code, made at the first call.
+    static const auto byCode = [] {
+        std::array<const FunctionEntry*, 256> rows{};
+        // The first row of a code wins, numeric section first.
+        for (const FunctionEntry& e : numericSection)
+            if (!rows[e.code & 0xFF]) rows[e.code & 0xFF] = &e;
+        for (const FunctionEntry& e : textSection)
+            if (!rows[e.code & 0xFF]) rows[e.code & 0xFF] = &e;
+        return rows;
+    }();
+    return byCode[code];
+}
+
+bool repeatable(uint8_t code) {
+    switch (code) {
+        case FN_RAND:
+        case FN_TODAY:
+        case FN_TIME:
+        case FN_MEM:
+        case FN_NCELL:
+        case FN_SCELL:
+        case FN_LIN:
+        case FN_COL:
+        case FN_DFRST:
+        case FN_DNEXT:
+        case FN_DIMIX:
+        case FN_DIMNM: return false;
+        default: return true;
+    }
 }
 
 }  // namespace formula

@@ -46,4 +46,9 @@ int stackArgumentCount(const FunctionEntry& e);
 // The row with the given code, from either section, or nullptr.
 const FunctionEntry* functionByCode(uint8_t code);
 
+// True when the function's result follows from its arguments and the cells of its block arguments alone:
+// false for rand (its seed), the clock and mem, ncell and scell (cells the recalculation order does not
+// know), lin and col (the names index) and the dimension functions (files).
+bool repeatable(uint8_t code);
+
 }  // namespace formula

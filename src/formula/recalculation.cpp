@@ -48,6 +48,12 @@ struct RecalcState {
     sheet::FormulaRecord* tailRecord = nullptr;  // the record of chainTail while the order is rebuilt
     // Cells already reported as closing a cycle in this rebuild: each is reported once.
     std::unordered_set<int32_t> reported;
+    // The last completed recalculation, and whether a second one on the same cells would store the same
+    // results: no cycle was broken and every run was repeatable.
+    uint32_t completed = 0;
+    bool repeatable = false;
+    // The recorded order breaks a cycle: its cells use values of the run before, which every run changes.
+    bool orderBrokeCycle = false;
     // The references of the cell the walk stands on (room the walk reuses, not part of the state).
     sheet::CellRef refs[MAX_REFS];
     int running = 0;  // recalculate is under way
@@ -58,6 +64,7 @@ struct RecalcState {
         chainTail = 0;
         tailRecord = nullptr;
         reported.clear();
+        orderBrokeCycle = false;
     }
 };
 
@@ -88,6 +95,7 @@ sheet::FormulaRecord* formulaAt(int line, int col) {
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
 
 void reportCycle(int32_t number, int line, int col) {
+    state.orderBrokeCycle = true;
     if (!state.reported.insert(number).second) return;
     if (cycleHook) cycleHook(line, col);
 }
@@ -286,20 +294,30 @@ bool recalculate(sheet::GoOnCheck goOn) {
     // writes. When a write changed a cell of a table read before it, the formulas are computed once
     // more along the order now recorded, so that every read sees what this recalculation wrote.
     tables::startWriteWatch();
+    startRepeatCheck();
     bool done = sheet::header().orderDirty ? rebuildOrder() : followChain();
     if (tables::stopWriteWatch() && done && tableWritesEnabled()) done = followChain();
     sheet::setRecalcNeeded(!done);
+    state.repeatable = done && !state.orderBrokeCycle && runsRepeatable();
+    if (done) ++state.completed;
     return done;
 }
 
 bool recalculating() { return state.running > 0; }
+
+uint32_t completedRecalculations() { return state.completed; }
+
+bool lastRecalculationRepeatable() { return state.repeatable; }
 
 bool recalculateAfterLoad(sheet::GoOnCheck goOn) {
     setTableWrites(false);
     return recalculate(goOn);
 }
 
-void resetRecalculation() { state.reset(); }
+void resetRecalculation() {
+    state.reset();
+    state.repeatable = false;
+}
 
 int32_t chainHead() { return state.chainHead; }
 

@@ -36,6 +36,13 @@ constexpr uint32_t VISIT_DONE = 0xFFFFFFFFu;
 // True while recalculate runs: a message shown then (a cycle, a table reference) is a formula's.
 bool recalculating();
 
+// How many recalculations have completed since the program started (a caller compares two counts to
+// learn whether one ran in between), and whether the last completed one would, run again on unchanged
+// cells, store the same results: it broke no cycle and read nothing but cells through the references
+// of its formulas (no table, rand, clock, mem, ncell, scell, lin, col or dimension function).
+uint32_t completedRecalculations();
+bool lastRecalculationRepeatable();
+
 // The recalculation that follows loading a worksheet file: table writes off, then recalculate.
 [[nodiscard]] bool recalculateAfterLoad(sheet::GoOnCheck goOn = nullptr);
 

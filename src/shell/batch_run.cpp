@@ -45,6 +45,8 @@ struct BatchRun {
     bool startMacros = false;
     bool stopped = false;  // a message or an unanswered question: the run ends after this step
     bool reported = false;  // a formula's message or a report of a problem: the run went on
+    // The step before loaded a worksheet file and recalculated it, and nothing ran after that.
+    bool loadRecalculated = false;
 };
 BatchRun run;
 
@@ -235,6 +237,14 @@ bool runStep(const BatchStep& step) {
         case StepKind::SAVE: return fileStep(step);
         case StepKind::MACRO: return macro::startNamedMacro(step.label) && runMacro();
         case StepKind::RECALC:
+            // The worksheet the step before loaded has just been recalculated. When that recalculation
+            // read nothing but cells through its formulas' references, a second one on the same cells
+            // would store the same results (table stores included: it made none), so it is left out.
+            if (run.loadRecalculated && formula::lastRecalculationRepeatable() && !sheet::header().recalcNeeded &&
+                !sheet::header().orderDirty) {
+                formula::setTableWrites(true);
+                return true;
+            }
             formula::recalcCommand();
             return !sheet::header().recalcNeeded;
         case StepKind::DBSAVE:
@@ -345,12 +355,16 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
 
     int status = 0;
     for (const BatchStep& step : commandLine.steps) {
+        const uint32_t recalculations = formula::completedRecalculations();
         bool done = runStepReporting(step);
         // Past --timeout whatever the step made of it: a macro was ended, a recalculation stopped.
         if (console::pastDeadline()) {
             writeLine("--timeout " + std::to_string(commandLine.timeoutSeconds) + ": the run took longer");
             done = false;
         }
+        // A start macro may have changed anything after the load's recalculation.
+        run.loadRecalculated = done && step.kind == StepKind::LOAD && step.fileKind == &file_kinds::WORKSHEET &&
+                               !run.startMacros && formula::completedRecalculations() != recalculations;
         if (!done || run.stopped) {
             writeLine(stepName(step) + ": not done");
             status = 1;

@@ -323,6 +323,35 @@ TEST_F(Recalculation, RebuildAcrossManyRunsMatchesACellByCellWalk) {
     }
 }
 
+// Whether a second recalculation on the same cells could store other results.
+TEST_F(Recalculation, RepeatableOnlyWithoutCyclesTablesAndFunctionsOutsideTheOrder) {
+    struct Case {
+        std::vector<std::string> formulas;
+        bool repeatable;
+    } cases[] = {
+        {{"sum([1,1]:[3,1])*2", "@str([-1,+0],8,2)|'x'", "irr(1,[1,1]:[3,1])+look(2,[1,1]:[3,1])"}, true},
+        {{"[1,1]+rand"}, false},
+        {{"ncell(1,1)"}, false},
+        {{"@scell(1,1)"}, false},
+        {{"lin('')"}, false},
+        {{"db('t','a')"}, false},
+        {{"[1,1]>>db('t','a')"}, false},
+        {{"[+1,+0]", "[-1,+0]"}, false},  // a cycle
+    };
+    for (const Case& c : cases) {
+        makeSheet(10, 5);
+        putNumber(1, 1, -10);
+        putNumber(2, 1, 4);
+        putNumber(3, 1, 9);
+        for (size_t i = 0; i < c.formulas.size(); ++i) formulaCell(int(i) + 4, 2, c.formulas[i]);
+        EXPECT_TRUE(formula::recalculate());
+        EXPECT_EQ(formula::lastRecalculationRepeatable(), c.repeatable) << c.formulas[0];
+        // Following the recorded order decides again (a cycle stays in the order).
+        EXPECT_TRUE(formula::recalculate());
+        EXPECT_EQ(formula::lastRecalculationRepeatable(), c.repeatable) << c.formulas[0];
+    }
+}
+
 TEST_F(Recalculation, BlockBeyondTheSixteenBitCount) {
     // [1,1] is suspended on the 65536th cell of its block, whose formula refers back to [1,1]: the count
     // of where it stopped must not wrap round to "not visited", or the cycle would go unnoticed and the

@@ -17,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/file_kinds.h"
 #include "console/screen.h"
+#include "formula/recalculation.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
@@ -578,3 +581,56 @@ TEST_F(BatchRunTest, ReportsOverATableLargerThanTheArena) {
 }
 
 }  // namespace
+
+// In the program's own process: how many recalculations a --convert of a worksheet file makes. The load
+// recalculates; the convert's recalculation follows only when a second run could store other results.
+class BatchRecalculationTest : public testing_support::WorksheetTest<> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        WorksheetTest::SetUp();
+    }
+    // Saves a worksheet of 5 numbers in col 1 and the formulas in col 2, converts it to CSV and returns
+    // the recalculations the conversion made; the CSV's second col goes into `results`.
+    uint32_t convert(const std::vector<std::string>& formulas, std::vector<std::string>& results) {
+        EXPECT_TRUE(testing_support::startWorksheet());
+        for (int l = 1; l <= 5; ++l) testing_support::putNumber(l, 1, l);
+        for (size_t i = 0; i < formulas.size(); ++i) testing_support::putFormula(int(i) + 1, 2, formulas[i]);
+        // A new name each time: replacing a file would ask first.
+        const std::string name = "w" + std::to_string(++files);
+        EXPECT_TRUE(sheet::saveWorksheet(name, file_kinds::WORKSHEET.ext));
+        const uint32_t before = formula::completedRecalculations();
+        std::FILE* err = std::tmpfile();
+        const int status = shell::runBatch(shell::parseCommandLine({"--convert", name + ".wrk", name + ".csv"}),
+                                           testing_support::TEST_ARENA_BYTES, err);
+        std::fclose(err);
+        EXPECT_EQ(status, 0);
+        const uint32_t made = formula::completedRecalculations() - before;
+        results.clear();
+        std::istringstream csv(readFile(name + ".csv"));
+        for (std::string line; std::getline(csv, line);) {
+            size_t comma = line.find(',');
+            std::string second = comma == std::string::npos ? "" : line.substr(comma + 1);
+            if (!second.empty() && second.back() == '\r') second.pop_back();
+            results.push_back(second);
+        }
+        console::setBackend(&backend);
+        return made;
+    }
+    testing_support::ScratchDir scratch;
+    int files = 0;
+};
+
+TEST_F(BatchRecalculationTest, ConvertRecalculatesOnceWhenASecondRunWouldChangeNothing) {
+    std::vector<std::string> results;
+    EXPECT_EQ(convert({"sum([1,1]:[5,1])", "[+1,+0]*2", "[+0,-1]/3", "@str([+0,-1],6,1)", "npv(0.1,[1,1]:[5,1])"},
+                      results), 1u);
+    EXPECT_EQ(results[0], "15");
+    EXPECT_EQ(results[1], "2");
+    // rand moves its seed and ncell reads a cell the order does not know: each makes the second
+    // recalculation, whose results the file then holds.
+    EXPECT_EQ(convert({"rand"}, results), 2u);
+    EXPECT_NEAR(std::stod(results[0]), 0.966886535, 1e-12);
+    EXPECT_EQ(convert({"ncell(2,2)+1", "[+0,-1]*10"}, results), 2u);
+    EXPECT_EQ(results[0], "21");
+}
