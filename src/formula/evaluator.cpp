@@ -372,13 +372,24 @@ void storeError() {
 
 }  // namespace
 
-double power(double x, double y) {
-    if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
-        long double magnitude = std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
-        bool odd = std::fmod(y, 2.0) != 0;
-        return double(odd ? -magnitude : magnitude);
-    }
+namespace {
+// exp(y ln x) as written, with the extended intermediate precision: what the cases outside pow's own
+// give, with their special values (0^0 and 1^inf are not-a-numbers, an undefined base stays undefined).
+double powerThroughLogarithm(double x, double y) {
     return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
+}
+}  // namespace
+
+double power(double x, double y) {
+    // With a finite base other than 0 and a finite exponent, exp(y ln x) is x^y, which pow gives to
+    // within its last bit: as exact as the long double form where that form is (whole powers, 2^3^2 is
+    // 64) and nearer the true power where the long double product y ln x has lost bits.
+    const bool ordinary = std::isfinite(x) && x != 0 && std::isfinite(y);
+    if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
+        const double magnitude = ordinary ? std::pow(-x, y) : powerThroughLogarithm(-x, y);
+        return std::fmod(y, 2.0) != 0 ? -magnitude : magnitude;
+    }
+    return ordinary && x > 0 ? std::pow(x, y) : powerThroughLogarithm(x, y);
 }
 
 void resetEvaluator() {

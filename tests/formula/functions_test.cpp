@@ -396,6 +396,49 @@ TEST_F(Functions, Finance) {
     });
 }
 
+// Powers are x^y = exp(y ln x). Against that form in long double (the reference here), the double
+// powers keep every special value bit for bit, every exact power exactly, and every other result within
+// its last bit; the finance functions built on them keep their worked examples.
+TEST_F(Functions, PowersKeepTheLongDoubleResultsWithinTheirLastBit) {
+    auto reference = [](double x, double y) {
+        if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
+            long double m = std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
+            return double(std::fmod(y, 2.0) != 0 ? -m : m);
+        }
+        return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
+    };
+    auto ulps = [](double a, double b) {
+        int64_t ia, ib;
+        std::memcpy(&ia, &a, sizeof a);
+        std::memcpy(&ib, &b, sizeof b);
+        return ia > ib ? ia - ib : ib - ia;
+    };
+    struct Case {
+        double x, y;
+    };
+    // Special values and exact powers: the same bits.
+    const Case exact[] = {{0, 0},    {1, INF},  {UND, 0},  {UND, 2},    {2, UND},   {0, -1},   {0, 2},
+                          {-0.0, 3}, {-0.0, -1}, {-2, 3},  {-2, 0.5},   {-8, 1.0 / 3}, {INF, 0}, {2, INF},
+                          {0.5, INF}, {2, -INF}, {-INF, 2}, {-INF, 3},  {INF, -1},  {NAN_, 1}, {2, 10},
+                          {8, 2},    {1.5, 2},  {0.5, -1000}, {-3, 4}, {10, 3},    {2, -3},   {1, 1e300}};
+    for (const Case& c : exact)
+        EXPECT_TRUE(sameBits(formula::power(c.x, c.y), reference(c.x, c.y))) << c.x << " ^ " << c.y;
+    // Rates and periods of the finance functions, and powers far from 1.
+    const Case near[] = {{1.01, 12},    {1.01, -12},   {1.1, 3},     {1.005, -360}, {1.02, 10},  {1.0075, 48},
+                         {1.0001, 1e5}, {0.97, -250},  {9.855354, -0.77768}, {1402.567, -3.01193}, {0.55766, -866.94},
+                         {1e-300, 0.5}, {3, 600},      {-1.05, 7},   {-1.05, -8},   {2, 0.5},    {1e10, -30.5}};
+    for (const Case& c : near)
+        EXPECT_LE(ulps(formula::power(c.x, c.y), reference(c.x, c.y)), 1) << c.x << " ^ " << c.y;
+    expectNumbers({
+        {"paymt(1000,0.01,12)", 88.8487886783, 5e-11}, {"pv(100,0.01,12)", 1125.5077473, 5e-8},
+        {"fv(100,0.01,12)", 1268.2503013, 5e-8}, {"2^3^2", 64}, {"0^0", NAN_}, {"(-2)^3", -8},
+    });
+    putNumber(1, 1, -100);
+    putNumber(1, 2, 60);
+    putNumber(1, 3, 60);
+    expectNumbers({{"npv(0.1,[1,1]:[1,3])", 3.7565740045, 5e-11}});
+}
+
 // The textbook formulas, in long double, at other arguments than the cases above.
 TEST_F(Functions, FinanceAgainstTextbookFormulas) {
     struct Annuity {
