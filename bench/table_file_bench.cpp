@@ -1,13 +1,16 @@
-// Benchmark of table files: opening a table of 161 x 161 x 161 cells (4.17 million, a 50 MB file) and
-// saving it, each against `cp` of the same file in the same run (and the save, which forces its file
-// onto the medium before it replaces the old one, against `cp` followed by `sync` of the copy).
+// Benchmark of table files: opening a table of 161 x 161 x 161 cells (4.17 million, a 50 MB file) against
+// one read() of the whole file into memory, and saving it against `cp` of the same file in the same run
+// (and the save, which forces its file onto the medium before it replaces the old one, against `cp`
+// followed by `sync` of the copy).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "store/dimensions.h"
@@ -75,6 +78,24 @@ void BM_TableOpen(benchmark::State& state) {
     setBytes(state);
 }
 BENCHMARK(BM_TableOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference for the open: the whole file read into memory in one read().
+void BM_ReadTableFile(benchmark::State& state) {
+    CubeFile& c = cubeFile();
+    if (!c.ok) return state.SkipWithError("table not made");
+    std::vector<char> bytes(std::filesystem::file_size("CUBE.tab"));
+    for (auto _ : state) {
+        int fd = open("CUBE.tab", O_RDONLY);
+        size_t got = 0;
+        for (ssize_t n = 1; fd >= 0 && n > 0 && got < bytes.size(); got += size_t(n > 0 ? n : 0))
+            n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (fd >= 0) close(fd);
+        if (got != bytes.size()) return state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    setBytes(state);
+}
+BENCHMARK(BM_ReadTableFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TableSave(benchmark::State& state) {
     CubeFile& c = cubeFile();

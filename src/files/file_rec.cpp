@@ -387,6 +387,32 @@ bool copyRest(FileRec& source, FileRec& target) {
     return !source.failed;
 }
 
+int readLarge(FileRec& rec, void* destination, int n) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int got = rec.bufFill - rec.bufPos;
+    if (got > n) got = n;
+    if (got > 0) std::memcpy(out, rec.buffer + rec.bufPos, size_t(got));
+    rec.bufPos = uint16_t(rec.bufPos + got);
+    if (got < n && rec.stagePos < rec.stageFill) {
+        uint32_t take = rec.stageFill - rec.stagePos;
+        if (take > uint32_t(n - got)) take = uint32_t(n - got);
+        std::memcpy(out + got, rec.stage.data() + rec.stagePos, take);
+        rec.stagePos += take;
+        got += int(take);
+    }
+    while (got < n && !rec.atEnd && !rec.failed && rec.handle >= 0) {
+        int r = readFile(rec.handle, out + got, n - got);
+        if (r < 0) {
+            rec.atEnd = true;
+            rec.failed = true;
+            return -1;
+        }
+        if (r == 0) rec.atEnd = true;
+        got += r;
+    }
+    return got;
+}
+
 bool readBytesFromNextBuffer(FileRec& rec, void* destination, int n) {
     uint8_t* out = static_cast<uint8_t*>(destination);
     while (n > 0) {

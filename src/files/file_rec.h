@@ -115,6 +115,11 @@ inline int16_t readWord(FileRec& rec) {
     (void)readBytes(rec, b, 2);  // a failed read is kept on the record and gives zero bytes
     return int16_t(uint16_t(b[0] | (b[1] << 8)));
 }
+// Up to n bytes into destination in large transfers: those left in the buffer, then those staged, then
+// straight from the system, for a reader that takes a long run of bytes from its own block. Their count
+// (fewer than n only at the end of the file, which sets atEnd); -1 after a read error (shown; atEnd and
+// failed set).
+[[nodiscard]] int readLarge(FileRec& rec, void* destination, int n);
 double readReal(FileRec& rec);
 // A length byte, then that many characters (those beyond the string's capacity are read and dropped).
 template <int C>

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/check.h"
 #include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
@@ -162,6 +163,44 @@ inline void placeCell(const TableRecord& t, const int position[], const uint8_t 
     std::memcpy(run.cells + (c - run.first) * paging::CELL_BYTES, cell, paging::CELL_BYTES);
 }
 
+// The records from data[pos] that move the last position only (s = k, the common case: the last dimension
+// moves fastest), while the longest record fits before `end`; stops at any other record. The cells go to
+// rowBase + their mapped last position - 1 (the last stride is 1), none while the row is not placed.
+// Returns the position after them; `lastPosition` is the last record's mapped position.
+size_t placeAlongLast(const uint8_t* data, size_t pos, size_t end, size_t longest, int k, const uint16_t* lastMap,
+                      int lastExtent, uint32_t rowBase, bool rowPlaced, int& lastPosition, CellRun& run) {
+    uint8_t* cells = run.cells;
+    uint32_t first = run.first;
+    uint32_t count = uint32_t(run.count);
+    int e = lastPosition;
+    while (end - pos >= longest) {
+        const uint8_t* p = data + pos;
+        const int s = int16_t(uint16_t(p[0] | (p[1] << 8)));
+        const int q = p[2] | (p[3] << 8);
+        if (s != k || q == 0 || q > lastExtent) break;
+        e = lastMap[q];
+        pos += 12;
+        if (!rowPlaced || e == 0) continue;
+        const uint32_t c = rowBase + uint32_t(e - 1);
+        if (c - first >= count) {
+            int n = 0;
+            cells = paging::writableRun(c, n);
+            first = c;
+            count = uint32_t(n);
+            if (cells == nullptr) {
+                count = 0;
+                continue;  // the paging failure has been told
+            }
+        }
+        std::memcpy(cells + (c - first) * paging::CELL_BYTES, p + 4, paging::CELL_BYTES);
+    }
+    run.cells = cells;
+    run.first = first;
+    run.count = int(count);
+    lastPosition = e;
+    return pos;
+}
+
 }  // namespace
 
 bool readCells(std::string_view name, TableRecord& t) {
@@ -223,63 +262,86 @@ bool readCells(std::string_view name, TableRecord& t) {
         }
         rowKnown = true;
     };
+    const int lastExtent = fileExtent[last];
+    const size_t longest = size_t(2 + 2 * k + 8);
+    // The records are read in large blocks past the file's buffer and taken from there; a record split
+    // between two blocks is moved to the front before the next block is read behind it.
+    constexpr size_t BLOCK = size_t(256) << 10;
+    std::vector<uint8_t> block(BLOCK);
+    size_t have = 0, at = 0;
+    bool ended = false, bad = false;
     for (;;) {
-        // A whole record in the buffer: taken from there at once. One that does not read cleanly so, and
-        // one split across buffers, go the long way below, which tells the errors.
-        int inBuffer = f.bufFill - f.bufPos;
-        if (inBuffer >= 2 + 2 * k + 8) {
-            const uint8_t* p = f.buffer + f.bufPos;
-            int s = int16_t(uint16_t(p[0] | (p[1] << 8)));
-            if (s == k && rowKnown) {
-                int q = p[2] | (p[3] << 8);
-                if (q != 0 && q <= fileExtent[last]) {
-                    int e = lastMap[size_t(q)];
-                    position[last] = e;
-                    f.bufPos = uint16_t(f.bufPos + 12);
-                    if (!rowPlaced || e == 0) continue;
-                    uint32_t c = rowBase + uint32_t(e - 1) * t.stride[last];
-                    if (c - run.first >= uint32_t(run.count)) {
-                        run.cells = paging::writableRun(c, run.count);
-                        run.first = c;
-                        if (run.cells == nullptr) continue;  // the paging failure has been told
-                    }
-                    std::memcpy(run.cells + (c - run.first) * paging::CELL_BYTES, p + 4, paging::CELL_BYTES);
-                    continue;
-                }
+        if (!ended && have - at < longest) {
+            std::memmove(block.data(), block.data() + at, have - at);
+            have -= at;
+            at = 0;
+            int n = files::readLarge(f, block.data() + have, int(BLOCK - have));
+            if (n < 0) {
+                bad = true;
+                break;
             }
-            bool good = s >= 1 && s <= k;
-            int at = 2;
-            for (int d = s - 1; good && d < k; ++d, at += 2) {
-                int q = p[at] | (p[at + 1] << 8);
+            have += size_t(n);
+            ended = f.atEnd;
+            continue;
+        }
+        // Whole records while the longest fits, the position kept in a register until the loop leaves.
+        const uint8_t* const data = block.data();
+        size_t pos = at;
+        while (have - pos >= longest) {
+            if (rowKnown) {
+                PLEXO_ASSERT(t.stride[last] == 1);
+                pos = placeAlongLast(data, pos, have, longest, k, lastMap.data(), lastExtent, rowBase, rowPlaced,
+                                     position[last], run);
+                if (have - pos < longest) break;
+            }
+            const uint8_t* p = data + pos;
+            int s = int16_t(uint16_t(p[0] | (p[1] << 8)));
+            if (s < 1 || s > k) break;  // the end mark, or a damaged record: told below
+            size_t used = 2;
+            bool good = true;
+            for (int d = s - 1; good && d < k; ++d, used += 2) {
+                int q = p[used] | (p[used + 1] << 8);
                 if (q == 0 || q > fileExtent[d]) good = false;
                 else position[d] = map[d][size_t(q)];
             }
-            if (good) {
-                f.bufPos = uint16_t(f.bufPos + at + 8);
-                placeCell(t, position, p + at, run);
-                settleRow();
-                continue;
-            }
+            if (!good) break;
+            placeCell(t, position, p + used, run);
+            settleRow();
+            pos += used + 8;
         }
-        int s = files::readWord(f);
-        if (s == END_MARK && !f.failed) break;
-        bool bad = f.failed || s < 1 || s > k;
+        at = pos;
+        if (!ended && have - at < longest) continue;  // the next block first
+        // One record the long way: the end mark, a damaged record, or one of the last bytes of the file.
+        if (have - at < 2) {
+            bad = true;
+            break;
+        }
+        int s = int16_t(uint16_t(data[at] | (data[at + 1] << 8)));
+        if (s == END_MARK) break;
+        if (s < 1 || s > k) {
+            bad = true;
+            break;
+        }
+        const size_t need = 2 + 2 * size_t(k - s + 1) + 8;
+        if (have - at < need) {
+            bad = true;  // the file ends inside the record
+            break;
+        }
         for (int d = s - 1; !bad && d < k; ++d) {
-            int q = uint16_t(files::readWord(f));
+            int q = data[at + 2 + 2 * size_t(d - s + 1)] | (data[at + 3 + 2 * size_t(d - s + 1)] << 8);
             if (q == 0 || q > fileExtent[d]) bad = true;
             else position[d] = map[d][size_t(q)];
         }
-        uint8_t cell[8];
-        (void)files::readBytes(f, cell, 8);  // kept in f.failed, checked below
-        if (bad || f.failed) {
-            files::closeRead(f);
-            store::showMessage("bad table");
-            return false;
-        }
-        placeCell(t, position, cell, run);
+        if (bad) break;
+        placeCell(t, position, data + at + need - 8, run);
         settleRow();
+        at += need;
     }
     files::closeRead(f);
+    if (bad) {
+        store::showMessage("bad table");
+        return false;
+    }
     return true;
 }
 

@@ -381,6 +381,56 @@ TEST_F(Tables, DamagedFilesAreRefused) {
     }
 }
 
+// A file of many read blocks: 240 x 240 cells of 12-byte records (675 KB), so that records fall across
+// the ends of the blocks the open reads; every cell comes back, and a file cut off or damaged anywhere
+// in it is refused.
+TEST_F(Tables, LargeFilesReadAcrossBlocks) {
+    constexpr int N = 240;
+    std::vector<El> items;
+    for (int i = 0; i < N; ++i) items.push_back(El{"i" + std::to_string(i), 'n'});
+    writeFile("ITEMS.dix", dixFile(items));
+    Bytes layout;
+    w16(layout, 1311), w16(layout, 9), w16(layout, 1), w16(layout, 0);
+    wName(layout, "ITEMS"), w16(layout, N), wName(layout, "ITEMS"), w16(layout, N), wName(layout, "");
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < N; ++i) wName(layout, "i" + std::to_string(i)), w16(layout, i + 1), w16(layout, 1);
+        wName(layout, "");
+    }
+    wName(layout, "");
+    auto value = [](int i, int j) { return i * 1000.0 + j + 0.5; };
+    Bytes full = layout;
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) {
+            if (j == 1) w16(full, 1), w16(full, i), w16(full, 1);
+            else w16(full, 2), w16(full, j);
+            wReal(full, value(i, j));
+        }
+    Bytes good = full;
+    w16(good, -1);
+    writeFile("BIG.tab", good);
+    ASSERT_TRUE(tables::openTable("big"));
+    bool all = true;
+    for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) {
+            tables::setCurrentElement(0, i);
+            tables::setCurrentElement(1, j);
+            all = all && tables::readCurrent().number == value(i, j);
+        }
+    EXPECT_TRUE(all);
+    Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(good.size() - 5));
+    Bytes damaged = good;
+    // s = 9 in the first record of line 130, far into the file: each line is one record of 14 bytes and
+    // N - 1 of 12.
+    damaged[layout.size() + size_t(129) * (14 + 12 * (N - 1))] = 9;
+    for (const Bytes& bytes : {cut, damaged}) {
+        newTurn();
+        backend.messages.clear();
+        writeFile("BIG.tab", bytes);
+        EXPECT_FALSE(tables::openTable("big"));
+        EXPECT_EQ(seen("bad table"), 1);
+    }
+}
+
 TEST_F(Tables, StringsOutsideTheLastDimensionAreRefused) {
     Bytes b;
     w16(b, 1311), w16(b, 9), w16(b, 1), w16(b, 0);
