@@ -6,8 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
-
-#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -19,6 +19,7 @@
 #include "base/values.h"
 #include "console/prompt.h"
 #include "files/file_fixture.h"
+#include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"
 #include "support/session.h"
@@ -95,6 +96,25 @@ TEST(DifNumberText, ScientificWithTwoOrThreeExponentDigits) {
     std::string out;
     EXPECT_FALSE(interchange::difNumberText(values::UNDEFINED, out));
     EXPECT_FALSE(interchange::difNumberText(std::numeric_limits<double>::infinity(), out));
+    // The digits are printf's "%.14E" (of the number with its ties rounded away from 0) for every finite
+    // number: random bit patterns (subnormals included) and numbers with few digits, whose 15th
+    // significant digit is often a tie.
+    std::mt19937_64 rng(14);
+    int differ = 0;
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        if (i % 2) {
+            uint64_t bits = rng();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v)) continue;
+        } else {
+            v = double(int64_t(rng() % 2000001) - 1000000) * std::pow(10.0, int(rng() % 41) - 20) / 8;
+        }
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.14E", sheet::halfAwayFromZero(v, 'E', 14));
+        differ += interchange::difNumberText(v, out) && out != expected;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(DifFileTest, WritesTheBlockAsTuplesOfItems) {
