@@ -10,6 +10,10 @@
 //   running: col 2 holds sum([1,1]:[+0,-1]), the running total;
 //   rangesum: cols 1..5 hold l, 2l, .., 5l, col 6 the line's sum, and a last line the sum of each col;
 //   mixed: cols 2..8 hold pv, paymt, fv, sqrt and ln, npv over the line, and a text (str).
+// The table: N x N x N cells over the dimension ITEMS (elements f000 .. and "all", their sum), cell
+// (i, j, k) holding ((7 i + 3 j + k) mod 11) + 0.25, written as ITEMS.dix and CUBE.tab beside OUT.wrk,
+// whose col 1 reads two cells and one consolidation of the table:
+//   cube: db('CUBE','f000','f000','f000'), db('CUBE','fLAST','fMID','f007'), db('CUBE','f001','f002','all').
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +26,10 @@
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/program_state.h"
+#include "store/dimensions.h"
+#include "store/paging_store.h"
+#include "store/tables.h"
+#include "table_fixtures.h"
 
 namespace {
 
@@ -84,10 +92,38 @@ bool everyday(const std::string& kind, int lines) {
     return ok;
 }
 
+std::string itemName(int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%03d", i);
+    return name;
+}
+
+bool cube(int n) {
+    bench_support::writeFile("ITEMS.dix", bench_support::numberedDimension(n, itemName, true));
+    std::remove("CUBE.tab");
+    bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS", n}, {"ITEMS", n}, {"ITEMS", n}}));
+    dimensions::initialiseRegistries();
+    tables::initialiseCellSpace();
+    if (!tables::openTable("CUBE")) return false;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            for (int k = 1; k <= n; ++k) {
+                tables::setCurrentElement(0, i);
+                tables::setCurrentElement(1, j);
+                tables::setCurrentElement(2, k);
+                tables::writeCurrent(double((i * 7 + j * 3 + k) % 11) + 0.25, PString<72>());
+            }
+    std::remove("CUBE.tab");
+    tables::saveTables({1, 0});
+    return sheet::createWorksheet(3, 1) && storeFormula(1, 1, "db('CUBE','f000','f000','f000')") &&
+           storeFormula(2, 1, "db('CUBE','" + itemName(n - 1) + "','" + itemName(n / 2) + "','f007')") &&
+           storeFormula(3, 1, "db('CUBE','f001','f002','all')");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "usage: plexo_chain_worksheet forward|reverse|sum|share|running|rangesum|mixed N OUT\n";
+    const char* usage = "usage: plexo_chain_worksheet forward|reverse|sum|share|running|rangesum|mixed|cube N OUT\n";
     if (argc != 4) {
         std::fputs(usage, stderr);
         return 2;
@@ -96,17 +132,18 @@ int main(int argc, char** argv) {
     int n = std::atoi(argv[2]);
     bool isChain = kind == "forward" || kind == "reverse" || kind == "sum";
     int cols = kind == "share" || kind == "running" ? 2 : kind == "rangesum" ? 6 : kind == "mixed" ? COLS : 0;
+    const bool isCube = kind == "cube";
     if (!(isChain && n >= COLS && (n / COLS + 1) * COLS <= 65535) &&
-        !(cols > 0 && n >= 2 && n <= 9999 && n * cols <= 65535)) {
+        !(cols > 0 && n >= 2 && n <= 9999 && n * cols <= 65535) && !(isCube && n >= 8 && n * n * n <= 4194303)) {
         std::fputs("plexo_chain_worksheet: forward, reverse or sum with 8 to 65,527 formulas, or share, running,\n"
-                   "rangesum or mixed with 2 to 9,999 lines of at most 65,535 cells\n", stderr);
+                   "rangesum or mixed with 2 to 9,999 lines of at most 65,535 cells, or cube with 8 to 161\n", stderr);
         return 2;
     }
     platform::HeadlessBackend backend(false);
     console::setBackend(&backend);
     shell::resetProgramState(size_t(64) << 20);
     shell::setWorkMode(shell::WORKSHEET);
-    bool ok = isChain ? chain(kind, n) : everyday(kind, n);
+    bool ok = isCube ? cube(n) : isChain ? chain(kind, n) : everyday(kind, n);
     ok = ok && sheet::saveWorksheet(argv[3], file_kinds::WORKSHEET.ext);
     if (!ok) std::fputs("plexo_chain_worksheet: the worksheet could not be built or written\n", stderr);
     return ok ? 0 : 1;

@@ -141,7 +141,7 @@ bool saveWorksheetFile(const BatchStep& step) {
     return true;
 }
 
-// Without a block a .csv, .tsv or .wks file makes a worksheet of its own size.
+// Without a block a .csv, .tsv, .wks or .dif file makes a worksheet of its own size.
 bool loadCsvFile(const BatchStep& step) {
     const BatchBlock& b = step.block;
     return step.hasBlock ? interchange::loadCsv(step.file, b.l1, b.c1, b.l2, b.c2, *step.fileKind)
