@@ -41,14 +41,7 @@ struct CubeFile {
         bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS161", N}, {"ITEMS161", N}, {"ITEMS161", N}}));
         freshTurn();
         ok = tables::openTable("CUBE");
-        for (int i = 1; ok && i <= N; ++i)
-            for (int j = 1; j <= N; ++j)
-                for (int k = 1; k <= N; ++k) {
-                    tables::setCurrentElement(0, i);
-                    tables::setCurrentElement(1, j);
-                    tables::setCurrentElement(2, k);
-                    tables::writeCurrent(double((i * 7 + j * 3 + k) % 11) + 0.25, PString<72>());
-                }
+        if (ok) bench_support::fillCube(N);
         std::filesystem::remove("CUBE.tab");
         tables::saveTables({0, 2});
         ok = ok && std::filesystem::file_size("CUBE.tab") > (size_t(40) << 20);

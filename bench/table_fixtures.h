@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/pstring.h"
 #include "store/dimensions.h"
 #include "store/paging_store.h"
 #include "store/tables.h"
@@ -59,6 +60,21 @@ inline Bytes emptyTable(std::initializer_list<std::pair<std::string, int>> dimen
     b.push_back(0);                                         // end of the element lists
     w16(b, -1);
     return b;
+}
+
+// The value of cell (i, j, k) of the cube tables, positions from 1.
+inline double cubeValue(int i, int j, int k) { return double((i * 7 + j * 3 + k) % 11) + 0.25; }
+
+// Writes cubeValue into every cell of the current table, n x n x n.
+inline void fillCube(int n) {
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            for (int k = 1; k <= n; ++k) {
+                tables::setCurrentElement(0, i);
+                tables::setCurrentElement(1, j);
+                tables::setCurrentElement(2, k);
+                tables::writeCurrent(cubeValue(i, j, k), PString<72>());
+            }
 }
 
 }  // namespace bench_support

@@ -92,31 +92,18 @@ bool everyday(const std::string& kind, int lines) {
     return ok;
 }
 
-std::string itemName(int i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "f%03d", i);
-    return name;
-}
-
 bool cube(int n) {
-    bench_support::writeFile("ITEMS.dix", bench_support::numberedDimension(n, itemName, true));
+    bench_support::writeFile("ITEMS.dix", bench_support::numberedDimension(n, bench_support::itemName, true));
     std::remove("CUBE.tab");
     bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS", n}, {"ITEMS", n}, {"ITEMS", n}}));
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
     if (!tables::openTable("CUBE")) return false;
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            for (int k = 1; k <= n; ++k) {
-                tables::setCurrentElement(0, i);
-                tables::setCurrentElement(1, j);
-                tables::setCurrentElement(2, k);
-                tables::writeCurrent(double((i * 7 + j * 3 + k) % 11) + 0.25, PString<72>());
-            }
+    bench_support::fillCube(n);
     std::remove("CUBE.tab");
     tables::saveTables({1, 0});
     return sheet::createWorksheet(3, 1) && storeFormula(1, 1, "db('CUBE','f000','f000','f000')") &&
-           storeFormula(2, 1, "db('CUBE','" + itemName(n - 1) + "','" + itemName(n / 2) + "','f007')") &&
+           storeFormula(2, 1, "db('CUBE','" + bench_support::itemName(n - 1) + "','" + bench_support::itemName(n / 2) + "','f007')") &&
            storeFormula(3, 1, "db('CUBE','f001','f002','all')");
 }
 

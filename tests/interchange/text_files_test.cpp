@@ -384,6 +384,7 @@ TEST_F(TextFilesTest, DbaseFilesOfOtherPrograms) {
 
 TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     putText(1, 1, "under");
+    putNumber(1, 2, 6);
     putNumber(2, 1, 3);
     files_test::writeAll(path("r.txt"), "first    second\r\n");
     sheet::setFileKind('T');
@@ -397,6 +398,13 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     loadAt(1, 1);
     EXPECT_EQ(sheet::reg().curText.str(), "first    ");
     EXPECT_EQ(numberAt(2, 1), 3);  // other lines read as they stand
+    // Block functions see the record's slices as texts, whatever the cells under them hold.
+    putFormula(3, 1, "cnt([1,1]:[2,2])+sum([1,1]:[2,2])*10");
+    evaluateAt(3, 1);
+    sheet::setRecordPreview(false);
+    EXPECT_EQ(valueAt(3, 1), 1 + 30);
+    evaluateAt(3, 1);
+    EXPECT_EQ(valueAt(3, 1), 2 + 90);
     // A col that ends beyond the record reads as it stands.
     ASSERT_TRUE(sheet::createWorksheet(5, 40));
     sheet::setWidths(1, 40, 72);
@@ -410,28 +418,6 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     sheet::setRecordPreview(false);
     loadAt(1, 29);
     EXPECT_EQ(sheet::reg().curText.str(), "far");
-}
-
-// Block functions see line 1 as the record too: its slices are texts, whatever the cells below hold.
-TEST_F(TextFilesTest, BlockFunctionsReadThePreviewLine) {
-    putNumber(1, 1, 5);
-    putNumber(1, 2, 6);
-    putNumber(2, 1, 3);
-    files_test::writeAll(path("r.txt"), "first    second\r\n");
-    sheet::setFileKind('T');
-    ASSERT_TRUE(sheet::openRecords("r"));
-    ASSERT_TRUE(sheet::readRecord());
-    sheet::closeRecords();
-    sheet::setRecordPreview(true);
-    putFormula(3, 1, "cnt([1,1]:[2,2])");
-    putFormula(3, 2, "sum([1,1]:[2,1])");
-    evaluateAt(3, 1);
-    evaluateAt(3, 2);
-    sheet::setRecordPreview(false);
-    EXPECT_EQ(valueAt(3, 1), 1);
-    EXPECT_EQ(valueAt(3, 2), 3);
-    evaluateAt(3, 1);
-    EXPECT_EQ(valueAt(3, 1), 3);
 }
 
 TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
