@@ -1,6 +1,7 @@
-// Recalculating 3,000 x 20 formula cells, each the cell above plus 1 (or below: the reverse chain), and a
-// block sum of 2,999 x 20 numbers: following the recorded order (also with the Esc check F7 makes) and
-// rebuilding it, against plain loops computing the same sums over a vector of doubles.
+// Recalculating 3,000 x 20 formula cells, each the cell above plus 1 (or below: the reverse chain), a
+// block sum of 2,999 x 20 numbers, and each line's share of a col of 9,999 numbers: following the recorded
+// order (also with the Esc check F7 makes) and rebuilding it, against plain loops computing the same sums
+// over a vector of doubles.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -216,5 +217,53 @@ void BM_VectorBlockSum(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(FORMULA_LINES - 1) * COLS);
 }
 BENCHMARK(BM_VectorBlockSum)->Unit(benchmark::kMillisecond);
+
+// Each line's share of a col of 9,999 numbers: every formula sums the whole col, 100 million cells read
+// by block functions in one recalculation, against the same sums over a vector.
+constexpr int SHARE_LINES = 9999;
+constexpr int64_t SHARE_READS = int64_t(SHARE_LINES) * SHARE_LINES;
+
+bool buildShares() {
+    if (!sheet::createWorksheet(SHARE_LINES, 2)) return false;
+    for (int l = 1; l <= SHARE_LINES; ++l) {
+        if (!bench_support::storeNumberAt(l, 1, l)) return false;
+        sheet::moveTo(l, 2);
+        sheet::setCurFlags(cell_flags::STRING_INPUT);
+        sheet::setFormulaText("[+0,-1]/sum([1,1]:[9999,1])*100");
+        const formula::CompiledFormula compiled = formula::compileFormula();
+        if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+    }
+    return true;
+}
+
+bool sharesRight() {
+    const double total = double(SHARE_LINES) * (SHARE_LINES + 1) / 2;
+    for (int l : {1, 5000, SHARE_LINES})
+        if (sheet::referencedNumber(l, 2) != l / total * 100) return false;
+    return true;
+}
+
+// Items: the cells read by the sums.
+void BM_RecalcColumnShares(benchmark::State& state) { recalcRun<buildShares, sharesRight>(state, false, SHARE_READS); }
+BENCHMARK(BM_RecalcColumnShares)->Unit(benchmark::kMillisecond);
+// The same after a structural change: the rebuild passes the col of numbers, which holds no formula.
+void BM_RecalcColumnSharesRebuild(benchmark::State& state) { recalcRun<buildShares, sharesRight>(state, true, SHARE_READS); }
+BENCHMARK(BM_RecalcColumnSharesRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_VectorColumnShares(benchmark::State& state) {
+    std::vector<double> cells(SHARE_LINES), shares(SHARE_LINES);
+    for (size_t l = 0; l < cells.size(); ++l) cells[l] = double(l + 1);
+    for (auto _ : state) {
+        for (size_t l = 0; l < cells.size(); ++l) {
+            double sum = 0;
+            for (double v : cells) sum += v;
+            shares[l] = cells[l] / sum * 100;
+        }
+        benchmark::DoNotOptimize(shares.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * SHARE_READS);
+}
+BENCHMARK(BM_VectorColumnShares)->Unit(benchmark::kMillisecond);
 
 }  // namespace
