@@ -11,6 +11,7 @@
 #include "backend/backend.h"
 #include "base/arena.h"
 #include "base/cell_flags.h"
+#include "formula/compiler.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
 
@@ -40,6 +41,16 @@ inline bool storeNumberAt(int line, int col, double value) {
     sheet::setCurValue(value);
     sheet::setCurFlags(cell_flags::INPUT);
     return sheet::storeNumber();
+}
+
+// Compiles the formula for the cell and stores it, as formula entry does but without evaluating it;
+// false when it does not compile or the store was refused.
+inline bool storeFormulaAt(int line, int col, const char* source) {
+    sheet::moveTo(line, col);
+    sheet::setCurFlags(cell_flags::STRING_INPUT);
+    sheet::setFormulaText(source);
+    const formula::CompiledFormula compiled = formula::compileFormula();
+    return compiled.ok && formula::storeCompiledFormula(compiled);
 }
 
 // A directory of this run's own under the system's temporary directory, removed with everything in it

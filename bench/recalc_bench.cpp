@@ -10,7 +10,6 @@
 #include "base/cell_flags.h"
 #include "bench_support.h"
 #include "console/messages.h"
-#include "formula/compiler.h"
 #include "formula/recalculation.h"
 #include "sheet/worksheet.h"
 
@@ -30,11 +29,7 @@ bool buildSheet() {
         if (!bench_support::storeNumberAt(1, c, c)) return false;
     for (int l = 2; l <= FORMULA_LINES + 1; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::moveTo(l, c);
-            sheet::setCurFlags(cell_flags::STRING_INPUT);
-            sheet::setFormulaText("[-1,+0]+1");
-            const formula::CompiledFormula compiled = formula::compileFormula();
-            if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+            if (!bench_support::storeFormulaAt(l, c, "[-1,+0]+1")) return false;
         }
     }
     return true;
@@ -130,11 +125,7 @@ bool buildReverse() {
         if (!bench_support::storeNumberAt(FORMULA_LINES + 1, c, c)) return false;
     for (int l = 1; l <= FORMULA_LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::moveTo(l, c);
-            sheet::setCurFlags(cell_flags::STRING_INPUT);
-            sheet::setFormulaText("[+1,+0]+1");
-            const formula::CompiledFormula compiled = formula::compileFormula();
-            if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+            if (!bench_support::storeFormulaAt(l, c, "[+1,+0]+1")) return false;
         }
     }
     return true;
@@ -154,11 +145,7 @@ bool buildBlockSum() {
         for (int c = 1; c <= COLS; ++c)
             if (!bench_support::storeNumberAt(l, c, l)) return false;
     for (int c = 1; c <= COLS; ++c) {
-        sheet::moveTo(FORMULA_LINES, c);
-        sheet::setCurFlags(cell_flags::STRING_INPUT);
-        sheet::setFormulaText("sum([1,+0]:[-1,+0])");
-        const formula::CompiledFormula compiled = formula::compileFormula();
-        if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+        if (!bench_support::storeFormulaAt(FORMULA_LINES, c, "sum([1,+0]:[-1,+0])")) return false;
     }
     return true;
 }
@@ -227,11 +214,7 @@ bool buildShares() {
     if (!sheet::createWorksheet(SHARE_LINES, 2)) return false;
     for (int l = 1; l <= SHARE_LINES; ++l) {
         if (!bench_support::storeNumberAt(l, 1, l)) return false;
-        sheet::moveTo(l, 2);
-        sheet::setCurFlags(cell_flags::STRING_INPUT);
-        sheet::setFormulaText("[+0,-1]/sum([1,1]:[9999,1])*100");
-        const formula::CompiledFormula compiled = formula::compileFormula();
-        if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
+        if (!bench_support::storeFormulaAt(l, 2, "[+0,-1]/sum([1,1]:[9999,1])*100")) return false;
     }
     return true;
 }

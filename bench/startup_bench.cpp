@@ -14,7 +14,6 @@
 #include "base/file_kinds.h"
 #include "base/work_mode.h"
 #include "bench_support.h"
-#include "formula/compiler.h"
 #include "formula/recalculation.h"
 #include "platform/headless_backend.h"
 #include "sheet/worksheet.h"
@@ -56,11 +55,7 @@ std::string makeAutoexec() {
         if (!bench_support::storeNumberAt(1, c, c)) return "";
     for (int l = 2; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::moveTo(l, c);
-            sheet::setCurFlags(cell_flags::STRING_INPUT);
-            sheet::setFormulaText("[-1,+0]+1");
-            const formula::CompiledFormula compiled = formula::compileFormula();
-            if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return "";
+            if (!bench_support::storeFormulaAt(l, c, "[-1,+0]+1")) return "";
         }
     }
     if (!sheet::saveWorksheet("autoexec", file_kinds::WORKSHEET.ext)) return "";
