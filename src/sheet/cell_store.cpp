@@ -77,21 +77,6 @@ Handle planeNode(int plane) {
     return n;
 }
 
-// The leaf of (plane, index) through the table of leaves found before, or 0.
-Handle findLeaf(int plane, int index) {
-    const uint32_t key = leafKey(plane, index);
-    LeafSlot& cached = store.leaves[leafSlot(key)];
-    if (cached.key == key) return cached.leaf;
-    Handle n = store.root;
-    for (int level = 0; level < LEVELS - 1; ++level) {
-        n = slots(n)[digit(plane, index, level)];
-        if (n == 0) return 0;
-    }
-    cached.key = key;
-    cached.leaf = n;
-    return n;
-}
-
 }  // namespace
 
 Handle cellStoreAlloc(size_t bytes) {
@@ -114,8 +99,17 @@ bool cellStoreReset() {
 
 uint32_t cellStoreRead(int plane, int index) {
     if (store.root == 0 || !validKey(plane, index)) return 0;
-    Handle leaf = findLeaf(plane, index);
-    return leaf != 0 ? slots(leaf)[index & (FANOUT - 1)] : 0;
+    const uint32_t key = leafKey(plane, index);
+    LeafSlot& cached = store.leaves[leafSlot(key)];
+    if (cached.key == key) return slots(cached.leaf)[index & (FANOUT - 1)];
+    Handle n = store.root;
+    for (int level = 0; level < LEVELS - 1; ++level) {
+        n = slots(n)[digit(plane, index, level)];
+        if (n == 0) return 0;
+    }
+    cached.key = key;
+    cached.leaf = n;
+    return slots(n)[digit(plane, index, LEVELS - 1)];
 }
 
 void cellStoreLeaves(int plane, int index, int count, const uint32_t** out) {
