@@ -16,6 +16,7 @@
 #include "base/cell_flags.h"
 #include "formula/evaluator.h"
 #include "formula/table_access.h"
+#include "sheet/block_walk.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 #include "store/tables.h"
@@ -58,6 +59,7 @@ struct RecalcState {
     sheet::CellRef refs[MAX_REFS];
     int running = 0;  // recalculate is under way
     PendingCells pending;
+    std::vector<const uint32_t*> runs;  // one col's runs of cell words while the rebuild starts
 
     void reset() {
         chainHead = 0;
@@ -84,13 +86,14 @@ bool mayGoOn() {
     return goOnCheck();
 }
 
-sheet::FormulaRecord* formulaAt(int line, int col) {
-    Handle word = sheet::cellWord(line, col);
+sheet::FormulaRecord* formulaOfWord(Handle word) {
     if (word == 0) return nullptr;
     uint16_t flags;
     std::memcpy(&flags, arena::ptr(word), sizeof flags);
     return (flags & cell_flags::FORMULA) ? sheet::formulaRecord(word) : nullptr;
 }
+
+sheet::FormulaRecord* formulaAt(int line, int col) { return formulaOfWord(sheet::cellWord(line, col)); }
 
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
 
@@ -199,52 +202,79 @@ void appendToChain(int32_t number, sheet::FormulaRecord* rec) {
     state.tailRecord = rec;
 }
 
+// Orders and evaluates the pending cell `current` (record `rec`, at line, col) after every pending cell
+// it references, depth first. False when it stopped after a cell because memory ran low or the user chose
+// to stop.
+bool rebuildFrom(int32_t current, sheet::FormulaRecord* rec, int line, int col) {
+    int curLine = line, curCol = col;
+    while (current != 0) {
+        sheet::FormulaRecord* down = nullptr;
+        if (int32_t d = walkReferences(current, rec, curLine, curCol, down); d != 0) {
+            current = d;
+            rec = down;
+            sheet::cellPosition(current, curLine, curCol);
+            continue;
+        }
+        loadFormulaRecord(curLine, curCol, rec);
+        evaluateFormula(false);
+        if (!mayGoOn()) return false;
+        rec->saveNumber = VISIT_DONE;
+        state.pending.clear(curLine, curCol);
+        int32_t waiting = int32_t(rec->saveLink);
+        appendToChain(current, rec);
+        current = waiting;
+        if (current == 0) break;
+        sheet::cellPosition(current, curLine, curCol);
+        rec = formulaAt(curLine, curCol);
+        if (!rec) break;
+    }
+    return true;
+}
+
 // Rebuilds the order while evaluating every formula cell once. False when memory ran low.
 bool rebuildOrder() {
     state.reset();
-    state.pending.reset(sheet::header().lineCount, sheet::header().colCount);
-    int line = 1, col = 0;
-    while (sheet::nextNonEmptyCell(line, col)) {
-        if (sheet::FormulaRecord* rec = formulaAt(line, col)) {
-            rec->saveLink = 0;
-            rec->saveNumber = 0;
-            state.pending.set(line, col);
+    const int lines = sheet::header().lineCount, cols = sheet::header().colCount;
+    state.pending.reset(lines, cols);
+    // Every formula cell of the worksheet starts pending with its two words cleared, in any order: each
+    // col's cells are taken 32 lines at a time, as the cell store holds them.
+    state.runs.resize(size_t(lines / 32 + 1));
+    for (int col = 1; col <= cols; ++col) {
+        sheet::colRuns(col, lines, state.runs.data());
+        for (size_t r = 0; r < state.runs.size(); ++r) {
+            const uint32_t* words = state.runs[r];
+            if (words == nullptr) continue;
+            for (int i = 0; i < 32; ++i) {
+                const int line = int(r) * 32 + i;
+                if (line < 1 || line > lines) continue;
+                if (sheet::FormulaRecord* rec = formulaOfWord(words[i])) {
+                    rec->saveLink = 0;
+                    rec->saveNumber = 0;
+                    state.pending.set(line, col);
+                }
+            }
         }
     }
-    line = 1;
-    col = 0;
-    while (sheet::nextNonEmptyCell(line, col)) {
-        sheet::FormulaRecord* rec = formulaAt(line, col);
-        if (!rec || rec->saveNumber == VISIT_DONE) continue;
-        int32_t current = sheet::cellNumber(line, col);
-        int curLine = line, curCol = col;
-        while (current != 0) {
-            sheet::FormulaRecord* down = nullptr;
-            if (int32_t d = walkReferences(current, rec, curLine, curCol, down); d != 0) {
-                current = d;
-                rec = down;
-                sheet::cellPosition(current, curLine, curCol);
-                continue;
+    // Then every cell still pending when the row-major walk reaches it, lines of 32-line runs without a
+    // pending cell passed whole (a cell once done never becomes pending again).
+    for (int first = 0; first <= lines; first += 32) {
+        uint32_t pendingLines = 0;
+        for (int col = 1; col <= cols; ++col) pendingLines |= state.pending.word(first, col);
+        for (; pendingLines != 0; pendingLines &= pendingLines - 1) {
+            const int line = first | __builtin_ctz(pendingLines);
+            for (int col = 1; col <= cols; ++col) {
+                if (!state.pending.has(line, col)) continue;
+                sheet::FormulaRecord* rec = formulaAt(line, col);
+                // Stopped inside, the order stays dirty: the next recalculation rebuilds it from the start.
+                if (!rebuildFrom(sheet::cellNumber(line, col), rec, line, col)) return false;
             }
-            loadFormulaRecord(curLine, curCol, rec);
-            evaluateFormula(false);
-            // Stopped here, the order stays dirty: the next recalculation rebuilds it from the start.
-            if (!mayGoOn()) return false;
-            rec->saveNumber = VISIT_DONE;
-            state.pending.clear(curLine, curCol);
-            int32_t waiting = int32_t(rec->saveLink);
-            appendToChain(current, rec);
-            current = waiting;
-            if (current == 0) break;
-            sheet::cellPosition(current, curLine, curCol);
-            rec = formulaAt(curLine, curCol);
-            if (!rec) break;
         }
     }
     state.reported.clear();
     sheet::setOrderDirty(false);
     return true;
 }
+
 
 // Follows the recorded order. A chain that leads to a cell without a formula, outside the worksheet or
 // round in a loop is stale whatever the flags say: the order is then rebuilt.

@@ -138,6 +138,10 @@ int nextBlockCells(BlockWalk& w) {
     return w.col1 == w.col2 ? oneCol(w) : manyCols(w);
 }
 
+void colRuns(int col, int lastLine, const uint32_t** out) {
+    cellStoreLeaves(col + 2, 0, lastLine / LEAF_LINES + 1, out);
+}
+
 PString<72> cellDisplayText(int line, int col) {
     const int keepLine = reg().curLine, keepCol = reg().curCol;
     cellTextAt(line, col);

@@ -43,6 +43,12 @@ void forEachBlockCell(int line1, int col1, int line2, int col2, Visit visit) {
             if (!visit(w.cells[i].number, w.cells[i].text)) return;
 }
 
+// The cell words of col `col` in the runs of 32 lines the cell store keeps together: out[r] points at the
+// words of lines 32 r .. 32 r + 31 (line 0 holds no cell), or is nullptr when none of them holds a cell,
+// for r = 0 .. lastLine / 32. The words are those cellWord gives; they hold while no cell is stored or
+// erased. For walks over every cell that need no order across cols.
+void colRuns(int col, int lastLine, const uint32_t** out);
+
 // The display text of the cell at (line, col), as cellText gives it; the register's position is kept.
 PString<72> cellDisplayText(int line, int col);
 
