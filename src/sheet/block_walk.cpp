@@ -142,6 +142,29 @@ void colRuns(int col, int lastLine, const uint32_t** out) {
     cellStoreLeaves(col + 2, 0, lastLine / LEAF_LINES + 1, out);
 }
 
+void usedExtent(int& lastLine, int& lastCol) {
+    const int lines = header().lineCount;
+    lastLine = 1;
+    lastCol = 1;
+    std::vector<const uint32_t*> runs(size_t(lines / LEAF_LINES + 1));
+    for (int col = 1; col <= header().colCount; ++col) {
+        colRuns(col, lines, runs.data());
+        // The col's last cell: the last word set in its last run that holds one within the worksheet.
+        for (size_t r = runs.size(); r-- > 0;) {
+            if (runs[r] == nullptr) continue;
+            int found = 0;
+            for (int i = LEAF_LINES - 1; i >= 0 && found == 0; --i) {
+                const int line = int(r) * LEAF_LINES + i;
+                if (line >= 1 && line <= lines && runs[r][i] != 0) found = line;
+            }
+            if (found == 0) continue;
+            lastLine = std::max(lastLine, found);
+            lastCol = col;
+            break;
+        }
+    }
+}
+
 PString<72> cellDisplayText(int line, int col) {
     const int keepLine = reg().curLine, keepCol = reg().curCol;
     cellTextAt(line, col);

@@ -49,6 +49,10 @@ void forEachBlockCell(int line1, int col1, int line2, int col2, Visit visit) {
 // erased. For walks over every cell that need no order across cols.
 void colRuns(int col, int lastLine, const uint32_t** out);
 
+// The last line and the last col of the worksheet that hold a cell (each 1 when there is none), found
+// from the runs of the cell store without visiting the cells.
+void usedExtent(int& lastLine, int& lastCol);
+
 // The display text of the cell at (line, col), as cellText gives it; the register's position is kept.
 PString<72> cellDisplayText(int line, int col);
 

@@ -28,6 +28,7 @@
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "macro/macro_state.h"
+#include "sheet/block_walk.h"
 #include "sheet/worksheet.h"
 #include "shell/preferences.h"
 #include "shell/program_state.h"
@@ -87,13 +88,9 @@ bool batchQuestion(std::string_view line) {
 
 // The block of the cells in use: from line 1, col 1 to the last line and col that hold a cell.
 sheet::CellRef usedCorner() {
-    int lastLine = 1, lastCol = 1;
-    int line = 1, col = 0;
-    while (sheet::nextNonEmptyCell(line, col)) {
-        lastLine = std::max(lastLine, line);
-        lastCol = std::max(lastCol, col);
-    }
     sheet::CellRef corner;
+    int lastLine = 1, lastCol = 1;
+    sheet::usedExtent(lastLine, lastCol);
     corner.line = lastLine;
     corner.col = lastCol;
     return corner;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/arena.h"
@@ -11,6 +12,7 @@
 #include "base/values.h"
 #include "base/work_mode.h"
 #include "macro/macro_state.h"
+#include "sheet/block_walk.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
@@ -69,6 +71,23 @@ TEST_F(WorksheetModelTest, NewWorksheetReadsEmptyAndReadingAllocatesNothing) {
     EXPECT_EQ(sheet::cellStoreRead(9000, 9000), 0u);
     EXPECT_EQ(arena::lowEnd(), lowBefore);
     EXPECT_EQ(sheet::cellStoreNodeCount(), nodesBefore);
+}
+
+// The cells in use, as the batch runs write them: the last line and col that hold a cell, whichever col
+// holds the last line, across the 32-line runs of the store.
+TEST_F(WorksheetModelTest, UsedExtentIsTheLastLineAndColHoldingACell) {
+    ASSERT_TRUE(sheet::createWorksheet(100, 10));
+    int lines = 0, cols = 0;
+    sheet::usedExtent(lines, cols);
+    EXPECT_EQ(std::make_pair(lines, cols), std::make_pair(1, 1));
+    putNumber(64, 3, 1);
+    putText(2, 7, "x");
+    putNumber(31, 1, 2);
+    sheet::usedExtent(lines, cols);
+    EXPECT_EQ(std::make_pair(lines, cols), std::make_pair(64, 7));
+    sheet::eraseCell(64, 3);
+    sheet::usedExtent(lines, cols);
+    EXPECT_EQ(std::make_pair(lines, cols), std::make_pair(31, 7));
 }
 
 TEST_F(WorksheetModelTest, CellStoreKeepsWordsApartAndGrowsWithTheOccupiedArea) {
