@@ -1,9 +1,14 @@
 // The picture's PNG form through libpng, its SVG and PDF forms through cairo.
+//
+// cairo is loaded at the first SVG or PDF picture, not linked: it brings some twenty libraries (X, fonts,
+// compression) whose loading every start of the program paid for, a batch conversion of a few
+// milliseconds above all.
 #include "backend/picture.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -67,6 +72,52 @@ std::vector<uint8_t> encodePng(const Picture& picture, int scale, bool inkIsDark
 
 namespace {
 
+// The cairo functions the documents use, from the library loaded at the first call; nullptr when it
+// cannot be loaded (the document then comes out empty, as when cairo fails).
+struct Cairo {
+    decltype(&::cairo_svg_surface_create_for_stream) svgSurface;
+    decltype(&::cairo_pdf_surface_create_for_stream) pdfSurface;
+    decltype(&::cairo_pdf_surface_set_metadata) pdfMetadata;
+    decltype(&::cairo_surface_status) surfaceStatus;
+    decltype(&::cairo_surface_finish) surfaceFinish;
+    decltype(&::cairo_surface_destroy) surfaceDestroy;
+    decltype(&::cairo_create) create;
+    decltype(&::cairo_destroy) destroy;
+    decltype(&::cairo_status) status;
+    decltype(&::cairo_show_page) showPage;
+    decltype(&::cairo_set_source_rgb) setSourceRgb;
+    decltype(&::cairo_set_fill_rule) setFillRule;
+    decltype(&::cairo_paint) paint;
+    decltype(&::cairo_rectangle) rectangle;
+    decltype(&::cairo_fill) fill;
+};
+
+template <typename F>
+bool find(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+const Cairo* cairo() {
+    static const Cairo* loaded = [] () -> const Cairo* {
+        void* lib = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) return nullptr;
+        static Cairo c;
+        bool ok = find(lib, "cairo_svg_surface_create_for_stream", c.svgSurface) &&
+                  find(lib, "cairo_pdf_surface_create_for_stream", c.pdfSurface) &&
+                  find(lib, "cairo_pdf_surface_set_metadata", c.pdfMetadata) &&
+                  find(lib, "cairo_surface_status", c.surfaceStatus) &&
+                  find(lib, "cairo_surface_finish", c.surfaceFinish) &&
+                  find(lib, "cairo_surface_destroy", c.surfaceDestroy) && find(lib, "cairo_create", c.create) &&
+                  find(lib, "cairo_destroy", c.destroy) && find(lib, "cairo_status", c.status) &&
+                  find(lib, "cairo_show_page", c.showPage) && find(lib, "cairo_set_source_rgb", c.setSourceRgb) &&
+                  find(lib, "cairo_set_fill_rule", c.setFillRule) && find(lib, "cairo_paint", c.paint) &&
+                  find(lib, "cairo_rectangle", c.rectangle) && find(lib, "cairo_fill", c.fill);
+        return ok ? &c : nullptr;
+    }();
+    return loaded;
+}
+
 cairo_status_t appendCairo(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
     out->insert(out->end(), data, data + length);
@@ -75,12 +126,12 @@ cairo_status_t appendCairo(void* closure, const unsigned char* data, unsigned in
 
 // Each row's runs of lit pixels as rectangles of one path, filled at once: shared edges of neighbouring
 // runs then leave no seam.
-void drawInk(cairo_t* cr, const Picture& picture) {
+void drawInk(const Cairo& c, cairo_t* cr, const Picture& picture) {
     double h = picture.pixelAspect > 0 ? picture.pixelAspect : 1.0;
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    c.setSourceRgb(cr, 1, 1, 1);
+    c.paint(cr);
+    c.setSourceRgb(cr, 0, 0, 0);
+    c.setFillRule(cr, CAIRO_FILL_RULE_WINDING);
     for (int r = 0; r < picture.height; ++r) {
         int x = 0;
         while (x < picture.width) {
@@ -90,34 +141,35 @@ void drawInk(cairo_t* cr, const Picture& picture) {
             }
             int start = x;
             while (x < picture.width && picture.lit(x, r)) ++x;
-            cairo_rectangle(cr, start, r * h, x - start, h);
+            c.rectangle(cr, start, r * h, x - start, h);
         }
     }
-    cairo_fill(cr);
+    c.fill(cr);
 }
 
 enum class Document { SVG, PDF };
 
 std::vector<uint8_t> encodeDocument(const Picture& picture, Document kind) {
     std::vector<uint8_t> out;
-    if (picture.width <= 0 || picture.height <= 0) return out;
+    const Cairo* c = cairo();
+    if (c == nullptr || picture.width <= 0 || picture.height <= 0) return out;
     double w = picture.width;
     double h = picture.height * (picture.pixelAspect > 0 ? picture.pixelAspect : 1.0);
-    cairo_surface_t* surface = kind == Document::SVG ? cairo_svg_surface_create_for_stream(appendCairo, &out, w, h)
-                                                     : cairo_pdf_surface_create_for_stream(appendCairo, &out, w, h);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        if (kind == Document::PDF) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Plexo");
-        cairo_t* cr = cairo_create(surface);
-        drawInk(cr, picture);
-        cairo_show_page(cr);
-        bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        if (!ok || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) out.clear();
+    cairo_surface_t* surface = kind == Document::SVG ? c->svgSurface(appendCairo, &out, w, h)
+                                                     : c->pdfSurface(appendCairo, &out, w, h);
+    if (c->surfaceStatus(surface) == CAIRO_STATUS_SUCCESS) {
+        if (kind == Document::PDF) c->pdfMetadata(surface, CAIRO_PDF_METADATA_CREATOR, "Plexo");
+        cairo_t* cr = c->create(surface);
+        drawInk(*c, cr, picture);
+        c->showPage(cr);
+        bool ok = c->status(cr) == CAIRO_STATUS_SUCCESS;
+        c->destroy(cr);
+        c->surfaceFinish(surface);
+        if (!ok || c->surfaceStatus(surface) != CAIRO_STATUS_SUCCESS) out.clear();
     } else {
         out.clear();
     }
-    cairo_surface_destroy(surface);
+    c->surfaceDestroy(surface);
     return out;
 }
 
