@@ -227,10 +227,14 @@ bool sharesRight() {
 }
 
 // Items: the cells read by the sums.
-void BM_RecalcColumnShares(benchmark::State& state) { recalcRun<buildShares, sharesRight>(state, false, SHARE_READS); }
+void BM_RecalcColumnShares(benchmark::State& state) {
+    recalcRun<buildShares, sharesRight>(state, false, SHARE_READS);
+}
 BENCHMARK(BM_RecalcColumnShares)->Unit(benchmark::kMillisecond);
 // The same after a structural change: the rebuild passes the col of numbers, which holds no formula.
-void BM_RecalcColumnSharesRebuild(benchmark::State& state) { recalcRun<buildShares, sharesRight>(state, true, SHARE_READS); }
+void BM_RecalcColumnSharesRebuild(benchmark::State& state) {
+    recalcRun<buildShares, sharesRight>(state, true, SHARE_READS);
+}
 BENCHMARK(BM_RecalcColumnSharesRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_VectorColumnShares(benchmark::State& state) {

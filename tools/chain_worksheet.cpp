@@ -56,7 +56,8 @@ bool chain(const std::string& kind, int formulas) {
     for (int l = 1; ok && l <= lines; ++l) {
         for (int c = 1; ok && c <= COLS; ++c) {
             if (kind == "forward") ok = l == 1 ? storeNumber(l, c, c) : storeFormula(l, c, "[-1,+0]+1");
-            else if (kind == "reverse") ok = l == lines ? storeNumber(l, c, c) : storeFormula(l, c, "[+1,+0]+1");
+            else if (kind == "reverse")
+                ok = l == lines ? storeNumber(l, c, c) : storeFormula(l, c, "[+1,+0]+1");
             else ok = l < lines ? storeNumber(l, c, l) : storeFormula(l, c, "sum([1,+0]:[-1,+0])");
         }
     }
@@ -68,8 +69,10 @@ bool everyday(const std::string& kind, int lines) {
     if (kind == "share" || kind == "running") {
         bool ok = sheet::createWorksheet(lines, 2);
         for (int l = 1; ok && l <= lines; ++l) {
-            ok = storeNumber(l, 1, l) &&
-                 storeFormula(l, 2, kind == "share" ? "[+0,-1]/sum([1,1]:[" + last + ",1])*100" : "sum([1,1]:[+0,-1])");
+            ok =
+                storeNumber(l, 1, l) &&
+                storeFormula(
+                    l, 2, kind == "share" ? "[+0,-1]/sum([1,1]:[" + last + ",1])*100" : "sum([1,1]:[+0,-1])");
         }
         return ok;
     }
@@ -86,8 +89,9 @@ bool everyday(const std::string& kind, int lines) {
     for (int l = 1; ok && l <= lines; ++l) {
         ok = storeNumber(l, 1, l) && storeFormula(l, 2, "pv([+0,-1],0.01,12)") &&
              storeFormula(l, 3, "paymt([+0,-2],0.005,36)") && storeFormula(l, 4, "fv([+0,-3],0.02,10)") &&
-             storeFormula(l, 5, "sqrt([+0,-4])+ln([+0,-4])") && storeFormula(l, 6, "npv(0.1,[+0,1]:[+0,5])") &&
-             storeFormula(l, 7, "avg([+0,1]:[+0,6])") && storeFormula(l, 8, "@str([+0,-7],12,3)");
+             storeFormula(l, 5, "sqrt([+0,-4])+ln([+0,-4])") &&
+             storeFormula(l, 6, "npv(0.1,[+0,1]:[+0,5])") && storeFormula(l, 7, "avg([+0,1]:[+0,6])") &&
+             storeFormula(l, 8, "@str([+0,-7],12,3)");
     }
     return ok;
 }
@@ -95,7 +99,8 @@ bool everyday(const std::string& kind, int lines) {
 bool cube(int n) {
     bench_support::writeFile("ITEMS.dix", bench_support::numberedDimension(n, bench_support::itemName, true));
     std::remove("CUBE.tab");
-    bench_support::writeFile("CUBE.tab", bench_support::emptyTable({{"ITEMS", n}, {"ITEMS", n}, {"ITEMS", n}}));
+    bench_support::writeFile("CUBE.tab",
+                             bench_support::emptyTable({{"ITEMS", n}, {"ITEMS", n}, {"ITEMS", n}}));
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
     if (!tables::openTable("CUBE")) return false;
@@ -103,14 +108,17 @@ bool cube(int n) {
     std::remove("CUBE.tab");
     tables::saveTables({1, 0});
     return sheet::createWorksheet(3, 1) && storeFormula(1, 1, "db('CUBE','f000','f000','f000')") &&
-           storeFormula(2, 1, "db('CUBE','" + bench_support::itemName(n - 1) + "','" + bench_support::itemName(n / 2) + "','f007')") &&
+           storeFormula(2, 1,
+                        "db('CUBE','" + bench_support::itemName(n - 1) + "','" +
+                            bench_support::itemName(n / 2) + "','f007')") &&
            storeFormula(3, 1, "db('CUBE','f001','f002','all')");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* usage = "usage: plexo_chain_worksheet forward|reverse|sum|share|running|rangesum|mixed|cube N OUT\n";
+    const char* usage =
+        "usage: plexo_chain_worksheet forward|reverse|sum|share|running|rangesum|mixed|cube N OUT\n";
     if (argc != 4) {
         std::fputs(usage, stderr);
         return 2;
@@ -121,9 +129,12 @@ int main(int argc, char** argv) {
     int cols = kind == "share" || kind == "running" ? 2 : kind == "rangesum" ? 6 : kind == "mixed" ? COLS : 0;
     const bool isCube = kind == "cube";
     if (!(isChain && n >= COLS && (n / COLS + 1) * COLS <= 65535) &&
-        !(cols > 0 && n >= 2 && n <= 9999 && n * cols <= 65535) && !(isCube && n >= 8 && n * n * n <= 4194303)) {
-        std::fputs("plexo_chain_worksheet: forward, reverse or sum with 8 to 65,527 formulas, or share, running,\n"
-                   "rangesum or mixed with 2 to 9,999 lines of at most 65,535 cells, or cube with 8 to 161\n", stderr);
+        !(cols > 0 && n >= 2 && n <= 9999 && n * cols <= 65535) &&
+        !(isCube && n >= 8 && n * n * n <= 4194303)) {
+        std::fputs(
+            "plexo_chain_worksheet: forward, reverse or sum with 8 to 65,527 formulas, or share, running,\n"
+            "rangesum or mixed with 2 to 9,999 lines of at most 65,535 cells, or cube with 8 to 161\n",
+            stderr);
         return 2;
     }
     platform::HeadlessBackend backend(false);

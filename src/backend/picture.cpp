@@ -99,7 +99,7 @@ bool find(void* library, const char* name, F& f) {
 }
 
 const Cairo* cairo() {
-    static const Cairo* loaded = [] () -> const Cairo* {
+    static const Cairo* loaded = []() -> const Cairo* {
         void* lib = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
         if (lib == nullptr) return nullptr;
         static Cairo c;
@@ -108,9 +108,10 @@ const Cairo* cairo() {
                   find(lib, "cairo_pdf_surface_set_metadata", c.pdfMetadata) &&
                   find(lib, "cairo_surface_status", c.surfaceStatus) &&
                   find(lib, "cairo_surface_finish", c.surfaceFinish) &&
-                  find(lib, "cairo_surface_destroy", c.surfaceDestroy) && find(lib, "cairo_create", c.create) &&
-                  find(lib, "cairo_destroy", c.destroy) && find(lib, "cairo_status", c.status) &&
-                  find(lib, "cairo_show_page", c.showPage) && find(lib, "cairo_set_source_rgb", c.setSourceRgb) &&
+                  find(lib, "cairo_surface_destroy", c.surfaceDestroy) &&
+                  find(lib, "cairo_create", c.create) && find(lib, "cairo_destroy", c.destroy) &&
+                  find(lib, "cairo_status", c.status) && find(lib, "cairo_show_page", c.showPage) &&
+                  find(lib, "cairo_set_source_rgb", c.setSourceRgb) &&
                   find(lib, "cairo_set_fill_rule", c.setFillRule) && find(lib, "cairo_paint", c.paint) &&
                   find(lib, "cairo_rectangle", c.rectangle) && find(lib, "cairo_fill", c.fill);
         return ok ? &c : nullptr;

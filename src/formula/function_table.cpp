@@ -91,8 +91,10 @@ bool repeatable(uint8_t code) {
         case FN_DFRST:
         case FN_DNEXT:
         case FN_DIMIX:
-        case FN_DIMNM: return false;
-        default: return true;
+        case FN_DIMNM:
+            return false;
+        default:
+            return true;
     }
 }
 

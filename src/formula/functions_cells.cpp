@@ -80,13 +80,20 @@ double variance(const Block& b) {
 double blockFunction(uint8_t code, const Block& b) {
     if (b.invalid) return values::UNDEFINED;
     switch (code) {
-        case FN_SUM: return sum(b);
-        case FN_CNT: return count(b);
-        case FN_AVG: return average(b);
-        case FN_MAX: return extreme(b, START_MAX, values::Relation::GT);
-        case FN_MIN: return extreme(b, START_MIN, values::Relation::LT);
-        case FN_VAR: return variance(b);
-        default: return std::sqrt(variance(b));  // stddv
+        case FN_SUM:
+            return sum(b);
+        case FN_CNT:
+            return count(b);
+        case FN_AVG:
+            return average(b);
+        case FN_MAX:
+            return extreme(b, START_MAX, values::Relation::GT);
+        case FN_MIN:
+            return extreme(b, START_MIN, values::Relation::LT);
+        case FN_VAR:
+            return variance(b);
+        default:
+            return std::sqrt(variance(b));  // stddv
     }
 }
 

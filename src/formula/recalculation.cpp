@@ -36,7 +36,9 @@ struct PendingCells {
         runsPerCol = lines / 32 + 1;
         bits.assign(size_t(runsPerCol) * size_t(cols), 0);
     }
-    uint32_t& word(int line, int col) { return bits[size_t(col - 1) * size_t(runsPerCol) + size_t(line / 32)]; }
+    uint32_t& word(int line, int col) {
+        return bits[size_t(col - 1) * size_t(runsPerCol) + size_t(line / 32)];
+    }
     void set(int line, int col) { word(line, col) |= 1u << (line & 31); }
     void clear(int line, int col) { word(line, col) &= ~(1u << (line & 31)); }
     bool has(int line, int col) { return (word(line, col) >> (line & 31)) & 1u; }
@@ -170,7 +172,8 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, in
                 const int l = (line & ~31) | __builtin_ctz(lines);
                 for (int col = l == line ? firstCol : a.col1; col <= a.col2; ++col) {
                     if (!state.pending.has(l, col)) continue;
-                    const uint64_t visited = count + uint64_t(l - a.line1) * width + uint64_t(col - a.col1) + 1;
+                    const uint64_t visited =
+                        count + uint64_t(l - a.line1) * width + uint64_t(col - a.col1) + 1;
                     if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
                     sheet::FormulaRecord* v = formulaAt(l, col);
                     if (!v || v->saveNumber == VISIT_DONE) continue;
@@ -274,7 +277,6 @@ bool rebuildOrder() {
     sheet::setOrderDirty(false);
     return true;
 }
-
 
 // Follows the recorded order. A chain that leads to a cell without a formula, outside the worksheet or
 // round in a loop is stale whatever the flags say: the order is then rebuilt.

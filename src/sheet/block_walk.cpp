@@ -94,7 +94,8 @@ int oneCol(BlockWalk& w) {
 
 void gatherLeaves(const BlockWalk& w, int band) {
     gathered.leaves.resize(size_t(w.col2 - w.col1 + 1));
-    for (int c = w.col1; c <= w.col2; ++c) cellStoreLeaves(c + 2, w.line, 1, &gathered.leaves[size_t(c - w.col1)]);
+    for (int c = w.col1; c <= w.col2; ++c)
+        cellStoreLeaves(c + 2, w.line, 1, &gathered.leaves[size_t(c - w.col1)]);
     gathered.owner = w.id;
     gathered.band = band;
 }

@@ -237,8 +237,8 @@ bool runStep(const BatchStep& step) {
             // The worksheet the step before loaded has just been recalculated. When that recalculation
             // read nothing but cells through its formulas' references, a second one on the same cells
             // would store the same results (table stores included: it made none), so it is left out.
-            if (run.loadRecalculated && formula::lastRecalculationRepeatable() && !sheet::header().recalcNeeded &&
-                !sheet::header().orderDirty) {
+            if (run.loadRecalculated && formula::lastRecalculationRepeatable() &&
+                !sheet::header().recalcNeeded && !sheet::header().orderDirty) {
                 formula::setTableWrites(true);
                 return true;
             }
@@ -360,8 +360,9 @@ int runBatch(const CommandLine& commandLine, size_t arenaBytes, std::FILE* err) 
             done = false;
         }
         // A start macro may have changed anything after the load's recalculation.
-        run.loadRecalculated = done && step.kind == StepKind::LOAD && step.fileKind == &file_kinds::WORKSHEET &&
-                               !run.startMacros && formula::completedRecalculations() != recalculations;
+        run.loadRecalculated = done && step.kind == StepKind::LOAD &&
+                               step.fileKind == &file_kinds::WORKSHEET && !run.startMacros &&
+                               formula::completedRecalculations() != recalculations;
         if (!done || run.stopped) {
             writeLine(stepName(step) + ": not done");
             status = 1;

@@ -167,8 +167,9 @@ inline void placeCell(const TableRecord& t, const int position[], const uint8_t 
 // moves fastest), while the longest record fits before `end`; stops at any other record. The cells go to
 // rowBase + their mapped last position - 1 (the last stride is 1), none while the row is not placed.
 // Returns the position after them; `lastPosition` is the last record's mapped position.
-size_t placeAlongLast(const uint8_t* data, size_t pos, size_t end, size_t longest, int k, const uint16_t* lastMap,
-                      int lastExtent, uint32_t rowBase, bool rowPlaced, int& lastPosition, CellRun& run) {
+size_t placeAlongLast(const uint8_t* data, size_t pos, size_t end, size_t longest, int k,
+                      const uint16_t* lastMap, int lastExtent, uint32_t rowBase, bool rowPlaced,
+                      int& lastPosition, CellRun& run) {
     uint8_t* cells = run.cells;
     uint32_t first = run.first;
     uint32_t count = uint32_t(run.count);
@@ -290,8 +291,8 @@ bool readCells(std::string_view name, TableRecord& t) {
         while (have - pos >= longest) {
             if (rowKnown) {
                 PLEXO_ASSERT(t.stride[last] == 1);
-                pos = placeAlongLast(data, pos, have, longest, k, lastMap.data(), lastExtent, rowBase, rowPlaced,
-                                     position[last], run);
+                pos = placeAlongLast(data, pos, have, longest, k, lastMap.data(), lastExtent, rowBase,
+                                     rowPlaced, position[last], run);
                 if (have - pos < longest) break;
             }
             const uint8_t* p = data + pos;

@@ -219,16 +219,27 @@ TEST_F(Functions, BlockStatisticsReadCellsInVisitingOrderAcrossLeaves) {
             Cell& cell = cells[size_t(l)][size_t(c)];
             const double v = double((i * 7919) % 1000 - 500) * std::pow(10.0, (i % 5) * 4) + 0.1 * (i % 3);
             switch (i % 11) {
-                case 3: cell = {TEXT, 0}; putText(l, c, "t"); break;
-                case 7: cell = {EMPTY, 0}; break;
+                case 3:
+                    cell = {TEXT, 0};
+                    putText(l, c, "t");
+                    break;
+                case 7:
+                    cell = {EMPTY, 0};
+                    break;
                 case 5: {
                     const int k = i % 97 - 48;
                     cell = {NUMBER_FORMULA, k * 1e12};
                     putFormula(l, c, "(" + std::to_string(k) + ")*1000000*1000000");
                     break;
                 }
-                case 9: cell = {TEXT_FORMULA, 0}; putFormula(l, c, "@'f'"); break;
-                default: cell = {NUMBER, v}; putNumber(l, c, v); break;
+                case 9:
+                    cell = {TEXT_FORMULA, 0};
+                    putFormula(l, c, "@'f'");
+                    break;
+                default:
+                    cell = {NUMBER, v};
+                    putNumber(l, c, v);
+                    break;
             }
         }
     for (int l = 1; l <= 59; ++l)
@@ -236,7 +247,8 @@ TEST_F(Functions, BlockStatisticsReadCellsInVisitingOrderAcrossLeaves) {
             if (cells[size_t(l)][size_t(c)].kind == NUMBER_FORMULA) evaluateAt(l, c);
     struct Area {
         int line1, col1, line2, col2;
-    } areas[] = {{1, 2, 59, 2}, {25, 1, 59, 3}, {30, 4, 34, 4}, {1, 1, 59, 19}, {33, 5, 40, 17}, {7, 6, 7, 6}};
+    } areas[] = {{1, 2, 59, 2},  {25, 1, 59, 3},  {30, 4, 34, 4},
+                 {1, 1, 59, 19}, {33, 5, 40, 17}, {7, 6, 7, 6}};
     for (const Area& a : areas) {
         double sum = 0, max = -1E306, min = 1E306;
         long double wide = 0, squares = 0;
@@ -417,21 +429,28 @@ TEST_F(Functions, PowersKeepTheLongDoubleResultsWithinTheirLastBit) {
         double x, y;
     };
     // Special values and exact powers: the same bits.
-    const Case exact[] = {{0, 0},    {1, INF},  {UND, 0},  {UND, 2},    {2, UND},   {0, -1},   {0, 2},
-                          {-0.0, 3}, {-0.0, -1}, {-2, 3},  {-2, 0.5},   {-8, 1.0 / 3}, {INF, 0}, {2, INF},
-                          {0.5, INF}, {2, -INF}, {-INF, 2}, {-INF, 3},  {INF, -1},  {NAN_, 1}, {2, 10},
-                          {8, 2},    {1.5, 2},  {0.5, -1000}, {-3, 4}, {10, 3},    {2, -3},   {1, 1e300}};
+    const Case exact[] = {{0, 0},    {1, INF},  {UND, 0},   {UND, 2},  {2, UND},  {0, -1},
+                          {0, 2},    {-0.0, 3}, {-0.0, -1}, {-2, 3},   {-2, 0.5}, {-8, 1.0 / 3},
+                          {INF, 0},  {2, INF},  {0.5, INF}, {2, -INF}, {-INF, 2}, {-INF, 3},
+                          {INF, -1}, {NAN_, 1}, {2, 10},    {8, 2},    {1.5, 2},  {0.5, -1000},
+                          {-3, 4},   {10, 3},   {2, -3},    {1, 1e300}};
     for (const Case& c : exact)
         EXPECT_TRUE(sameBits(formula::power(c.x, c.y), reference(c.x, c.y))) << c.x << " ^ " << c.y;
     // Rates and periods of the finance functions, and powers far from 1.
-    const Case near[] = {{1.01, 12},    {1.01, -12},   {1.1, 3},     {1.005, -360}, {1.02, 10},  {1.0075, 48},
-                         {1.0001, 1e5}, {0.97, -250},  {9.855354, -0.77768}, {1402.567, -3.01193}, {0.55766, -866.94},
-                         {1e-300, 0.5}, {3, 600},      {-1.05, 7},   {-1.05, -8},   {2, 0.5},    {1e10, -30.5}};
+    const Case near[] = {
+        {1.01, 12},         {1.01, -12},   {1.1, 3},     {1.005, -360},        {1.02, 10},
+        {1.0075, 48},       {1.0001, 1e5}, {0.97, -250}, {9.855354, -0.77768}, {1402.567, -3.01193},
+        {0.55766, -866.94}, {1e-300, 0.5}, {3, 600},     {-1.05, 7},           {-1.05, -8},
+        {2, 0.5},           {1e10, -30.5}};
     for (const Case& c : near)
         EXPECT_LE(ulps(formula::power(c.x, c.y), reference(c.x, c.y)), 1) << c.x << " ^ " << c.y;
     expectNumbers({
-        {"paymt(1000,0.01,12)", 88.8487886783, 5e-11}, {"pv(100,0.01,12)", 1125.5077473, 5e-8},
-        {"fv(100,0.01,12)", 1268.2503013, 5e-8}, {"2^3^2", 64}, {"0^0", NAN_}, {"(-2)^3", -8},
+        {"paymt(1000,0.01,12)", 88.8487886783, 5e-11},
+        {"pv(100,0.01,12)", 1125.5077473, 5e-8},
+        {"fv(100,0.01,12)", 1268.2503013, 5e-8},
+        {"2^3^2", 64},
+        {"0^0", NAN_},
+        {"(-2)^3", -8},
     });
     putNumber(1, 1, -100);
     putNumber(1, 2, 60);

@@ -283,7 +283,8 @@ TEST_F(Recalculation, RebuildAcrossManyRunsMatchesACellByCellWalk) {
             std::string source;
             for (int k = 0, n = 1 + int(rng() % 2); k < n; ++k) {
                 const int l1 = 1 + int(rng() % 200), c1 = 1 + int(rng() % 6);
-                const int l2 = std::min(200, l1 + int(rng() % (round < 2 ? 90 : 8))), c2 = std::min(6, c1 + int(rng() % 3));
+                const int l2 = std::min(200, l1 + int(rng() % (round < 2 ? 90 : 8))),
+                          c2 = std::min(6, c1 + int(rng() % 3));
                 blocks.push_back({l1, c1, l2, c2});
                 source += (k ? "+sum([" : "sum([") + std::to_string(l1) + "," + std::to_string(c1) + "]:[" +
                           std::to_string(l2) + "," + std::to_string(c2) + "])";

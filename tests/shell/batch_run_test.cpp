@@ -31,10 +31,9 @@
 #include "shell/command_line.h"
 #include "support/cells.h"
 #include "support/scratch_dir.h"
-#include "support/table_files.h"
-#include "support/worksheet_fixture.h"
 #include "support/session.h"
 #include "support/table_files.h"
+#include "support/worksheet_fixture.h"
 
 namespace {
 
@@ -585,7 +584,7 @@ TEST_F(BatchRunTest, ReportsOverATableLargerThanTheArena) {
 // In the program's own process: how many recalculations a --convert of a worksheet file makes. The load
 // recalculates; the convert's recalculation follows only when a second run could store other results.
 class BatchRecalculationTest : public testing_support::WorksheetTest<> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         WorksheetTest::SetUp();
@@ -601,8 +600,9 @@ protected:
         EXPECT_TRUE(sheet::saveWorksheet(name, file_kinds::WORKSHEET.ext));
         const uint32_t before = formula::completedRecalculations();
         std::FILE* err = std::tmpfile();
-        const int status = shell::runBatch(shell::parseCommandLine({"--convert", name + ".wrk", name + ".csv"}),
-                                           testing_support::TEST_ARENA_BYTES, err);
+        const int status =
+            shell::runBatch(shell::parseCommandLine({"--convert", name + ".wrk", name + ".csv"}),
+                            testing_support::TEST_ARENA_BYTES, err);
         std::fclose(err);
         EXPECT_EQ(status, 0);
         const uint32_t made = formula::completedRecalculations() - before;
@@ -623,8 +623,10 @@ protected:
 
 TEST_F(BatchRecalculationTest, ConvertRecalculatesOnceWhenASecondRunWouldChangeNothing) {
     std::vector<std::string> results;
-    EXPECT_EQ(convert({"sum([1,1]:[5,1])", "[+1,+0]*2", "[+0,-1]/3", "@str([+0,-1],6,1)", "npv(0.1,[1,1]:[5,1])"},
-                      results), 1u);
+    EXPECT_EQ(
+        convert({"sum([1,1]:[5,1])", "[+1,+0]*2", "[+0,-1]/3", "@str([+0,-1],6,1)", "npv(0.1,[1,1]:[5,1])"},
+                results),
+        1u);
     EXPECT_EQ(results[0], "15");
     EXPECT_EQ(results[1], "2");
     // rand moves its seed and ncell reads a cell the order does not know: each makes the second

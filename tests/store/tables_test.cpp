@@ -393,7 +393,8 @@ TEST_F(Tables, LargeFilesReadAcrossBlocks) {
     w16(layout, 1311), w16(layout, 9), w16(layout, 1), w16(layout, 0);
     wName(layout, "ITEMS"), w16(layout, N), wName(layout, "ITEMS"), w16(layout, N), wName(layout, "");
     for (int d = 0; d < 2; ++d) {
-        for (int i = 0; i < N; ++i) wName(layout, "i" + std::to_string(i)), w16(layout, i + 1), w16(layout, 1);
+        for (int i = 0; i < N; ++i)
+            wName(layout, "i" + std::to_string(i)), w16(layout, i + 1), w16(layout, 1);
         wName(layout, "");
     }
     wName(layout, "");
