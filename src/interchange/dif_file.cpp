@@ -281,9 +281,9 @@ bool difNumberText(double value, std::string& out) {
     // The scientific form with 14 decimals, whose exponent has at least two digits and as many more as it
     // needs: the field-22 form with the exponent's leading zero dropped. to_chars rounds exactly as printf's
     // "%.14E" does and writes the same digits, only with a small "e".
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer,
-                                                 sheet::halfAwayFromZero(value, 'E', 14),
-                                                 std::chars_format::scientific, 14);
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, sheet::halfAwayFromZero(value, 'E', 14),
+                      std::chars_format::scientific, 14);
     for (char* c = buffer; c != r.ptr; ++c)
         if (*c == 'e') *c = 'E';
     out.assign(buffer, r.ptr);
