@@ -4,6 +4,7 @@
 // whose dimension file was not written after it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,3 +184,32 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
 }
 
 }  // namespace
+
+// Own files that another user put in a directory both may write (or links under such names) are not the
+// user's work: the start offers none of them and leaves them and the user's files alone. Taking such a
+// "newer" would give the user's file the other user's contents, and that user as its owner.
+TEST_F(InterruptedSaveTest, WhatAnotherUserPutThereUnderOwnNamesIsNotOffered) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another owner need root to make";
+    const uid_t other = 65534;
+    writeAll("data.wrk", "mine");
+    writeAll("victim.txt", "mine");
+    writeAll(".data.wrk.4242.$backup$", "theirs");
+    ASSERT_EQ(::chown(".data.wrk.4242.$backup$", other, other), 0);
+    const std::string recovery = ".plexo.4243.$recover$";
+    ASSERT_EQ(::mkdir(recovery.c_str(), 0755), 0);
+    writeAll(recovery + "/info", "plexo recovery\r\nmode tables\r\nname \r\nfile \r\ntable X\t" + scratch.path() +
+                                     "/victim.txt\tt.tab\r\n");
+    writeAll(recovery + "/t.tab", "theirs");
+    for (const char* f : {"/info", "/t.tab", ""}) ASSERT_EQ(::chown((recovery + f).c_str(), other, other), 0);
+    // A link under an own name, to a file of the user's.
+    ASSERT_EQ(::symlink("victim.txt", ".data.wrk.4244.$backup$"), 0);
+    EXPECT_TRUE(files::listOwnFiles(".").empty());
+    {
+        Session s(size_t(4) << 20, true);
+        EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
+    }
+    EXPECT_EQ(readAll("data.wrk"), "mine");
+    EXPECT_EQ(readAll("victim.txt"), "mine");
+    EXPECT_EQ(readAll(".data.wrk.4242.$backup$"), "theirs");
+    EXPECT_EQ(readAll(recovery + "/t.tab"), "theirs");
+}
