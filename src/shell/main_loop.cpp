@@ -133,7 +133,7 @@ void offerWhatSessionsLeft(const std::string& startPath) {
         loop.openFile.clear();
         loop.autoexecPending = false;
     }
-    startRecovery(here);
+    startRecovery();
 }
 
 // Runs the chosen top-level command; false when the user confirmed the exit.

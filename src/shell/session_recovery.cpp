@@ -25,7 +25,6 @@ constexpr std::string_view FIRST_LINE = "plexo recovery";
 
 struct RecoveryState {
     bool enabled = false;
-    std::string directory;  // where the session works
     std::string path;       // the recovery, once made
     int handle = -1;        // held locked while the recovery exists
     size_t tableImages = 0;  // table images the last write left
@@ -41,11 +40,14 @@ bool worksheetUnsaved() { return worksheetShown() && sheet::header().changed; }
 
 bool anythingUnsaved() { return worksheetUnsaved() || tables::tablesModified(); }
 
-// The recovery's directory, made and locked on its first write.
+// The recovery's directory, made and locked on its first write, in the directory the session works in
+// then (a worksheet named with its directory on the command line has the session work there).
 bool makeDirectory() {
     if (!state.path.empty()) return true;
+    std::string directory;
+    if (!files::currentDirectory(directory)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = files::ownFileName(state.directory + "/x", files::OwnKind::RECOVERY, attempt);
+        std::string candidate = files::ownFileName(directory + "/x", files::OwnKind::RECOVERY, attempt);
         if (::mkdir(candidate.c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
             return false;
@@ -127,10 +129,9 @@ void write() {
 
 }  // namespace
 
-void startRecovery(const std::string& directory) {
+void startRecovery() {
     resetRecovery();
     state.enabled = true;
-    state.directory = directory;
     state.lastWrite = std::chrono::steady_clock::now();
     state.keysAtWrite = console::keyboard().keysRead;
 }

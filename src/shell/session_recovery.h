@@ -24,8 +24,9 @@ namespace shell {
 
 inline constexpr std::chrono::seconds RECOVERY_INTERVAL{30};
 
-// The terminal program keeps a recovery in directory (absolute) from now on.
-void startRecovery(const std::string& directory);
+// The terminal program keeps a recovery from now on, in the directory it works in when the recovery is
+// first written.
+void startRecovery();
 // The session ends: its recovery goes, and none is kept any more.
 void endRecovery();
 // Installed as the keyboard's idle hook: writes the recovery when it is due, removes it when nothing is
