@@ -109,7 +109,7 @@ void offerCompile(const files::OwnFile& marker) {
     bool disagree =
         read && !(files::stampOfPath(diw) == sheetBefore) && files::stampOfPath(dix) == madeBefore;
     if (diw.size() > 4 && text::lowerCase(diw.substr(diw.size() - 4)) == ".diw" && disagree) {
-        console::showMessage(shown(dix) + " may not match " + shown(diw) + ": their save was interrupted");
+        console::showMessage(shown(dix) + " may not match " + shown(diw) + ": save interrupted");
         if (console::askYesNo("compile " + shown(dix) + " again from " + shown(diw))) compileAgain(diw);
     }
     (void)files::removeFile(marker.path);

@@ -136,7 +136,7 @@ TEST_F(InterruptedSaveTest, KilledAtEachStepTheFileIsWholeAndTheNextStartOffersT
 }
 
 TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtTheNextStart) {
-    // The dimension worksheet saved through its command: F1 wrksht... the save prompt takes "dim".
+    // The dimension worksheet saved through its command: F1 wrksht... the save prompt takes "regions".
     auto saveDimension = [](const char* second) {
         return [second] {
             shell::setWorkMode(shell::DIMENSION);
@@ -148,17 +148,17 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
             sheet::saveDimensionWorksheetCommand();
         };
     };
-    const std::string keys = "'dim' /";
+    const std::string keys = "'regions' /";
     ASSERT_FALSE(runKilledAt(0, keys, saveDimension("second")));
-    const std::string olderDix = readAll("dim.dix"), olderDiw = readAll("dim.diw");
+    const std::string olderDix = readAll("regions.dix"), olderDiw = readAll("regions.diw");
     ASSERT_FALSE(runKilledAt(0, keys, saveDimension("other")));
-    const std::string newerDix = readAll("dim.dix"), newerDiw = readAll("dim.diw");
+    const std::string newerDix = readAll("regions.dix"), newerDiw = readAll("regions.diw");
     ASSERT_NE(olderDix, newerDix);
 
     bool told = false;
     for (int kill = 1; runKilledAt(kill, keys, saveDimension("other")); ++kill) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
-        std::string diw = readAll("dim.diw"), dix = readAll("dim.dix");
+        std::string diw = readAll("regions.diw"), dix = readAll("regions.dix");
         ASSERT_TRUE(diw == olderDiw || diw == newerDiw);
         ASSERT_TRUE(dix == olderDix || dix == newerDix);
         bool disagree = diw == newerDiw && dix == olderDix;
@@ -166,19 +166,20 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
         Session s(size_t(4) << 20, true);
         while (s.row(24).rfind("a save of", 0) == 0) s.type("1");
         if (disagree) {
+            // Whole on the message line, also for names of seven letters.
             EXPECT_EQ(trimRight(s.row(24).substr(0, 58)),
-                      "dim.dix may not match dim.diw: their save was interrupted");
+                      "regions.dix may not match regions.diw: save interrupted");
             s.type("/");
             EXPECT_EQ(trimRight(s.row(24)),
-                      "Do you want to compile dim.dix again from dim.diw? - Press Y/N.");
+                      "Do you want to compile regions.dix again from regions.diw? - Press Y/N.");
             s.type("'y'");
-            EXPECT_EQ(readAll("dim.dix"), newerDix);
+            EXPECT_EQ(readAll("regions.dix"), newerDix);
             told = true;
         }
         EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
         EXPECT_TRUE(files::listOwnFiles(".").empty());
-        writeAll("dim.diw", olderDiw);
-        writeAll("dim.dix", olderDix);
+        writeAll("regions.diw", olderDiw);
+        writeAll("regions.dix", olderDix);
     }
     EXPECT_TRUE(told);
 }
