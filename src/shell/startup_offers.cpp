@@ -20,6 +20,7 @@
 #include "files/own_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
+#include "sheet/worksheet_state.h"
 #include "shell/program_state.h"
 
 namespace shell {
@@ -87,6 +88,8 @@ void compileAgain(const std::string& worksheet) {
         if (loaded.outcome == sheet::LoadOutcome::DAMAGED) console::showMessage("error loading");
         if (loaded) (void)sheet::compileDimensionCommand(typed);  // shows its own faults
     }
+    // The worksheet goes with its turn, and so does its need of a recalculation (the RECALC indicator).
+    sheet::setRecalcNeeded(false);
     setWorkMode(MAIN_MENU);
     arena::releaseLow();
     console::clearScreen();

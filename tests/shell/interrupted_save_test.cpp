@@ -174,6 +174,8 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
                       "Do you want to compile regions.dix again from regions.diw? - Press Y/N.");
             s.type("'y'");
             EXPECT_EQ(readAll("regions.dix"), newerDix);
+            // Back at the main menu, with nothing of the dimension worksheet's turn on its title line.
+            EXPECT_EQ(s.row(24).find("RECALC"), std::string::npos) << s.row(24);
             told = true;
         }
         EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
