@@ -9,9 +9,9 @@
 //   sheet.wrk   the worksheet (sheet.diw: the dimension worksheet), in the layout of a worksheet file
 //   tableK.tab  each changed table, in the layout of a table file
 //
-// It is written while the user is idle (at most every recovery interval, and only after keys came) and
-// when the program is ended by a signal, always quietly: a recovery that cannot be written stops no
-// work. It is removed once nothing is left unsaved, when the user leaves the worksheet, and at exit. The
+// It is written while the user is idle (at most every recovery interval, and only after keys came; at
+// once when the worksheet or the tables it holds were saved since) and when the program is ended by a
+// signal, always quietly: a recovery that cannot be written stops no work. It is removed once nothing is left unsaved, when the user leaves the worksheet, and at exit. The
 // next start offers it (startup_offers.h). Nothing of it goes into any file of the user's.
 #pragma once
 #include <chrono>
