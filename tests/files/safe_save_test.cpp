@@ -85,9 +85,8 @@ TEST_F(SafeSaveTest, LinksAreSavedThroughAndHardLinksUpdatedInPlace) {
     files::injectWriteFailures(1, ENOSPC);
     EXPECT_FALSE(save("one", std::string(100000, 'x')));
     EXPECT_EQ(readAll("two.wrk"), "short");
-    EXPECT_EQ(listDir(dir),
-              (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "piped.wrk", "real",
-                                        "two.wrk"}));
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "piped.wrk",
+                                                      "real", "two.wrk"}));
 }
 
 TEST_F(SafeSaveTest, AReadOnlyFileIsRefusedWithoutAQuestion) {

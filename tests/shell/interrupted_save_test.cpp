@@ -200,8 +200,8 @@ TEST_F(InterruptedSaveTest, WhatAnotherUserPutThereUnderOwnNamesIsNotOffered) {
     ASSERT_EQ(::chown(".data.wrk.4242.$backup$", other, other), 0);
     const std::string recovery = ".plexo.4243.$recover$";
     ASSERT_EQ(::mkdir(recovery.c_str(), 0755), 0);
-    writeAll(recovery + "/info", "plexo recovery\r\nmode tables\r\nname \r\nfile \r\ntable X\t" + scratch.path() +
-                                     "/victim.txt\tt.tab\r\n");
+    writeAll(recovery + "/info", "plexo recovery\r\nmode tables\r\nname \r\nfile \r\ntable X\t" +
+                                     scratch.path() + "/victim.txt\tt.tab\r\n");
     writeAll(recovery + "/t.tab", "theirs");
     for (const char* f : {"/info", "/t.tab", ""}) ASSERT_EQ(::chown((recovery + f).c_str(), other, other), 0);
     // A link under an own name, to a file of the user's.

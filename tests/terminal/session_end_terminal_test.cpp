@@ -93,8 +93,9 @@ TEST_F(SessionEndTerminalTest, AHangUpWithUnsavedWorkLeavesARecoveryTheNextStart
 TEST_F(SessionEndTerminalTest, TheRecoveryOfAWorksheetInAnotherDirectoryIsKeptAndTakenBackThere) {
     makeWorksheet("1\r\n", "budget.wrk");
     ASSERT_EQ(::mkdir((scratch.path() + "/sub").c_str(), 0755), 0);
-    ASSERT_EQ(std::rename((scratch.path() + "/budget.wrk").c_str(), (scratch.path() + "/sub/budget.wrk").c_str()),
-              0);
+    ASSERT_EQ(
+        std::rename((scratch.path() + "/budget.wrk").c_str(), (scratch.path() + "/sub/budget.wrk").c_str()),
+        0);
     {
         TmuxDriver tmux;
         ASSERT_TRUE(tmux.start({PLEXO_BINARY, "sub/budget.wrk"}, scratch.path())) << tmux.lastError();
@@ -122,7 +123,8 @@ TEST_F(SessionEndTerminalTest, TheRecoveryOfAWorksheetInAnotherDirectoryIsKeptAn
     // Taken back from elsewhere, the worksheet is back beside its file, and a save goes to that file.
     TmuxDriver tmux;
     ASSERT_TRUE(tmux.start({PLEXO_BINARY, "sub/budget.wrk"}, scratch.path())) << tmux.lastError();
-    ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS))
+        << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"F1"}));
     ASSERT_TRUE(tmux.waitForText("working in", WAIT_MS)) << tmux.screenText();
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
