@@ -84,6 +84,11 @@ bool findTarget(const std::string& target, std::string_view shown, Target& t) {
             showMessage("link leads to no file: " + std::string(shown));
             return false;
         }
+        // A link to a FIFO or a device (/dev/null): the save would put a file in its place.
+        if (!S_ISREG(st.st_mode)) {
+            showMessage("not a regular file: " + std::string(shown));
+            return false;
+        }
     } else if (::stat(place.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         if (!resolvedPath(place, t.path)) t.path = place;
     } else {

@@ -59,8 +59,9 @@ void closeRead(FileRec& rec);
 // Opens a new file for the new contents in the target's directory, under a name of the program's own
 // that no prompt lists (own_files.h); an existing file is never written into. A name that is a symbolic
 // link saves to the file it leads to (beside which the new contents are written); a link that leads
-// nowhere is refused ("link leads to no file: " + name + ext), and so is a file nobody may write ("disk
-// write protected"). With the target existing one question may come first: "replace " + name + ext +
+// nowhere is refused ("link leads to no file: " + name + ext), one to a FIFO or a device too ("not a
+// regular file: " + name + ext), and so is a file nobody may write ("disk write protected"). With the
+// target existing one question may come first: "replace " + name + ext +
 // ", changed on disk since it was read" when it changed since this session read or wrote it, else
 // "replace ... , open in another session" when another session holds its lock, else, with confirm set,
 // "update file: " + name + ext. False on no, when the name leaves no file name after its directories

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,13 @@ std::vector<OwnFile> listOwnFiles(const std::string& directory) {
             if (dot == std::string_view::npos || !isId(rest.substr(dot + 1))) break;
             std::string_view owner = rest.substr(0, dot);
             if (k.kind == OwnKind::RECOVERY ? owner != "plexo" : owner.empty()) break;
+            // Only what a session of this user made: a file (a directory for a recovery) of this user,
+            // never a link. Whatever someone else put there under such a name is not the user's work,
+            // and acting on it would put their contents into the user's files.
+            struct stat st;
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid() ||
+                !(k.kind == OwnKind::RECOVERY ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+                break;
             OwnFile f;
             f.kind = k.kind;
             f.path = dir + std::string(name);

@@ -34,7 +34,7 @@ struct OwnFile {
     std::string target;
 };
 // The own files of the directory ("" the current one) of the three kinds that carry an ID and of
-// recoveries, in name order.
+// recoveries, in name order: those of this user only, each a file (a recovery a directory), not a link.
 std::vector<OwnFile> listOwnFiles(const std::string& directory);
 
 // Creates a new own file for target under the first free name (taking its lock) and gives its path;

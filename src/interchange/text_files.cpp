@@ -258,13 +258,17 @@ void closeRecords() { files::closeRead(recordFile); }
 
 namespace {
 constexpr int WIDEST_COL = 72;
+// The most lines a worksheet has: a file of more records is refused whatever the rest of it holds.
+constexpr int MOST_LINES = 9999;
 }  // namespace
 
 bool recordLayout(std::string_view name, int& records, std::vector<int>& widths) {
     if (!openRecords(name)) return false;
     records = 0;
     int longest = 0;
-    while (readRecord()) {
+    // Counted no further than one past what a worksheet holds: the file is refused then, and its rest
+    // (a file may be gigabytes) would only keep the user waiting.
+    while (records <= MOST_LINES && readRecord()) {
         ++records;
         std::string_view r = currentRecord();
         size_t end = r.find_last_not_of(' ');

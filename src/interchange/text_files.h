@@ -61,8 +61,8 @@ std::string dbaseRecordText(const DbaseFile& db, std::string_view record, size_t
 [[nodiscard]] bool readRecord();
 void closeRecords();
 
-// The layout a file of the kind (fileKind 'T' or 'B') needs: how many records it holds and the widths of
-// the cols that take them whole. Positional text: cols of 72 (the last one narrower) over the longest
+// The layout a file of the kind (fileKind 'T' or 'B') needs: how many records it holds (counted up to
+// one past the 9999 lines of a worksheet) and the widths of the cols that take them whole. Positional text: cols of 72 (the last one narrower) over the longest
 // line; dBase: a col per field, as wide as the field (the first with the deletion byte), at most 72.
 // False when the file could not be opened (reported).
 [[nodiscard]] bool recordLayout(std::string_view name, int& records, std::vector<int>& widths);

@@ -7,6 +7,7 @@
 #include "base/arena.h"
 #include "base/file_kinds.h"
 #include "base/options.h"
+#include "base/pstring.h"
 #include "base/values.h"
 #include "base/work_mode.h"
 #include "commands/display.h"
@@ -100,8 +101,19 @@ void runWorksheet(WorkMode mode) {
     if (loop.recovered) {
         Recovery r = std::move(*loop.recovered);
         loop.recovered.reset();
+        // Back beside its file, as a worksheet named on the command line: its dimensions and tables are
+        // there, and a save under its name goes to that file.
+        std::string name = r.name, here;
+        std::string_view ext =
+            mode == DIMENSION ? file_kinds::DIMENSION_WORKSHEET.ext : file_kinds::WORKSHEET.ext;
+        if (r.file.size() > ext.size() && files::currentDirectory(here) &&
+            text::lowerCase(r.file.substr(r.file.size() - ext.size())) == ext) {
+            std::string file = files::typedName(r.file.substr(0, r.file.size() - ext.size()));
+            name = files::directoryPart(r.file) == here + "/" ? file.substr(file.rfind('/') + 1)
+                                                              : enterDirectoryOf(file);
+        }
         // Once in this session the work is kept by this session's recovery.
-        if (sheet::openRecoveredWorksheet(r.sheet, r.name)) removeRecovery(r.path);
+        if (sheet::openRecoveredWorksheet(r.sheet, name)) removeRecovery(r.path);
     } else if (!loop.openFile.empty() && mode == WORKSHEET) {
         std::string name = std::move(loop.openFile);
         loop.openFile.clear();
@@ -133,7 +145,7 @@ void offerWhatSessionsLeft(const std::string& startPath) {
         loop.openFile.clear();
         loop.autoexecPending = false;
     }
-    startRecovery(here);
+    startRecovery();
 }
 
 // Runs the chosen top-level command; false when the user confirmed the exit.

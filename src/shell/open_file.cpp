@@ -23,7 +23,8 @@ namespace {
 // The room the message line leaves before "press any key to go on".
 constexpr size_t MESSAGE_ROOM = 58;
 
-// A worksheet in another directory: Plexo works there (as after MODIFY DRIVE) and says so.
+}  // namespace
+
 std::string enterDirectoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return path;
@@ -39,6 +40,8 @@ std::string enterDirectoryOf(const std::string& path) {
     console::showMessage(said);
     return path.substr(slash + 1);
 }
+
+namespace {
 
 // Every kind but the worksheet through the load of its own size that the batch runs use too.
 bool openSized(const std::string& name, const std::string& ext) {

@@ -11,5 +11,9 @@ namespace shell {
 // tab-separated values (numbers as numbers), .wks with its widths and formats, .dif by its header's
 // counts, .txt a line a line in cols of 72, .dbf a field a col. A failure was reported.
 void openFileAtStart(const std::string& path, const std::string& ext);
+// A worksheet in another directory (path as typed, code page 437): Plexo works there from then on (as
+// after MODIFY DRIVE) and says so. The name left once the directory is taken off (all of path when the
+// change failed, which was reported).
+std::string enterDirectoryOf(const std::string& path);
 
 }  // namespace shell

@@ -25,10 +25,10 @@ constexpr std::string_view FIRST_LINE = "plexo recovery";
 
 struct RecoveryState {
     bool enabled = false;
-    std::string directory;  // where the session works
     std::string path;       // the recovery, once made
     int handle = -1;        // held locked while the recovery exists
     size_t tableImages = 0;  // table images the last write left
+    bool sheetKept = false;  // the last write kept the worksheet
     std::chrono::steady_clock::time_point lastWrite{};
     uint32_t keysAtWrite = 0;
     std::chrono::milliseconds interval = RECOVERY_INTERVAL;
@@ -41,11 +41,14 @@ bool worksheetUnsaved() { return worksheetShown() && sheet::header().changed; }
 
 bool anythingUnsaved() { return worksheetUnsaved() || tables::tablesModified(); }
 
-// The recovery's directory, made and locked on its first write.
+// The recovery's directory, made and locked on its first write, in the directory the session works in
+// then (a worksheet named with its directory on the command line has the session work there).
 bool makeDirectory() {
     if (!state.path.empty()) return true;
+    std::string directory;
+    if (!files::currentDirectory(directory)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = files::ownFileName(state.directory + "/x", files::OwnKind::RECOVERY, attempt);
+        std::string candidate = files::ownFileName(directory + "/x", files::OwnKind::RECOVERY, attempt);
         if (::mkdir(candidate.c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
             return false;
@@ -75,6 +78,7 @@ void dropRecovery() {
     state.path.clear();
     state.handle = -1;
     state.tableImages = 0;
+    state.sheetKept = false;
 }
 
 // The worksheet's file as the file system names it: where a save under its name goes.
@@ -120,6 +124,7 @@ void write() {
     for (size_t k = written.size() + 1; k <= state.tableImages; ++k)
         (void)files::removeFile(state.path + "/table" + std::to_string(k) + ".tab");
     state.tableImages = written.size();
+    state.sheetKept = mode != "tables";
     for (std::string_view other : {file_kinds::WORKSHEET.ext, file_kinds::DIMENSION_WORKSHEET.ext})
         if (mode == "tables" || other != ext)
             (void)files::removeFile(state.path + "/sheet" + std::string(other));
@@ -127,10 +132,9 @@ void write() {
 
 }  // namespace
 
-void startRecovery(const std::string& directory) {
+void startRecovery() {
     resetRecovery();
     state.enabled = true;
-    state.directory = directory;
     state.lastWrite = std::chrono::steady_clock::now();
     state.keysAtWrite = console::keyboard().keysRead;
 }
@@ -146,8 +150,12 @@ void recoveryIdle() {
         dropRecovery();
         return;
     }
-    if (console::keyboard().keysRead == state.keysAtWrite) return;
-    if (std::chrono::steady_clock::now() - state.lastWrite < state.interval) return;
+    // What was saved since the last write must not come back from the recovery as unsaved work (in
+    // place of what was saved): the recovery is written again at once.
+    bool saved =
+        (state.sheetKept && !worksheetUnsaved()) || (state.tableImages > 0 && !tables::tablesModified());
+    if (!saved && console::keyboard().keysRead == state.keysAtWrite) return;
+    if (!saved && std::chrono::steady_clock::now() - state.lastWrite < state.interval) return;
     write();
 }
 

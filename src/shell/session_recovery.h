@@ -9,9 +9,9 @@
 //   sheet.wrk   the worksheet (sheet.diw: the dimension worksheet), in the layout of a worksheet file
 //   tableK.tab  each changed table, in the layout of a table file
 //
-// It is written while the user is idle (at most every recovery interval, and only after keys came) and
-// when the program is ended by a signal, always quietly: a recovery that cannot be written stops no
-// work. It is removed once nothing is left unsaved, when the user leaves the worksheet, and at exit. The
+// It is written while the user is idle (at most every recovery interval, and only after keys came; at
+// once when the worksheet or the tables it holds were saved since) and when the program is ended by a
+// signal, always quietly: a recovery that cannot be written stops no work. It is removed once nothing is left unsaved, when the user leaves the worksheet, and at exit. The
 // next start offers it (startup_offers.h). Nothing of it goes into any file of the user's.
 #pragma once
 #include <chrono>
@@ -24,8 +24,9 @@ namespace shell {
 
 inline constexpr std::chrono::seconds RECOVERY_INTERVAL{30};
 
-// The terminal program keeps a recovery in directory (absolute) from now on.
-void startRecovery(const std::string& directory);
+// The terminal program keeps a recovery from now on, in the directory it works in when the recovery is
+// first written.
+void startRecovery();
 // The session ends: its recovery goes, and none is kept any more.
 void endRecovery();
 // Installed as the keyboard's idle hook: writes the recovery when it is due, removes it when nothing is

@@ -20,6 +20,7 @@
 #include "files/own_files.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
+#include "sheet/worksheet_state.h"
 #include "shell/program_state.h"
 
 namespace shell {
@@ -87,6 +88,8 @@ void compileAgain(const std::string& worksheet) {
         if (loaded.outcome == sheet::LoadOutcome::DAMAGED) console::showMessage("error loading");
         if (loaded) (void)sheet::compileDimensionCommand(typed);  // shows its own faults
     }
+    // The worksheet goes with its turn, and so does its need of a recalculation (the RECALC indicator).
+    sheet::setRecalcNeeded(false);
     setWorkMode(MAIN_MENU);
     arena::releaseLow();
     console::clearScreen();
@@ -109,7 +112,7 @@ void offerCompile(const files::OwnFile& marker) {
     bool disagree =
         read && !(files::stampOfPath(diw) == sheetBefore) && files::stampOfPath(dix) == madeBefore;
     if (diw.size() > 4 && text::lowerCase(diw.substr(diw.size() - 4)) == ".diw" && disagree) {
-        console::showMessage(shown(dix) + " may not match " + shown(diw) + ": their save was interrupted");
+        console::showMessage(shown(dix) + " may not match " + shown(diw) + ": save interrupted");
         if (console::askYesNo("compile " + shown(dix) + " again from " + shown(diw))) compileAgain(diw);
     }
     (void)files::removeFile(marker.path);

@@ -7,7 +7,7 @@
 //   newer (they take the file's place), or keeps both (the newer under NAME~N.EXT, named in a message);
 //   Esc decides later. The unfinished new contents of ended sessions are removed without a word.
 // - a dimension worksheet and its dimension file whose save was interrupted between the two: the message
-//   "NAME.dix may not match NAME.diw: their save was interrupted", then the question "compile NAME.dix
+//   "NAME.dix may not match NAME.diw: save interrupted", then the question "compile NAME.dix
 //   again from NAME.diw".
 // - a session's recovery (session_recovery.h): the menu "..recovr..delete..later " titled "unsaved work
 //   of an ended session: NAME.wrk" ("the work of a new worksheet", "changes to tables"). recovr writes

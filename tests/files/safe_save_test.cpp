@@ -62,6 +62,14 @@ TEST_F(SafeSaveTest, LinksAreSavedThroughAndHardLinksUpdatedInPlace) {
     EXPECT_FALSE(save("dangling", "x"));
     EXPECT_EQ(backend.messages, std::vector<std::string>{"link leads to no file: dangling.wrk"});
     EXPECT_FALSE(std::filesystem::exists("real/none.wrk"));
+    // Nor is one to a FIFO (or a device, such as /dev/null): saving must not put a file in its place.
+    ASSERT_EQ(::mkfifo("real/pipe", 0644), 0);
+    ASSERT_EQ(::symlink("real/pipe", "piped.wrk"), 0);
+    backend.messages.clear();
+    EXPECT_FALSE(save("piped", "x"));
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"not a regular file: piped.wrk"});
+    EXPECT_TRUE(std::filesystem::is_fifo("real/pipe"));
+    EXPECT_EQ(listDir(dir + "/real"), (std::vector<std::string>{"data.wrk", "pipe"}));
 
     // A file with two names: both see the new contents, which went into the same file.
     writeAll("one.wrk", "old");
@@ -77,8 +85,8 @@ TEST_F(SafeSaveTest, LinksAreSavedThroughAndHardLinksUpdatedInPlace) {
     files::injectWriteFailures(1, ENOSPC);
     EXPECT_FALSE(save("one", std::string(100000, 'x')));
     EXPECT_EQ(readAll("two.wrk"), "short");
-    EXPECT_EQ(listDir(dir),
-              (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "real", "two.wrk"}));
+    EXPECT_EQ(listDir(dir), (std::vector<std::string>{"dangling.wrk", "link.wrk", "one.wrk", "piped.wrk",
+                                                      "real", "two.wrk"}));
 }
 
 TEST_F(SafeSaveTest, AReadOnlyFileIsRefusedWithoutAQuestion) {

@@ -280,6 +280,21 @@ TEST_F(TextFilesTest, DamagedAndUnusualTextFiles) {
     EXPECT_TRUE(emptyAt(1, 1));
 }
 
+// The layout of a file larger than a worksheet is known as soon as it passes a worksheet's 9999 lines:
+// the rest (of a file that may be gigabytes) is not read only to be refused.
+TEST_F(TextFilesTest, TheLayoutOfAHugeFileStopsPastAWorksheetsLines) {
+    std::string text;
+    for (int k = 0; k < 20000; ++k) text += "x\r\n";
+    files_test::writeAll(path("huge.txt"), text);
+    int count = 0;
+    std::vector<int> widths;
+    ASSERT_TRUE(sheet::recordLayout("huge", count, widths));
+    EXPECT_EQ(count, 10000);
+    files_test::writeAll(path("full.txt"), text.substr(0, 3 * 9999));
+    ASSERT_TRUE(sheet::recordLayout("full", count, widths));
+    EXPECT_EQ(count, 9999);
+}
+
 TEST_F(TextFilesTest, DbaseRecordsSkipDeletedOnes) {
     files_test::writeAll(path("d.dbf"), dbaseFile({" Alice   10", "*Bob     20", " Carol   30"}, 11, 3));
     ASSERT_TRUE(load('B', "d", 1, 1, 10, 2));

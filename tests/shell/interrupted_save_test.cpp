@@ -4,6 +4,7 @@
 // whose dimension file was not written after it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,7 +136,7 @@ TEST_F(InterruptedSaveTest, KilledAtEachStepTheFileIsWholeAndTheNextStartOffersT
 }
 
 TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtTheNextStart) {
-    // The dimension worksheet saved through its command: F1 wrksht... the save prompt takes "dim".
+    // The dimension worksheet saved through its command: F1 wrksht... the save prompt takes "regions".
     auto saveDimension = [](const char* second) {
         return [second] {
             shell::setWorkMode(shell::DIMENSION);
@@ -147,17 +148,17 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
             sheet::saveDimensionWorksheetCommand();
         };
     };
-    const std::string keys = "'dim' /";
+    const std::string keys = "'regions' /";
     ASSERT_FALSE(runKilledAt(0, keys, saveDimension("second")));
-    const std::string olderDix = readAll("dim.dix"), olderDiw = readAll("dim.diw");
+    const std::string olderDix = readAll("regions.dix"), olderDiw = readAll("regions.diw");
     ASSERT_FALSE(runKilledAt(0, keys, saveDimension("other")));
-    const std::string newerDix = readAll("dim.dix"), newerDiw = readAll("dim.diw");
+    const std::string newerDix = readAll("regions.dix"), newerDiw = readAll("regions.diw");
     ASSERT_NE(olderDix, newerDix);
 
     bool told = false;
     for (int kill = 1; runKilledAt(kill, keys, saveDimension("other")); ++kill) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
-        std::string diw = readAll("dim.diw"), dix = readAll("dim.dix");
+        std::string diw = readAll("regions.diw"), dix = readAll("regions.dix");
         ASSERT_TRUE(diw == olderDiw || diw == newerDiw);
         ASSERT_TRUE(dix == olderDix || dix == newerDix);
         bool disagree = diw == newerDiw && dix == olderDix;
@@ -165,21 +166,53 @@ TEST_F(InterruptedSaveTest, ADimensionFileNotWrittenAfterItsWorksheetIsToldOfAtT
         Session s(size_t(4) << 20, true);
         while (s.row(24).rfind("a save of", 0) == 0) s.type("1");
         if (disagree) {
+            // Whole on the message line, also for names of seven letters.
             EXPECT_EQ(trimRight(s.row(24).substr(0, 58)),
-                      "dim.dix may not match dim.diw: their save was interrupted");
+                      "regions.dix may not match regions.diw: save interrupted");
             s.type("/");
             EXPECT_EQ(trimRight(s.row(24)),
-                      "Do you want to compile dim.dix again from dim.diw? - Press Y/N.");
+                      "Do you want to compile regions.dix again from regions.diw? - Press Y/N.");
             s.type("'y'");
-            EXPECT_EQ(readAll("dim.dix"), newerDix);
+            EXPECT_EQ(readAll("regions.dix"), newerDix);
+            // Back at the main menu, with nothing of the dimension worksheet's turn on its title line.
+            EXPECT_EQ(s.row(24).find("RECALC"), std::string::npos) << s.row(24);
             told = true;
         }
         EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
         EXPECT_TRUE(files::listOwnFiles(".").empty());
-        writeAll("dim.diw", olderDiw);
-        writeAll("dim.dix", olderDix);
+        writeAll("regions.diw", olderDiw);
+        writeAll("regions.dix", olderDix);
     }
     EXPECT_TRUE(told);
 }
 
 }  // namespace
+
+// Own files that another user put in a directory both may write (or links under such names) are not the
+// user's work: the start offers none of them and leaves them and the user's files alone. Taking such a
+// "newer" would give the user's file the other user's contents, and that user as its owner.
+TEST_F(InterruptedSaveTest, WhatAnotherUserPutThereUnderOwnNamesIsNotOffered) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another owner need root to make";
+    const uid_t other = 65534;
+    writeAll("data.wrk", "mine");
+    writeAll("victim.txt", "mine");
+    writeAll(".data.wrk.4242.$backup$", "theirs");
+    ASSERT_EQ(::chown(".data.wrk.4242.$backup$", other, other), 0);
+    const std::string recovery = ".plexo.4243.$recover$";
+    ASSERT_EQ(::mkdir(recovery.c_str(), 0755), 0);
+    writeAll(recovery + "/info", "plexo recovery\r\nmode tables\r\nname \r\nfile \r\ntable X\t" +
+                                     scratch.path() + "/victim.txt\tt.tab\r\n");
+    writeAll(recovery + "/t.tab", "theirs");
+    for (const char* f : {"/info", "/t.tab", ""}) ASSERT_EQ(::chown((recovery + f).c_str(), other, other), 0);
+    // A link under an own name, to a file of the user's.
+    ASSERT_EQ(::symlink("victim.txt", ".data.wrk.4244.$backup$"), 0);
+    EXPECT_TRUE(files::listOwnFiles(".").empty());
+    {
+        Session s(size_t(4) << 20, true);
+        EXPECT_EQ(trimRight(s.row(25)).substr(0, 8), " 1wrksht");
+    }
+    EXPECT_EQ(readAll("data.wrk"), "mine");
+    EXPECT_EQ(readAll("victim.txt"), "mine");
+    EXPECT_EQ(readAll(".data.wrk.4242.$backup$"), "theirs");
+    EXPECT_EQ(readAll(recovery + "/t.tab"), "theirs");
+}

@@ -116,6 +116,42 @@ TEST_F(SessionRecoveryTest, ChangedTablesAreOfferedAndWrittenBackToTheirFiles) {
     }
 }
 
+// A worksheet saved while a table is still unsaved: the recovery keeps the table only, at once, so that an
+// end of the session soon after the save does not bring the worksheet back as it was before the save.
+TEST_F(SessionRecoveryTest, ASavedWorksheetLeavesTheRecoveryAtOnce) {
+    using namespace testing_support::table_files;
+    writeFile("REGION.dix", dixFile({{"east", 'n'}, {"west", 'n'}}));
+    writeFile("PERIOD.dix", dixFile({{"jan", 'n'}, {"feb", 'n'}}));
+    PString<8> names[2] = {PString<8>("REGION"), PString<8>("PERIOD")};
+    ASSERT_TRUE(tables::createTableFile("TWO", names, 2, {1, 0}).ok);
+    shell::resetProgramState(ARENA);
+    pid_t child = ::fork();
+    if (child == 0) {
+        {
+            Session s(ARENA, true);
+            shell::setRecoveryInterval(std::chrono::milliseconds(0));
+            s.type("1 1");
+            for (char c : std::string("5>>db('two','east','jan')")) {
+                s.backend().pushKey(testing_support::charKey(uint8_t(c)));
+                s.idle();
+            }
+            s.type("/ 7");
+            // Kept: the worksheet and the table. Then the worksheet is saved, long before the next write
+            // would be due.
+            shell::setRecoveryInterval(std::chrono::hours(1));
+            s.type("2 2 1 'kept' / D");
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(recoveries().size(), 1u);
+    Session s(ARENA, true);
+    EXPECT_EQ(trimRight(s.row(24).substr(0, 68)), "unsaved work of an ended session: changes to tables");
+}
+
 TEST_F(SessionRecoveryTest, NothingIsKeptOnceTheWorkIsSavedOrLeft) {
     Session s(ARENA, true);
     shell::setRecoveryInterval(std::chrono::milliseconds(0));

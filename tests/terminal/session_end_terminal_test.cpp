@@ -4,9 +4,13 @@
 // Names on the command line are UTF-8.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "files/own_files.h"
@@ -82,6 +86,59 @@ TEST_F(SessionEndTerminalTest, AHangUpWithUnsavedWorkLeavesARecoveryTheNextStart
         [](const std::vector<std::string>& s) { return s[1].find("42") != std::string::npos; }, WAIT_MS))
         << tmux.screenText();
     EXPECT_EQ(recoveries(), 0u);
+}
+
+// A worksheet named with its directory: the session works there, so its recovery is kept there, and the
+// recovered worksheet is back in that directory (its dimensions and tables there, a save going to it).
+TEST_F(SessionEndTerminalTest, TheRecoveryOfAWorksheetInAnotherDirectoryIsKeptAndTakenBackThere) {
+    makeWorksheet("1\r\n", "budget.wrk");
+    ASSERT_EQ(::mkdir((scratch.path() + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(
+        std::rename((scratch.path() + "/budget.wrk").c_str(), (scratch.path() + "/sub/budget.wrk").c_str()),
+        0);
+    {
+        TmuxDriver tmux;
+        ASSERT_TRUE(tmux.start({PLEXO_BINARY, "sub/budget.wrk"}, scratch.path())) << tmux.lastError();
+        ASSERT_TRUE(tmux.waitForText("working in", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+        ASSERT_TRUE(tmux.waitForText("WORKSHEET: budget", WAIT_MS)) << tmux.screenText();
+        ASSERT_TRUE(tmux.sendText("42"));
+        ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+        ASSERT_TRUE(tmux.waitForText("N: 42", WAIT_MS)) << tmux.screenText();
+        ASSERT_EQ(::kill(tmux.panePid(), SIGHUP), 0);
+        ASSERT_TRUE(tmux.waitForExit(WAIT_MS));
+    }
+    EXPECT_EQ(recoveries(), 0u);
+    size_t there = 0;
+    for (const files::OwnFile& f : files::listOwnFiles(scratch.path() + "/sub"))
+        there += f.kind == files::OwnKind::RECOVERY;
+    EXPECT_EQ(there, 1u);
+    // Offered where the worksheet is, however the next start is made.
+    {
+        TmuxDriver tmux;
+        ASSERT_TRUE(tmux.start({PLEXO_BINARY, "budget.wrk"}, scratch.path() + "/sub")) << tmux.lastError();
+        ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS))
+            << tmux.screenText();
+    }
+    // Taken back from elsewhere, the worksheet is back beside its file, and a save goes to that file.
+    TmuxDriver tmux;
+    ASSERT_TRUE(tmux.start({PLEXO_BINARY, "sub/budget.wrk"}, scratch.path())) << tmux.lastError();
+    ASSERT_TRUE(tmux.waitForText("unsaved work of an ended session: budget.wrk", WAIT_MS))
+        << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F1"}));
+    ASSERT_TRUE(tmux.waitForText("working in", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: budget", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"F2", "F2", "F1"}));
+    ASSERT_TRUE(tmux.waitForText("save .WRK file: budget", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.waitForText("update file: budget.wrk", WAIT_MS)) << tmux.screenText();
+    ASSERT_TRUE(tmux.sendText("y"));
+    ASSERT_TRUE(tmux.waitForText("WORKSHEET: budget", WAIT_MS)) << tmux.screenText();
+    std::ifstream saved(scratch.path() + "/sub/budget.wrk", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string("\0\0\0\0\0\0\x45\x40", 8)), std::string::npos);  // 42.0
+    EXPECT_FALSE(std::ifstream(scratch.path() + "/budget.wrk").good());
 }
 
 TEST_F(SessionEndTerminalTest, ANameOnTheCommandLineIsUtf8) {
