@@ -178,6 +178,10 @@ bool macroError(std::string_view text) {
 
 void endMacro() { finishMacro(true); }
 
+void stopMacro() {
+    if (writableState().macroRunning) endMacro();
+}
+
 void finishMacro(bool worksheetShown) {
     if (!writableState().displayOn) {
         writableState().displayOn = true;

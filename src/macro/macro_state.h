@@ -28,6 +28,10 @@ void resetMacros();
 // mark and is committed, as CLOS does, so that nothing written is lost. Input files stay open.
 void leaveWorksheet();
 
+// Ends the running macro where it is, as an error does (nothing when none runs): a headless run that
+// stops at a message or a question answered no lets the macro go no further.
+void stopMacro();
+
 // A question asked in the middle of a macro (Esc, "continue") is answered by the user: the caller takes
 // the running flag away for that time and gives it back.
 void setMacroRunning(bool running);

@@ -69,6 +69,7 @@ void batchMessage(std::string_view text) {
         return;
     }
     run.stopped = true;
+    macro::stopMacro();  // the run ends here: a macro must not go on writing after it
 }
 
 void batchReport(std::string_view text, bool problem) {
@@ -83,6 +84,7 @@ bool batchQuestion(std::string_view line) {
     }
     writeLine(std::string(line) + " N (no --yes: the run stops)");
     run.stopped = true;
+    macro::stopMacro();
     return false;
 }
 

@@ -425,6 +425,21 @@ TEST_F(BatchRunTest, MacrosFollowTheRunsRules) {
     EXPECT_EQ(plexo({"--batch", "--timeout", "0", "--recalc"}).status, 2);
 }
 
+// A question answered no ends the run there: the macro that asked goes no further (it went on and
+// wrote evil.txt after its save was refused).
+TEST_F(BatchRunTest, AQuestionAnsweredNoEndsTheMacroThatAsked) {
+    writeFile("bt.csv", "ALT-S,KEYS,221'victim'/;\r\n,OWRT,F1,evil,txt\r\nX,WRT,F1,.X\r\n,CLOS,F1\r\n,END\r\n");
+    ASSERT_EQ(plexo({"--convert", "bt.csv", "bt.wrk"}).status, 0);
+    writeFile("v.csv", "precious\r\n");
+    ASSERT_EQ(plexo({"--convert", "v.csv", "victim.wrk"}).status, 0);
+    Result asked = plexo({"--batch", "--load", "bt.wrk", "--macro", "ALT-S"});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_EQ(asked.err,
+              "Do you want to update file: victim.wrk? - Press Y/N. N (no --yes: the run stops)\n"
+              "--macro ALT-S: not done\n");
+    EXPECT_FALSE(std::filesystem::exists("evil.txt")) << "the macro went on after the run stopped";
+}
+
 // PLEXO_NO_START_MACROS turns the start macros of a batch run off, --start-macros or not.
 TEST_F(BatchRunTest, TheEnvironmentTurnsStartMacrosOff) {
     writeFile("mac.csv", "ALT-@,KEYS,'start'D\r\n,END\r\n");
