@@ -517,7 +517,9 @@ bool openOutput(bool extend) {
         }
         files::closeRead(reader);
     }
-    if (!files::openWrite(file.rec, name, ext, false)) return macroError(" ");
+    // A file that is there is asked about as a save asks ("update file"): a macro's question answers
+    // yes by itself, but a headless run answers by its own rule and must not see a file replaced unasked.
+    if (!files::openWrite(file.rec, name, ext, true)) return macroError(" ");
     // Up to three macro files and a worksheet save may be written at once: each gets a backup name of
     // its own from the file layer, which never takes a name already there.
     if (!old.empty()) files::writeBytes(file.rec, old.data(), int(old.size()));

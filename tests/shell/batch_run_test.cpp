@@ -440,6 +440,34 @@ TEST_F(BatchRunTest, AQuestionAnsweredNoEndsTheMacroThatAsked) {
     EXPECT_FALSE(std::filesystem::exists("evil.txt")) << "the macro went on after the run stopped";
 }
 
+// OWRT and OEXT of a file that is there ask "update file" as a save does (in the terminal a macro's
+// questions answer yes by themselves, so nothing changes there): a batch run answers by --yes instead
+// of replacing victim.wrk unasked. A file that is not there is made without a question.
+TEST_F(BatchRunTest, MacroFilesAskBeforeTheyReplaceAFile) {
+    writeFile("bt.csv",
+              "ALT-O,OWRT,F1,victim,wrk\r\nY,WRT,F1,.Y\r\n,CLOS,F1\r\n,END\r\n"
+              "ALT-E,OEXT,F1,victim,wrk\r\nZ,WRT,F1,.Z\r\n,CLOS,F1\r\n,END\r\n");
+    ASSERT_EQ(plexo({"--convert", "bt.csv", "bt.wrk"}).status, 0);
+    writeFile("v.csv", "precious\r\n");
+    ASSERT_EQ(plexo({"--convert", "v.csv", "victim.wrk"}).status, 0);
+    const std::string victim = file("victim.wrk");
+    for (const char* label : {"ALT-O", "ALT-E"}) {
+        SCOPED_TRACE(label);
+        Result r = plexo({"--batch", "--load", "bt.wrk", "--macro", label});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Do you want to update file: victim.wrk? - Press Y/N. N (no --yes: the run stops)\n", 0), 0u)
+            << r.err;
+        EXPECT_EQ(file("victim.wrk"), victim);
+    }
+    Result yes = plexo({"--batch", "--yes", "--load", "bt.wrk", "--macro", "ALT-O"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_EQ(file("victim.wrk").substr(0, 3), "WRT");
+    std::filesystem::remove("victim.wrk");
+    Result made = plexo({"--batch", "--load", "bt.wrk", "--macro", "ALT-E"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(file("victim.wrk").substr(0, 3), "WRT");
+}
+
 // PLEXO_NO_START_MACROS turns the start macros of a batch run off, --start-macros or not.
 TEST_F(BatchRunTest, TheEnvironmentTurnsStartMacrosOff) {
     writeFile("mac.csv", "ALT-@,KEYS,'start'D\r\n,END\r\n");
