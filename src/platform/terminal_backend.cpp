@@ -972,8 +972,10 @@ void TerminalBackend::takeEscape() {
             return;
         }
         pushKey(SCAN_ESC, 0x1B);
-        // Typed after the Esc: it reaches the program after the Esc did, as without the wait.
-        if (r != ERR) keepForNextRead(r, uint32_t(wc), true);
+        // Typed after the Esc: it reaches the program after the Esc did, as without the wait. Another
+        // Esc is taken as soon as the program looks: Esc pressed three times within a second is the way
+        // out of a macro that reads no key (console/keyboard.h), and a held Esc would keep the others out.
+        if (r != ERR) keepForNextRead(r, uint32_t(wc), !(r == OK && wc == 0x1B));
         return;
     }
     if (r == OK && escapeDigitAction(uint32_t(wc), a)) {
