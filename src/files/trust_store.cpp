@@ -55,12 +55,18 @@ struct Entry {
     std::string path;
 };
 
-// The store's entries; none when it is missing or cannot be read. Lines that are not entries are
-// dropped.
+// The store's entries; none when it is missing, cannot be read or is no plain file (a device or a FIFO
+// would never end, or never begin). Lines that are not entries are dropped.
 std::vector<Entry> readStore(const std::string& store) {
     std::vector<Entry> entries;
-    FILE* f = std::fopen(store.c_str(), "rb");
-    if (f == nullptr) return entries;
+    int fd = ::open(store.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return entries;
+    struct stat st;
+    FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        ::close(fd);
+        return entries;
+    }
     std::string line;
     for (int c = 0; c != EOF;) {
         c = std::fgetc(f);
@@ -177,7 +183,11 @@ bool trustStartPage(const std::string& path) {
     std::string hash = real.empty() ? std::string() : fileHash(real);
     // A line end in the path would end its line of the store.
     if (store.empty() || hash.empty() || real.find('\n') != std::string::npos) return false;
-    std::vector<Entry> entries = readStore(store);
+    // The entries of a store that another user could have written are not taken over: the store is
+    // made anew with this page alone.
+    std::string realStore = realPath(store);
+    std::vector<Entry> entries;
+    if (!realStore.empty() && !othersCanChange(realStore)) entries = readStore(realStore);
     bool replaced = false;
     for (Entry& e : entries) {
         if (e.path != real) continue;

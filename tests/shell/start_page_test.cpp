@@ -3,6 +3,7 @@
 // and no start macro runs at all when they are switched off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,75 @@ TEST(StartPage, AYesThatCannotBeRememberedSaysSo) {
         EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
     }
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// The store in a data directory of the test's own, put back afterwards.
+class OwnDataDirectory {
+public:
+    explicit OwnDataDirectory(const std::string& dir) : saved_(std::getenv("XDG_DATA_HOME")) {
+        std::filesystem::create_directories(dir + "/plexo");
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+    ~OwnDataDirectory() { setenv("XDG_DATA_HOME", saved_.c_str(), 1); }
+    std::string store() const { return files::trustStorePath(); }
+
+private:
+    std::string saved_;
+};
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A store that another user could have written says nothing, and a yes does not take it over: an entry
+// planted there (for a page of the user's own, which it would then run unasked) is not kept when the
+// store is written. A store that is a device or a FIFO is no store either (reading it hung the program).
+TEST(StartPage, AStoreThatIsNotTheUsersPlainFileIsNotTakenOver) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(std::filesystem::create_directory("planted"));
+    ASSERT_EQ(chdir("planted"), 0);
+    writeStartPage("planted");
+    onlyMine();
+    const std::string plantedPage = std::filesystem::canonical("autoexec.wrk").string();
+    const std::string plantedLine = files::fileHash("autoexec.wrk") + " " + plantedPage + "\n";
+    ASSERT_EQ(chdir(".."), 0);
+    writeStartPage("ran");
+    onlyMine();
+    const std::string ownLine =
+        files::fileHash("autoexec.wrk") + " " + std::filesystem::canonical("autoexec.wrk").string() + "\n";
+    struct StoreCase {
+        const char* what;
+        void (*make)(const std::string& store, const std::string& planted);
+    };
+    const StoreCase stores[] = {
+        {"writable by others",
+         [](const std::string& store, const std::string& planted) {
+             std::ofstream(store) << planted;
+             ASSERT_EQ(chmod(store.c_str(), 0666), 0);
+         }},
+        {"a device", [](const std::string& store, const std::string&) { std::filesystem::create_symlink("/dev/zero", store); }},
+        {"a FIFO", [](const std::string& store, const std::string&) { ASSERT_EQ(mkfifo(store.c_str(), 0600), 0); }},
+    };
+    for (const StoreCase& c : stores) {
+        SCOPED_TRACE(c.what);
+        OwnDataDirectory data(dir.path() + "/data-" + std::to_string(&c - stores));
+        c.make(data.store(), plantedLine);
+        {
+            Session s;
+            EXPECT_EQ(trimRight(s.row(24)), NEW_PAGE) << s.screenDump();
+            s.type("'y'");
+            EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
+        }
+        EXPECT_EQ(contents(data.store()), ownLine);
+        ASSERT_EQ(chdir("planted"), 0);
+        {
+            Session s;
+            EXPECT_EQ(trimRight(s.row(24)), NEW_PAGE) << "the planted entry ran its page unasked";
+        }
+        ASSERT_EQ(chdir(".."), 0);
+    }
 }
 
 // The switch of the command line and of the environment, for the terminal program and batch runs.
