@@ -97,6 +97,10 @@ bool makeDirectories(const std::string& dir) {
 bool writeStore(const std::string& store, const std::vector<Entry>& entries) {
     std::string dir = store.substr(0, store.find_last_of('/'));
     if (!makeDirectories(dir)) return false;
+    // In a directory that another user can write, the new copy's name could be a link of theirs to any
+    // file of the user's; and a store there would not be believed anyway.
+    std::string realDir = realPath(dir);
+    if (realDir.empty() || othersCanChange(realDir)) return false;
     std::string temp = store + ".new";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;

@@ -202,6 +202,28 @@ TEST(StartPage, AStoreThatIsNotTheUsersPlainFileIsNotTakenOver) {
     }
 }
 
+// A data directory that others can write is no place for the store: a link planted where the store's
+// new copy is written made the yes overwrite the file it pointed to. The macro runs, and the yes is not
+// remembered.
+TEST(StartPage, NothingIsWrittenIntoADataDirectoryOthersCanWrite) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeStartPage("ran");
+    onlyMine();
+    std::ofstream("victim") << "precious";
+    OwnDataDirectory data(dir.path() + "/data");
+    ASSERT_EQ(chmod((dir.path() + "/data/plexo").c_str(), 0777), 0);
+    std::filesystem::create_symlink(dir.path() + "/victim", data.store() + ".new");
+    Session s;
+    EXPECT_EQ(trimRight(s.row(24)), NEW_PAGE) << s.screenDump();
+    s.type("'y'");
+    EXPECT_EQ(s.text(24, 1, 25), "start page not remembered") << s.screenDump();
+    s.type("/");
+    EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << s.screenDump();
+    EXPECT_EQ(contents("victim"), "precious");
+    EXPECT_FALSE(std::filesystem::exists(data.store()));
+}
+
 // The switch of the command line and of the environment, for the terminal program and batch runs.
 TEST(StartPage, SwitchedOffOnTheCommandLineOrInTheEnvironment) {
     EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros"}).noStartMacros);
