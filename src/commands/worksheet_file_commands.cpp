@@ -143,7 +143,8 @@ void unmarkPair(int fd) {
 // Whether the start macro of the start page at path may run: trusted, or agreed to now (and then
 // remembered where it can be).
 bool startPageAgreed(std::string_view name, const std::string& path, bool trustedByCommandLine) {
-    files::StartPageTrust trust = files::startPageTrust(path);
+    std::string hash;  // of the page as it is asked about: what a yes agrees to
+    files::StartPageTrust trust = files::startPageTrust(path, hash);
     if (trust == files::StartPageTrust::TRUSTED) return true;
     std::string question = START_QUESTION;
     if (trust == files::StartPageTrust::OTHERS_CAN_WRITE) {
@@ -156,7 +157,7 @@ bool startPageAgreed(std::string_view name, const std::string& path, bool truste
         question.append(name);
         if (!console::askYesNo(question)) return false;
     }
-    if (!files::trustStartPage(path)) console::showMessage(NOT_REMEMBERED);
+    if (!files::trustStartPage(path, hash)) console::showMessage(NOT_REMEMBERED);
     return true;
 }
 

@@ -165,12 +165,13 @@ std::string fileHash(const std::string& path) {
     return hex;
 }
 
-StartPageTrust startPageTrust(const std::string& path) {
+StartPageTrust startPageTrust(const std::string& path, std::string& hash) {
+    hash.clear();
     std::string real = realPath(path);
     if (real.empty()) return StartPageTrust::NEW;
     if (othersCanChange(real)) return StartPageTrust::OTHERS_CAN_WRITE;
     std::string store = trustStorePath();
-    std::string hash = fileHash(real);
+    hash = fileHash(real);
     if (store.empty() || hash.empty()) return StartPageTrust::NEW;
     // A store that another user could have written says nothing.
     std::string realStore = realPath(store);
@@ -181,12 +182,12 @@ StartPageTrust startPageTrust(const std::string& path) {
     return StartPageTrust::NEW;
 }
 
-bool trustStartPage(const std::string& path) {
+bool trustStartPage(const std::string& path, const std::string& hash) {
     std::string real = realPath(path);
     std::string store = trustStorePath();
-    std::string hash = real.empty() ? std::string() : fileHash(real);
     // A line end in the path would end its line of the store.
-    if (store.empty() || hash.empty() || real.find('\n') != std::string::npos) return false;
+    if (store.empty() || real.empty() || hash.size() != HASH_DIGITS || real.find('\n') != std::string::npos)
+        return false;
     // The entries of a store that another user could have written are not taken over: the store is
     // made anew with this page alone.
     std::string realStore = realPath(store);

@@ -18,15 +18,16 @@ enum class StartPageTrust {
     OTHERS_CAN_WRITE,  // another user can change the file, or replace it in its directory: always asked
 };
 
-// How the start page at path stands. A file others can write is never TRUSTED, whatever the store says:
-// its group or others may write it, it belongs to another user, or its directory lets another user
-// replace it (writable by group or others without the sticky bit, or another user's).
-StartPageTrust startPageTrust(const std::string& path);
+// How the start page at path stands, with hash set to the hash of the contents judged (empty when the
+// file cannot be read or others can write it). A file others can write is never TRUSTED, whatever the
+// store says: its group or others may write it, it belongs to another user, or its directory lets
+// another user replace it (writable by group or others without the sticky bit, or another user's).
+StartPageTrust startPageTrust(const std::string& path, std::string& hash);
 
-// Remembers the file at path with its contents as they are now (in place of an earlier entry for the
-// path). False, with the store unchanged, when the file cannot be read, there is no data directory or
-// the store cannot be written.
-[[nodiscard]] bool trustStartPage(const std::string& path);
+// Remembers the file at path with the hash startPageTrust gave for it (in place of an earlier entry for
+// the path): what the user agreed to, even should the file have changed since. False, with the store
+// unchanged, when there is no such hash, no data directory, or the store cannot be written.
+[[nodiscard]] bool trustStartPage(const std::string& path, const std::string& hash);
 
 // The store's path; empty when neither XDG_DATA_HOME nor HOME gives a data directory.
 std::string trustStorePath();

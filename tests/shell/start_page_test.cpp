@@ -224,6 +224,26 @@ TEST(StartPage, NothingIsWrittenIntoADataDirectoryOthersCanWrite) {
     EXPECT_FALSE(std::filesystem::exists(data.store()));
 }
 
+// The yes is for the page as it was asked about: contents that came while the question waited are not
+// what was agreed to, and ask again at the next start (they were remembered as trusted).
+TEST(StartPage, AYesRemembersThePageAsItWasAskedAbout) {
+    testing_support::ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeStartPage("sneaked in");
+    const std::string later = contents("autoexec.wrk");
+    writeStartPage("ran");
+    onlyMine();
+    {
+        Session s;
+        EXPECT_EQ(trimRight(s.row(24)), NEW_PAGE) << s.screenDump();
+        std::ofstream("autoexec.wrk", std::ios::binary | std::ios::trunc) << later;
+        s.type("'y'");
+        EXPECT_EQ(testing_support::cellAt(1, 1), "ran") << "the page loaded is the one that runs";
+    }
+    Session s;
+    EXPECT_EQ(trimRight(s.row(24)), CHANGED_PAGE) << s.screenDump();
+}
+
 // The switch of the command line and of the environment, for the terminal program and batch runs.
 TEST(StartPage, SwitchedOffOnTheCommandLineOrInTheEnvironment) {
     EXPECT_TRUE(shell::parseCommandLine({"--no-start-macros"}).noStartMacros);
