@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +152,31 @@ TEST(CommandLine, Blocks) {
     for (const char* bad : {"", "1", "0,1", "1,10000", "1,1:", "a,b", "1,1:2", "[1,1", "1;1", "1,1:2,2:3,3"}) {
         EXPECT_FALSE(shell::parseBlock(bad, b)) << bad;
     }
+}
+
+// The manual page's synopsis names, for each way of running the program, the options its usage text
+// names (--convert's --timeout was missing there).
+TEST(CommandLine, TheManualPageSynopsisHasTheOptionsOfTheUsage) {
+    auto forms = [](const std::string& text, const std::string& start) {
+        std::vector<std::set<std::string>> out;
+        std::istringstream in(text);
+        const std::regex option("--[a-z-]+");
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(start) != std::string::npos) out.emplace_back();
+            if (out.empty()) continue;
+            for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
+                out.back().insert(it->str());
+        }
+        return out;
+    };
+    std::string usage = shell::usageText();
+    usage = usage.substr(0, usage.find("\n\n"));
+    std::ifstream man(PLEXO_SOURCE_DIR "/docs/plexo.1");
+    std::string page((std::istreambuf_iterator<char>(man)), std::istreambuf_iterator<char>());
+    size_t from = page.find(".SH SYNOPSIS"), to = page.find(".SH DESCRIPTION");
+    ASSERT_NE(from, std::string::npos);
+    std::string synopsis = std::regex_replace(page.substr(from, to - from), std::regex(R"(\\-)"), "-");
+    EXPECT_EQ(forms(synopsis, ".B plexo"), forms(usage, "plexo")) << synopsis;
 }
 
 }  // namespace
