@@ -13,6 +13,7 @@
 #include "base/cell_flags.h"
 #include "formula/compiler.h"
 #include "platform/headless_backend.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace bench_support {
@@ -37,20 +38,17 @@ inline void createWorksheet(int lines, int cols) {
 
 // Stores the number into the cell; false when the store was refused.
 inline bool storeNumberAt(int line, int col, double value) {
-    sheet::moveTo(line, col);
-    sheet::setCurValue(value);
-    sheet::setCurFlags(cell_flags::INPUT);
-    return sheet::storeNumber();
+    return sheet::storeNumberAt(line, col, value) == sheet::StoreOutcome::STORED;
 }
 
 // Compiles the formula for the cell and stores it, as formula entry does but without evaluating it;
 // false when it does not compile or the store was refused.
-inline bool storeFormulaAt(int line, int col, const char* source) {
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    sheet::setFormulaText(source);
-    const formula::CompiledFormula compiled = formula::compileFormula();
-    return compiled.ok && formula::storeCompiledFormula(compiled);
+inline bool storeFormulaAt(int line, int col, std::string_view source) {
+    PString<formula::MAX_FORMULA_TEXT> text(source);
+    uint16_t flags = 0;
+    const formula::CompiledFormula compiled = formula::compileText(text, line, col, flags);
+    return compiled.ok &&
+           formula::storeCompiledFormula(line, col, flags, compiled) == sheet::StoreOutcome::STORED;
 }
 
 // A directory of this run's own under the system's temporary directory, removed with everything in it

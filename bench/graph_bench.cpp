@@ -12,6 +12,7 @@
 #include "graph/drawing.h"
 #include "platform/picture_output.h"
 #include "platform/terminal_graphics.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace {
@@ -23,10 +24,9 @@ struct GraphSetup {
     GraphSetup() {
         bench_support::createWorksheet(110, 10);
         for (int c = 2; c <= 7; ++c) {
-            sheet::moveTo(1, c);
-            sheet::setCurText(std::string("curve ") + char('0' + c - 1));
-            sheet::setCurFlags(cell_flags::STRING_INPUT);
-            if (!sheet::storeString()) std::exit(1);
+            if (sheet::storeTextAt(1, c, std::string("curve ") + char('0' + c - 1)) !=
+                sheet::StoreOutcome::STORED)
+                std::exit(1);
         }
         for (int k = 1; k <= 101; ++k) {
             if (!bench_support::storeNumberAt(k + 1, 1, k)) std::exit(1);

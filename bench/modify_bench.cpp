@@ -35,11 +35,8 @@ void fillFormulas() {
     const formula::CompiledFormula compiled = formula::compileText(text, 2, 1, flags);
     for (int l = 2; l <= LINES; ++l) {
         for (int c = 1; c <= COLS; ++c) {
-            sheet::moveTo(l, c);
-            sheet::setCurFlags(flags);
             // The default arena holds them all; the insertions measured would show a missing one.
-            (void)sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
-                                      compiled.code.bytes, compiled.code.length);
+            (void)formula::storeCompiledFormula(l, c, flags, compiled);
         }
     }
 }

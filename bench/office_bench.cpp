@@ -11,6 +11,7 @@
 #include "base/arena.h"
 #include "bench_support.h"
 #include "interchange/office_files.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace {
@@ -30,10 +31,7 @@ void fillSheet() {
             if (c % 2 == 0) {
                 bench_support::storeNumberAt(l, c, l * 1.25 + c);
             } else {
-                sheet::moveTo(l, c);
-                sheet::setCurFlags(cell_flags::STRING_INPUT);
-                sheet::setCurText("text " + std::to_string(l * 16 + c));
-                (void)sheet::storeString();
+                (void)sheet::storeTextAt(l, c, "text " + std::to_string(l * 16 + c));
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "console/messages.h"
 #include "formula/recalculation.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace {
@@ -38,8 +39,7 @@ bool buildSheet() {
 // The bottom line must come out as the first line plus 3,000.
 bool bottomLineRight() {
     for (int c = 1; c <= COLS; ++c) {
-        sheet::loadCellAt(FORMULA_LINES + 1, c);
-        if (sheet::reg().curValue != c + FORMULA_LINES) return false;
+        if (sheet::cellValue(FORMULA_LINES + 1, c).number != c + FORMULA_LINES) return false;
     }
     return true;
 }
@@ -133,8 +133,7 @@ bool buildReverse() {
 
 bool reverseRight() {
     for (int c = 1; c <= COLS; ++c) {
-        sheet::loadCellAt(1, c);
-        if (sheet::reg().curValue != c + FORMULA_LINES) return false;
+        if (sheet::cellValue(1, c).number != c + FORMULA_LINES) return false;
     }
     return true;
 }
@@ -153,8 +152,7 @@ bool buildBlockSum() {
 bool blockSumRight() {
     const double want = double(FORMULA_LINES - 1) * FORMULA_LINES / 2;
     for (int c = 1; c <= COLS; ++c) {
-        sheet::loadCellAt(FORMULA_LINES, c);
-        if (sheet::reg().curValue != want) return false;
+        if (sheet::cellValue(FORMULA_LINES, c).number != want) return false;
     }
     return true;
 }

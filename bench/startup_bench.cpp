@@ -16,6 +16,7 @@
 #include "bench_support.h"
 #include "formula/recalculation.h"
 #include "platform/headless_backend.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/main_loop.h"
@@ -64,10 +65,7 @@ std::string makeAutoexec() {
     return dir;
 }
 
-bool lastLineRight() {
-    sheet::loadCellAt(LINES, COLS);
-    return sheet::reg().curValue == COLS + LINES - 1;
-}
+bool lastLineRight() { return sheet::cellValue(LINES, COLS).number == COLS + LINES - 1; }
 
 // The whole start: preferences, the search for autoexec, its load with a key check per cell, the
 // recalculation and the first screen; the run ends at the worksheet's first key read.

@@ -5,6 +5,8 @@
 
 #include "base/arena.h"
 #include "bench_support.h"
+#include "sheet/cell_register_internal.h"  // the model's own cell walk, measured here
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace {
@@ -52,8 +54,7 @@ void BM_WorksheetRead(benchmark::State& state) {
         double sum = 0;
         for (int l = 1; l <= LINES; ++l) {
             for (int c = 1; c <= COLS; ++c) {
-                sheet::loadCellAt(l, c);
-                sum += sheet::reg().curValue;
+                sum += sheet::cellValue(l, c).number;
             }
         }
         benchmark::DoNotOptimize(sum);

@@ -23,6 +23,7 @@
 #include "base/work_mode.h"
 #include "formula/compiler.h"
 #include "platform/headless_backend.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 #include "shell/program_state.h"
@@ -36,18 +37,15 @@ namespace {
 constexpr int COLS = 8;
 
 bool storeNumber(int line, int col, double value) {
-    sheet::moveTo(line, col);
-    sheet::setCurValue(value);
-    sheet::setCurFlags(cell_flags::INPUT);
-    return sheet::storeNumber();
+    return sheet::storeNumberAt(line, col, value) == sheet::StoreOutcome::STORED;
 }
 
 bool storeFormula(int line, int col, const std::string& source) {
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    sheet::setFormulaText(source);
-    const formula::CompiledFormula compiled = formula::compileFormula();
-    return compiled.ok && formula::storeCompiledFormula(compiled);
+    PString<formula::MAX_FORMULA_TEXT> text(source);
+    uint16_t flags = 0;
+    const formula::CompiledFormula compiled = formula::compileText(text, line, col, flags);
+    return compiled.ok &&
+           formula::storeCompiledFormula(line, col, flags, compiled) == sheet::StoreOutcome::STORED;
 }
 
 bool chain(const std::string& kind, int formulas) {

@@ -11,6 +11,7 @@
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "formula/evaluator.h"
+#include "sheet/cell_values.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -49,16 +50,16 @@ bool& menuOverwritten = state.menuOverwritten;
 bool (*keyStringHook)(int line, int col) = nullptr;
 
 void loadEdit(int line, int col) {
-    // Asked first: it reads the cells beside this one through the register.
+    // Asked first: it reads the cells beside this one.
     const bool keyString = keyStringHook != nullptr && keyStringHook(line, col);
-    cellTextAt(line, col);
-    console::setEditText(reg().curText.view());
-    loadFlags();
+    const CellValue shown = shownCell(line, col);
+    console::setEditText(shown.text.view());
+    const CellKind cell = cellKind(line, col);
     editLine = line;
     editCol = col;
     // A table view's cells are never empty words: a table cell always holds a number or a text.
-    editWasEmpty = tableview::active() ? reg().curEmpty : reg().curWord == 0;
-    editFlags = reg().curFlags;
+    editWasEmpty = tableview::active() ? shown.empty : !cell.stored;
+    editFlags = cell.flags;
     // An empty cell's entry starts as a number, unless it is a macro's key string.
     if (editWasEmpty && !keyString) editFlags = uint16_t(editFlags & ~cell_flags::STRING);
     editTooLong = console::lineEditor().editBuffer.length() > columnWidth(col);
@@ -291,18 +292,16 @@ bool commitEdit() {
     if (!editing) return true;
     bool ok = true;
     bool stored = false;
+    StoreOutcome outcome = StoreOutcome::STORED;
     if (!(console::lineEditor().editBuffer == loadedText) || editFlags != loadedFlags) {
-        setCurText(console::lineEditor().editBuffer);
-        moveTo(editLine, editCol);
-        setCurFlags(editFlags);
-        ok = acceptText(true);
+        outcome = storeTypedText(editLine, editCol, console::lineEditor().editBuffer.view(), true, editFlags);
+        ok = outcome == StoreOutcome::STORED;
         stored = true;
         // A formula that takes input (a ">>" table reference) evaluates with the typed value on its
         // stack and table writes on, so that the value reaches the table as well as the cell.
         if (ok && (editFlags & cell_flags::FORMULA)) {
             formula::setTableWrites(true);
-            moveTo(editLine, editCol);
-            formula::evaluateCell(true);
+            formula::evaluateCell(editLine, editCol, true);
         }
     }
     bool wasTooLong = editTooLong;
@@ -315,7 +314,7 @@ bool commitEdit() {
     else drawCell(editLine, editCol);
     if (!ok) {
         // The stores refuse quietly when memory ran out: the user is told, and the text stays.
-        if (arena::memoryLow()) arena::reportOutOfMemory();
+        if (outcome == StoreOutcome::NO_MEMORY) arena::reportOutOfMemory();
         console::beep();
         writableCurWindow().cursorChar = 1;
         return false;

@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "console/screen.h"
 #include "formula/evaluator.h"
+#include "sheet/cell_values.h"
 #include "sheet/formula_code.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
@@ -42,14 +43,11 @@ void copyFormula(const FormulaRecord* rec, int line, int col) {
         if (a.line < 1 || a.line > header().lineCount || a.col < 1 || a.col > header().colCount) r.refFlags |= REF_INVALID;
         refs[i] = r;
     }
-    moveTo(line, col);
-    setCurFlags(rec->flags);
-    if (!storeFormulaWithRefs(entry, refs, n)) return;
+    if (storeFormulaCopyAt(line, col, rec->flags, entry, refs, n) != StoreOutcome::STORED) return;
     setResultsStored(false);
     // A copy never writes into tables; the rest of the worksheet waits for a recalculation.
     formula::setTableWrites(false);
-    moveTo(line, col);
-    formula::evaluateCell(false);
+    formula::evaluateCell(line, col, false);
 }
 
 void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
@@ -58,28 +56,21 @@ void copyCell(int fromLine, int fromCol, int line, int col, bool valuesOnly) {
         (void)tableview::copyViewCell(fromLine, fromCol, line, col);  // a cell that takes nothing is passed by
         return;
     }
-    loadCellAt(fromLine, fromCol);
-    Handle word = reg().curWord;
-    uint16_t flags = reg().curFlags;
-    if (word == 0) {
+    CellValue cell = cellValue(fromLine, fromCol);
+    if (!cell.stored) {
         eraseCell(line, col);
         return;
     }
-    if (!valuesOnly && (flags & cell_flags::FORMULA)) {
-        copyFormula(formulaRecord(word), line, col);
+    if (!valuesOnly && cell.isFormula()) {
+        copyFormula(formulaRecord(cellWord(fromLine, fromCol)), line, col);
         return;
     }
-    moveTo(line, col);
-    if (valuesOnly) {
-        // The value as a constant, without the source's format. A text formula without a result is an
-        // empty text, which empties the cell.
-        setCurFlags((flags & cell_flags::STRING) ? cell_flags::STRING_INPUT : cell_flags::INPUT);
-    } else {
-        setCurFlags(flags);
-    }
+    // The value as a constant, without the source's format. A text formula without a result is an
+    // empty text, which empties the cell.
+    if (valuesOnly) cell.flags = cell.isText() ? cell_flags::STRING_INPUT : cell_flags::INPUT;
     // A store that found no room leaves the cell as it was; the arena has told the user.
-    if (reg().curFlags & cell_flags::STRING) (void)storeString();
-    else (void)storeNumber();
+    if (cell.isText()) (void)storeTextAt(line, col, cell.text.view(), cell.flags);
+    else (void)storeNumberAt(line, col, cell.number, cell.flags);
 }
 
 // Repeats the source over the destination as often as it fits whole, down and across, skipping the

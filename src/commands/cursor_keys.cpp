@@ -8,6 +8,7 @@
 #include "commands/window_geometry.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -129,8 +130,7 @@ void pageCols(int dir) {
 bool cellEmpty(int line, int col) {
     // Every cell of a table counts as filled.
     if (shell::workMode() == shell::TABLE_VIEW) return false;
-    loadCellAt(line, col);
-    return reg().curEmpty;
+    return cellValue(line, col).empty;
 }
 
 // End and an arrow: to the edge of the run of filled cells, or across empty cells to the next filled one.

@@ -14,6 +14,7 @@
 #include "commands/display_internal.h"
 #include "commands/window_geometry.h"
 #include "console/screen.h"
+#include "sheet/cell_values.h"
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 
@@ -132,8 +133,7 @@ void drawHeader(WindowRecord& w) {
 // Whether drawRow writes something at the cell: a pending entry, or a cell that is not empty.
 bool cellWritten(int line, int col) {
     if (pendingEditAt(line, col)) return true;
-    loadCellAt(line, col);
-    return !reg().curEmpty;
+    return !cellValue(line, col).empty;
 }
 
 void paintRowAttributes(int wi, int k) {
@@ -179,9 +179,9 @@ void drawRow(int wi, int k) {
         if (std::optional<std::string_view> pending = pendingEditAt(line, col)) {
             t.assign(pending->substr(0, size_t(width)));
         } else {
-            cellTextAt(line, col);
-            if (reg().curEmpty) continue;
-            t.assign(reg().curText.view());
+            const CellValue shown = shownCell(line, col);
+            if (shown.empty) continue;
+            t.assign(shown.text.view());
         }
         if (int(t.size()) < room) t.resize(size_t(room), ' ');
         writeInWindow(w, t, console::A_NORMAL, row, pos);
@@ -383,20 +383,21 @@ void drawCellLine() {
     const WindowRecord& w = curWin();
     std::string s = formula::formatRef(CellRef{0, int16_t(w.cursorLine), int16_t(w.cursorCol)}, w.cursorLine,
                                        w.cursorCol);
-    loadCellAt(w.cursorLine, w.cursorCol);
-    if (reg().curFlags & cell_flags::FORMULA) {
-        (void)formulaSource();  // the cell holds a formula, so there is a source
+    const CellValue cell = cellValue(w.cursorLine, w.cursorCol);
+    PString<255> source;
+    if (cell.isFormula()) {
+        // The cell holds a formula, so there is a source.
+        (void)formulaSourceAt(w.cursorLine, w.cursorCol, source);
         s += " C: ";
-        s.append(reg().formulaText.view());
-    } else if (reg().curEmpty) {
+        s.append(source.view());
+    } else if (cell.empty) {
         // Nothing but the position.
-    } else if (reg().curFlags & cell_flags::STRING) {
+    } else if (cell.isText()) {
         s += " S: ";
-        s.append(reg().curText.view());
+        s.append(cell.text.view());
     } else {
-        cellText();
         s += " N: ";
-        s += trimmed(reg().curText.view());
+        s += trimmed(shownCell(w.cursorLine, w.cursorCol).text.view());
     }
     if (state.held) return;
     console::waitRetrace();

@@ -10,6 +10,7 @@
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
+#include "sheet/cell_values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -90,11 +91,8 @@ bool formatBlockCommand() {
     uint16_t formatWord = *picked;
     for (int line = a.line; line <= b.line; ++line) {
         for (int col = a.col; col <= b.col; ++col) {
-            loadFlagsAt(line, col);
-            // Empty cells read as STRING, so they stay empty; text keeps its flags.
-            if (reg().curFlags & cell_flags::STRING) continue;
-            setCurFlags(uint16_t((reg().curFlags & ~cell_flags::FORMAT_MASK) | formatWord));
-            (void)storeFlags();  // false only for a text cell, which keeps its flags
+            // Empty cells and texts refuse: they keep their flags.
+            (void)storeFormatAt(line, col, formatWord);
         }
     }
     redisplayWorksheet();

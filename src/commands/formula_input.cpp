@@ -20,6 +20,7 @@
 #include "console/screen.h"
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
+#include "sheet/cell_values.h"
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -164,24 +165,23 @@ void insertFunction(std::string_view item) {
 // the editing cursor where the compiler stopped, and a beep (after "out of memory" when the compiled
 // formula found no room).
 bool accept(uint16_t savedFlags) {
-    sheet::setFormulaText(console::lineEditor().editBuffer.view());
-    sheet::moveTo(input.line0, input.col0);
-    sheet::setCurFlags(savedFlags);
-    const CompiledFormula compiled = compileFormula();
+    PString<MAX_FORMULA_TEXT> text = console::lineEditor().editBuffer;
+    uint16_t flags = savedFlags;
+    const CompiledFormula compiled = compileText(text, input.line0, input.col0, flags);
     if (compiled.ok) {
-        sheet::moveTo(input.line0, input.col0);
-        if (storeCompiledFormula(compiled)) {
+        const sheet::StoreOutcome stored = storeCompiledFormula(input.line0, input.col0, flags, compiled);
+        if (stored == sheet::StoreOutcome::STORED) {
             setTableWrites(false);
-            sheet::moveTo(input.line0, input.col0);
-            evaluateCell(false);
+            evaluateCell(input.line0, input.col0, false);
             return true;
         }
         // The store refuses quietly when memory ran out (as it does a formula too long to store): the
         // user is told, and the text stays for saving or mending.
-        if (arena::memoryLow()) arena::reportOutOfMemory();
+        if (stored == sheet::StoreOutcome::NO_MEMORY) arena::reportOutOfMemory();
     }
     setMode(true);
-    console::setEditText(sheet::reg().formulaText.view());
+    // The text as compiled: one that reads only as text has gained its "@".
+    console::setEditText(text.view());
     int length = console::lineEditor().editBuffer.length();
     int stop = compiled.readPosition;
     if (stop < 1) stop = 1;
@@ -371,12 +371,10 @@ bool formulaInputMode() {
 
     input.line0 = sheet::cursorLine();
     input.col0 = sheet::cursorCol();
-    sheet::moveTo(input.line0, input.col0);
     PString<255> source;
-    if (sheet::formulaSource()) source = sheet::reg().formulaText;
-    sheet::loadFlagsAt(input.line0, input.col0);
-    const Handle savedWord = sheet::reg().curWord;
-    const uint16_t savedFlags = sheet::reg().curFlags;
+    (void)sheet::formulaSourceAt(input.line0, input.col0, source);  // empty for a cell without a formula
+    const Handle savedWord = sheet::cellWord(input.line0, input.col0);
+    const uint16_t savedFlags = sheet::cellKind(input.line0, input.col0).flags;
     const bool savedChanged = sheet::header().changed;
     const bool savedRecalc = sheet::header().recalcNeeded;
     const bool savedOrder = sheet::header().orderDirty;
@@ -391,9 +389,8 @@ bool formulaInputMode() {
     PString<72> placeholder;
     text::fillBlanks(placeholder, sheet::columnWidth(input.col0));
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
-    sheet::setCurText(placeholder.view());
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    (void)sheet::storeString();  // the placeholder only marks the cell; without room it shows as before
+    // The placeholder only marks the cell; without room it shows as before.
+    (void)sheet::storeTextAt(input.line0, input.col0, placeholder.view());
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 

@@ -10,6 +10,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "sheet/cell_values.h"
 #include "sheet/number_format.h"
 #include "sheet/table_view.h"
 #include "sheet/view_outline.h"
@@ -35,9 +36,8 @@ int shownDecimals() {
 // Asks for the value and spreads it onto the total under the cursor.
 void spreadCommand() {
     int line = sheet::cursorLine(), col = sheet::cursorCol();
-    sheet::loadCellAt(line, col);
-    if (line < 2 || col < 2 || sheet::reg().curEmpty ||
-        sheet::reg().curFlags != cell_flags::COMPUTED_NUMBER) {
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (line < 2 || col < 2 || cell.empty || cell.flags != cell_flags::COMPUTED_NUMBER) {
         console::beep();  // plain cells take the value typed into them
         return;
     }
@@ -48,8 +48,9 @@ void spreadCommand() {
         if (sheet::readNumber(fields.text[1].view(), value)) break;
         console::beep();
     }
-    // The table's current elements are the cell's again: the prompt may have read other cells.
-    sheet::loadCellAt(line, col);
+    // The table's current elements are the cell's again: the prompt may have read other cells, and
+    // reading a view's cell selects its elements.
+    (void)sheet::cellValue(line, col);
     switch (tables::spreadCurrent(value, shownDecimals())) {
         case tables::SpreadOutcome::SPREAD: break;
         case tables::SpreadOutcome::NO_WEIGHTS:

@@ -7,6 +7,7 @@
 #include "commands/modify_commands.h"
 #include "console/messages.h"
 #include "console/screen.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 
@@ -86,25 +87,27 @@ void stringCells(StringMode mode, Block block) {
     for (int line = block.line1; line <= block.line2; ++line) {
         for (int col = block.col1; col <= block.col2; ++col) {
             if (!console::checkInterrupt()) return;
-            loadCellAt(line, col);
+            const CellValue cell = cellValue(line, col);
             // Only constant texts that take input: no formulas, and no empty cells (which read as text).
-            uint16_t kind = uint16_t(reg().curFlags & (cell_flags::STRING | cell_flags::INPUT | cell_flags::FORMULA));
-            if (reg().curWord == 0 || kind != cell_flags::STRING_INPUT) continue;
+            uint16_t kind =
+                uint16_t(cell.flags & (cell_flags::STRING | cell_flags::INPUT | cell_flags::FORMULA));
+            if (!cell.stored || kind != cell_flags::STRING_INPUT) continue;
             if (mode == StringMode::NUMBER) {
                 // Typed again into the cell as a number; a text that is no number stays as it is.
-                setCurFlags(uint16_t(reg().curFlags & ~cell_flags::STRING));
-                (void)acceptText(true);  // a text that is no number stays as it is
+                (void)storeTypedText(line, col, cell.text.view(), true,
+                                     uint16_t(cell.flags & ~cell_flags::STRING));
                 continue;
             }
-            std::string t(trimmed(reg().curText.view()));
+            std::string t(trimmed(cell.text.view()));
             int length = int(t.size());
             int pad = 0;
-            if (mode == StringMode::CENTER) pad = (reg().curWidth - length) / 2;
-            if (mode == StringMode::RIGHT) pad = reg().curWidth - length;
+            const int width = columnWidth(col);
+            if (mode == StringMode::CENTER) pad = (width - length) / 2;
+            if (mode == StringMode::RIGHT) pad = width - length;
             if (pad > 0) t.insert(0, size_t(pad), ' ');
-            if (t == reg().curText.view()) continue;
-            setCurText(t);
-            (void)storeString();  // without room the text stays as it was; the arena has told the user
+            if (t == cell.text.view()) continue;
+            // Without room the text stays as it was; the arena has told the user.
+            (void)storeTextAt(line, col, t, cell.flags);
         }
     }
 }
@@ -120,11 +123,9 @@ bool dimensionStrings(std::string_view dimension, Block block) {
         for (int col = block.col1; col <= block.col2; ++col) {
             if (!console::checkInterrupt()) return true;
             ++k;
-            moveTo(line, col);
-            setCurFlags(cell_flags::STRING_INPUT);
             // An empty text erases the cell: the cells past the last element are emptied.
-            setCurText(k <= n ? std::string(dimensions::elementName(dim, k)) : std::string());
-            if (!storeString()) return false;
+            std::string_view name = k <= n ? dimensions::elementName(dim, k) : std::string_view();
+            if (storeTextAt(line, col, name) != StoreOutcome::STORED) return false;
         }
     }
     return true;

@@ -47,7 +47,8 @@ struct StartMacroHooks {
 void setStartMacroHooks(const StartMacroHooks& hooks);
 
 // readWorksheet with the user able to break off with Esc, telling the user: "error loading" for a
-// damaged file (a missing one has been reported by the file layer). On success, unless a macro is
+// damaged file, "out of memory, save and reload" when memory ran out (a missing file has been reported
+// by the file layer). On success, unless a macro is
 // running, the start macro is dealt with as startMacro says.
 [[nodiscard]] bool loadWorksheet(std::string_view name, std::string_view ext, StartMacro startMacro = StartMacro::ASK);
 

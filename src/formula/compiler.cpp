@@ -485,19 +485,10 @@ CompiledFormula compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0
     return result;
 }
 
-CompiledFormula compileFormula() {
-    PString<MAX_FORMULA_TEXT> text = sheet::reg().formulaText;
-    uint16_t flags = sheet::reg().curFlags;
-    CompiledFormula result = compileText(text, sheet::reg().curLine, sheet::reg().curCol, flags);
-    sheet::setFormulaText(text.view());
-    sheet::setCurFlags(flags);
-    return result;
-}
-
-bool storeCompiledFormula(const CompiledFormula& compiled) {
+sheet::StoreOutcome storeCompiledFormula(int line, int col, uint16_t flags, const CompiledFormula& compiled) {
     PLEXO_ASSERT(compiled.ok);
-    return sheet::storeFormula(compiled.placeholderText.view(), compiled.refs.refs, compiled.refs.count,
-                               compiled.code.bytes, compiled.code.length);
+    return sheet::storeFormulaAt(line, col, flags, compiled.placeholderText.view(), compiled.refs.refs,
+                                 compiled.refs.count, compiled.code.bytes, compiled.code.length);
 }
 
 }  // namespace formula

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/pstring.h"
+#include "sheet/cell_values.h"
 #include "sheet/formula_code.h"
 
 namespace formula {
@@ -24,12 +25,9 @@ struct [[nodiscard]] CompiledFormula {
 // a leading "@" (so the next compile treats it as text).
 CompiledFormula compileText(PString<MAX_FORMULA_TEXT>& text, int line0, int col0, uint16_t& flags);
 
-// Compiles the register's formulaText for the cell at (curLine, curCol), setting the bits of its curFlags
-// as compileText does.
-CompiledFormula compileFormula();
-
-// Stores a successful compile into the cell at the register's (curLine, curCol) with its curFlags.
-// False when the composed key is too long or memory ran out; the cell is unchanged.
-[[nodiscard]] bool storeCompiledFormula(const CompiledFormula& compiled);
+// Stores a successful compile into the cell at (line, col) with the flags compileText set (storeFormulaAt):
+// REFUSED when the composed key is too long, NO_MEMORY when memory ran out; the cell is then unchanged.
+[[nodiscard]] sheet::StoreOutcome storeCompiledFormula(int line, int col, uint16_t flags,
+                                                       const CompiledFormula& compiled);
 
 }  // namespace formula

@@ -15,6 +15,7 @@
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
 #include "formula/table_access.h"
+#include "sheet/cell_values.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
@@ -86,9 +87,7 @@ bool pushReference(bool asText) {
         return true;
     }
     if (asText) {
-        sheet::moveTo(at.line, at.col);
-        sheet::cellText();
-        s.text = sheet::reg().curText;
+        s.text = sheet::shownCell(at.line, at.col).text;
     } else {
         s.number = sheet::referencedNumber(at.line, at.col);
     }
@@ -328,29 +327,10 @@ bool run() {
     }
 }
 
-// Interns a text result: 0 for the empty text. False when the dictionary cannot take it.
-bool internText(std::string_view t, Handle& h) {
-    h = 0;
-    if (t.empty()) return true;
-    dictionary::InsertResult r = dictionary::insert(t, cell_flags::STRING_INPUT);
-    if (!r.ok) return false;
-    h = r.handle;
-    return true;
-}
-
-void storeText(Handle h) {
-    ev.record->result.value = 0.0;
-    ev.record->result.text = h;
-}
-
 bool storeResult(const StackSlot& s) {
-    if (ev.record->flags & cell_flags::STRING) {
-        Handle h;
-        if (!internText(s.text.view(), h)) return false;
-        storeText(h);
-        return true;
-    }
-    ev.record->result.value = s.number;
+    if (ev.record->flags & cell_flags::STRING)
+        return sheet::storeTextResult(*ev.record, s.text.view()) == sheet::StoreOutcome::STORED;
+    sheet::storeNumberResult(*ev.record, s.number);
     if (ev.fetched) {
         // A cell showing a plain table number can take typed values.
         if (ev.lastKind & cell_flags::INPUT)
@@ -362,12 +342,9 @@ bool storeResult(const StackSlot& s) {
 }
 
 void storeError() {
-    if (ev.record->flags & cell_flags::STRING) {
-        Handle h;
-        if (internText(values::ERROR_TEXT, h)) storeText(h);
-        return;
-    }
-    ev.record->result.value = values::UNDEFINED;
+    // Without room even for the error text the cell keeps its last result.
+    if (ev.record->flags & cell_flags::STRING) (void)sheet::storeTextResult(*ev.record, values::ERROR_TEXT);
+    else sheet::storeNumberResult(*ev.record, values::UNDEFINED);
 }
 
 }  // namespace
@@ -476,13 +453,12 @@ void evaluateFormula(bool pushOwnValue) {
     }
     ok = run() && storeResult(ev.stack[ev.top]);
     if (!ok) storeError();
-    sheet::moveTo(ev.line0, ev.col0);
 }
 
 bool evaluating() { return ev.evaluating > 0; }
 
-void evaluateCell(bool allowStoreOfOwnValue) {
-    if (!loadFormulaContext(sheet::reg().curLine, sheet::reg().curCol)) return;
+void evaluateCell(int line, int col, bool allowStoreOfOwnValue) {
+    if (!loadFormulaContext(line, col)) return;
     evaluateFormula(allowStoreOfOwnValue && (ev.record->flags & cell_flags::INPUT));
 }
 

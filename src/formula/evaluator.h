@@ -32,16 +32,15 @@ void loadFormulaRecord(int line, int col, sheet::FormulaRecord* record);
 // Runs the code of the cell set by loadFormulaContext and stores the result in its record, the table
 // references' once-per-cell messages let show again first. With
 // pushOwnValue the cell's current value is on the stack first (the value just typed into a table-linked
-// cell). Failures become the error result (the undefined number or "*ERR*"); nothing is shown. Leaves
-// curLine and curCol on the formula cell.
+// cell). Failures become the error result (the undefined number or "*ERR*"); nothing is shown.
 void evaluateFormula(bool pushOwnValue);
 
 // True while a formula cell is being evaluated: a message shown then is that formula's.
 bool evaluating();
 
-// Loads the formula cell at (curLine, curCol), lets the table messages show again and evaluates it,
-// pushing its own value when allowStoreOfOwnValue is set and the cell has INPUT. Does nothing for a cell
-// without a formula.
-void evaluateCell(bool allowStoreOfOwnValue);
+// Loads the formula cell at (line, col), lets the table messages show again and evaluates it, pushing its
+// own value when allowStoreOfOwnValue is set and the cell has INPUT. Does nothing for a cell without a
+// formula.
+void evaluateCell(int line, int col, bool allowStoreOfOwnValue);
 
 }  // namespace formula

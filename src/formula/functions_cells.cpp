@@ -8,6 +8,7 @@
 #include "formula/eval_stack.h"
 #include "formula/function_table.h"
 #include "sheet/block_walk.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace formula::functions {
@@ -162,7 +163,7 @@ Outcome cells(uint8_t code, const StackSlot* a, StackSlot& r) {
             int col = values::toInt16(a[1].number);
             if (!insideWorksheet(line, col)) return Outcome::ERROR;
             if (code == FN_NCELL) r.number = sheet::referencedNumber(line, col);
-            else r.text = sheet::cellDisplayText(line, col);
+            else r.text = sheet::shownCell(line, col).text;
             break;
         }
         default: return Outcome::UNKNOWN;

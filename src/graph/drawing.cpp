@@ -8,6 +8,7 @@
 
 #include "base/values.h"
 #include "graph/surface.h"
+#include "sheet/cell_values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -25,21 +26,18 @@ bool inWorksheet(int line, int col) {
 
 std::string displayText(int line, int col) {
     if (!inWorksheet(line, col)) return std::string();
-    sheet::cellTextAt(line, col);
-    return std::string(sheet::reg().curText.view());
+    return sheet::shownCell(line, col).text.str();
 }
 
 double numberAt(int line, int col) {
     if (!inWorksheet(line, col)) return 0.0;
-    sheet::loadCellAt(line, col);
-    double v = sheet::reg().curValue;
+    double v = sheet::cellValue(line, col).number;
     return values::isUndefined(v) ? 0.0 : v;
 }
 
 std::string titleText(const sheet::CellRef& cell) {
     if (cell.line == -1 || !inWorksheet(cell.line, cell.col)) return std::string();
-    sheet::loadCellAt(cell.line, cell.col);
-    return std::string(sheet::reg().curText.view());
+    return sheet::cellValue(cell.line, cell.col).text.str();
 }
 
 std::string trimmed(const std::string& s) {

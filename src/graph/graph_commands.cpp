@@ -37,16 +37,6 @@ console::Picture& picture() {
     return p;
 }
 
-// Puts the register back where the drawing found it (the drawing reads cells through it).
-struct RegisterKept {
-    int line = sheet::reg().curLine;
-    int col = sheet::reg().curCol;
-    ~RegisterKept() {
-        if (line >= 1 && col >= 1 && line <= sheet::header().lineCount && col <= sheet::header().colCount)
-            sheet::loadCellAt(line, col);
-    }
-};
-
 void printMessage(const files::PicturePrintResult& r) {
     if (!r.printed) console::showMessage(r.errorText);
     else if (!r.fileWritten.empty()) console::showMessage("graph printed to " + r.fileWritten);
@@ -66,11 +56,7 @@ files::PicturePrintResult printPicture(const console::Picture& p) {
 void drawGraph(bool print) {
     Geometry g = geometryFor(options::get().herculesPreference);
     console::Picture& p = picture();
-    DrawResult result;
-    {
-        RegisterKept kept;
-        result = drawPicture(state().definition, g, p);
-    }
+    const DrawResult result = drawPicture(state().definition, g, p);
     if (result == DrawResult::SCALING_ERROR) {
         console::showMessage(SCALING_ERROR);
         return;

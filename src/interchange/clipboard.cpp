@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "interchange/csv_file.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -21,8 +22,7 @@ bool coversFilledCell(const std::vector<CsvRecord>& records, int l1, int c1) {
         for (size_t f = 0; f < records[r].size(); ++f) {
             const CsvField& field = records[r][f];
             if (!field.quoted && field.text.empty()) continue;
-            sheet::loadCellAt(l1 + int(r), c1 + int(f));
-            if (!sheet::reg().curEmpty) return true;
+            if (!sheet::cellValue(l1 + int(r), c1 + int(f)).empty) return true;
         }
     }
     return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/arena.h"
 #include "base/cell_flags.h"
 #include "base/cp437.h"
 #include "base/file_kinds.h"
@@ -16,6 +17,7 @@
 #include "interchange/delimited_records.h"
 #include "interchange/fact_reader.h"
 #include "interchange/load_report.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -50,56 +52,57 @@ bool nextRecord(FactReader& reader, bool& tooLong) {
     return n == FactReader::Next::RECORD;
 }
 
-void storeField(int line, int col, const CsvField& field, LoadLosses* losses) {
+// A field the cell refuses leaves it as it was; false when it found no room.
+bool storeField(int line, int col, const CsvField& field, LoadLosses* losses) {
     double value = 0;
-    if (!field.quoted && field.text.empty()) return;
-    // A store that found no room leaves the cell as it was; the arena has told the user.
-    if (!field.quoted && csvNumber(field.text, value)) {
-        sheet::moveTo(line, col);
-        sheet::setCurFlags(cell_flags::INPUT);
-        sheet::setCurValue(value);
-        (void)sheet::storeNumber();
-        return;
-    }
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
+    if (!field.quoted && field.text.empty()) return true;
+    if (!field.quoted && csvNumber(field.text, value))
+        return sheet::storeNumberAt(line, col, value, cell_flags::INPUT) != sheet::StoreOutcome::NO_MEMORY;
     if (losses != nullptr) (void)cellText(field.text, *losses);  // counts a text cut and lost blanks
-    sheet::setCurText(field.text);  // cut to the cell text's 72 characters
-    (void)sheet::storeString();
+    // The text is cut to a cell text's 72 characters.
+    return sheet::storeTextAt(line, col, field.text, cell_flags::STRING_INPUT) != sheet::StoreOutcome::NO_MEMORY;
+}
+
+// The end of a load into the worksheet: the change flags, and "out of memory, save and reload" when a
+// field found no room (room false), which ended it.
+void endOfLoad(bool room) {
+    sheet::setChanged(true);
+    sheet::setRecalcNeeded(true);
+    if (!room) arena::reportOutOfMemory();
 }
 
 // The file's records from the first into lines l1.., cols c1.., as storeRecords stores them; reading
-// stops after the last line the block (and the worksheet) takes. False when a record too long ended it
-// (said).
+// stops after the last line the block (and the worksheet) takes, at a record too long (said) and at the
+// first field without room (said). False only when memory ended it.
 bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2,
                    LoadLosses& losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
     bool tooLong = false;
+    bool room = true;
     size_t unmapped = 0;
-    for (long line = l1; nextRecord(reader, tooLong); ++line) {
+    for (long line = l1; room && nextRecord(reader, tooLong); ++line) {
         const std::vector<DelimitedField>& fields = reader.fields();
         // A record beyond the block: said, and the file read no further (it may be very long).
         if (line > lastLine) {
             losses.recordsBeyond = true;
             break;
         }
-        for (size_t f = 0; f < fields.size(); ++f) {
+        for (size_t f = 0; room && f < fields.size(); ++f) {
             if (c1 + long(f) > lastCol) {
                 if (fields[f].quoted || !fields[f].text.empty()) ++losses.outside;
                 continue;
             }
             std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
-            storeField(int(line), c1 + int(f),
-                       CsvField{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted}, &losses);
+            CsvField field{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted};
+            room = storeField(int(line), c1 + int(f), field, &losses);
         }
     }
     losses.unmapped += long(unmapped);
-    sheet::setChanged(true);
-    sheet::setRecalcNeeded(true);
+    endOfLoad(room);
     if (tooLong)
         console::showMessage(tooBig(kind, "a line over " + std::to_string(RECORD_LIMIT >> 20) + " MB"));
-    return !tooLong;
+    return room;
 }
 
 // The size of a worksheet that takes the whole file: its records and its widest record's fields. False,
@@ -132,19 +135,20 @@ bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, 
 
 }  // namespace
 
-void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2, LoadLosses* losses) {
+bool storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2, LoadLosses* losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
-    for (size_t r = 0; r < records.size(); ++r) {
+    bool room = true;
+    for (size_t r = 0; room && r < records.size(); ++r) {
         const CsvRecord& record = records[r];
-        for (size_t f = 0; f < record.size(); ++f) {
+        for (size_t f = 0; room && f < record.size(); ++f) {
             bool inside = l1 + long(r) <= lastLine && c1 + long(f) <= lastCol;
-            if (inside) storeField(l1 + int(r), c1 + int(f), record[f], losses);
+            if (inside) room = storeField(l1 + int(r), c1 + int(f), record[f], losses);
             else if (losses != nullptr && (record[f].quoted || !record[f].text.empty())) ++losses->outside;
         }
     }
-    sheet::setChanged(true);
-    sheet::setRecalcNeeded(true);
+    endOfLoad(room);
+    return room;
 }
 
 char separatorOf(const file_kinds::FileKind& kind) { return &kind == &file_kinds::TSV ? '\t' : ','; }
@@ -220,15 +224,14 @@ void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields) {
     fields.resize(size_t(c2 - c1 + 1));
     for (int col = c1; col <= c2; ++col) {
         CsvField& field = fields[size_t(col - c1)];
-        sheet::loadCellAt(line, col);
-        const sheet::CellRegister& cell = sheet::reg();
+        const sheet::CellValue cell = sheet::cellValue(line, col);
         field.quoted = false;
         field.text.clear();
-        if (cell.curWord == 0 || cell.curEmpty) continue;  // an empty cell, a text formula without a text
-        if (cell.curFlags & cell_flags::STRING) {
+        if (!cell.stored || cell.empty) continue;  // an empty cell, a text formula without a text
+        if (cell.isText()) {
             field.quoted = true;  // a text: quoted where it could be mistaken for something else
-            field.text = cell.curText.view();
-        } else if (!csvNumberText(cell.curValue, field.text)) {
+            field.text = cell.text.view();
+        } else if (!csvNumberText(cell.number, field.text)) {
             field.text.clear();
         }
     }
@@ -256,13 +259,16 @@ bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_k
     if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
     LoadLosses losses;
-    (void)storeFromFile(reader, kind, l1, c1, l2, c2,
-                        losses);  // what was read before a record too long stays
+    // What was read before a record too long or a field without room stays; only memory makes it false.
+    const bool read = storeFromFile(reader, kind, l1, c1, l2, c2, losses);
     reportLosses(losses);
-    return true;
+    return read;
 }
 
-bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
+namespace {
+// The reform load; `replaced` tells whether the worksheet was replaced (whatever the outcome).
+bool reform(std::string_view name, const file_kinds::FileKind& kind, bool& replaced) {
+    replaced = false;
     FactReader reader;
     if (!openRecords(reader, name, kind)) return false;
     console::showPleaseWait();
@@ -275,12 +281,24 @@ bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
         return false;
     }
     if (!openRecords(reader, name, kind)) return false;
-    if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
+    replaced = true;
+    if (!sheet::createWorksheet(int(lines), int(cols))) {
+        // The cell store refuses quietly: the smaller worksheet left has no room for the cells.
+        arena::reportOutOfMemory();
+        return false;
+    }
     LoadLosses losses;
-    (void)storeFromFile(reader, kind, 1, 1, int(lines), int(cols), losses);
+    // What was read before a record too long or a field without room stays; only memory makes it false.
+    const bool read = storeFromFile(reader, kind, 1, 1, int(lines), int(cols), losses);
     sheet::rebuildNamesIndex();
     reportLosses(losses);
-    return true;
+    return read;
+}
+}  // namespace
+
+bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind) {
+    bool replaced = false;
+    return reform(name, kind, replaced);
 }
 
 void loadCsvBlockCommand(const file_kinds::FileKind& kind) {
@@ -296,7 +314,10 @@ void loadCsvReformCommand(const file_kinds::FileKind& kind) {
     if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
     std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", kind.letter);
     if (!answer) return;
-    if (loadCsvReform(answer->name.view(), kind)) sheet::resetWindows(1, 1);
+    // A load that memory stopped has replaced the worksheet as well.
+    bool replaced = false;
+    (void)reform(answer->name.view(), kind, replaced);
+    if (replaced) sheet::resetWindows(1, 1);
     sheet::redisplayWorksheet();
 }
 

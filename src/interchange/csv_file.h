@@ -44,9 +44,10 @@ void appendCsvField(std::string& line, const CsvField& field, char separator);
 void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields);
 // Stores the records into the worksheet with the first field at (l1, c1); fields beyond line l2 or col
 // c2, or beyond the worksheet, are dropped, and an empty unquoted field leaves its cell as it was. A
-// quoted field is a text, an unquoted one a number when it reads as one.
+// quoted field is a text, an unquoted one a number when it reads as one. A field the worksheet finds no
+// room for stops it with "out of memory, save and reload" (false); the fields stored before stay.
 // losses, when given, counts texts cut and fields beyond the block for the report after the load.
-void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2,
+bool storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2, int c2,
                   LoadLosses* losses = nullptr);
 // The shortest text that reads back to value; false for a value that is no number.
 [[nodiscard]] bool csvNumberText(double value, std::string& out);
@@ -60,15 +61,17 @@ void storeRecords(const std::vector<CsvRecord>& records, int l1, int c1, int l2,
                            const file_kinds::FileKind& kind = file_kinds::CSV);
 // Reads name.csv (or .tsv) into the worksheet with its first field at (l1, c1), as storeRecords does,
 // as the file is read (fact_reader.h), and no further than the block's last line. A line over 2 MB ends
-// the reading with "csv file too big: a line over 2 MB". False when the file could not be read
-// (reported).
+// the reading with "csv file too big: a line over 2 MB"; a field the worksheet finds no room for ends it
+// with "out of memory, save and reload". What was stored before stays. False when the file could not be
+// read (reported) or memory ran out.
 [[nodiscard]] bool loadCsv(std::string_view name, int l1, int c1, int l2, int c2,
                            const file_kinds::FileKind& kind = file_kinds::CSV);
 // Replaces the worksheet by one with the file's records as lines and its widest record's fields as cols
 // (at least 1 each) and loads the file into it. The file is measured first, and read no further once it
 // passes what a worksheet holds: "csv file too big: over 9999 lines", "csv file too big: N fields, over
 // 65535 cells" or "csv file too big: a line over 2 MB" ("tsv" for a .tsv file) then says so, and nothing
-// changes.
+// changes. A worksheet of that size that cannot be made, or a field without room, says "out of memory,
+// save and reload" (false), keeping what was stored.
 [[nodiscard]] bool loadCsvReform(std::string_view name, const file_kinds::FileKind& kind = file_kinds::CSV);
 
 // The LOAD and SAVE menus' csv and tsv items (file_kinds::CSV or TSV): block loads into a block, reform

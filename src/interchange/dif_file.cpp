@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/arena.h"
 #include "base/cell_flags.h"
 #include "base/file_kinds.h"
 #include "base/pstring.h"
@@ -18,6 +19,7 @@
 #include "files/file_rec.h"
 #include "interchange/load_report.h"
 #include "interchange/text_encoding.h"
+#include "sheet/cell_values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -45,13 +47,12 @@ void writeQuoted(files::FileRec& rec, std::string_view text) {
 }
 
 void writeCellItem(files::FileRec& rec, int line, int col) {
-    sheet::loadCellAt(line, col);
-    const sheet::CellRegister& cell = sheet::reg();
+    const sheet::CellValue cell = sheet::cellValue(line, col);
     std::string number;
-    if (!(cell.curFlags & cell_flags::STRING)) {
+    if (!cell.isText()) {
         // A number whose value is undefined has no number text; it goes out as an empty text, which the
         // reader takes back as an empty cell, rather than as a line no reader can convert.
-        if (difNumberText(cell.curValue, number)) {
+        if (difNumberText(cell.number, number)) {
             writeItem(rec, "0," + number, "V");
             return;
         }
@@ -60,7 +61,7 @@ void writeCellItem(files::FileRec& rec, int line, int col) {
         return;
     }
     files::writeTextLine(rec, "1,0");
-    writeQuoted(rec, cell.curText.view());
+    writeQuoted(rec, cell.text.view());
 }
 
 void writeHeader(files::FileRec& rec, int vectors, int tuples) {
@@ -167,6 +168,7 @@ struct Reader {
     // nothing and keeps the extent of its items instead.
     LoadLosses losses;
     bool measuring = false;
+    bool noRoom = false;  // a cell found no room, which ended the load
     long lastLine = 0, lastCol = 0;
 
     bool next() { return files::readShortLine(rec, line); }
@@ -179,20 +181,20 @@ struct Reader {
     }
 };
 
-// A store that found no room leaves the cell as it was; the arena has told the user, and the cells
-// read so far stay.
-void storeNumberItem(int line, int col, double value) {
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::INPUT);
-    sheet::setCurValue(value);
-    (void)sheet::storeNumber();
+// A store the cell refuses leaves it as it was; false when it found no room, which ends the load (the
+// cells read so far stay).
+bool roomFor(Reader& r, sheet::StoreOutcome stored) {
+    if (stored == sheet::StoreOutcome::NO_MEMORY) r.noRoom = true;
+    return !r.noRoom;
 }
 
-void storeStringItem(int line, int col, std::string_view text) {
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    sheet::setCurText(text);  // cut to the cell text's 72 characters
-    (void)sheet::storeString();
+bool storeNumberItem(Reader& r, int line, int col, double value) {
+    return roomFor(r, sheet::storeNumberAt(line, col, value, cell_flags::INPUT));
+}
+
+bool storeStringItem(Reader& r, int line, int col, std::string_view text) {
+    // The text is cut to a cell text's 72 characters.
+    return roomFor(r, sheet::storeTextAt(line, col, text, cell_flags::STRING_INPUT));
 }
 
 // A text item of the file in code page 437, its losses counted.
@@ -222,7 +224,8 @@ bool readString(Reader& r, std::string& text) {
     return true;
 }
 
-// The tuples after the header, up to "EOD". False at the first departure from the layout.
+// The tuples after the header, up to "EOD". False at the first departure from the layout and at the first
+// cell without room (noRoom set).
 bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
     for (int line = l1;; line = line < COUNTER_LIMIT ? line + 1 : line) {
         if (!r.next() || kindOf(r.line) != WORD_LINE) return false;
@@ -248,14 +251,14 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
                     if (word == "V") {
                         // The value as a number, or as the value the other program shows.
                         if (itemNumber(value, v) || shownValue(value, v)) {
-                            if (inside) storeNumberItem(line, col, v);
-                        } else if (inside) {
-                            storeStringItem(line, col, itemText(r, value));
+                            if (inside && !storeNumberItem(r, line, col, v)) return false;
+                        } else if (inside && !storeStringItem(r, line, col, itemText(r, value))) {
+                            return false;
                         }
                     } else if (word == "TRUE" || word == "FALSE") {
-                        if (inside) storeNumberItem(line, col, word == "TRUE" ? 1 : 0);
+                        if (inside && !storeNumberItem(r, line, col, word == "TRUE" ? 1 : 0)) return false;
                     } else if (word == "ERROR" || word == "NA") {
-                        if (inside) storeNumberItem(line, col, values::UNDEFINED);
+                        if (inside && !storeNumberItem(r, line, col, values::UNDEFINED)) return false;
                     } else {
                         return false;
                     }
@@ -264,7 +267,7 @@ bool readTuples(Reader& r, int l1, int c1, int l2, int c2) {
                 case STRING_LINE: {
                     std::string text;
                     if (!readString(r, text)) return false;
-                    if (inside) storeStringItem(line, col, itemText(r, text));
+                    if (inside && !storeStringItem(r, line, col, itemText(r, text))) return false;
                     break;
                 }
                 case NUMBER_LINE: return false;
@@ -322,7 +325,8 @@ bool readFile(Reader& r, std::string_view name, int l1, int c1, int l2, int c2) 
     bool ok = r.nextWord("TABLE") && r.skip(2) && r.nextWord("VECTORS") && r.skip(9) &&
               readTuples(r, l1, c1, l2, c2);
     files::closeRead(r.rec);
-    if (!ok) console::showMessage(ERROR_READING);
+    if (r.noRoom) arena::reportOutOfMemory();
+    else if (!ok) console::showMessage(ERROR_READING);
     return ok;
 }
 
@@ -342,7 +346,11 @@ bool loadDifReform(std::string_view name) {
     if (!readFile(measure, name, 1, 1, 1, 1)) return false;
     long lines = std::max<long>(1, measure.lastLine), cols = std::max<long>(1, measure.lastCol);
     if (!sizeFits(lines, cols)) return false;
-    if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
+    if (!sheet::createWorksheet(int(lines), int(cols))) {
+        // The cell store refuses quietly: the smaller worksheet left has no room for the cells.
+        arena::reportOutOfMemory();
+        return false;
+    }
     bool ok = loadDif(name, 1, 1, int(lines), int(cols));
     sheet::rebuildNamesIndex();
     return ok;

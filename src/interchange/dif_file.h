@@ -16,14 +16,15 @@ namespace interchange {
 [[nodiscard]] bool saveDif(std::string_view name, int l1, int c1, int l2, int c2);
 
 // Reads name.dif into the worksheet with its first item at (l1, c1); items beyond line l2 or col c2 are
-// read and dropped. A file that departs from the layout the writer produces shows
-// "error reading dif file" and ends the load; the cells stored before that stay. False on any failure.
-// What the load lost (texts cut, characters without a code page 437 form, items beyond the block) is
-// reported after it.
+// read and dropped. A file that departs from the layout the writer produces shows "error reading dif
+// file" and ends the load; a cell the worksheet finds no room for ends it with "out of memory, save and
+// reload". The cells stored before either stay. False on any failure. What the load lost (texts cut,
+// characters without a code page 437 form, items beyond the block) is reported after it.
 [[nodiscard]] bool loadDif(std::string_view name, int l1, int c1, int l2, int c2);
 // Replaces the worksheet by one of the file's tuples as lines and its longest tuple's items as cols (at
 // least 1 each; counted, since other programs' VECTORS and TUPLES counts may be wrong) and loads the file into it; a file larger than a worksheet is refused with its size
-// and the limit, a damaged one with "error reading dif file", and the worksheet then stays.
+// and the limit, a damaged one with "error reading dif file", and the worksheet then stays; a worksheet
+// of that size that cannot be made says "out of memory, save and reload".
 [[nodiscard]] bool loadDifReform(std::string_view name);
 
 // The SAVE and LOAD menus' dif items: the file prompt with its block, the busy notice, the work, and the

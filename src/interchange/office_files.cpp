@@ -30,6 +30,7 @@
 #include "interchange/load_report.h"
 #include "interchange/office_book.h"
 #include "interchange/office_formula.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -125,17 +126,12 @@ Loaded valueOf(const office::BookCell& c, const office::Book& book, LoadLosses& 
     return v;
 }
 
-// False when the store found no room: the load stops there, the cells stored so far stay.
+// False when the store found no room: the load stops there, the cells stored so far stay. A cell that
+// refuses the value keeps what it held.
 bool storeValue(int line, int col, const Loaded& v) {
-    sheet::moveTo(line, col);
-    if (v.isText) {
-        sheet::setCurFlags(cell_flags::STRING_INPUT);
-        sheet::setCurText(v.text);
-        return sheet::storeString();
-    }
-    sheet::setCurFlags(cell_flags::INPUT);
-    sheet::setCurValue(v.number);
-    return sheet::storeNumber();
+    const sheet::StoreOutcome stored = v.isText ? sheet::storeTextAt(line, col, v.text, cell_flags::STRING_INPUT)
+                                                : sheet::storeNumberAt(line, col, v.number, cell_flags::INPUT);
+    return stored != sheet::StoreOutcome::NO_MEMORY;
 }
 
 enum class FormulaStore : uint8_t { STORED, UNTRANSLATED, NO_ROOM };
@@ -154,14 +150,17 @@ FormulaStore storeFormula(int line, int col, const office::BookCell& c, const Lo
     formula::CompiledFormula compiled = formula::compileText(source, line, col, flags);
     if (!compiled.ok || (flags & cell_flags::FORMULA) == 0 || bool(flags & cell_flags::STRING) != v.isText)
         return FormulaStore::UNTRANSLATED;
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(flags);
-    if (!formula::storeCompiledFormula(compiled)) return FormulaStore::NO_ROOM;
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(flags);
-    if (v.isText) sheet::setCurText(v.text);
-    else sheet::setCurValue(v.number);
-    (void)sheet::storeCell();  // the result into the record just made; a text result without room stays empty
+    switch (formula::storeCompiledFormula(line, col, flags, compiled)) {
+        case sheet::StoreOutcome::STORED: break;
+        case sheet::StoreOutcome::NO_MEMORY: return FormulaStore::NO_ROOM;
+        case sheet::StoreOutcome::REFUSED: return FormulaStore::UNTRANSLATED;  // a key too long: the value
+    }
+    sheet::CellValue result;
+    result.flags = flags;
+    if (v.isText) result.text = v.text;
+    else result.number = v.number;
+    // The result into the record just made; a text result without room stays empty.
+    (void)sheet::storeValueAt(line, col, result);
     return FormulaStore::STORED;
 }
 
@@ -174,7 +173,7 @@ bool isNotAvailable(std::string_view formula) {
 }
 
 // The sheet's cells with its row 0, col 0 at (l1, c1), up to (l2, c2). False when memory ran out (told).
-bool storeCells(const office::Book& book, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2,
+bool storeSheetCells(const office::Book& book, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2,
                 LoadLosses& losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
@@ -256,21 +255,20 @@ struct Written {
 
 Written cellToWrite(int line, int col, int l1, int c1, office::Grammar grammar) {
     Written w;
-    sheet::loadCellAt(line, col);
-    const sheet::CellRegister& cell = sheet::reg();
-    if (cell.curWord == 0) return w;
-    if (cell.curFlags & cell_flags::STRING) {
-        if (cell.curEmpty && !(cell.curFlags & cell_flags::FORMULA)) return w;
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (!cell.stored) return w;
+    if (cell.isText()) {
+        if (cell.empty && !cell.isFormula()) return w;
         w.kind = Written::TEXT;
-        w.text = officeText(cell.curText.view());
-    } else if (values::isUndefined(cell.curValue) || !std::isfinite(cell.curValue)) {
+        w.text = officeText(cell.text.view());
+    } else if (values::isUndefined(cell.number) || !std::isfinite(cell.number)) {
         w.kind = Written::UNDEFINED;
     } else {
         w.kind = Written::NUMBER;
-        w.number = cell.curValue;
+        w.number = cell.number;
     }
-    if (cell.curFlags & cell_flags::FORMULA) {
-        Handle entry = sheet::formulaRecord(cell.curWord)->formula;
+    if (cell.isFormula()) {
+        Handle entry = sheet::formulaRecord(sheet::cellWord(line, col))->formula;
         sheet::FormulaCode code = sheet::formulaCode(entry);
         sheet::CellRef refs[formula::MAX_REFS];
         int n = sheet::formulaRefs(entry, refs, formula::MAX_REFS);
@@ -667,7 +665,7 @@ bool loadOfficeReform(std::string_view name, const file_kinds::FileKind& kind, s
     if (!sizeFits(lines, cols)) return false;
     if (!sheet::createWorksheet(int(lines), int(cols))) return false;  // the arena has said why
     LoadLosses losses;
-    bool room = storeCells(book, kind, 1, 1, int(lines), int(cols), losses);
+    bool room = storeSheetCells(book, kind, 1, 1, int(lines), int(cols), losses);
     sheet::rebuildNamesIndex();
     reportLosses(losses);
     return room;
@@ -678,7 +676,7 @@ bool loadOfficeBlock(std::string_view name, const file_kinds::FileKind& kind, st
     office::Book book;
     if (!readSheet(name, kind, sheet, book)) return false;
     LoadLosses losses;
-    bool room = storeCells(book, kind, l1, c1, l2, c2, losses);
+    bool room = storeSheetCells(book, kind, l1, c1, l2, c2, losses);
     reportLosses(losses);
     return room;
 }

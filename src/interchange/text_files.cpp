@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backend/keys.h"
+#include "base/arena.h"
 #include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/file_kinds.h"
@@ -19,6 +20,7 @@
 #include "interchange/csv_file.h"
 #include "interchange/load_report.h"
 #include "interchange/text_encoding.h"
+#include "sheet/cell_values.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -60,14 +62,14 @@ std::string quotedField(std::string_view text) {
     return out;
 }
 
-// The text of the number in the register as its col shows it; a number too wide for its col (a run of
-// stars) in its format as wide as it needs.
-std::string numberField() {
-    std::string shown = reg().curText.str();
+// The text of a number cell as its col shows it; a number too wide for its col (a run of stars) in its
+// format as wide as it needs.
+std::string numberField(const CellValue& cell, int col) {
+    std::string shown = cell.text.str();
     if (shown.empty() || shown.find_first_not_of('*') != std::string::npos) return shown;
-    uint16_t format = effectiveFormat(reg().curFlags, reg().curCol);
+    uint16_t format = effectiveFormat(cell.flags, col);
     PString<72> wide;
-    formatCellNumber(reg().curValue, format, MAX_WIDTH, wide);
+    formatCellNumber(cell.number, format, MAX_WIDTH, wide);
     std::string_view trimmed = wide.view();
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
@@ -75,7 +77,7 @@ std::string numberField() {
     if (!text.empty() && text.find_first_not_of('*') != std::string::npos) return text;
     // Wider than any col: all its digits, as the fixed format writes them.
     std::string digits;
-    if (!convertFixed(reg().curValue, 0, formatDecimals(format), digits)) return shown;
+    if (!convertFixed(cell.number, 0, formatDecimals(format), digits)) return shown;
     if (!digits.empty() && digits.back() == '.') digits.pop_back();
     return digits;
 }
@@ -85,12 +87,12 @@ std::string numberField() {
 void commaLine(int line, int c1, int c2, std::string& out, long& dropped) {
     out.clear();
     for (int c = c1; c <= c2; ++c) {
-        cellTextAt(line, c);
+        const CellValue shown = shownCell(line, c);
         std::string piece;
-        if (reg().curFlags & cell_flags::STRING) {
-            piece = quotedField(text::lineEndsAsBlanks(reg().curText.view())) + ",";
+        if (shown.isText()) {
+            piece = quotedField(text::lineEndsAsBlanks(shown.text.view())) + ",";
         } else {
-            std::string number = numberField();
+            std::string number = numberField(shown, c);
             if (number.find_first_of(",\"") != std::string::npos) number = quotedField(number);
             piece = number + ",";
         }
@@ -103,21 +105,23 @@ void commaLine(int line, int c1, int c2, std::string& out, long& dropped) {
     if (!out.empty()) out.pop_back();
 }
 
-// The cols of one record, from c1 on, while the record reaches the col's last character.
-void loadRecordLine(int line, int c1, int c2) {
+// The cols of one record, from c1 on, while the record reaches the col's last character. A cell that
+// refuses its slice keeps its content; false when one found no room, which ends the load.
+bool loadRecordLine(int line, int c1, int c2) {
     int p = 1;
     for (int c = c1; c <= c2 && c <= header().colCount; ++c) {
         int w = columnWidth(c);
-        if (p + w - 1 > RECORD_SIZE || p > state.recordReach) return;
-        loadFlagsAt(line, c);
-        bool takesInput = reg().curWord == 0 ||
-                          ((reg().curFlags & cell_flags::INPUT) && !(reg().curFlags & cell_flags::FORMULA));
+        if (p + w - 1 > RECORD_SIZE || p > state.recordReach) return true;
+        const CellKind cell = cellKind(line, c);
+        bool takesInput =
+            !cell.stored || ((cell.flags & cell_flags::INPUT) && !(cell.flags & cell_flags::FORMULA));
         if (takesInput) {
-            setCurText(std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w)));
-            (void)acceptText(false);  // a cell that refuses the slice keeps its content
+            std::string_view slice = std::string_view(currentRecord()).substr(size_t(p - 1), size_t(w));
+            if (storeTypedText(line, c, slice, false) == StoreOutcome::NO_MEMORY) return false;
         }
         p += w;
     }
+    return true;
 }
 
 // The format menus. False on Esc.
@@ -293,23 +297,26 @@ bool loadText(std::string_view name, int l1, int c1, int l2, int c2) {
     int line = l1;
     bool have = readRecord();
     bool stopped = false;
+    bool room = true;
     while (have && line <= l2 && line <= header().lineCount) {
         if (!console::checkInterrupt()) {
             stopped = true;
             break;
         }
-        loadRecordLine(line, c1, c2);
+        room = loadRecordLine(line, c1, c2);
+        if (!room) break;
         ++line;
         have = readRecord();
     }
     // The records the block had no line for: counted, so that the report can say so.
-    while (have && !stopped) {
+    while (have && !stopped && room) {
         ++state.losses.recordsOutside;
         have = readRecord();
     }
     closeRecords();
+    if (!room) arena::reportOutOfMemory();
     interchange::reportLosses(state.losses);
-    return true;
+    return room;
 }
 
 bool loadTextReform(std::string_view name) {
@@ -321,7 +328,11 @@ bool loadTextReform(std::string_view name) {
     if (!recordLayout(name, records, widths)) return false;
     int cols = int(widths.size());
     if (!interchange::sizeFits(records, cols)) return false;
-    if (!createWorksheet(records, cols)) return false;  // the arena has said why
+    if (!createWorksheet(records, cols)) {
+        // The cell store refuses quietly: the smaller worksheet left has no room for the cells.
+        arena::reportOutOfMemory();
+        return false;
+    }
     for (int c = 1; c <= cols; ++c) (void)setColumnWidth(c, widths[size_t(c - 1)]);
     recomputeColumnStarts();
     bool ok = loadText(name, 1, 1, records, cols);

@@ -70,15 +70,18 @@ void closeRecords();
 // ---- Commands on the worksheet.
 
 // Loads records of name (format fileKind) into lines l1..l2, cols c1..c2: each col takes the characters
-// under its width (acceptText without the auto flag) while the record reaches the col (a col the
+// under its width (storeTypedText without the auto flag) while the record reaches the col (a col the
 // record ends before is left as it is, so a short record erases nothing); formula cells and cells that
-// take no input stay as they are. What the load lost is reported after it (characters without a code
-// page 437 form, fields cut at their col, records beyond the block, a line longer than 2048 characters
-// that ended the reading). False when the file could not be opened.
+// take no input stay as they are. A cell the worksheet finds no room for ends the load with "out of
+// memory, save and reload", keeping what was stored. What the load lost is reported after it
+// (characters without a code page 437 form, fields cut at their col, records beyond the block, a line
+// longer than 2048 characters that ended the reading). False when the file could not be opened or
+// memory ran out.
 [[nodiscard]] bool loadText(std::string_view name, int l1, int c1, int l2, int c2);
 // Replaces the worksheet by one of the file's layout (recordLayout; comma text as comma-separated
 // values, a col per field) and loads the file into it; one larger than a worksheet is refused with its
-// size and the limit and the worksheet stays.
+// size and the limit and the worksheet stays; a worksheet of that size that cannot be made says "out of
+// memory, save and reload".
 [[nodiscard]] bool loadTextReform(std::string_view name);
 // Writes lines l1..l2, cols c1..c2 as text lines of fileKind ('T' or 'C') through the safe save, each
 // ended by CR LF, with one 1A at the end. True when the file now holds the block; the cells a comma line

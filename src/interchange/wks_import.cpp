@@ -13,6 +13,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -52,6 +53,7 @@ struct Reader {
     int lastLine = 0;
     int lastCol = 0;
     bool stop = false;
+    bool noRoom = false;  // the load stopped because the worksheet had no room left
     // Block only: the value of the formula record just read, held back until the next record shows
     // whether a string record carries the formula's result for the same cell.
     bool formulaPending = false;
@@ -100,34 +102,34 @@ struct Reader {
         return text;
     }
 
+    // A store the cell refuses leaves it as it was; false when it found no room, which ends the load.
+    bool roomFor(sheet::StoreOutcome stored) {
+        if (stored == sheet::StoreOutcome::NO_MEMORY) noRoom = true;
+        return !noRoom;
+    }
+
     bool storeNumberCell(int line, int col, double value, uint8_t format) {
-        sheet::moveTo(line, col);
-        if (mode == REFORM) {
-            sheet::setCurFlags(uint16_t(cell_flags::INPUT | wksFormat(format)));
-            sheet::setCurValue(value);
-            return sheet::storeNumber();
-        }
-        sheet::loadCell();
-        sheet::setCurFlags(uint16_t(sheet::reg().curFlags & ~cell_flags::STRING));
-        sheet::setCurValue(value);
-        if (!(sheet::reg().curFlags & cell_flags::INPUT)) return true;
-        return sheet::storeCell();
+        if (mode == REFORM)
+            return roomFor(
+                sheet::storeNumberAt(line, col, value, uint16_t(cell_flags::INPUT | wksFormat(format))));
+        // Into the cell with the flags it has, as a number: a formula that takes input takes it as its
+        // result, a cell without input keeps what it holds.
+        sheet::CellValue cell = sheet::cellValue(line, col);
+        if (!(cell.flags & cell_flags::INPUT)) return true;
+        cell.flags = uint16_t(cell.flags & ~cell_flags::STRING);
+        cell.number = value;
+        return roomFor(sheet::storeValueAt(line, col, cell));
     }
 
     bool storeTextCell(int line, int col, const PString<MAX_CELL_TEXT>& text) {
-        sheet::moveTo(line, col);
-        if (mode == REFORM) {
-            sheet::setCurFlags(cell_flags::STRING_INPUT);
-            sheet::setCurText(text.view());
-            return sheet::storeString();
-        }
+        if (mode == REFORM)
+            return roomFor(sheet::storeTextAt(line, col, text.view(), cell_flags::STRING_INPUT));
         // Entered as typed, with the flags the cell has: an empty cell takes it as a string (even "12"),
         // a number cell only a text that reads as a number, a formula without input nothing. A refusal
         // is the cell's answer to that text, not the end of the file.
-        sheet::loadCell();
-        sheet::setCurText(text.view());
-        if (sheet::reg().curFlags & cell_flags::INPUT) (void)sheet::acceptText(true);
-        return true;
+        const sheet::CellValue cell = sheet::cellValue(line, col);
+        if (!(cell.flags & cell_flags::INPUT)) return true;
+        return roomFor(sheet::storeTypedText(line, col, text.view(), true, cell.flags));
     }
 
     // The active range: a new worksheet of its size, which is also the target area.
@@ -143,8 +145,7 @@ struct Reader {
         }
         if (!sheet::createWorksheet(lines, cols)) {
             // The cells stay out: the smaller worksheet left has no room for them.
-            arena::reportOutOfMemory();
-            stop = true;
+            noRoom = stop = true;
             return;
         }
         lastLine = lines;
@@ -220,12 +221,16 @@ struct Reader {
         }
     }
 
-    void readRecords() {
-        stop = false;
+    // The records until the end, the low-memory condition (which the arena has shown) or a cell without
+    // room: that one says "out of memory, save and reload", and false. What was stored before stays.
+    bool readRecords() {
+        stop = noRoom = false;
         formulaPending = false;
         while (!stop && !arena::memoryLow() && nextRecord()) record();
         if (!stop && !arena::memoryLow()) settlePendingFormula(false, 0, 0);
         files::closeRead(rec);
+        if (noRoom) arena::reportOutOfMemory();
+        return !noRoom;
     }
 };
 
@@ -267,22 +272,30 @@ bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2) {
     reader->colOffset = c1;
     reader->lastLine = l2;
     reader->lastCol = c2;
-    reader->readRecords();
-    return true;
+    return reader->readRecords();
 }
 
-bool loadWksReform(std::string_view name) {
+namespace {
+// The reform load; `opened` tells whether the file was opened, and so the worksheet replaced or kept.
+bool reform(std::string_view name, bool& opened) {
     std::unique_ptr<Reader> reader = openFile(name, REFORM);
+    opened = reader != nullptr;
     if (!reader) return false;
     reader->lineOffset = 1;
     reader->colOffset = 1;
     // Until the range record has made the new worksheet there is no place for cells.
     reader->lastLine = 0;
     reader->lastCol = 0;
-    reader->readRecords();
+    const bool read = reader->readRecords();
     sheet::recomputeColumnStarts();
     sheet::rebuildNamesIndex();
-    return true;
+    return read;
+}
+}  // namespace
+
+bool loadWksReform(std::string_view name) {
+    bool opened = false;
+    return reform(name, opened);
 }
 
 void loadWksBlockCommand() {
@@ -299,7 +312,10 @@ void loadWksReformCommand() {
     std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "",
                                                                        file_kinds::WKS.letter);
     if (!answer) return;
-    if (loadWksReform(answer->name.view())) sheet::resetWindows(1, 1);
+    // A load stopped by memory has replaced the worksheet as well.
+    bool opened = false;
+    (void)reform(answer->name.view(), opened);
+    if (opened) sheet::resetWindows(1, 1);
     sheet::redisplayWorksheet();
 }
 

@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "macro/key_letters.h"
 #include "macro/macro_internal.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace macro {
@@ -97,16 +98,14 @@ bool stopLearning() {
     int line = learn.learnLine > sheet::header().lineCount ? sheet::header().lineCount : learn.learnLine;
     int col = learn.learnCol > sheet::header().colCount ? sheet::header().colCount : learn.learnCol;
     sheet::goTo(line, col);
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    sheet::setCurText(learn.learnBuffer);
-    bool stored = sheet::storeString();
+    const sheet::StoreOutcome stored =
+        sheet::storeTextAt(line, col, learn.learnBuffer.view(), cell_flags::STRING_INPUT);
     sheet::setLayout(learn.savedLayout);
     sheet::forgetEdit();
     sheet::redisplayWorksheet();
     // The worksheet refuses a store quietly when memory ran out; the recording is lost, and the user is
     // told so.
-    if (!stored) arena::reportOutOfMemory();
+    if (stored == sheet::StoreOutcome::NO_MEMORY) arena::reportOutOfMemory();
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "files/file_rec.h"
 #include "formula/evaluator.h"
 #include "macro/macro_internal.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 
@@ -114,10 +115,10 @@ bool cmdGet() {
     if (!destinationOperand(2, destination) || !positionOperands(3, line, col)) return false;
     Operand value;
     value.kind = OperandKind::CELL;
-    sheet::loadCellAt(line, col);
-    value.isText = (sheet::reg().curFlags & cell_flags::STRING) != 0;
-    if (value.isText) value.text = sheet::reg().curText.str();
-    else value.number = sheet::reg().curValue;
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    value.isText = cell.isText();
+    if (value.isText) value.text = cell.text.str();
+    else value.number = cell.number;
     if (!storeValue(destination, value)) return false;
     moveNext();
     return true;
@@ -263,8 +264,7 @@ bool cmdKeys() {
         if (!readOperand(2, op)) return false;
         if (!op.isText) {
             // A labelled number is typed as it is shown.
-            sheet::cellTextAt(op.line, op.col);
-            op.text = sheet::reg().curText.str();
+            op.text = sheet::shownCell(op.line, op.col).text.str();
             while (!op.text.empty() && op.text.front() == ' ') op.text.erase(op.text.begin());
         }
         startKeys(op.text, true, {});
@@ -302,11 +302,8 @@ bool cmdCalc() {
     if (col2 > sheet::header().colCount) col2 = sheet::header().colCount;
     for (int line = line1; line <= line2; ++line) {
         for (int col = col1; col <= col2; ++col) {
-            sheet::loadFlagsAt(line, col);
-            if (sheet::reg().curFlags & cell_flags::FORMULA) {
-                sheet::moveTo(line, col);
-                formula::evaluateCell(false);
-            }
+            if (sheet::cellKind(line, col).flags & cell_flags::FORMULA)
+                formula::evaluateCell(line, col, false);
         }
     }
     interpreter().redisplayNeeded = true;
@@ -380,8 +377,8 @@ bool cmdMenu() {
         if (k > 11 || line > sheet::header().lineCount) return macroError("no MEND for MENU macro ");
         std::string command;
         if (insideWorksheet(line, interpreter().macroCol + 1)) {
-            sheet::loadCellAt(line, interpreter().macroCol + 1);
-            if (sheet::reg().curFlags & cell_flags::STRING) command = sheet::reg().curText.str();
+            const sheet::CellValue cell = sheet::cellValue(line, interpreter().macroCol + 1);
+            if (cell.isText()) command = cell.text.str();
         }
         if (command == "MEND") {
             mendLine = line;
@@ -390,8 +387,8 @@ bool cmdMenu() {
         if (k > 10) return macroError("no MEND for MENU macro ");
         std::string label;
         if (insideWorksheet(line, interpreter().macroCol)) {
-            sheet::loadCellAt(line, interpreter().macroCol);
-            if (sheet::reg().curFlags & cell_flags::STRING) label = sheet::reg().curText.str();
+            const sheet::CellValue cell = sheet::cellValue(line, interpreter().macroCol);
+            if (cell.isText()) label = cell.text.str();
         }
         label.resize(6, ' ');
         bar += "..";
@@ -620,11 +617,12 @@ bool readLineInto(int f, int line, int col, int eofOperand) {
         size_t width = size_t(sheet::columnWidth(c));
         std::string piece = pos < text.size() ? text.substr(pos, width) : std::string();
         pos += width;
-        sheet::loadFlagsAt(line, c);
-        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & cell_flags::INPUT)) continue;
-        if (sheet::reg().curWord == 0) sheet::setCurFlags(uint16_t(cell_flags::INPUT | sheet::columnFormat(c)));
-        sheet::setCurText(piece);
-        (void)sheet::acceptText(true);  // a cell that refuses the piece keeps its content
+        const sheet::CellKind cell = sheet::cellKind(line, c);
+        if (cell.stored && !(cell.flags & cell_flags::INPUT)) continue;
+        // A new cell starts as a number in its col's format, as typing into it does.
+        uint16_t flags = cell.stored ? cell.flags : uint16_t(cell_flags::INPUT | sheet::columnFormat(c));
+        // A cell that refuses the piece keeps its content.
+        (void)sheet::storeTypedText(line, c, piece, true, flags);
     }
     interpreter().redisplayNeeded = true;
     moveNext();

@@ -15,6 +15,7 @@
 #include "files/file_rec.h"
 #include "files/temporary_file.h"
 #include "macro/key_letters.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
 namespace macro {
@@ -128,12 +129,12 @@ void cellValue(int line, int col, Operand& op) {
     op.number = 0.0;
     op.text.clear();
     if (!insideWorksheet(line, col)) return;
-    sheet::loadCellAt(line, col);
-    if (sheet::reg().curFlags & cell_flags::STRING) {
-        op.text = sheet::reg().curText.str();
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (cell.isText()) {
+        op.text = cell.text.str();
     } else {
         op.isText = false;
-        op.number = sheet::reg().curValue;
+        op.number = cell.number;
     }
 }
 }  // namespace
@@ -204,9 +205,9 @@ void finishMacro(bool worksheetShown) {
 std::string operandText(int k) {
     int col = st.macroCol + k;
     if (!insideWorksheet(st.macroLine, col)) return {};
-    sheet::loadCellAt(st.macroLine, col);
-    if (!(sheet::reg().curFlags & cell_flags::STRING)) return {};
-    return sheet::reg().curText.str();
+    const sheet::CellValue cell = sheet::cellValue(st.macroLine, col);
+    if (!cell.isText()) return {};
+    return cell.text.str();
 }
 
 bool readLabel(int k, int& line, int& col) {
@@ -278,9 +279,9 @@ std::string upToSemicolon(const std::string& line) {
 // The text of the cell, when it is a text cell (empty otherwise, or outside the worksheet).
 std::string textAt(int line, int col) {
     if (!insideWorksheet(line, col)) return {};
-    sheet::loadCellAt(line, col);
-    if (!(sheet::reg().curFlags & cell_flags::STRING)) return {};
-    return sheet::reg().curText.str();
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (!cell.isText()) return {};
+    return cell.text.str();
 }
 }  // namespace
 
@@ -306,9 +307,8 @@ bool keyStringOperand(int k, std::string& keys) {
     // then F10 three times).
     const int base = sheet::columnStart(col);
     for (int c = col; c <= sheet::header().colCount && sheet::columnStart(c) - base < int(text.size()); ++c) {
-        sheet::loadCellAt(st.macroLine, c);
-        if (sheet::reg().curWord != 0 && !(sheet::reg().curFlags & cell_flags::STRING))
-            return macroError("key string is a number: make it a text");
+        const sheet::CellValue cell = sheet::cellValue(st.macroLine, c);
+        if (cell.stored && !cell.isText()) return macroError("key string is a number: make it a text");
     }
     keys = text;
     return true;
@@ -339,12 +339,13 @@ bool storeValue(const Operand& destination, const Operand& value) {
             return macroError("bad variable");
     }
     if (!insideWorksheet(destination.line, destination.col)) return macroError("reference outside worksheet");
-    sheet::loadCellAt(destination.line, destination.col);
-    bool cellIsText = (sheet::reg().curFlags & cell_flags::STRING) != 0;
-    if (cellIsText != value.isText) return macroError("mixed types ");
-    if (value.isText) sheet::setCurText(value.text);
-    else sheet::setCurValue(value.number);
-    if (!sheet::storeCell()) return macroError(" ");
+    // The value goes in with the cell's own flags: into a formula as its result.
+    sheet::CellValue cell = sheet::cellValue(destination.line, destination.col);
+    if (cell.isText() != value.isText) return macroError("mixed types ");
+    if (value.isText) cell.text = value.text;
+    else cell.number = value.number;
+    if (sheet::storeValueAt(destination.line, destination.col, cell) != sheet::StoreOutcome::STORED)
+        return macroError(" ");
     st.redisplayNeeded = true;
     return true;
 }

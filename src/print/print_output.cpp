@@ -7,6 +7,7 @@
 
 #include "base/cell_flags.h"
 #include "files/print_device.h"
+#include "sheet/cell_values.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
@@ -23,8 +24,7 @@ void viewLineText(int line, int a, int b, int n, std::string& out) {
     out.assign(size_t(std::max(n, 0)), ' ');
     int end = 0;
     for (int c = a, offset = 0; c <= b && offset < n; offset += sheet::columnWidth(c), ++c) {
-        sheet::cellTextAt(line, c);
-        PString<72> text = sheet::reg().curText;
+        PString<72> text = sheet::shownCell(line, c).text;
         // The mark that closes a heading on the screen is a blank on paper.
         if (tableview::isHeading(line, c) && !text.empty() && text.view().back() == tableview::HEADING_END)
             text.bytes[text.length()] = ' ';
@@ -233,14 +233,13 @@ PrintOutcome documentBlock(files::FileRec& out, const Job& job) {
             char numbers[32];
             std::snprintf(numbers, sizeof numbers, "%4d%4d : ", l, c);
             line += numbers;
-            sheet::loadCellAt(l, c);
-            if (sheet::reg().curFlags & cell_flags::FORMULA) {
-                (void)sheet::formulaSource();  // it is a formula cell: the source is there
-                text = sheet::reg().formulaText.view();
+            PString<255> source;
+            if (sheet::cellValue(l, c).isFormula() && sheet::formulaSourceAt(l, c, source)) {
+                text = source.view();
             } else {
-                sheet::cellTextAt(l, c);
-                text = (sheet::reg().curFlags & cell_flags::STRING) ? "string: " : "number: ";
-                text += sheet::reg().curText.view();
+                const sheet::CellValue shown = sheet::shownCell(l, c);
+                text = shown.isText() ? "string: " : "number: ";
+                text += shown.text.view();
             }
             line += text;
             if (count > s.pageLines) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/cell_flags.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
@@ -90,7 +91,7 @@ void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int 
     moveTo(line, col);
     setCurFlags(rec->flags);
     // Without memory for the new key the formula keeps its old references; the store says nothing.
-    if (!storeFormulaWithRefs(entry, refs, n)) return;
+    if (storeFormulaWithRefs(entry, refs, n) != StoreOutcome::STORED) return;
     cache.rewrittenEntry = rec->formula;
     std::copy(refs, refs + n, cache.rewritten);
 }

@@ -166,12 +166,4 @@ void usedExtent(int& lastLine, int& lastCol) {
     }
 }
 
-PString<72> cellDisplayText(int line, int col) {
-    const int keepLine = reg().curLine, keepCol = reg().curCol;
-    cellTextAt(line, col);
-    PString<72> text = reg().curText;
-    moveTo(keepLine, keepCol);
-    return text;
-}
-
 }  // namespace sheet

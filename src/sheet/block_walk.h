@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "base/pstring.h"
-
 namespace sheet {
 
 // One cell of a block: its number as a formula's number reference reads it (0.0 for text and empty cells)
@@ -52,8 +50,5 @@ void colRuns(int col, int lastLine, const uint32_t** out);
 // The last line and the last col of the worksheet that hold a cell (each 1 when there is none), found
 // from the runs of the cell store without visiting the cells.
 void usedExtent(int& lastLine, int& lastCol);
-
-// The display text of the cell at (line, col), as cellText gives it; the register's position is kept.
-PString<72> cellDisplayText(int line, int col);
 
 }  // namespace sheet

@@ -5,6 +5,7 @@
 #include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/values.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/number_format.h"
 #include "sheet/record_preview.h"
 #include "sheet/table_view.h"
@@ -55,18 +56,22 @@ void loadCell() {
         cur.curEmpty = true;
         return;
     }
-    if (cur.curFlags & cell_flags::FORMULA) {
-        const FormulaRecord* rec = formulaRecord(cur.curWord);
-        if (cur.curFlags & cell_flags::STRING) {
-            if (rec->result.text != 0) cur.curText = dictionary::key(rec->result.text);
-            else cur.curEmpty = true;
+    readContents(cur.curWord, cur.curFlags, cur.curValue, cur.curText, cur.curEmpty);
+}
+
+void readContents(Handle word, uint16_t flags, double& number, PString<72>& text, bool& empty) {
+    if (flags & cell_flags::FORMULA) {
+        const FormulaRecord* rec = formulaRecord(word);
+        if (flags & cell_flags::STRING) {
+            if (rec->result.text != 0) text = dictionary::key(rec->result.text);
+            else empty = true;
         } else {
-            cur.curValue = rec->result.value;
+            number = rec->result.value;
         }
-    } else if (cur.curFlags & cell_flags::STRING) {
-        cur.curText = dictionary::key(cur.curWord);
+    } else if (flags & cell_flags::STRING) {
+        text = dictionary::key(word);
     } else {
-        cur.curValue = numberRecord(cur.curWord)->value;
+        number = numberRecord(word)->value;
     }
 }
 
@@ -96,17 +101,17 @@ void loadFlagsAt(int line, int col) {
     loadFlags();
 }
 
-bool storeNumber() {
-    if (tableview::active()) return tableview::storeViewCell();
+StoreOutcome storeNumber() {
+    if (tableview::active()) return tableview::storeViewCell() ? StoreOutcome::STORED : StoreOutcome::REFUSED;
     // A number record must never carry STRING or FORMULA: those bits decide how the word is read.
     uint16_t flags = uint16_t(cur.curFlags & ~(cell_flags::STRING | cell_flags::FORMULA));
     Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !isNumberCell(flagsOf(word))) {
         Handle rec = cellStoreAlloc(sizeof(NumberRecord));
-        if (rec == 0) return false;
+        if (rec == 0) return StoreOutcome::NO_MEMORY;
         numberRecord(rec)->flags = flags;
         numberRecord(rec)->value = cur.curValue;
-        if (!setCellWord(cur.curLine, cur.curCol, rec)) return false;
+        if (!setCellWord(cur.curLine, cur.curCol, rec)) return StoreOutcome::NO_MEMORY;
         // A formula overwritten by a constant must leave the recalculation chain.
         if (word != 0 && (flagsOf(word) & cell_flags::FORMULA)) hd.orderDirty = true;
     } else {
@@ -115,61 +120,59 @@ bool storeNumber() {
     }
     hd.changed = true;
     hd.recalcNeeded = true;
-    return true;
+    return StoreOutcome::STORED;
 }
 
-bool storeString() {
-    if (tableview::active()) return tableview::storeViewCell();
+StoreOutcome storeString() {
+    if (tableview::active()) return tableview::storeViewCell() ? StoreOutcome::STORED : StoreOutcome::REFUSED;
     text::trimRight(cur.curText);
     if (cur.curText.empty()) {
         eraseCell(cur.curLine, cur.curCol);
-        return true;
+        return StoreOutcome::STORED;
     }
     uint16_t flags = uint16_t((cur.curFlags | cell_flags::STRING) & ~cell_flags::FORMULA);
     dictionary::InsertResult r = dictionary::insert(cur.curText.view(), flags);
-    if (!r.ok || r.handle == 0) return false;
+    if (!r.ok || r.handle == 0) return StoreOutcome::NO_MEMORY;
     // A text whose bytes equal a formula's composed key would share that entry and read as a formula.
-    if (dictionary::value(r.handle) & cell_flags::FORMULA) return false;
+    if (dictionary::value(r.handle) & cell_flags::FORMULA) return StoreOutcome::REFUSED;
     Handle old = cellWord(cur.curLine, cur.curCol);
-    if (!setCellWord(cur.curLine, cur.curCol, r.handle)) return false;
+    if (!setCellWord(cur.curLine, cur.curCol, r.handle)) return StoreOutcome::NO_MEMORY;
     // A formula overwritten by a constant must leave the recalculation chain.
     if (old != 0 && (flagsOf(old) & cell_flags::FORMULA)) hd.orderDirty = true;
     hd.changed = true;
     hd.recalcNeeded = true;
     hd.namesDirty = true;
-    return true;
+    return StoreOutcome::STORED;
 }
 
-bool storeCell() {
-    if (tableview::active()) return tableview::storeViewCell();
+StoreOutcome storeCell() {
+    if (tableview::active()) return tableview::storeViewCell() ? StoreOutcome::STORED : StoreOutcome::REFUSED;
     if (!(cur.curFlags & cell_flags::FORMULA))
         return (cur.curFlags & cell_flags::STRING) ? storeString() : storeNumber();
     Handle word = cellWord(cur.curLine, cur.curCol);
-    if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return false;
+    if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return StoreOutcome::REFUSED;
     FormulaRecord* rec = formulaRecord(word);
     // The formula decides what its result is; a result of the other kind would be misread later.
     if (rec->flags & cell_flags::STRING) {
-        dictionary::InsertResult r = dictionary::insert(cur.curText.view(), cell_flags::STRING_INPUT);
-        if (!r.ok) return false;
-        rec->result.value = 0.0;
-        rec->result.text = r.handle;
+        StoreOutcome o = storeTextResult(*rec, cur.curText.view());
+        if (o != StoreOutcome::STORED) return o;
     } else {
-        rec->result.value = cur.curValue;
+        storeNumberResult(*rec, cur.curValue);
     }
     hd.resultsStored = true;
-    return true;
+    return StoreOutcome::STORED;
 }
 
-bool storeFlags() {
-    Handle word = cellWord(cur.curLine, cur.curCol);
-    if (word == 0) return false;
-    uint16_t old = flagsOf(word);
-    if ((old & cell_flags::STRING) && !(old & cell_flags::FORMULA)) return false;
-    constexpr uint16_t KEPT = cell_flags::STRING | cell_flags::FORMULA;  // what the cell holds stays
-    uint16_t flags = uint16_t((cur.curFlags & ~KEPT) | (old & KEPT));
-    std::memcpy(arena::ptr(word), &flags, sizeof flags);
-    hd.changed = true;
-    return true;
+StoreOutcome storeTextResult(FormulaRecord& record, std::string_view text) {
+    Handle h = 0;
+    if (!text.empty()) {
+        dictionary::InsertResult r = dictionary::insert(text, cell_flags::STRING_INPUT);
+        if (!r.ok) return StoreOutcome::NO_MEMORY;
+        h = r.handle;
+    }
+    record.result.value = 0.0;
+    record.result.text = h;
+    return StoreOutcome::STORED;
 }
 
 void eraseCell(int line, int col) {
@@ -183,15 +186,20 @@ void eraseCell(int line, int col) {
 
 void cellText() {
     loadCell();
-    if ((cur.curFlags & cell_flags::FORMULA) && !hd.showValues) {
-        (void)formulaSource();  // the cell holds a formula, so there is a source
-        cur.curText = cur.formulaText;
-        cur.curText.truncate(cur.curWidth);
-        cur.curFlags |= cell_flags::STRING;
+    showContents(cur.curLine, cur.curCol, cur.curFlags, cur.curValue, cur.curText);
+}
+
+void showContents(int line, int col, uint16_t& flags, double number, PString<72>& text) {
+    if ((flags & cell_flags::FORMULA) && !hd.showValues) {
+        PString<255> source;
+        (void)formulaSourceOf(line, col, source);  // the cell holds a formula, so there is a source
+        text = source;
+        text.truncate(columnWidth(col));
+        flags |= cell_flags::STRING;
         return;
     }
-    if (cur.curFlags & cell_flags::STRING) return;
-    formatCellNumber(cur.curValue, effectiveFormat(cur.curFlags, cur.curCol), cur.curWidth, cur.curText);
+    if (flags & cell_flags::STRING) return;
+    formatCellNumber(number, effectiveFormat(flags, col), columnWidth(col), text);
 }
 
 void cellTextAt(int line, int col) {
@@ -217,12 +225,13 @@ bool readNumber(std::string_view text, double& value) {
     return true;
 }
 
-bool acceptText(bool autoFlag) {
-    if (tableview::active()) return tableview::acceptViewText(autoFlag);
+StoreOutcome acceptText(bool autoFlag) {
+    if (tableview::active())
+        return tableview::acceptViewText(autoFlag) ? StoreOutcome::STORED : StoreOutcome::REFUSED;
     hd.recalcNeeded = true;
     Handle word = cellWord(cur.curLine, cur.curCol);
     uint16_t cellFlags = word != 0 ? flagsOf(word) : cell_flags::STRING_INPUT;
-    if (word != 0 && !(cellFlags & cell_flags::INPUT)) return false;
+    if (word != 0 && !(cellFlags & cell_flags::INPUT)) return StoreOutcome::REFUSED;
     if (!autoFlag) cur.curFlags = cellFlags;
     double v = 0.0;
     bool asNumber;
@@ -230,7 +239,7 @@ bool acceptText(bool autoFlag) {
         asNumber = readNumber(cur.curText.view(), v);
         if (!asNumber) cur.curFlags |= cell_flags::STRING;
     } else if (!(cur.curFlags & cell_flags::STRING)) {
-        if (!readNumber(cur.curText.view(), v)) return false;
+        if (!readNumber(cur.curText.view(), v)) return StoreOutcome::REFUSED;
         asNumber = true;
     } else {
         asNumber = false;

@@ -10,6 +10,7 @@
 #include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "files/file_rec.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
 

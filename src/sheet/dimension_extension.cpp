@@ -2,8 +2,8 @@
 // compiled.
 #include "sheet/dimension_extension.h"
 
-#include "base/cell_flags.h"
 #include "base/file_kinds.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_file.h"
 
@@ -30,14 +30,9 @@ CompileOutcome addDimensionElements(std::string_view name, const std::vector<std
     if (needed > header().lineCount) setLineCount(needed);
     for (const std::string& element : elements) {
         ++last;
-        moveTo(last, 1);
-        setCurFlags(cell_flags::STRING_INPUT);
-        setCurText("n");
-        bool stored = storeString();
-        moveTo(last, 2);
-        setCurFlags(cell_flags::STRING_INPUT);
-        setCurText(element);
-        if (!stored || !storeString()) return {false, 0, {}};  // the arena has said it is full
+        // Without room the arena has said it is full.
+        if (storeTextAt(last, 1, "n") != StoreOutcome::STORED) return {false, 0, {}};
+        if (storeTextAt(last, 2, element) != StoreOutcome::STORED) return {false, 0, {}};
     }
     setChanged(true);
     // The caller has asked whether the dimension may take the elements.

@@ -4,7 +4,9 @@
 
 #include "base/cell_flags.h"
 #include "base/values.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/ref_text.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -52,14 +54,14 @@ bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, in
     return true;
 }
 
-bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount, const uint8_t* code,
-                  int codeLength) {
+StoreOutcome storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount,
+                          const uint8_t* code, int codeLength) {
     PString<255> key;
-    if (!composeFormulaKey(placeholderText, refs, refCount, key)) return false;
+    if (!composeFormulaKey(placeholderText, refs, refCount, key)) return StoreOutcome::REFUSED;
     return storeFormulaKey(key.view(), code, codeLength);
 }
 
-bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
+StoreOutcome storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
     // The code is copied out first: the entry's own bytes are the data the new entry is made from.
     FormulaCode code = formulaCode(entry);
     uint8_t bytes[MAX_FORMULA_CODE];
@@ -68,25 +70,29 @@ bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount) {
     return storeFormula(formulaPlaceholderText(entry), refs, refCount, bytes, length);
 }
 
-bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {
-    if (composedKey.empty() || composedKey.size() > size_t(MAX_FORMULA_KEY)) return false;
-    if (codeLength < 0 || codeLength > MAX_FORMULA_CODE || (codeLength > 0 && code == nullptr)) return false;
+StoreOutcome storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength) {
+    if (composedKey.empty() || composedKey.size() > size_t(MAX_FORMULA_KEY)) return StoreOutcome::REFUSED;
+    if (codeLength < 0 || codeLength > MAX_FORMULA_CODE || (codeLength > 0 && code == nullptr))
+        return StoreOutcome::REFUSED;
     uint16_t flags = uint16_t(cur.curFlags | cell_flags::FORMULA);
     dictionary::InsertResult r = dictionary::insert(composedKey, flags, uint16_t(codeLength), code);
-    if (!r.ok || r.handle == 0) return false;
+    if (!r.ok) return StoreOutcome::NO_MEMORY;
+    if (r.handle == 0) return StoreOutcome::REFUSED;  // a key of blanks only, which the dictionary drops
     return storeFormulaEntry(r.handle);
 }
 
-bool storeFormulaEntry(Handle entry) {
+StoreOutcome storeFormulaEntry(Handle entry) {
+    // The cells of a table view are the table's, and no table cell holds a formula.
+    if (tableview::active()) return StoreOutcome::REFUSED;
     // A key equal to a stored text would share the string's entry, which holds no code.
-    if (!(dictionary::value(entry) & cell_flags::FORMULA)) return false;
+    if (!(dictionary::value(entry) & cell_flags::FORMULA)) return StoreOutcome::REFUSED;
     uint16_t flags = uint16_t(cur.curFlags | cell_flags::FORMULA);
 
     Handle word = cellWord(cur.curLine, cur.curCol);
     bool fresh = word == 0 || !(flagsOf(word) & cell_flags::FORMULA);
     if (fresh) {
         word = cellStoreAlloc(sizeof(FormulaRecord));
-        if (word == 0) return false;
+        if (word == 0) return StoreOutcome::NO_MEMORY;
     }
     FormulaRecord* rec = formulaRecord(word);
     // A result of the other kind would be misread: a number's bytes are no text handle.
@@ -100,11 +106,11 @@ bool storeFormulaEntry(Handle entry) {
             rec->result.value = values::UNDEFINED;
         }
     }
-    if (fresh && !setCellWord(cur.curLine, cur.curCol, word)) return false;
+    if (fresh && !setCellWord(cur.curLine, cur.curCol, word)) return StoreOutcome::NO_MEMORY;
     rec->formula = entry;
     hd.orderDirty = true;
     hd.changed = true;
-    return true;
+    return StoreOutcome::STORED;
 }
 
 std::string_view formulaPlaceholderText(Handle entry) {
@@ -158,9 +164,11 @@ FormulaCode formulaCode(Handle entry) {
     return {d.bytes, int(d.length)};
 }
 
-bool formulaSource() {
-    cur.formulaText.clear();
-    Handle word = cellWord(cur.curLine, cur.curCol);
+bool formulaSource() { return formulaSourceOf(cur.curLine, cur.curCol, cur.formulaText); }
+
+bool formulaSourceOf(int line, int col, PString<255>& source) {
+    source.clear();
+    Handle word = cellWord(line, col);
     if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return false;
     Handle entry = formulaRecord(word)->formula;
     std::string_view t = formulaPlaceholderText(entry);
@@ -170,9 +178,9 @@ bool formulaSource() {
     for (char c : t) {
         if (c == '\'') quoted = !quoted;
         if (!quoted && (c == '#' || c == '$') && next < refs) {
-            cur.formulaText.append(formula::formatRef(formulaRef(entry, next++), cur.curLine, cur.curCol));
+            source.append(formula::formatRef(formulaRef(entry, next++), line, col));
         } else {
-            cur.formulaText.append(c);
+            source.append(c);
         }
     }
     return true;

@@ -2,6 +2,7 @@
 #include "sheet/record_preview.h"
 
 #include "base/cell_flags.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {

@@ -10,6 +10,7 @@
 #include "base/cell_flags.h"
 #include "base/check.h"
 #include "sheet/block_move.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet.h"
 

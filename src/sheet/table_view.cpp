@@ -8,6 +8,7 @@
 
 #include "base/cell_flags.h"
 #include "base/check.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/view_outline.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"

@@ -5,6 +5,7 @@
 
 #include "base/check.h"
 #include "base/work_mode.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"

@@ -1,6 +1,6 @@
 // The worksheet (TB): its life, col settings, cells, formula cells, the cell walk and cell names. One
-// worksheet exists at a time. Its header and the current-cell register (read through header() and reg())
-// are in worksheet_state.h, the bits of the cell flags in base/cell_flags.h.
+// worksheet exists at a time. Its header is in worksheet_state.h, the bits of the cell flags in
+// base/cell_flags.h; cells are read and stored as values through cell_values.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "base/arena.h"
 #include "base/cell_ref.h"
 #include "base/pstring.h"
+#include "sheet/cell_register.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet_state.h"
 
@@ -38,7 +39,7 @@ struct FormulaRecord {
 };
 static_assert(sizeof(FormulaRecord) == 24, "a formula record takes two arena units");
 
-// The formula record of a cell word that holds a formula (curFlags has FORMULA).
+// The formula record of a cell word that holds a formula (its flags have FORMULA).
 FormulaRecord* formulaRecord(Handle cellWord);
 
 // ---- Worksheet life.
@@ -93,32 +94,9 @@ void setWidths(int c1, int c2, int width);
 Handle cellWord(int line, int col);
 [[nodiscard]] bool setCellWord(int line, int col, Handle word);
 
-// Fills the register for (curLine, curCol): curWidth; curValue 0 and curText empty by default; empty cell:
-// curEmpty, curFlags A000; number: curFlags, curValue; string: curFlags, curText; formula: curFlags and
-// curValue or curText from its result (an empty text result sets curEmpty).
-void loadCell();
-// Sets curWord and curFlags only (A000 for an empty cell).
-void loadFlags();
-// The number loadCell would put in curValue for the cell at (line, col), read without touching the
-// register (a formula's number references).
+// The number cellValue gives for the cell at (line, col), read without a copy of its text (a formula's
+// number references: recalculation reads one for every reference).
 double referencedNumber(int line, int col);
-// The register moved to (line, col), then loadCell, loadFlags or cellText.
-void loadCellAt(int line, int col);
-void loadFlagsAt(int line, int col);
-void cellTextAt(int line, int col);
-// Writes curValue with curFlags into the cell's number record, making one when the cell is empty or
-// holds a string (or a formula). False when memory ran out: the cell keeps its previous content.
-[[nodiscard]] bool storeNumber();
-// Removes trailing blanks from curText; an empty text erases the cell; otherwise interns the text with
-// curFlags and stores the entry in the cell (an existing entry keeps its flags). False when memory ran out.
-[[nodiscard]] bool storeString();
-// The general store, chosen by curFlags: STRING without FORMULA, storeString; neither, storeNumber;
-// FORMULA: the result goes into the formula record (curValue, or curText interned, 0 for empty text) and
-// resultsStored is raised. False when nothing could be stored.
-[[nodiscard]] bool storeCell();
-// Writes curFlags into the cell's own record (number or formula record); a string cell or an empty cell
-// is left alone (false). Used by the block format command.
-[[nodiscard]] bool storeFlags();
 // Writes 0 into the cell slot.
 void eraseCell(int line, int col);
 
@@ -128,20 +106,6 @@ void eraseCell(int line, int col);
 // CellRef as three little-endian words. False when it would exceed 255 bytes.
 [[nodiscard]] bool composeFormulaKey(std::string_view placeholderText, const CellRef* refs, int refCount,
                                      PString<255>& key);
-// Stores a compiled formula at (curLine, curCol) with curFlags: composes its key (false when too long),
-// interns it with the code as data, and writes the formula record, making one when needed. While
-// `loading` is set a new formula cell gets an undefined value (or an empty text result); otherwise the
-// record keeps its previous result. False, with the cell unchanged, when memory ran out.
-[[nodiscard]] bool storeFormula(std::string_view placeholderText, const CellRef* refs, int refCount,
-                                const uint8_t* code, int codeLength);
-// The same with a key already composed (the file loader and the modify commands).
-[[nodiscard]] bool storeFormulaKey(std::string_view composedKey, const uint8_t* code, int codeLength);
-// The same with the formula entry already in the dictionary (the loader's further cells of one entry).
-[[nodiscard]] bool storeFormulaEntry(Handle entry);
-// Stores the formula of a dictionary entry, with other references, at (curLine, curCol) with curFlags
-// (the moves and copies of the modify commands).
-[[nodiscard]] bool storeFormulaWithRefs(Handle entry, const CellRef* refs, int refCount);
-
 // What a formula dictionary entry holds.
 std::string_view formulaPlaceholderText(Handle entry);
 int formulaRefCount(Handle entry);
@@ -154,41 +118,20 @@ struct FormulaCode {
 };
 FormulaCode formulaCode(Handle entry);
 
-// Rebuilds the source of the formula cell at (curLine, curCol) into formulaText: the stored text with
-// every "#" or "$" outside single-quoted text replaced by the printed form of the next reference,
-// resolved against the cell's position. False (formulaText empty) when the cell holds no formula.
-[[nodiscard]] bool formulaSource();
-
-// loadCell, then the display text in curText: a formula while showValues is false gives its source cut
-// to curWidth (curFlags then reads as STRING); a number-valued cell its formatted number; a string itself.
-void cellText();
-
 // Reads a whole text as a number: blanks around it are dropped; only "-", ".", digits and, from the
 // second character on, "e" or "E" may appear, and the conversion must take all of it. "+5" does not read.
 [[nodiscard]] bool readNumber(std::string_view text, double& value);
 
-// Stores typed text from curText into (curLine, curCol). Without autoFlag the cell's own flags are used;
-// with it the caller's curFlags as prepared. A new cell with STRING clear under autoFlag becomes a number
-// when the text reads as one, else a string; a number cell refuses text that is not a number; a cell
-// without INPUT refuses. A formula that has INPUT keeps its formula and takes the value as its result
-// (storeCell); evaluating it is the caller's. Sets recalcNeeded. False when refused or not stored.
-[[nodiscard]] bool acceptText(bool autoFlag);
-
 // ---- Walking the cells in row-major order (col fastest).
 
-// Sets the iterator to line 1, col 0.
-void resetIterator();
-// Advances to the next non-empty cell, sets curLine, curCol, curWord and curFlags; false at the end.
-bool nextCell();
 // The next non-empty cell after (line, col), moved into line and col; false at the end. Touches neither the
-// register nor the nextCell walk, so it may run inside one.
+// register nor the model's own walk, so it may run inside one.
 bool nextNonEmptyCell(int& line, int& col);
 
 // Renders cols a..b of the line as text of at most n characters into out: each col sits at its offset
 // ColumnStart(col) - ColumnStart(a), stopping at the first col whose offset reaches n; non-empty cells
 // give their display text, cut at n; the result ends after the last non-empty cell's text. With
-// lineEndsAsBlanks, each line end inside a text counts as one blank (for a line of a text file). Uses the
-// register.
+// lineEndsAsBlanks, each line end inside a text counts as one blank (for a line of a text file).
 void lineText(int line, int a, int b, int n, std::string& out, bool lineEndsAsBlanks = false);
 
 // ---- Cell names: the texts of constant string cells.

@@ -5,6 +5,7 @@
 
 #include "base/cell_flags.h"
 #include "files/file_rec.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -127,74 +128,90 @@ bool placeCell(uint16_t number) {
     return true;
 }
 
-bool readCols(files::FileRec& rec, GoOnCheck goOn) {
+// What a refused store makes of the load: memory running out stops it as NO_MEMORY, anything else the
+// cell would not take is a file no save writes.
+LoadOutcome afterStore(StoreOutcome o) {
+    switch (o) {
+        case StoreOutcome::STORED: return LoadOutcome::LOADED;
+        case StoreOutcome::NO_MEMORY: return LoadOutcome::NO_MEMORY;
+        case StoreOutcome::REFUSED: break;
+    }
+    return LoadOutcome::DAMAGED;
+}
+
+// Each reading step gives LOADED to go on, or the outcome that stops the load.
+LoadOutcome readCols(files::FileRec& rec, GoOnCheck goOn) {
     for (int c = 1; c <= header().colCount; ++c) {
-        if (goOn != nullptr && !goOn()) return false;
+        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
         int width = files::readWord(rec);
         uint16_t format = readU16(rec);
-        if (rec.failed || width < 1 || width > MAX_WIDTH) return false;
-        if (!setColumnWidth(c, width) || !setColumnFormat(c, format)) return false;
+        if (rec.failed || width < 1 || width > MAX_WIDTH) return LoadOutcome::DAMAGED;
+        // The col lies inside the worksheet just made: only memory can refuse its entries.
+        if (!setColumnWidth(c, width) || !setColumnFormat(c, format)) return LoadOutcome::NO_MEMORY;
     }
-    return true;
+    return LoadOutcome::LOADED;
 }
 
-bool readNumbers(files::FileRec& rec, GoOnCheck goOn) {
+LoadOutcome readNumbers(files::FileRec& rec, GoOnCheck goOn) {
     for (;;) {
-        if (goOn != nullptr && !goOn()) return false;
+        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
         uint16_t number = readU16(rec);
-        if (rec.failed) return false;
-        if (number == END_MARK) return true;
+        if (rec.failed) return LoadOutcome::DAMAGED;
+        if (number == END_MARK) return LoadOutcome::LOADED;
         uint16_t flags = readU16(rec);
         double value = files::readReal(rec);
-        if (rec.failed || !placeCell(number)) return false;
+        if (rec.failed || !placeCell(number)) return LoadOutcome::DAMAGED;
         setCurFlags(flags);
         setCurValue(value);
-        if (!storeNumber()) return false;
+        if (LoadOutcome o = afterStore(storeNumber()); o != LoadOutcome::LOADED) return o;
     }
 }
 
-// One dictionary record and its cells; false when the file ended, failed or holds what no save writes.
-bool readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
+// One dictionary record and its cells; DAMAGED when the file ended, failed or holds what no save writes.
+LoadOutcome readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) {
     PString<255> key;
     files::readString(rec, key);
     uint16_t dataLength = readU16(rec);
-    if (rec.failed || dataLength > MAX_FORMULA_CODE) return false;
+    if (rec.failed || dataLength > MAX_FORMULA_CODE) return LoadOutcome::DAMAGED;
     uint8_t data[MAX_FORMULA_CODE + 1];
     (void)files::readBytes(rec, data, dataLength + dataLength % 2);  // kept in rec.failed, checked below
-    if (rec.failed) return false;
+    if (rec.failed) return LoadOutcome::DAMAGED;
     bool isFormula = entryFlags & cell_flags::FORMULA;
-    if (!isFormula && key.length() > MAX_STRING_KEY) return false;
+    if (!isFormula && key.length() > MAX_STRING_KEY) return LoadOutcome::DAMAGED;
     Handle entry = 0;  // the formula's entry, once its first cell has put it in the dictionary
     for (;;) {
-        if (goOn != nullptr && !goOn()) return false;
+        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
         uint16_t number = readU16(rec);
-        if (rec.failed) return false;
+        if (rec.failed) return LoadOutcome::DAMAGED;
         if (number == END_MARK) break;
         uint16_t cellFlags = isFormula ? readU16(rec) : entryFlags;
-        if (rec.failed || !placeCell(number)) return false;
+        if (rec.failed || !placeCell(number)) return LoadOutcome::DAMAGED;
         setCurFlags(cellFlags);
+        StoreOutcome stored;
         if (isFormula && entry != 0) {
-            if (!storeFormulaEntry(entry)) return false;
+            stored = storeFormulaEntry(entry);
         } else if (isFormula) {
-            if (!storeFormulaKey(key.view(), data, dataLength)) return false;
-            entry = formulaRecord(cellWord(reg().curLine, reg().curCol))->formula;
+            stored = storeFormulaKey(key.view(), data, dataLength);
+            if (stored == StoreOutcome::STORED)
+                entry = formulaRecord(cellWord(reg().curLine, reg().curCol))->formula;
         } else {
             setCurText(key);
-            if (!storeString()) return false;
+            stored = storeString();
         }
+        if (LoadOutcome o = afterStore(stored); o != LoadOutcome::LOADED) return o;
     }
     // The entry took the flags of the first cell stored, the last one saved; the file says what they
     // were when the formula was first entered, and the next save writes them again.
     if (entry != 0) dictionary::setValue(entry, entryFlags);
-    return true;
+    return LoadOutcome::LOADED;
 }
 
-bool readDictionary(files::FileRec& rec, GoOnCheck goOn) {
+LoadOutcome readDictionary(files::FileRec& rec, GoOnCheck goOn) {
     for (;;) {
         uint16_t entryFlags = readU16(rec);
-        if (rec.failed) return false;
-        if (entryFlags == END_MARK) return true;
-        if (!readEntry(rec, entryFlags, goOn)) return false;
+        if (rec.failed) return LoadOutcome::DAMAGED;
+        if (entryFlags == END_MARK) return LoadOutcome::LOADED;
+        if (LoadOutcome o = readEntry(rec, entryFlags, goOn); o != LoadOutcome::LOADED) return o;
     }
 }
 
@@ -263,16 +280,16 @@ LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
         files::closeRead(rec);
         return LoadResult{LoadOutcome::NO_MEMORY, {}};
     }
-    ok = readCols(rec, goOn);
+    LoadOutcome read = readCols(rec, goOn);
     recomputeColumnStarts();
-    if (ok) ok = readNumbers(rec, goOn);
-    if (ok) {
+    if (read == LoadOutcome::LOADED) read = readNumbers(rec, goOn);
+    if (read == LoadOutcome::LOADED) {
         setLoading(true);
-        ok = readDictionary(rec, goOn);
+        read = readDictionary(rec, goOn);
         setLoading(false);
     }
     files::closeRead(rec);
-    if (!ok) return LoadResult{LoadOutcome::DAMAGED, {}};
+    if (read != LoadOutcome::LOADED) return LoadResult{read, {}};
     setChanged(false);
     return LoadResult{LoadOutcome::LOADED, {}};
 }

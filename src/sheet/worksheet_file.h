@@ -38,7 +38,7 @@ enum class LoadOutcome {
     LOADED,
     NOT_OPENED,  // the file layer has reported why; nothing changed
     DAMAGED,     // "error loading" is the caller's to show
-    NO_MEMORY,   // the new worksheet found no room for its cols: "out of memory" is the caller's to show
+    NO_MEMORY,   // the new worksheet or a cell found no room: "out of memory" is the caller's to show
 };
 struct [[nodiscard]] LoadResult {
     LoadOutcome outcome = LoadOutcome::LOADED;
@@ -48,9 +48,10 @@ struct [[nodiscard]] LoadResult {
 
 // Reads name + ext into a new worksheet of the file's size. A missing file is reported by the file
 // layer and changes nothing; so does a header of impossible sizes (DAMAGED). A worksheet of the file's
-// size that cannot be made gives NO_MEMORY, with the smaller worksheet createWorksheet left. Any later failure (a read
-// error, goOn saying false, a damaged record, memory running out) keeps what was read so far in the new
-// worksheet and gives DAMAGED. The worksheet's fileName is kept; setting it is the command's. On success
+// size that cannot be made gives NO_MEMORY, with the smaller worksheet createWorksheet left. Any later
+// failure keeps what was read so far in the new worksheet and stops the load: a cell (or a col entry)
+// the store found no room for gives NO_MEMORY; a read error, goOn saying false or a damaged record gives
+// DAMAGED. The worksheet's fileName is kept; setting it is the command's. On success
 // changed is cleared. Without goOn the load is never broken off.
 LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck goOn = nullptr);
 // The same from a file already open for reading (closed on every path).

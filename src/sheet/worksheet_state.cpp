@@ -1,6 +1,7 @@
 // The worksheet's header and current-cell register (TB), and the operations that change them.
 #include "sheet/worksheet_state.h"
 
+#include "sheet/cell_register_internal.h"
 #include "sheet/worksheet_internal.h"
 
 namespace sheet {

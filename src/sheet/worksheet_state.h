@@ -1,6 +1,7 @@
-// The worksheet's state (TB): the header with its change flags and the current-cell register. Every layer
-// above the model reads them here; they change only through the operations below and those of
-// sheet/worksheet.h.
+// The worksheet's state (TB): the header with its change flags. Every layer above the model reads it here;
+// it changes only through the operations below and those of sheet/worksheet.h. The bits of the cell flags
+// are in base/cell_flags.h. The current-cell register is the model's own (cell_register.h); other layers
+// read and store cells through cell_values.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -38,21 +39,7 @@ struct Header {
     bool loading = false;
 };
 
-// The current-cell register: every subsystem reads and writes cells through it.
-struct CellRegister {
-    int curLine = 1;
-    int curCol = 1;
-    Handle curWord = 0;           // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
-    uint16_t curFlags = cell_flags::STRING_INPUT;  // the cell's flags (base/cell_flags.h)
-    bool curEmpty = true;         // empty cell, or a string formula without a result
-    double curValue = 0.0;
-    PString<72> curText;          // text value, or the display text after cellText
-    int curWidth = 0;             // width of curCol
-    PString<255> formulaText;     // formula source: rebuilt by formulaSource, or given to the compiler
-};
-
 const Header& header();
-const CellRegister& reg();
 
 // Puts the header and the register back to their state at start-up (no worksheet yet).
 void resetWorksheetState();
@@ -76,17 +63,5 @@ void setResultsStored(bool on);
 void setLoading(bool on);
 // Cells were moved or sorted: changed, orderDirty, recalcNeeded and namesDirty all set.
 void markCellsMoved();
-
-// ---- The register. Positions are the caller's to keep in 1..lineCount, 1..colCount before a cell
-// operation uses them.
-void moveTo(int line, int col);
-void setCurFlags(uint16_t flags);
-void setCurValue(double value);
-void setCurText(std::string_view text);  // cut to 72 characters
-void setFormulaText(std::string_view text);  // cut to 255 characters
-template <int C>
-void setCurText(const PString<C>& text) { setCurText(text.view()); }
-template <int C>
-void setFormulaText(const PString<C>& text) { setFormulaText(text.view()); }
 
 }  // namespace sheet

@@ -132,11 +132,12 @@ TEST_F(FormatMenusTest, BlockFormatsNumbersAndSkipsTextAndEmptyCells) {
     putNumber(2, 2, -7, uint16_t(cell_flags::INPUT | 0x12));
     putNumber(3, 3, 1);  // outside the block
     const uint8_t code[] = {'h'};
-    sheet::moveTo(2, 1);
-    sheet::setCurFlags(cell_flags::FORMULA);
-    ASSERT_TRUE(sheet::storeFormula("5", nullptr, 0, code, 1));
-    sheet::setCurValue(5);
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_EQ(sheet::storeFormulaAt(2, 1, cell_flags::FORMULA, "5", nullptr, 0, code, 1),
+              sheet::StoreOutcome::STORED);
+    sheet::CellValue result;
+    result.flags = cell_flags::FORMULA;
+    result.number = 5;
+    ASSERT_EQ(sheet::storeValueAt(2, 1, result), sheet::StoreOutcome::STORED);
     // The first corner from the cursor, the second typed.
     keys("T '[2,2]' / 4 /");
     EXPECT_TRUE(sheet::formatBlockCommand());

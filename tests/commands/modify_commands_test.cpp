@@ -530,14 +530,15 @@ struct ModifyProperty : ModifyTest {
             for (int c = 1; c <= sheet::header().colCount; ++c) {
                 const ModelCell& m = model.cells[size_t(model.id[size_t(l - 1)][size_t(c - 1)])];
                 std::string where = step + " at [" + std::to_string(l) + "," + std::to_string(c) + "]";
-                sheet::loadFlagsAt(l, c);
-                int kind = sheet::reg().curWord == 0 ? 0 : (sheet::reg().curFlags & cell_flags::FORMULA) ? 2 : 1;
+                const sheet::CellKind cell = sheet::cellKind(l, c);
+                int kind = !cell.stored ? 0 : (cell.flags & cell_flags::FORMULA) ? 2 : 1;
                 ASSERT_EQ(kind, m.kind) << where;
                 if (kind == 1) {
                     EXPECT_EQ(valueAt(l, c), m.tag) << where;
                 }
                 if (kind != 2) continue;
-                std::string placeholder(sheet::formulaPlaceholderText(sheet::formulaRecord(sheet::reg().curWord)->formula));
+                std::string placeholder(
+                    sheet::formulaPlaceholderText(sheet::formulaRecord(sheet::cellWord(l, c))->formula));
                 EXPECT_EQ(placeholder.substr(placeholder.rfind('+') + 1), std::to_string(m.tag)) << where;
                 std::vector<std::pair<int, int>> actual = actualTargets(l, c);
                 ASSERT_EQ(actual.size(), m.refs.size()) << where;

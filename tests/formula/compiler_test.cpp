@@ -11,6 +11,7 @@
 #include "base/cell_flags.h"
 #include "base/options.h"
 #include "formula/function_table.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "support/worksheet_fixture.h"
 
@@ -340,28 +341,27 @@ TEST(CompilerStore, StoresAndRebuildsTheSource) {
     arena::initArena(size_t(1) << 20);
     ASSERT_TRUE(sheet::createWorksheet(40, 20));
     options::setRelRefAsPosition(false);
-    sheet::moveTo(3, 2);
-    sheet::setCurFlags(0);
-    sheet::setFormulaText("[1,1]+[+0,-1]");
-    formula::CompiledFormula compiled = formula::compileFormula();
+    PString<formula::MAX_FORMULA_TEXT> text("[1,1]+[+0,-1]");
+    uint16_t flags = 0;
+    formula::CompiledFormula compiled = formula::compileText(text, 3, 2, flags);
     ASSERT_TRUE(compiled.ok);
-    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
+    ASSERT_EQ(formula::storeCompiledFormula(3, 2, flags, compiled), sheet::StoreOutcome::STORED);
 
-    sheet::loadFlagsAt(3, 2);
-    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA);
-    sheet::setFormulaText("");
-    ASSERT_TRUE(sheet::formulaSource());
-    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[+0,-1]");
+    EXPECT_EQ(sheet::cellKind(3, 2).flags, cell_flags::FORMULA);
+    PString<255> source;
+    ASSERT_TRUE(sheet::formulaSourceAt(3, 2, source));
+    EXPECT_EQ(source.str(), "[1,1]+[+0,-1]");
     options::setRelRefAsPosition(true);
-    ASSERT_TRUE(sheet::formulaSource());
-    EXPECT_EQ(sheet::reg().formulaText.str(), "[1,1]+[r3,r1]");
+    ASSERT_TRUE(sheet::formulaSourceAt(3, 2, source));
+    EXPECT_EQ(source.str(), "[1,1]+[r3,r1]");
     options::setRelRefAsPosition(false);
 
-    sheet::setFormulaText("'abc'");
-    EXPECT_FALSE(formula::compileFormula().ok);
-    EXPECT_EQ(sheet::reg().formulaText.str(), "@'abc'");
-    ASSERT_TRUE(formula::compileFormula().ok);
-    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::STRING);
+    text = "'abc'";
+    flags = 0;
+    EXPECT_FALSE(formula::compileText(text, 3, 2, flags).ok);
+    EXPECT_EQ(text.str(), "@'abc'");
+    ASSERT_TRUE(formula::compileText(text, 3, 2, flags).ok);
+    EXPECT_TRUE(flags & cell_flags::STRING);
 }
 
 }  // namespace

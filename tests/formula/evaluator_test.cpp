@@ -41,22 +41,20 @@ protected:
     }
     static Result read(int line, int col) {
         Result r;
-        testing_support::loadAt(line, col);
+        const sheet::CellValue cell = testing_support::loadAt(line, col);
         r.compiled = true;
-        r.number = sheet::reg().curValue;
-        r.text = sheet::reg().curText.str();
-        r.flags = sheet::reg().curFlags;
+        r.number = cell.number;
+        r.text = cell.text.str();
+        r.flags = cell.flags;
         return r;
     }
     // Compiles the text into the cell (a text without "@" that reads as text is compiled as text, as
     // formula entry does), evaluates it and reads the cell back.
     static Result eval(const std::string& source, int line = 20, int col = 10) {
-        const formula::CompiledFormula compiled = testing_support::compileAt(line, col, source);
-        if (!compiled.ok) return Result{};
-        if (!formula::storeCompiledFormula(compiled)) return Result{};
+        const testing_support::CompiledAt compiled = testing_support::compileAt(line, col, source);
+        if (!compiled.compiled.ok) return Result{};
+        if (!testing_support::storeCompiledAt(line, col, compiled)) return Result{};
         testing_support::evaluateAt(line, col);
-        EXPECT_EQ(sheet::reg().curLine, line);
-        EXPECT_EQ(sheet::reg().curCol, col);
         return read(line, col);
     }
     static double number(const std::string& source) {
@@ -104,15 +102,11 @@ TEST_F(Evaluator, ReferencesReadCellsByContext) {
 
 TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
     auto storeWithInvalidRef = [](const char* source, int line, int col) {
-        sheet::moveTo(line, col);
-        sheet::setCurFlags(0);
-        sheet::setFormulaText(source);
-        formula::CompiledFormula compiled = formula::compileFormula();
-        ASSERT_TRUE(compiled.ok);
-        compiled.refs.refs[0].refFlags |= sheet::REF_INVALID;
-        ASSERT_TRUE(formula::storeCompiledFormula(compiled));
-        sheet::moveTo(line, col);
-        formula::evaluateCell(false);
+        testing_support::CompiledAt c = testing_support::compileAt(line, col, source);
+        ASSERT_TRUE(c.compiled.ok);
+        c.compiled.refs.refs[0].refFlags |= sheet::REF_INVALID;
+        ASSERT_TRUE(testing_support::storeCompiledAt(line, col, c));
+        formula::evaluateCell(line, col, false);
     };
     storeWithInvalidRef("[1,1]+1", 5, 5);
     EXPECT_TRUE(values::isUndefined(read(5, 5).number));
@@ -124,8 +118,7 @@ TEST_F(Evaluator, InvalidReferencesGiveErrorValues) {
     putNumber(40, 1, 3);
     EXPECT_EQ(eval("[40,1]+1", 1, 1).number, 4);
     sheet::setLineCount(39);
-    sheet::moveTo(1, 1);
-    formula::evaluateCell(false);
+    formula::evaluateCell(1, 1, false);
     sheet::setLineCount(40);
     EXPECT_TRUE(values::isUndefined(read(1, 1).number));
 }
@@ -178,9 +171,8 @@ TEST_F(Evaluator, TableReferencesWithoutATableStore) {
     // A typed value goes below the table name only when the cell takes its own value.
     formula::setTableWrites(false);
     eval(">>db('t','a')", 2, 2);
-    sheet::loadFlagsAt(2, 2);
-    sheet::formulaRecord(sheet::reg().curWord)->result.value = 8;
-    formula::evaluateCell(true);
+    sheet::formulaRecord(sheet::cellWord(2, 2))->result.value = 8;
+    formula::evaluateCell(2, 2, true);
     EXPECT_EQ(read(2, 2).number, 8);
 }
 
@@ -194,11 +186,10 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
     auto key = [&serial](const char* stem) { return stem + std::to_string(serial++); };
     for (const std::string& c : codes) {
         SCOPED_TRACE(c);
-        sheet::moveTo(4, 4);
-        sheet::setCurFlags(cell_flags::FORMULA);
-        ASSERT_TRUE(sheet::storeFormula(key("x"), nullptr, 0, reinterpret_cast<const uint8_t*>(c.data()),
-                                        int(c.size())));
-        formula::evaluateCell(false);
+        ASSERT_EQ(sheet::storeFormulaAt(4, 4, cell_flags::FORMULA, key("x"), nullptr, 0,
+                                        reinterpret_cast<const uint8_t*>(c.data()), int(c.size())),
+                  sheet::StoreOutcome::STORED);
+        formula::evaluateCell(4, 4, false);
         EXPECT_TRUE(values::isUndefined(read(4, 4).number));
     }
     // Random code never escapes the code or the stack.
@@ -209,11 +200,11 @@ TEST_F(Evaluator, DamagedCodeEndsWithTheErrorResult) {
         std::string c;
         int n = 1 + int(rng() % 40);
         for (int k = 0; k < n; ++k) c += (rng() % 3) ? ops[rng() % (sizeof ops - 1)] : char(rng() % 256);
-        sheet::moveTo(4, 4);
-        sheet::setCurFlags(uint16_t(cell_flags::FORMULA | ((i % 2) ? cell_flags::STRING : 0)));
-        ASSERT_TRUE(sheet::storeFormula(key("#"), &ref, 1, reinterpret_cast<const uint8_t*>(c.data()),
-                                        int(c.size())));
-        formula::evaluateCell(i % 3 == 0);
+        ASSERT_EQ(sheet::storeFormulaAt(
+                      4, 4, uint16_t(cell_flags::FORMULA | ((i % 2) ? cell_flags::STRING : 0)), key("#"),
+                      &ref, 1, reinterpret_cast<const uint8_t*>(c.data()), int(c.size())),
+                  sheet::StoreOutcome::STORED);
+        formula::evaluateCell(4, 4, i % 3 == 0);
     }
 }
 

@@ -300,13 +300,10 @@ TEST_F(Functions, InvalidBlocksMakeEveryBlockFunctionUndefined) {
                               "irr(1,[1,1]:[1,2])"};
     for (int corner = 0; corner < 2; ++corner)
         for (const char* f : formulas) {
-            sheet::moveTo(F_LINE, F_COL);
-            sheet::setCurFlags(0);
-            sheet::setFormulaText(f);
-            formula::CompiledFormula compiled = formula::compileFormula();
-            ASSERT_TRUE(compiled.ok) << f;
-            compiled.refs.refs[corner].refFlags |= sheet::REF_INVALID;
-            ASSERT_TRUE(formula::storeCompiledFormula(compiled));
+            testing_support::CompiledAt c = testing_support::compileAt(F_LINE, F_COL, f);
+            ASSERT_TRUE(c.compiled.ok) << f;
+            c.compiled.refs.refs[corner].refFlags |= sheet::REF_INVALID;
+            ASSERT_TRUE(testing_support::storeCompiledAt(F_LINE, F_COL, c));
             evaluateAt(F_LINE, F_COL);
             EXPECT_TRUE(sameBits(valueAt(F_LINE, F_COL), UND)) << f << " corner " << corner;
         }

@@ -83,16 +83,14 @@ protected:
     }
     // Stores a formula without evaluating it; its result starts as `previous`.
     static void formulaCell(int line, int col, const std::string& source, double previous = 0) {
-        sheet::moveTo(line, col);
-        sheet::setCurFlags(cell_flags::STRING_INPUT);
-        sheet::setFormulaText(source);
-        const formula::CompiledFormula compiled = formula::compileFormula();
-        ASSERT_TRUE(compiled.ok) << source;
-        ASSERT_TRUE(formula::storeCompiledFormula(compiled)) << source;
-        sheet::moveTo(line, col);
-        sheet::setCurFlags(cell_flags::FORMULA);
-        sheet::setCurValue(previous);
-        ASSERT_TRUE(sheet::storeCell());
+        const testing_support::CompiledAt compiled =
+            testing_support::compileAt(line, col, source, cell_flags::STRING_INPUT);
+        ASSERT_TRUE(compiled.compiled.ok) << source;
+        ASSERT_TRUE(testing_support::storeCompiledAt(line, col, compiled)) << source;
+        sheet::CellValue result;
+        result.flags = cell_flags::FORMULA;
+        result.number = previous;
+        ASSERT_EQ(sheet::storeValueAt(line, col, result), sheet::StoreOutcome::STORED);
     }
     // The recorded order, at most `limit` cells long.
     static std::vector<Cell> chain(size_t limit = 100000) {
@@ -180,9 +178,8 @@ TEST_F(Recalculation, ReferencesOutsideTheWorksheetAreWalkedPast) {
     sheet::CellRef refs[3];
     ASSERT_EQ(sheet::formulaRefs(entry, refs, 3), 3);
     refs[1].refFlags |= sheet::REF_INVALID;
-    sheet::moveTo(2, 1);
-    sheet::setCurFlags(cell_flags::FORMULA);
-    ASSERT_TRUE(sheet::storeFormulaWithRefs(entry, refs, 3));
+    ASSERT_EQ(sheet::storeFormulaCopyAt(2, 1, cell_flags::FORMULA, entry, refs, 3),
+              sheet::StoreOutcome::STORED);
     EXPECT_TRUE(formula::recalculate());
     EXPECT_EQ(valueAt(4, 1), 8);
     EXPECT_EQ(chain(), (std::vector<Cell>{{4, 1}, {2, 1}}));
@@ -528,14 +525,13 @@ TEST_F(Recalculation, FormulaFuzz) {
         int line = 1 + int(pick(40)), col = 1 + int(pick(20));
         Handle before = sheet::cellWord(line, col);
         // A text that only reads as text compiles the second time, with the "@" the first try added.
-        const formula::CompiledFormula result = testing_support::compileAt(line, col, text, cell_flags::STRING_INPUT);
-        sheet::moveTo(line, col);
-        if (result.ok && formula::storeCompiledFormula(result)) {
+        const testing_support::CompiledAt result =
+            testing_support::compileAt(line, col, text, cell_flags::STRING_INPUT);
+        if (result.compiled.ok && testing_support::storeCompiledAt(line, col, result)) {
             ++compiled;
             ASSERT_TRUE(*arena::at<uint16_t>(sheet::cellWord(line, col)) & cell_flags::FORMULA) << text;
             formula::setTableWrites(pick(2) == 0);
-            sheet::moveTo(line, col);
-            formula::evaluateCell(pick(2) == 0);
+            formula::evaluateCell(line, col, pick(2) == 0);
         } else {
             ++refused;
             ASSERT_EQ(sheet::cellWord(line, col), before) << text;

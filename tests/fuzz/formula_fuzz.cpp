@@ -8,30 +8,28 @@
 #include "fuzz/fuzz_support.h"
 
 namespace {
+// Compiles as formula entry does: a text that only reads as a text formula a second time, with its "@".
+formula::CompiledFormula compileTwice(int line, int col, std::string_view source, uint16_t& flags) {
+    PString<formula::MAX_FORMULA_TEXT> text(source);
+    flags = 0;
+    formula::CompiledFormula compiled = formula::compileText(text, line, col, flags);
+    if (!compiled.ok) compiled = formula::compileText(text, line, col, flags);
+    return compiled;
+}
+
 bool compileAndStore(int line, int col, std::string_view text) {
-    sheet::moveTo(line, col);
-    sheet::setCurFlags(0);
-    sheet::setFormulaText(text);
-    formula::CompiledFormula compiled = formula::compileFormula();
-    // Formula entry compiles a text that only reads as a text formula a second time, with its "@".
-    if (!compiled.ok) compiled = formula::compileFormula();
-    if (!compiled.ok || !formula::storeCompiledFormula(compiled)) return false;
-    sheet::moveTo(line, col);
-    formula::evaluateCell(false);
+    uint16_t flags = 0;
+    const formula::CompiledFormula compiled = compileTwice(line, col, text, flags);
+    if (!compiled.ok ||
+        formula::storeCompiledFormula(line, col, flags, compiled) != sheet::StoreOutcome::STORED)
+        return false;
+    formula::evaluateCell(line, col, false);
     return true;
 }
 
 void putValues() {
-    for (int line = 1; line <= 3; ++line) {
-        sheet::moveTo(line, 1);
-        sheet::setCurValue(line * 1.5);
-        sheet::setCurFlags(cell_flags::INPUT);
-        (void)sheet::storeNumber();
-    }
-    sheet::moveTo(1, 2);
-    sheet::setCurText("text");
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    (void)sheet::storeString();
+    for (int line = 1; line <= 3; ++line) (void)sheet::storeNumberAt(line, 1, line * 1.5);
+    (void)sheet::storeTextAt(1, 2, "text");
 }
 }  // namespace
 
@@ -55,14 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)formula::recalculate();
     fuzz::showAllCells();
     for (auto [line, col] : stored) {
-        sheet::moveTo(line, col);
-        sheet::loadCell();
-        if (!sheet::formulaSource()) continue;  // overwritten by a later line
-        std::string source = sheet::reg().formulaText.str();
-        sheet::setCurFlags(0);
-        formula::CompiledFormula again = formula::compileFormula();
-        if (!again.ok) again = formula::compileFormula();
-        if (!again.ok) {
+        PString<255> rebuilt;
+        if (!sheet::formulaSourceAt(line, col, rebuilt)) continue;  // overwritten by a later line
+        std::string source = rebuilt.str();
+        uint16_t flags = 0;
+        if (!compileTwice(line, col, source, flags).ok) {
             std::fprintf(stderr, "rebuilt source does not compile: %s\n", source.c_str());
             abort();
         }

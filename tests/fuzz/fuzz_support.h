@@ -17,6 +17,7 @@
 #include "base/work_mode.h"
 #include "console/screen.h"
 #include "platform/headless_backend.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
 
@@ -111,7 +112,7 @@ inline void showAllCells() {
     for (int pass = 0; pass < 2; ++pass) {
         sheet::setValuesShown(pass == 0);
         int line = 1, col = 0;
-        while (sheet::nextNonEmptyCell(line, col)) sheet::cellTextAt(line, col);
+        while (sheet::nextNonEmptyCell(line, col)) (void)sheet::shownCell(line, col);
     }
     sheet::setValuesShown(true);
 }

@@ -10,16 +10,8 @@ namespace {
 void putCells() {
     for (int line = 1; line <= 6; ++line) {
         for (int col = 1; col <= 4; ++col) {
-            sheet::moveTo(line, col);
-            if (line == 1 || col == 1) {
-                sheet::setCurText(line == 1 ? "title" : "x");
-                sheet::setCurFlags(cell_flags::STRING_INPUT);
-                (void)sheet::storeString();
-            } else {
-                sheet::setCurValue((line - 3) * 37.5 + col);
-                sheet::setCurFlags(cell_flags::INPUT);
-                (void)sheet::storeNumber();
-            }
+            if (line == 1 || col == 1) (void)sheet::storeTextAt(line, col, line == 1 ? "title" : "x");
+            else (void)sheet::storeNumberAt(line, col, (line - 3) * 37.5 + col);
         }
     }
 }

@@ -23,10 +23,7 @@ void freshScratch() {
 }
 
 void putText(int line, int col, std::string_view text) {
-    sheet::moveTo(line, col);
-    sheet::setCurText(text.substr(0, 72));
-    sheet::setCurFlags(cell_flags::STRING_INPUT);
-    (void)sheet::storeString();
+    (void)sheet::storeTextAt(line, col, text.substr(0, 72));
 }
 }  // namespace
 

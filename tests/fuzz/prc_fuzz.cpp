@@ -10,16 +10,8 @@ namespace {
 void putCells() {
     for (int line = 1; line <= 6; ++line) {
         for (int col = 1; col <= 4; ++col) {
-            sheet::moveTo(line, col);
-            if (col == 2) {
-                sheet::setCurText("label");
-                sheet::setCurFlags(cell_flags::STRING_INPUT);
-                (void)sheet::storeString();
-            } else {
-                sheet::setCurValue(line * 100.25 + col);
-                sheet::setCurFlags(cell_flags::INPUT);
-                (void)sheet::storeNumber();
-            }
+            if (col == 2) (void)sheet::storeTextAt(line, col, "label");
+            else (void)sheet::storeNumberAt(line, col, line * 100.25 + col);
         }
     }
 }

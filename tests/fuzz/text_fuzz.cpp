@@ -11,11 +11,10 @@
 namespace {
 // (2,1) takes the text of line 1 under col 1, as a processed file's formulas do.
 void putRecordFormula() {
-    sheet::moveTo(2, 1);
-    sheet::setCurFlags(0);
-    sheet::setFormulaText("@[1,1]");
-    formula::CompiledFormula compiled = formula::compileFormula();
-    if (compiled.ok) (void)formula::storeCompiledFormula(compiled);
+    PString<formula::MAX_FORMULA_TEXT> text("@[1,1]");
+    uint16_t flags = 0;
+    const formula::CompiledFormula compiled = formula::compileText(text, 2, 1, flags);
+    if (compiled.ok) (void)formula::storeCompiledFormula(2, 1, flags, compiled);
 }
 }  // namespace
 

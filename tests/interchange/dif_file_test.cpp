@@ -59,19 +59,14 @@ protected:
         backend.answer('y');
     }
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
-    bool isEmpty(int line, int col) {
-        loadAt(line, col);
-        return sheet::reg().curWord == 0;
-    }
+    bool isEmpty(int line, int col) { return !loadAt(line, col).stored; }
     double numberAt(int line, int col, uint16_t expectedFlags = cell_flags::INPUT) {
-        loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
-        return sheet::reg().curValue;
+        EXPECT_EQ(loadAt(line, col).flags, expectedFlags) << "[" << line << "," << col << "]";
+        return loadAt(line, col).number;
     }
     std::string textAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
-        return sheet::reg().curText.str();
+        EXPECT_EQ(loadAt(line, col).flags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
+        return loadAt(line, col).text.str();
     }
     testing_support::ScratchDir scratch;
 };
@@ -203,8 +198,7 @@ TEST_F(DifFileTest, ItemsOutsideTheBlockAreDroppedAndTextsCut) {
     EXPECT_EQ(textAt(40, 19), std::string(72, 'x'));
     EXPECT_EQ(numberAt(40, 20), 5.0);
     int count = 0;
-    sheet::resetIterator();
-    while (sheet::nextCell()) ++count;
+    for (int line = 1, col = 0; sheet::nextNonEmptyCell(line, col);) ++count;
     EXPECT_EQ(count, 4);
 }
 

@@ -11,6 +11,7 @@
 #include "interchange/dif_file.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
+#include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 #include "support/worksheet_fixture.h"
 
@@ -25,12 +26,11 @@ enum class How { REFORM, BLOCK, DIF, DBASE };
 // One cell as the table writes it: a number as printf's %.15g gives it, a text after an apostrophe
 // with every byte outside printable ASCII (and "<") as <NN> in hexadecimal, an empty cell as "".
 std::string cellAt(int line, int col) {
-    sheet::loadCellAt(line, col);
-    const sheet::CellRegister& r = sheet::reg();
-    if (r.curWord == 0) return "";
-    if (r.curFlags & cell_flags::STRING) {
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (!cell.stored) return "";
+    if (cell.isText()) {
         std::string text = "'";
-        for (char ch : r.curText.view()) {
+        for (char ch : cell.text.view()) {
             uint8_t b = uint8_t(ch);
             char hex[8];
             std::snprintf(hex, sizeof hex, "<%02X>", b);
@@ -40,7 +40,7 @@ std::string cellAt(int line, int col) {
         return text;
     }
     char b[40];
-    std::snprintf(b, sizeof b, "%.15g", r.curValue);
+    std::snprintf(b, sizeof b, "%.15g", cell.number);
     return b;
 }
 

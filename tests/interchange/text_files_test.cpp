@@ -198,8 +198,7 @@ TEST_F(TextFilesTest, PositionalLoadCutsRecordsByColWidths) {
     EXPECT_EQ(stringAt(2, 2), "new");
     EXPECT_TRUE(emptyAt(2, 3));              // the record has only blanks there
     EXPECT_EQ(stringAt(2, 4), "kept");         // the record ends before the col
-    loadAt(3, 1);
-    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::FORMULA);
+    EXPECT_TRUE(loadAt(3, 1).flags & cell_flags::FORMULA);
     EXPECT_EQ(stringAt(3, 2), "1234");
     EXPECT_EQ(stringAt(3, 3), "5");            // the record fills only the cols it reaches
     EXPECT_TRUE(emptyAt(3, 4));
@@ -407,11 +406,9 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     ASSERT_TRUE(sheet::readRecord());
     sheet::closeRecords();
     sheet::setRecordPreview(true);
-    loadAt(1, 2);
-    EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING);
-    EXPECT_EQ(sheet::reg().curText.str(), "second   ");
-    loadAt(1, 1);
-    EXPECT_EQ(sheet::reg().curText.str(), "first    ");
+    EXPECT_EQ(loadAt(1, 2).flags, cell_flags::STRING);
+    EXPECT_EQ(loadAt(1, 2).text.str(), "second   ");
+    EXPECT_EQ(loadAt(1, 1).text.str(), "first    ");
     EXPECT_EQ(numberAt(2, 1), 3);  // other lines read as they stand
     // Block functions see the record's slices as texts, whatever the cells under them hold.
     putFormula(3, 1, "cnt([1,1]:[2,2])+sum([1,1]:[2,2])*10");
@@ -426,13 +423,10 @@ TEST_F(TextFilesTest, PreviewShowsTheRecordInLineOne) {
     putText(1, 28, "near");
     putText(1, 29, "far");  // ends at 2088
     sheet::setRecordPreview(true);
-    loadAt(1, 28);
-    EXPECT_EQ(sheet::reg().curText.str(), std::string(72, ' '));
-    loadAt(1, 29);
-    EXPECT_EQ(sheet::reg().curText.str(), "far");
+    EXPECT_EQ(loadAt(1, 28).text.str(), std::string(72, ' '));
+    EXPECT_EQ(loadAt(1, 29).text.str(), "far");
     sheet::setRecordPreview(false);
-    loadAt(1, 29);
-    EXPECT_EQ(sheet::reg().curText.str(), "far");
+    EXPECT_EQ(loadAt(1, 29).text.str(), "far");
 }
 
 TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
@@ -442,8 +436,7 @@ TEST_F(TextFilesTest, ProcessingRecalculatesForEachRecord) {
     sheet::setFileKind('C');
     ASSERT_TRUE(sheet::processRecords("r"));
     EXPECT_FALSE(sheet::recordPreview().rawRecordPreview);
-    loadAt(2, 1);
-    std::string shown = sheet::reg().curText.str();
+    std::string shown = loadAt(2, 1).text.str();
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     EXPECT_EQ(shown, "three");
     EXPECT_TRUE(backend.messages.empty());
@@ -472,8 +465,7 @@ TEST_F(TextFilesTest, ProcessingStopsOnlyWhenEscIsConfirmed) {
         backend.pushKey(c.waiting);
         backend.answer(c.answer);
         ASSERT_TRUE(sheet::processRecords("r"));
-        loadAt(2, 1);
-        std::string shown = sheet::reg().curText.str();
+        std::string shown = loadAt(2, 1).text.str();
         while (!shown.empty() && shown.back() == ' ') shown.pop_back();
         EXPECT_EQ(shown, c.shown);
         bool asked = c.waiting.ch == 0x1B;

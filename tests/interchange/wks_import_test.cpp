@@ -65,19 +65,14 @@ protected:
     }
     std::string path(const std::string& name) { return scratch.path() + "/" + name; }
     void write(const std::string& name, const std::string& bytes) { files_test::writeAll(path(name + ".wks"), bytes); }
-    bool isEmpty(int line, int col) {
-        loadAt(line, col);
-        return sheet::reg().curWord == 0;
-    }
+    bool isEmpty(int line, int col) { return !loadAt(line, col).stored; }
     double numberAt(int line, int col, uint16_t expectedFlags = cell_flags::INPUT) {
-        loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, expectedFlags) << "[" << line << "," << col << "]";
-        return sheet::reg().curValue;
+        EXPECT_EQ(loadAt(line, col).flags, expectedFlags) << "[" << line << "," << col << "]";
+        return loadAt(line, col).number;
     }
     std::string textAt(int line, int col) {
-        loadAt(line, col);
-        EXPECT_EQ(sheet::reg().curFlags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
-        return sheet::reg().curText.str();
+        EXPECT_EQ(loadAt(line, col).flags, cell_flags::STRING_INPUT) << "[" << line << "," << col << "]";
+        return loadAt(line, col).text.str();
     }
     int cellCount() {
         int count = 0, line = 1, col = 0;
@@ -188,8 +183,7 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
     EXPECT_EQ(sheet::header().lineCount, 40);
     EXPECT_EQ(sheet::columnWidth(2), sheet::DEFAULT_WIDTH);
     EXPECT_EQ(numberAt(2, 2), 11.0);
-    loadAt(2, 3);
-    EXPECT_TRUE(sheet::reg().curFlags & cell_flags::FORMULA);
+    EXPECT_TRUE(loadAt(2, 3).flags & cell_flags::FORMULA);
     EXPECT_EQ(numberAt(3, 2), 77.0);  // a formula cell's value
     EXPECT_EQ(numberAt(3, 3), 3.25);  // the word went in, then the number over it
     EXPECT_EQ(textAt(4, 2), "abc");
@@ -303,8 +297,7 @@ TEST_F(WksLowMemoryTest, TheImportStopsWhenMemoryRunsLow) {
     while (sheet::nextNonEmptyCell(line, col)) ++count;
     EXPECT_GT(count, 100);
     EXPECT_LT(count, 9999);
-    sheet::loadCellAt(1, 1);
-    EXPECT_EQ(sheet::reg().curText.str(), "0" + std::string(60, '-'));
+    EXPECT_EQ(loadAt(1, 1).text.str(), "0" + std::string(60, '-'));
 }
 
 // Damage of every kind (a smoke test: the .wks fuzz target goes much further): each load reads what it

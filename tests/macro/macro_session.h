@@ -26,12 +26,10 @@ inline void putLine(int line, int col, const std::vector<std::string>& texts) {
 
 // The stored text or number of a cell, read while the program waits for a key.
 inline std::string cellAt(int line, int col) {
-    pointAt(line, col);
-    sheet::loadCell();
-    if (sheet::reg().curWord == 0) return "<empty>";
-    if (sheet::reg().curFlags & cell_flags::STRING) return sheet::reg().curText.str();
-    std::string s = std::to_string(sheet::reg().curValue);
-    return s;
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    if (!cell.stored) return "<empty>";
+    if (cell.isText()) return cell.text.str();
+    return std::to_string(cell.number);
 }
 
 // Types a character text without the key-string quotes (it may hold quotes itself).

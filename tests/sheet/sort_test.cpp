@@ -33,10 +33,10 @@ struct SortTest : testing_support::WorksheetTest<> {
     static std::vector<std::string> column(int col, int line1, int line2) {
         std::vector<std::string> out;
         for (int l = line1; l <= line2; ++l) {
-            sheet::loadCellAt(l, col);
-            if (sheet::reg().curWord == 0) out.push_back("-");
-            else if (sheet::reg().curFlags & cell_flags::STRING) out.push_back(sheet::reg().curText.str());
-            else out.push_back(std::to_string(int(sheet::reg().curValue)));
+            const sheet::CellValue cell = sheet::cellValue(l, col);
+            if (!cell.stored) out.push_back("-");
+            else if (cell.isText()) out.push_back(cell.text.str());
+            else out.push_back(std::to_string(int(cell.number)));
         }
         return out;
     }
@@ -118,20 +118,15 @@ TEST_F(SortTest, KeysOutsideTheBlockStayWhereTheyAre) {
 TEST_F(SortTest, CellsMoveWholeAndFormulasKeepTheirReferences) {
     putNumber(1, 1, 2);
     putNumber(2, 1, 1);
-    sheet::moveTo(1, 2);
-    sheet::setCurFlags(0);
-    sheet::setFormulaText("[+1,-1]*10+[2,1]");
-    const formula::CompiledFormula compiled = formula::compileFormula();
-    ASSERT_TRUE(compiled.ok);
-    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
+    const testing_support::CompiledAt compiled = testing_support::compileAt(1, 2, "[+1,-1]*10+[2,1]");
+    ASSERT_TRUE(compiled.compiled.ok);
+    ASSERT_TRUE(testing_support::storeCompiledAt(1, 2, compiled));
     Handle word = sheet::cellWord(1, 2);
     sort::Settings s = block(1, 1, 2, 2);
     key(s, 0, 1, true);
     ASSERT_TRUE(sort::sortBlock(s));
     EXPECT_EQ(sheet::cellWord(2, 2), word);
-    sheet::moveTo(2, 2);
-    ASSERT_TRUE(sheet::formulaSource());
-    EXPECT_EQ(sheet::reg().formulaText.str(), "[+1,-1]*10+[2,1]");
+    EXPECT_EQ(testing_support::sourceAt(2, 2), "[+1,-1]*10+[2,1]");
     // A one-line block stays as it is.
     sort::Settings one = block(2, 1, 2, 2);
     key(one, 0, 1, false);

@@ -9,6 +9,7 @@
 #include "base/cell_flags.h"
 #include "base/work_mode.h"
 #include "commands/modify_commands.h"
+#include "sheet/cell_values.h"
 #include "sheet/table_view.h"
 #include "sheet/view_outline.h"
 #include "sheet/worksheet.h"
@@ -60,22 +61,14 @@ protected:
     void data() { ASSERT_TRUE(tableview::buildDataScreen()); }
     // The cell as the display reads it.
     static std::string text(int line, int col) {
-        sheet::cellTextAt(line, col);
-        return sheet::reg().curEmpty ? std::string("<empty>") : std::string(sheet::reg().curText.view());
+        const sheet::CellValue shown = sheet::shownCell(line, col);
+        return shown.empty ? std::string("<empty>") : shown.text.str();
     }
-    static double value(int line, int col) {
-        sheet::loadCellAt(line, col);
-        return sheet::reg().curValue;
-    }
-    static uint16_t flags(int line, int col) {
-        sheet::loadCellAt(line, col);
-        return sheet::reg().curFlags;
-    }
+    static double value(int line, int col) { return sheet::cellValue(line, col).number; }
+    static uint16_t flags(int line, int col) { return sheet::cellValue(line, col).flags; }
     // Typing into a cell as cell entry stores it: the cell's flags as read, then the text.
     static bool type(int line, int col, const char* typed) {
-        sheet::loadCellAt(line, col);
-        sheet::setCurText(typed);
-        return sheet::acceptText(true);
+        return sheet::storeTypedText(line, col, typed, true, flags(line, col)) == sheet::StoreOutcome::STORED;
     }
     static std::string heading(const std::string& name, int width) {
         int room = width - 1;

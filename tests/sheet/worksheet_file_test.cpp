@@ -81,9 +81,8 @@ struct WorksheetFileTest : files_test::ScratchDir {
     }
 
     static void putFormula(int line, int col, uint16_t flags) {
-        sheet::moveTo(line, col);
-        sheet::setCurFlags(flags);
-        ASSERT_TRUE(sheet::storeFormula("#+1", &THREE_UP, 1, CODE, 3));
+        ASSERT_EQ(sheet::storeFormulaAt(line, col, flags, "#+1", &THREE_UP, 1, CODE, 3),
+                  sheet::StoreOutcome::STORED);
     }
 
     // Numbers, two texts shared by three cells, one formula copied to three cells with flags of their
@@ -99,11 +98,13 @@ struct WorksheetFileTest : files_test::ScratchDir {
         putFormula(4, 1, cell_flags::FORMULA);
         putFormula(4, 2, cell_flags::FORMULA);
         putFormula(4, 3, cell_flags::FORMULA | 0x12);  // loaded first: its flags must not become the entry's
-        sheet::moveTo(5, 1);
-        sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
-        ASSERT_TRUE(sheet::storeFormula("'r'", nullptr, 0, CODE, 3));
-        sheet::setCurText("zzz");
-        ASSERT_TRUE(sheet::storeCell());
+        ASSERT_EQ(
+            sheet::storeFormulaAt(5, 1, cell_flags::FORMULA | cell_flags::STRING, "'r'", nullptr, 0, CODE, 3),
+            sheet::StoreOutcome::STORED);
+        sheet::CellValue result;
+        result.flags = cell_flags::FORMULA | cell_flags::STRING;
+        result.text = "zzz";
+        ASSERT_EQ(sheet::storeValueAt(5, 1, result), sheet::StoreOutcome::STORED);
     }
 
     static std::string sampleBytes() {
@@ -144,12 +145,10 @@ TEST_F(WorksheetFileTest, OneRecordPerTextOrFormulaWithCellsDescending) {
     EXPECT_FALSE(sheet::header().changed);
     EXPECT_TRUE(sheet::header().orderDirty);
     // The chains threaded through the cells are gone again: texts, formulas and names are as before.
-    loadAt(3, 1);
-    EXPECT_EQ(sheet::reg().curText.str(), "abc");
-    loadAt(4, 3);
-    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA | 0x12);
-    EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveLink, 0u);
-    EXPECT_EQ(sheet::formulaRecord(sheet::reg().curWord)->saveNumber, 0u);
+    EXPECT_EQ(loadAt(3, 1).text.str(), "abc");
+    EXPECT_EQ(loadAt(4, 3).flags, cell_flags::FORMULA | 0x12);
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 3))->saveLink, 0u);
+    EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 3))->saveNumber, 0u);
     sheet::NameResult x = sheet::findName("x");
     ASSERT_TRUE(x.found());
     EXPECT_EQ(x.line, 2);
@@ -169,28 +168,21 @@ TEST_F(WorksheetFileTest, LoadingGivesBackCellsWidthsFormatsAndTheSameBytes) {
     EXPECT_EQ(sheet::columnWidth(2), 12);
     EXPECT_EQ(sheet::columnStart(3), 21);
     EXPECT_EQ(sheet::columnFormat(3), 0x32);
-    loadAt(1, 1);
-    EXPECT_EQ(sheet::reg().curValue, 5.0);
-    loadAt(2, 3);
-    EXPECT_EQ(sheet::reg().curFlags, 0x2012);
-    EXPECT_EQ(sheet::reg().curValue, -1.5);
-    loadAt(1, 2);
-    EXPECT_EQ(sheet::reg().curText.str(), "abc");
-    loadAt(3, 1);
-    EXPECT_EQ(sheet::reg().curWord, sheet::cellWord(1, 2));  // one shared entry
-    loadAt(4, 2);
-    EXPECT_EQ(sheet::reg().curFlags, cell_flags::FORMULA);
-    EXPECT_TRUE(std::isnan(sheet::reg().curValue));  // not recalculated yet
-    Handle entry = sheet::formulaRecord(sheet::reg().curWord)->formula;
+    EXPECT_EQ(loadAt(1, 1).number, 5.0);
+    EXPECT_EQ(loadAt(2, 3).flags, 0x2012);
+    EXPECT_EQ(loadAt(2, 3).number, -1.5);
+    EXPECT_EQ(loadAt(1, 2).text.str(), "abc");
+    EXPECT_EQ(sheet::cellWord(3, 1), sheet::cellWord(1, 2));  // one shared entry
+    EXPECT_EQ(loadAt(4, 2).flags, cell_flags::FORMULA);
+    EXPECT_TRUE(std::isnan(loadAt(4, 2).number));  // not recalculated yet
+    Handle entry = sheet::formulaRecord(sheet::cellWord(4, 2))->formula;
     EXPECT_EQ(sheet::formulaPlaceholderText(entry), "#+1");
     ASSERT_EQ(sheet::formulaRefCount(entry), 1);
     EXPECT_EQ(sheet::formulaRef(entry, 0), THREE_UP);
     EXPECT_EQ(sheet::formulaCode(entry).length, 3);
     EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(4, 1))->formula, entry);  // one shared entry
-    loadAt(5, 1);
-    EXPECT_TRUE(sheet::reg().curEmpty);  // string results come back empty
-    loadAt(6, 1);
-    EXPECT_TRUE(sheet::reg().curEmpty);
+    EXPECT_TRUE(loadAt(5, 1).empty);                                         // string results come back empty
+    EXPECT_TRUE(loadAt(6, 1).empty);
 
     ASSERT_TRUE(sheet::saveWorksheet("again", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(files_test::readAll(dir + "/again.wrk"), sampleBytes());
@@ -240,8 +232,7 @@ TEST_F(WorksheetFileTest, AFailedSaveKeepsTheOldFileAndTheCells) {
         EXPECT_EQ(files_test::listDir(dir), std::vector<std::string>{"keep.wrk"});
         EXPECT_TRUE(sheet::header().changed);
         for (int line = 1; line <= 30; ++line) {
-            loadAt(line, 1);
-            EXPECT_EQ(sheet::reg().curText.str(), "name " + std::to_string(line));
+            EXPECT_EQ(loadAt(line, 1).text.str(), "name " + std::to_string(line));
         }
         sheet::NameResult last = sheet::findName("name 30");
         ASSERT_TRUE(last.found());
@@ -253,8 +244,7 @@ TEST_F(WorksheetFileTest, AMissingFileIsReportedAndChangesNothing) {
     putNumber(2, 2, 3.0);
     EXPECT_FALSE(sheet::loadWorksheet("nothere", file_kinds::WORKSHEET.ext));
     EXPECT_EQ(lastMessage(), "file not found: nothere.wrk");
-    loadAt(2, 2);
-    EXPECT_EQ(sheet::reg().curValue, 3.0);
+    EXPECT_EQ(loadAt(2, 2).number, 3.0);
 }
 
 // Every damaged file shows "error loading" and returns false. An impossible header keeps the worksheet
@@ -308,16 +298,13 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
         EXPECT_FALSE(sheet::header().loading);
         if (c.kept == OLD) {
             EXPECT_EQ(sheet::header().lineCount, 7);
-            loadAt(7, 7);
-            EXPECT_EQ(sheet::reg().curValue, 42.0);
+            EXPECT_EQ(loadAt(7, 7).number, 42.0);
         } else {
             EXPECT_EQ(sheet::header().lineCount, 40);
             EXPECT_EQ(sheet::columnWidth(2), 12);
             EXPECT_EQ(sheet::columnStart(21), 9 * 19 + 12);
-            loadAt(1, 1);
-            EXPECT_EQ(sheet::reg().curValue, c.kept >= NUMBERS ? 5.0 : 0.0);
-            loadAt(4, 3);
-            EXPECT_EQ(bool(sheet::reg().curFlags & cell_flags::FORMULA), c.kept >= FIRST_FORMULA);
+            EXPECT_EQ(loadAt(1, 1).number, c.kept >= NUMBERS ? 5.0 : 0.0);
+            EXPECT_EQ(bool(loadAt(4, 3).flags & cell_flags::FORMULA), c.kept >= FIRST_FORMULA);
         }
         arena::releaseLow();
     }
@@ -327,12 +314,9 @@ TEST_F(WorksheetFileTest, DamagedFilesLoadWhatTheyCan) {
 // worksheet after the file.
 TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     putNumber(1, 1, 5.0);
-    sheet::moveTo(2, 1);
-    sheet::setCurFlags(0);
-    sheet::setFormulaText("[1,1]+1");
-    const formula::CompiledFormula compiled = formula::compileFormula();
-    ASSERT_TRUE(compiled.ok);
-    ASSERT_TRUE(formula::storeCompiledFormula(compiled));
+    const testing_support::CompiledAt compiled = testing_support::compileAt(2, 1, "[1,1]+1");
+    ASSERT_TRUE(compiled.compiled.ok);
+    ASSERT_TRUE(testing_support::storeCompiledAt(2, 1, compiled));
     ASSERT_TRUE(sheet::saveWorksheet("calc", file_kinds::WORKSHEET.ext));
     sheet::setFileName("calc");
     for (bool on : {false, true}) {
@@ -342,9 +326,8 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
         sheet::loadWorksheetCommand();
         EXPECT_EQ(console::filePrompt().rememberedFileName.str(), "calc");
         EXPECT_EQ(sheet::header().fileName.str(), "calc");
-        loadAt(2, 1);
-        if (on) EXPECT_EQ(sheet::reg().curValue, 6.0);
-        else EXPECT_TRUE(std::isnan(sheet::reg().curValue));
+        if (on) EXPECT_EQ(loadAt(2, 1).number, 6.0);
+        else EXPECT_TRUE(std::isnan(loadAt(2, 1).number));
         EXPECT_EQ(sheet::header().recalcNeeded, !on);
     }
     // The start-up worksheet is recalculated whatever the switch says.
@@ -352,8 +335,7 @@ TEST_F(WorksheetFileTest, TheLoadCommandRecalculatesWhileSwitchedOn) {
     files_test::writeAll(dir + "/autoexec.wrk", files_test::readAll(dir + "/calc.wrk"));
     ASSERT_TRUE(sheet::loadStartupWorksheet());
     EXPECT_EQ(sheet::header().fileName.str(), "autoexec");
-    loadAt(2, 1);
-    EXPECT_EQ(sheet::reg().curValue, 6.0);
+    EXPECT_EQ(loadAt(2, 1).number, 6.0);
 }
 
 TEST_F(WorksheetFileTest, EscStopsALoad) {
@@ -402,7 +384,7 @@ TEST_F(WorksheetFileTest, MutatedFilesNeverCrash) {
             sheet::setValuesShown(pass == 0);
             int line = 1, col = 0;
             while (sheet::nextNonEmptyCell(line, col)) {
-                sheet::cellTextAt(line, col);
+                (void)sheet::shownCell(line, col);
             }
         }
         sheet::setValuesShown(true);

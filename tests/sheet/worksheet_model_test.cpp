@@ -1,4 +1,5 @@
 // The worksheet model: cell store, register, typed input, formula cells, the cell walk, line text and names.
+// The register is the model's own: these tests work it through the model's internal header.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "base/work_mode.h"
 #include "macro/macro_state.h"
 #include "sheet/block_walk.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 #include "shell/program_state.h"
@@ -26,13 +28,16 @@ namespace {
 using namespace testing_support;
 
 struct WorksheetModelTest : testing_support::WorksheetTest<testing_support::EscRecordingBackend> {
+    // The cell loaded into the register (curWord, curFlags, curValue, curText, curEmpty, curWidth).
+    static void loadAt(int line, int col) { sheet::loadCellAt(line, col); }
     // A formula as the compiler would hand it over: placeholder text, references, code ending in "h".
     static bool storeFormulaAt(int line, int col, const std::string& text, std::vector<sheet::CellRef> refs,
                            uint16_t flags = cell_flags::FORMULA) {
         sheet::moveTo(line, col);
         sheet::setCurFlags(flags);
         static const uint8_t code[] = {'#', 'h'};
-        return sheet::storeFormula(text, refs.data(), int(refs.size()), code, 2);
+        return sheet::storeFormula(text, refs.data(), int(refs.size()), code, 2) ==
+               sheet::StoreOutcome::STORED;
     }
     static sheet::CellRef abs(int line, int col) { return sheet::CellRef{0, int16_t(line), int16_t(col)}; }
     static sheet::CellRef rel(int dl, int dc) {
@@ -292,7 +297,7 @@ TEST_F(WorksheetModelTest, AcceptingTypedText) {
         sheet::moveTo(4, 4);
         sheet::setCurFlags(c.prepared);
         sheet::setCurText(c.typed);
-        EXPECT_EQ(sheet::acceptText(c.autoFlag), c.accepted);
+        EXPECT_EQ(sheet::acceptText(c.autoFlag) == sheet::StoreOutcome::STORED, c.accepted);
         EXPECT_TRUE(sheet::header().recalcNeeded);
         loadAt(4, 4);
         EXPECT_EQ(sheet::reg().curFlags, c.flags);
@@ -314,7 +319,7 @@ TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
     sheet::moveTo(1, 1);
     sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurText("5");
-    EXPECT_FALSE(sheet::acceptText(true));
+    EXPECT_FALSE(sheet::acceptText(true) == sheet::StoreOutcome::STORED);
     loadAt(1, 1);
     EXPECT_TRUE(std::isnan(sheet::reg().curValue));
 
@@ -324,12 +329,12 @@ TEST_F(WorksheetModelTest, FormulaCellsRefuseTypingUnlessTheyTakeInput) {
     sheet::moveTo(1, 2);
     sheet::setCurFlags(cell_flags::FORMULA | cell_flags::INPUT);
     sheet::setCurText("7");
-    EXPECT_TRUE(sheet::acceptText(true));
+    EXPECT_TRUE(sheet::acceptText(true) == sheet::StoreOutcome::STORED);
     loadAt(1, 2);
     EXPECT_EQ(sheet::reg().curValue, 7.0);
     EXPECT_EQ(sheet::formulaRecord(sheet::cellWord(1, 2))->formula, entry);
     sheet::setCurText("x");
-    EXPECT_FALSE(sheet::acceptText(true));
+    EXPECT_FALSE(sheet::acceptText(true) == sheet::StoreOutcome::STORED);
 }
 
 TEST_F(WorksheetModelTest, FormulaKeyComposition) {
@@ -350,11 +355,11 @@ TEST_F(WorksheetModelTest, FormulaKeyComposition) {
     sheet::moveTo(1, 1);
     sheet::setCurFlags(cell_flags::FORMULA);
     static const uint8_t code[] = {'h'};
-    EXPECT_FALSE(sheet::storeFormula(text, refs, 2, code, 1));
+    EXPECT_FALSE(sheet::storeFormula(text, refs, 2, code, 1) == sheet::StoreOutcome::STORED);
     loadAt(1, 1);
     EXPECT_TRUE(sheet::reg().curEmpty);
     std::vector<uint8_t> longCode(401, 'h');
-    EXPECT_FALSE(sheet::storeFormula("1", nullptr, 0, longCode.data(), 401));
+    EXPECT_FALSE(sheet::storeFormula("1", nullptr, 0, longCode.data(), 401) == sheet::StoreOutcome::STORED);
 }
 
 TEST_F(WorksheetModelTest, CopiedFormulasShareOneEntryAndPrintTheirReferences) {
@@ -398,7 +403,7 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurValue(42.0);
     sheet::setResultsStored(false);
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_TRUE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     EXPECT_TRUE(sheet::header().resultsStored);
     loadAt(1, 1);
     EXPECT_EQ(sheet::reg().curValue, 42.0);
@@ -419,13 +424,13 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     EXPECT_TRUE(sheet::reg().curEmpty);
     sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("hello");
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_TRUE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     loadAt(2, 2);
     EXPECT_FALSE(sheet::reg().curEmpty);
     EXPECT_EQ(sheet::reg().curText.str(), "hello");
     sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("");
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_TRUE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     loadAt(2, 2);
     EXPECT_TRUE(sheet::reg().curEmpty);
 
@@ -438,7 +443,7 @@ TEST_F(WorksheetModelTest, FormulaResultsAndTheLoadingValue) {
     // A result store into a cell that holds no formula stores nothing.
     sheet::moveTo(9, 9);
     sheet::setCurFlags(cell_flags::FORMULA);
-    EXPECT_FALSE(sheet::storeCell());
+    EXPECT_FALSE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     loadAt(9, 9);
     EXPECT_TRUE(sheet::reg().curEmpty);
 }
@@ -564,7 +569,7 @@ TEST_F(WorksheetModelTest, FindingNames) {
     ASSERT_TRUE(storeFormulaAt(5, 5, "$", {abs(2, 3)}, cell_flags::FORMULA | cell_flags::STRING));
     sheet::setCurFlags(cell_flags::FORMULA | cell_flags::STRING);
     sheet::setCurText("result");
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_TRUE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     EXPECT_TRUE(sheet::header().namesDirty);
 
     sheet::moveTo(1, 1);
@@ -622,7 +627,7 @@ TEST_F(WorksheetModelTest, ChangeFlagsFollowTheirEvents) {
     clear();
     sheet::setCurFlags(cell_flags::FORMULA);
     sheet::setCurValue(2);
-    ASSERT_TRUE(sheet::storeCell());
+    ASSERT_TRUE(sheet::storeCell() == sheet::StoreOutcome::STORED);
     EXPECT_TRUE(sheet::header().resultsStored);
     EXPECT_FALSE(sheet::header().changed);  // results are not saved, so they are no unsaved change
     clear();
@@ -649,11 +654,8 @@ TEST_F(WorksheetModelTest, StoreFlagsRewritesOnlyTheCellsOwnRecord) {
     ASSERT_TRUE(storeNumberAt(1, 1, 1));
     ASSERT_TRUE(storeFormulaAt(1, 2, "#", {abs(1, 1)}));
     ASSERT_TRUE(storeTextAt(1, 3, "s"));
-    for (int c : {1, 2, 3, 4}) {
-        sheet::loadFlagsAt(1, c);
-        sheet::setCurFlags(uint16_t((sheet::reg().curFlags & 0xFF00) | 0x32));
-        EXPECT_EQ(sheet::storeFlags(), c <= 2) << c;
-    }
+    for (int c : {1, 2, 3, 4})
+        EXPECT_EQ(sheet::storeFormatAt(1, c, 0x32) == sheet::StoreOutcome::STORED, c <= 2) << c;
     loadAt(1, 1);
     EXPECT_EQ(sheet::reg().curFlags, cell_flags::INPUT | 0x32);
     loadAt(1, 2);
