@@ -3,9 +3,10 @@
 // table's current element of that dimension). The position screen lists every dimension with its
 // elements; the data screen shows the slice, its cells read from and written to the table.
 //
-// While a view is active the worksheet's cell reads and writes (loadCell, loadFlags, acceptText and the
-// stores of worksheet.h) come here instead of the cell store: the worksheet keeps only its shape, col
-// widths, cursor and display. Dimensions are numbered from 1 here, as the user sees them.
+// While a view is active the worksheet's cell reads and writes (every read and store of cell_values.h,
+// through the register's loadCell, loadFlags, acceptText and stores) come here instead of the cell store:
+// the worksheet keeps only its shape, col widths, cursor and display. Dimensions are numbered from 1
+// here, as the user sees them.
 #pragma once
 #include <string>
 #include <string_view>
