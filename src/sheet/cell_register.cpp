@@ -23,6 +23,25 @@ NumberRecord* numberRecord(Handle word) { return arena::at<NumberRecord>(word); 
 
 bool isNumberCell(uint16_t flags) { return (flags & (cell_flags::STRING | cell_flags::FORMULA)) == 0; }
 
+// What the word with its flags holds (readContents). Every cell read runs it, the block functions' walk
+// for each cell of a block: it is inlined into loadCell.
+[[gnu::always_inline]] inline void decodeWord(Handle word, uint16_t flags, double& number, PString<72>& text,
+                                              bool& empty) {
+    if (flags & cell_flags::FORMULA) {
+        const FormulaRecord* rec = formulaRecord(word);
+        if (flags & cell_flags::STRING) {
+            if (rec->result.text != 0) text = dictionary::key(rec->result.text);
+            else empty = true;
+        } else {
+            number = rec->result.value;
+        }
+    } else if (flags & cell_flags::STRING) {
+        text = dictionary::key(word);
+    } else {
+        number = numberRecord(word)->value;
+    }
+}
+
 // Where the nextCell walk stands.
 struct CellWalk {
     int iterLine = 1;
@@ -56,23 +75,11 @@ void loadCell() {
         cur.curEmpty = true;
         return;
     }
-    readContents(cur.curWord, cur.curFlags, cur.curValue, cur.curText, cur.curEmpty);
+    decodeWord(cur.curWord, cur.curFlags, cur.curValue, cur.curText, cur.curEmpty);
 }
 
 void readContents(Handle word, uint16_t flags, double& number, PString<72>& text, bool& empty) {
-    if (flags & cell_flags::FORMULA) {
-        const FormulaRecord* rec = formulaRecord(word);
-        if (flags & cell_flags::STRING) {
-            if (rec->result.text != 0) text = dictionary::key(rec->result.text);
-            else empty = true;
-        } else {
-            number = rec->result.value;
-        }
-    } else if (flags & cell_flags::STRING) {
-        text = dictionary::key(word);
-    } else {
-        number = numberRecord(word)->value;
-    }
+    decodeWord(word, flags, number, text, empty);
 }
 
 double referencedNumber(int line, int col) {
