@@ -14,14 +14,13 @@ namespace {
 Header& hd = internal::headerState();
 CellRegister& cur = internal::regState();
 
-CellValue fromRegister() {
-    CellValue v;
+// What the register's read left there.
+void fromRegister(CellValue& v) {
     v.flags = cur.curFlags;
     v.stored = cur.curWord != 0;
     v.empty = cur.curEmpty;
     v.number = cur.curValue;
     v.text = cur.curText;
-    return v;
 }
 
 // A table view's cells and the record preview's line are what the register's reads make of them.
@@ -38,12 +37,14 @@ void prepare(int line, int col, uint16_t flags) {
 }  // namespace
 
 // The worksheet's own cells are read straight from their words: the display reads every cell it draws.
+// Every path returns the one value, so that it is built in the caller's place.
 CellValue cellValue(int line, int col) {
+    CellValue v;
     if (readThroughRegister(line)) {
         loadCellAt(line, col);
-        return fromRegister();
+        fromRegister(v);
+        return v;
     }
-    CellValue v;
     const Handle word = cellWord(line, col);
     if (word == 0) return v;
     v.flags = flagsOf(word);
