@@ -19,10 +19,10 @@ namespace sheet {
 struct CellValue {
     // CellFlags (base/cell_flags.h): A000 for an empty cell; in a table view the read's kind.
     uint16_t flags = cell_flags::STRING_INPUT;
-    bool stored = false;           // the worksheet holds something there (never in a table view)
-    bool empty = true;             // nothing to show: an empty cell, or a text formula without a result
-    double number = 0.0;           // a number's value, a number formula's result; 0 otherwise
-    PString<72> text;              // a text, a text formula's result; empty otherwise
+    bool stored = false;  // the worksheet holds something there (never in a table view)
+    bool empty = true;    // nothing to show: an empty cell, or a text formula without a result
+    double number = 0.0;  // a number's value, a number formula's result; 0 otherwise
+    PString<72> text;     // a text, a text formula's result; empty otherwise
 
     bool isText() const { return (flags & cell_flags::STRING) != 0; }
     bool isFormula() const { return (flags & cell_flags::FORMULA) != 0; }
@@ -84,7 +84,7 @@ CellValue shownCell(int line, int col);
 // A compiled formula with the flags (FORMULA set): its composed key interned with the code as data
 // (REFUSED when the key would exceed 255 bytes or the code 400), then the formula record written, made
 // when needed. While loading, a new formula cell gets the undefined value (or an empty text result);
-// otherwise the record keeps its result. Not in a table view, which holds no formulas.
+// otherwise the record keeps its result. REFUSED in a table view, whose cells hold no formulas.
 [[nodiscard]] StoreOutcome storeFormulaAt(int line, int col, uint16_t flags, std::string_view placeholderText,
                                           const CellRef* refs, int refCount, const uint8_t* code,
                                           int codeLength);
