@@ -16,7 +16,7 @@ namespace sheet {
 struct CellRegister {
     int curLine = 1;
     int curCol = 1;
-    Handle curWord = 0;           // the cell word at (curLine, curCol): its record or dictionary entry, 0 = empty
+    Handle curWord = 0;           // the cell word at (curLine, curCol): record or dictionary entry, 0 = empty
     uint16_t curFlags = cell_flags::STRING_INPUT;  // the cell's flags (base/cell_flags.h)
     bool curEmpty = true;         // empty cell, or a string formula without a result
     double curValue = 0.0;
