@@ -193,20 +193,20 @@ void eraseCell(int line, int col) {
 
 void cellText() {
     loadCell();
-    showContents(cur.curLine, cur.curCol, cur.curFlags, cur.curValue, cur.curText);
+    showContents(cur.curLine, cur.curCol, cur.curWidth, cur.curFlags, cur.curValue, cur.curText);
 }
 
-void showContents(int line, int col, uint16_t& flags, double number, PString<72>& text) {
+void showContents(int line, int col, int width, uint16_t& flags, double number, PString<72>& text) {
     if ((flags & cell_flags::FORMULA) && !hd.showValues) {
         PString<255> source;
         (void)formulaSourceOf(line, col, source);  // the cell holds a formula, so there is a source
         text = source;
-        text.truncate(columnWidth(col));
+        text.truncate(width < 0 ? columnWidth(col) : width);
         flags |= cell_flags::STRING;
         return;
     }
     if (flags & cell_flags::STRING) return;
-    formatCellNumber(number, effectiveFormat(flags, col), columnWidth(col), text);
+    formatCellNumber(number, effectiveFormat(flags, col), width < 0 ? columnWidth(col) : width, text);
 }
 
 void cellTextAt(int line, int col) {

@@ -65,9 +65,10 @@ void cellTextAt(int line, int col);
 // What the stored word with its flags holds: a number's value into number, a text into text, a formula's
 // result into one of them (a text formula without a result sets empty). The other fields are left alone.
 void readContents(Handle word, uint16_t flags, double& number, PString<72>& text, bool& empty);
-// The display text of the contents read at (line, col), in its col's width: a formula while formulas
-// are shown gives its source (and flags gain STRING), a number its formatted text, a text itself.
-void showContents(int line, int col, uint16_t& flags, double number, PString<72>& text);
+// The display text of the contents read at (line, col), in the col's width (looked up when width is
+// below 0): a formula while formulas are shown gives its source (and flags gain STRING), a number its
+// formatted text, a text itself.
+void showContents(int line, int col, int width, uint16_t& flags, double number, PString<72>& text);
 
 // ---- Walking the cells in row-major order (col fastest).
 

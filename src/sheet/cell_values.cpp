@@ -34,9 +34,19 @@ void prepare(int line, int col, uint16_t flags) {
     cur.curFlags = flags;
 }
 
+// A worksheet's own cell read straight from its word into v (as made by CellValue's defaults): the
+// display reads every cell it draws.
+void readStored(int line, int col, CellValue& v) {
+    const Handle word = cellWord(line, col);
+    if (word == 0) return;
+    v.flags = flagsOf(word);
+    v.stored = true;
+    v.empty = false;
+    readContents(word, v.flags, v.number, v.text, v.empty);
+}
+
 }  // namespace
 
-// The worksheet's own cells are read straight from their words: the display reads every cell it draws.
 // Every path returns the one value, so that it is built in the caller's place.
 CellValue cellValue(int line, int col) {
     CellValue v;
@@ -45,12 +55,7 @@ CellValue cellValue(int line, int col) {
         fromRegister(v);
         return v;
     }
-    const Handle word = cellWord(line, col);
-    if (word == 0) return v;
-    v.flags = flagsOf(word);
-    v.stored = true;
-    v.empty = false;
-    readContents(word, v.flags, v.number, v.text, v.empty);
+    readStored(line, col, v);
     return v;
 }
 
@@ -65,8 +70,14 @@ CellKind cellKind(int line, int col) {
 }
 
 CellValue shownCell(int line, int col) {
-    CellValue v = cellValue(line, col);
-    showContents(line, col, v.flags, v.number, v.text);
+    CellValue v;
+    if (readThroughRegister(line)) {
+        cellTextAt(line, col);
+        fromRegister(v);
+        return v;
+    }
+    readStored(line, col, v);
+    showContents(line, col, -1, v.flags, v.number, v.text);
     return v;
 }
 
