@@ -45,19 +45,24 @@ void readStored(int line, int col, CellValue& v) {
     readContents(word, v.flags, v.number, v.text, v.empty);
 }
 
-}  // namespace
-
-// Every path returns the one value, so that it is built in the caller's place.
-CellValue cellValue(int line, int col) {
+// The cell read, and with shown its display text made. Every path returns the one value, so that it is
+// built in the caller's place.
+CellValue readCell(int line, int col, bool shown) {
     CellValue v;
     if (readThroughRegister(line)) {
-        loadCellAt(line, col);
+        if (shown) cellTextAt(line, col);
+        else loadCellAt(line, col);
         fromRegister(v);
         return v;
     }
     readStored(line, col, v);
+    if (shown) showContents(line, col, -1, v.flags, v.number, v.text);
     return v;
 }
+
+}  // namespace
+
+CellValue cellValue(int line, int col) { return readCell(line, col, false); }
 
 CellKind cellKind(int line, int col) {
     // The record preview leaves a cell's flags as they are; only a table view reads them elsewhere.
@@ -69,17 +74,7 @@ CellKind cellKind(int line, int col) {
     return word == 0 ? CellKind{} : CellKind{flagsOf(word), true};
 }
 
-CellValue shownCell(int line, int col) {
-    CellValue v;
-    if (readThroughRegister(line)) {
-        cellTextAt(line, col);
-        fromRegister(v);
-        return v;
-    }
-    readStored(line, col, v);
-    showContents(line, col, -1, v.flags, v.number, v.text);
-    return v;
-}
+CellValue shownCell(int line, int col) { return readCell(line, col, true); }
 
 bool formulaSourceAt(int line, int col, PString<255>& source) {
     // The cells of a table view are the table's, which holds no formulas.
