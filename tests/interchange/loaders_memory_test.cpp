@@ -12,6 +12,7 @@
 #include "files/file_fixture.h"
 #include "interchange/csv_file.h"
 #include "interchange/dif_file.h"
+#include "interchange/office_files.h"
 #include "interchange/text_files.h"
 #include "interchange/wks_import.h"
 #include "sheet/cell_values.h"
@@ -134,9 +135,10 @@ void leaveFree(int32_t keepKB) {
 struct Loader {
     const char* what;
     std::string file;   // its name in the scratch directory
-    std::string bytes;  // empty: the worksheet file written from the cells themselves
+    std::string bytes;  // empty: written by `save` from the cells themselves
     std::function<void()> load;
     bool intoNewWorksheet;
+    std::function<bool()> save = nullptr;
 };
 
 class LoadersOutOfMemory : public WorksheetTest<files_test::RecordingBackend> {
@@ -167,22 +169,33 @@ TEST_F(LoadersOutOfMemory, EveryLoaderStopsSaysSoAndKeepsWhatItStored) {
         {"dbf", "f.dbf", dbaseFile(), text('B', "f"), false},
         {"wks", "f.wks", wksFile(), [] { (void)interchange::loadWksBlock("f", 1, 1, LINES, COLS); }, false},
         {"wrk", "f.wrk", "",
-         [] { (void)sheet::loadWorksheet("f", file_kinds::WORKSHEET.ext, sheet::StartMacro::SKIP); }, true},
+         [] { (void)sheet::loadWorksheet("f", file_kinds::WORKSHEET.ext, sheet::StartMacro::SKIP); }, true,
+         [] { return sheet::saveWorksheet("f", file_kinds::WORKSHEET.ext); }},
+        {"xlsx", "f.xlsx", "",
+         [] { (void)interchange::loadOfficeBlock("f", file_kinds::XLSX, "", 1, 1, LINES, COLS); }, false,
+         [] { return interchange::saveOffice("f", file_kinds::XLSX, 1, 1, LINES, COLS); }},
+        {"ods", "f.ods", "",
+         [] { (void)interchange::loadOfficeBlock("f", file_kinds::ODS, "", 1, 1, LINES, COLS); }, false,
+         [] { return interchange::saveOffice("f", file_kinds::ODS, 1, 1, LINES, COLS); }},
     };
     for (const Loader& l : loaders) {
         SCOPED_TRACE(l.what);
         ASSERT_TRUE(startWorksheet(size_t(1) << 20));
         ASSERT_TRUE(sheet::createWorksheet(LINES, COLS));
         for (int c = 1; c <= COLS; ++c) sheet::setWidths(c, c, WIDTH);
-        if (l.bytes.empty()) {
-            // The worksheet file of the same cells, written while there is room for all of them.
+        if (l.save) {
+            // The file of the same cells, written by Plexo while there is room for all of them.
             for (int line = 1; line < LINES; ++line)
                 for (int c = 1; c <= COLS; ++c) ASSERT_TRUE(storeTextAt(line, c, textOf(line, c)));
             for (int c = 1; c <= COLS; ++c) ASSERT_TRUE(storeNumberAt(LINES, c, NUMBER));
-            ASSERT_TRUE(sheet::saveWorksheet("f", file_kinds::WORKSHEET.ext));
+            ASSERT_TRUE(l.save());
             ASSERT_TRUE(startWorksheet(size_t(1) << 20));
+            ASSERT_TRUE(sheet::createWorksheet(LINES, COLS));
+            for (int c = 1; c <= COLS; ++c) sheet::setWidths(c, c, WIDTH);
         } else {
             files_test::writeAll(scratch.path() + "/" + l.file, l.bytes);
+        }
+        if (!l.intoNewWorksheet) {
             for (int c = 1; c <= COLS; ++c) ASSERT_TRUE(storeNumberAt(LINES, c, 0));
         }
         leaveFree(40);
