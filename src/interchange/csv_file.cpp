@@ -60,7 +60,8 @@ bool storeField(int line, int col, const CsvField& field, LoadLosses* losses) {
         return sheet::storeNumberAt(line, col, value, cell_flags::INPUT) != sheet::StoreOutcome::NO_MEMORY;
     if (losses != nullptr) (void)cellText(field.text, *losses);  // counts a text cut and lost blanks
     // The text is cut to a cell text's 72 characters.
-    return sheet::storeTextAt(line, col, field.text, cell_flags::STRING_INPUT) != sheet::StoreOutcome::NO_MEMORY;
+    const sheet::StoreOutcome stored = sheet::storeTextAt(line, col, field.text, cell_flags::STRING_INPUT);
+    return stored != sheet::StoreOutcome::NO_MEMORY;
 }
 
 // The end of a load into the worksheet: the change flags, and "out of memory, save and reload" when a

@@ -129,8 +129,9 @@ Loaded valueOf(const office::BookCell& c, const office::Book& book, LoadLosses& 
 // False when the store found no room: the load stops there, the cells stored so far stay. A cell that
 // refuses the value keeps what it held.
 bool storeValue(int line, int col, const Loaded& v) {
-    const sheet::StoreOutcome stored = v.isText ? sheet::storeTextAt(line, col, v.text, cell_flags::STRING_INPUT)
-                                                : sheet::storeNumberAt(line, col, v.number, cell_flags::INPUT);
+    const sheet::StoreOutcome stored = v.isText
+                                           ? sheet::storeTextAt(line, col, v.text, cell_flags::STRING_INPUT)
+                                           : sheet::storeNumberAt(line, col, v.number, cell_flags::INPUT);
     return stored != sheet::StoreOutcome::NO_MEMORY;
 }
 
@@ -173,8 +174,8 @@ bool isNotAvailable(std::string_view formula) {
 }
 
 // The sheet's cells with its row 0, col 0 at (l1, c1), up to (l2, c2). False when memory ran out (told).
-bool storeSheetCells(const office::Book& book, const file_kinds::FileKind& kind, int l1, int c1, int l2, int c2,
-                LoadLosses& losses) {
+bool storeSheetCells(const office::Book& book, const file_kinds::FileKind& kind, int l1, int c1, int l2,
+                     int c2, LoadLosses& losses) {
     int lastLine = std::min(l2, sheet::header().lineCount);
     int lastCol = std::min(c2, sheet::header().colCount);
     losses.outside += book.sheet.beyond;
