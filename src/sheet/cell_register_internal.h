@@ -1,17 +1,46 @@
-// The current-cell register's operations for the model's own files (TB): setting its fields, the reads
-// that fill it, the stores that take what it holds, and the cell walk. cell_values.h is built on them;
-// no other folder uses them.
+// The current-cell register (TB): the model's working record of one cell, and its operations for the
+// model's own files: setting its fields, the reads that fill it, the stores that take what it holds, and
+// the cell walk. cell_values.h is built on them; layers above the model read and store cells through
+// cell_values.h alone.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
+#include "base/arena.h"
+#include "base/cell_flags.h"
 #include "base/cell_ref.h"
 #include "base/pstring.h"
-#include "sheet/cell_register.h"
 #include "sheet/cell_values.h"
-#include "sheet/worksheet_internal.h"
+#include "sheet/worksheet_state.h"
 
 namespace sheet {
+
+struct CellRegister {
+    int curLine = 1;
+    int curCol = 1;
+    Handle curWord = 0;           // the cell word at (curLine, curCol): record or dictionary entry, 0 = empty
+    uint16_t curFlags = cell_flags::STRING_INPUT;  // the cell's flags (base/cell_flags.h)
+    bool curEmpty = true;         // empty cell, or a string formula without a result
+    double curValue = 0.0;
+    PString<72> curText;          // text value, or the display text after cellText
+    int curWidth = 0;             // width of curCol
+    PString<255> formulaText;     // formula source: rebuilt by formulaSource, or given to the compiler
+};
+
+const CellRegister& reg();
+
+// Positions are the caller's to keep in 1..lineCount, 1..colCount before a cell operation uses them.
+void moveTo(int line, int col);
+
+// Fills the register for (curLine, curCol): curWidth; curValue 0 and curText empty by default; empty cell:
+// curEmpty, curFlags A000; number: curFlags, curValue; string: curFlags, curText; formula: curFlags and
+// curValue or curText from its result (an empty text result sets curEmpty).
+void loadCell();
+// The register moved to (line, col), then loadCell.
+void loadCellAt(int line, int col);
+// loadCell, then the display text in curText: a formula while showValues is false gives its source cut
+// to curWidth (curFlags then reads as STRING); a number-valued cell its formatted number; a string itself.
+void cellText();
 
 void setCurFlags(uint16_t flags);
 void setCurValue(double value);

@@ -9,7 +9,6 @@
 #include "base/arena.h"
 #include "base/cell_ref.h"
 #include "base/pstring.h"
-#include "sheet/cell_register.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet_state.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/arena.h"
-#include "sheet/cell_register.h"
+#include "sheet/cell_register_internal.h"
 #include "sheet/worksheet_state.h"
 
 namespace sheet {

@@ -1,7 +1,7 @@
 // The worksheet's state (TB): the header with its change flags. Every layer above the model reads it here;
 // it changes only through the operations below and those of sheet/worksheet.h. The bits of the cell flags
-// are in base/cell_flags.h. The current-cell register is the model's own (cell_register.h); other layers
-// read and store cells through cell_values.h.
+// are in base/cell_flags.h. The current-cell register is the model's own (cell_register_internal.h);
+// other layers read and store cells through cell_values.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
