@@ -127,12 +127,15 @@ StoreOutcome storeFormatAt(int line, int col, uint16_t format) {
 
 StoreOutcome storeFormulaAt(int line, int col, uint16_t flags, std::string_view placeholderText,
                             const CellRef* refs, int refCount, const uint8_t* code, int codeLength) {
+    // The cells of a table view are the table's, and no table cell holds a formula.
+    if (tableview::active()) return StoreOutcome::REFUSED;
     prepare(line, col, flags);
     return storeFormula(placeholderText, refs, refCount, code, codeLength);
 }
 
 StoreOutcome storeFormulaCopyAt(int line, int col, uint16_t flags, Handle entry, const CellRef* refs,
                                 int refCount) {
+    if (tableview::active()) return StoreOutcome::REFUSED;
     prepare(line, col, flags);
     return storeFormulaWithRefs(entry, refs, refCount);
 }

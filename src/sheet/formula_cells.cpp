@@ -6,7 +6,6 @@
 #include "base/values.h"
 #include "sheet/cell_register_internal.h"
 #include "sheet/ref_text.h"
-#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -82,8 +81,6 @@ StoreOutcome storeFormulaKey(std::string_view composedKey, const uint8_t* code, 
 }
 
 StoreOutcome storeFormulaEntry(Handle entry) {
-    // The cells of a table view are the table's, and no table cell holds a formula.
-    if (tableview::active()) return StoreOutcome::REFUSED;
     // A key equal to a stored text would share the string's entry, which holds no code.
     if (!(dictionary::value(entry) & cell_flags::FORMULA)) return StoreOutcome::REFUSED;
     uint16_t flags = uint16_t(cur.curFlags | cell_flags::FORMULA);
