@@ -228,7 +228,8 @@ void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields) {
         const sheet::CellValue cell = sheet::cellValue(line, col);
         field.quoted = false;
         field.text.clear();
-        if (!cell.stored || cell.empty) continue;  // an empty cell, a text formula without a text
+        // An empty cell, or a text formula without a text; a table view's cells are never empty.
+        if (cell.empty) continue;
         if (cell.isText()) {
             field.quoted = true;  // a text: quoted where it could be mistaken for something else
             field.text = cell.text.view();

@@ -412,6 +412,9 @@ TEST(TableViewSession, APastedFieldOfTheOtherKindLeavesTheTableCell) {
     ASSERT_TRUE(s.idle());
     s.type("'y'");  // a table cell is never empty
     EXPECT_EQ(trimRight(s.row(3)), "2  east         4        6       10");
+    // The slice's cells copied out hold what the view shows.
+    s.type("3 3 4 '[2,2]' T '[2,4]' /");
+    EXPECT_EQ(s.backend().clipboard(), "4\t6\t10\n");
     s.type("E E 'y' 2 1 'MEMO' / E 1 R 'abc' L");  // Esc: the message that NOTES holds strings
     s.backend().pushPaste("hello\t5\n");
     ASSERT_TRUE(s.idle());
