@@ -540,7 +540,13 @@ TEST_F(BatchRunTest, ReadsAGigabyteCsvInBoundedMemory) {
     for (int k = 0; k < 10001; ++k) lines += "7,8\n";
     writeFile("big.csv", lines);
     ASSERT_EQ(::truncate("big.csv", off_t(1) << 30), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves far more address space than any limit would leave: the bound goes
+    // unchecked there, what the runs say is checked all the same.
+    const long memoryKB = 0;
+#else
     const long memoryKB = 256 * 1024;
+#endif
     Result reform = plexo({"--convert", "big.csv", "all.csv"}, memoryKB);
     EXPECT_EQ(reform.status, 1);
     EXPECT_EQ(reform.err, "csv file too big: over 9999 lines\n--load big.csv: not done\n");
