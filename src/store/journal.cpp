@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/check.h"
+#include "base/options.h"
 #include "base/pstring.h"
 #include "store/paging_store.h"
 #include "store/tables_internal.h"
@@ -65,7 +66,7 @@ struct TableSavePoint {
 };
 
 struct JournalState {
-    int stepLimit = DEFAULT_STEPS;
+    int stepLimit = 0;
     size_t memoryLimit = size_t(64) << 20;
 
     bool active = false;
@@ -282,21 +283,11 @@ void reset() {
     st = JournalState{};
 }
 
-void setLimits(int steps, size_t bytes) {
-    st.stepLimit = std::clamp(steps, 0, MAX_STEPS);
-    st.memoryLimit = bytes;
-    while (st.steps.size() > size_t(st.stepLimit) && st.applied > 0) dropOldest();
-    // Redo steps beyond the new limit go too.
-    while (st.steps.size() > size_t(st.stepLimit)) {
-        freeStep(st.steps.back());
-        st.steps.pop_back();
-    }
-}
+void setMemoryLimit(size_t bytes) { st.memoryLimit = bytes; }
 
-int stepLimit() { return st.stepLimit; }
-
-void start(bool worksheetChanged) {
+void start(bool worksheetChanged, int steps) {
     clearAll();
+    st.stepLimit = std::clamp(steps, 0, options::MAX_UNDO_STEPS);
     st.active = st.stepLimit > 0;
     st.worksheetSaved = worksheetChanged ? NEVER : 0;
     st.worksheetTouchedAfterSave = false;

@@ -41,19 +41,15 @@ enum class Kind : uint8_t {
 };
 constexpr int MAX_PAYLOAD = 240;
 
-constexpr int DEFAULT_STEPS = 100;
-constexpr int MAX_STEPS = 999;
-
 // ---- The history's life.
 
-// A fresh program: no history, the default limits.
+// A fresh program: no history, the default memory limit.
 void reset();
-// The most steps kept (0: no history is kept at all) and the most memory its entries take.
-void setLimits(int steps, size_t bytes);
-int stepLimit();
-// A worksheet or view is being edited from now on: an empty history whose save point is now, unless
-// the worksheet already has unsaved changes (worksheetChanged).
-void start(bool worksheetChanged);
+// The most memory the history's entries take (the program gives it the arena's size).
+void setMemoryLimit(size_t bytes);
+// A worksheet or view is being edited from now on: an empty history of at most `steps` steps (0: none is
+// kept at all) whose save point is now, unless the worksheet already has unsaved changes.
+void start(bool worksheetChanged, int steps);
 // The worksheet or view is left: the history is gone, an open step with it.
 void stop();
 // A new worksheet was read in the middle of the history (a load): everything before is gone, an open
