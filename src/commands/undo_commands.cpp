@@ -82,4 +82,12 @@ std::string rangeStepName(std::string_view what, int first, int last) {
     return s;
 }
 
+std::string fileStepName(std::string_view verb, std::string_view name, std::string_view ext) {
+    std::string s(verb);
+    s += ' ';
+    s += name;
+    s += ext;
+    return s;
+}
+
 }  // namespace sheet

@@ -25,5 +25,7 @@ std::string redoCommand();
 std::string cellStepName(std::string_view what, int line, int col);
 std::string blockStepName(std::string_view what, int line1, int col1, int line2, int col2);
 std::string rangeStepName(std::string_view what, int first, int last);
+// "load SALES.dif": the verb, the file's name and its extension (with its ".").
+std::string fileStepName(std::string_view verb, std::string_view name, std::string_view ext);
 
 }  // namespace sheet
