@@ -522,7 +522,12 @@ void exchangeMinColumnWidth(Handle table, uint8_t* bytes) {
     std::memcpy(bytes, &now, sizeof now);
 }
 
-void setModified(Handle table, bool modified) { arena::at<TableRecord>(table)->modified = modified; }
+void setModified(Handle table, bool modified) {
+    // Only a table open in this turn: the history never outlives one.
+    const dimensions::Registry& r = dimensions::tableRegistry();
+    for (int entry = 1; entry < r.count; ++entry)
+        if (r.first[entry] == table && table != dimensions::LOADING) arena::at<TableRecord>(table)->modified = modified;
+}
 
 void refreshChangedFlag() {
     const dimensions::Registry& r = dimensions::tableRegistry();
