@@ -46,8 +46,8 @@ void copyCellsCommand(const char* templ, bool valuesOnly) {
     console::presetBlock(f, false, 3, CellRef{}, CellRef{});
     if (!console::runPrompt(templ, f)) return;
     console::orderCorners(f, 1, 2);
-    nameStep(blockStepName(valuesOnly ? "copy values" : "copy block", f.ref[1].line, f.ref[1].col, f.ref[2].line,
-                           f.ref[2].col));
+    nameStep(blockStepName(valuesOnly ? "copy values" : "copy block", f.ref[1].line, f.ref[1].col,
+                           f.ref[2].line, f.ref[2].col));
     Corner end;
     if (f.isSet(4)) end = Corner{f.ref[4].line, f.ref[4].col};
     // Refused or not, the user has been told and the worksheet is redrawn.
@@ -60,7 +60,8 @@ void stringPrompt(const char* verb, StringMode mode) {
     templ += "string cells in block \"c1:\"c2";
     PromptFields f;
     if (!askBlock(templ.c_str(), f)) return;
-    nameStep(blockStepName(text::trimRightView(verb), f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
+    nameStep(
+        blockStepName(text::trimRightView(verb), f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
     stringCells(mode, blockOf(f, 1, 2));
     redisplayWorksheet();
 }

@@ -22,7 +22,8 @@ std::string position(int line, int col) {
 std::string show(const char* verb, const HistoryStep& step) {
     redisplayWorksheet();
     const Header& h = header();
-    goTo(std::clamp(step.line, 1, std::max(h.lineCount, 1)), std::clamp(step.col, 1, std::max(h.colCount, 1)));
+    goTo(std::clamp(step.line, 1, std::max(h.lineCount, 1)),
+         std::clamp(step.col, 1, std::max(h.colCount, 1)));
     showCursor();
     std::string note = verb;
     note += ": ";

@@ -88,8 +88,12 @@ void exchangeWorksheet(uint8_t* bytes) {
 
 void exchange(Kind kind, uint32_t key, uint8_t* bytes, int length) {
     switch (kind) {
-        case Kind::CELL_WORD: exchangeWord(key, bytes); return;
-        case Kind::RECORD: exchangeRecord(key, bytes, length); return;
+        case Kind::CELL_WORD:
+            exchangeWord(key, bytes);
+            return;
+        case Kind::RECORD:
+            exchangeRecord(key, bytes, length);
+            return;
         case Kind::SHAPE: {
             Shape shape{hd.lineCount, hd.colCount};
             exchangeValue(shape, bytes);
@@ -104,8 +108,12 @@ void exchange(Kind kind, uint32_t key, uint8_t* bytes, int length) {
             hd.defaultDecimals = format.decimals;
             return;
         }
-        case Kind::WORKSHEET: exchangeWorksheet(bytes); return;
-        default: PLEXO_ASSERT(false); return;
+        case Kind::WORKSHEET:
+            exchangeWorksheet(bytes);
+            return;
+        default:
+            PLEXO_ASSERT(false);
+            return;
     }
 }
 
@@ -165,9 +173,7 @@ void noteNewWorksheet() {
 
 }  // namespace history
 
-void startHistory() {
-    journal::start(!tableview::active() && hd.changed, options::get().undoSteps);
-}
+void startHistory() { journal::start(!tableview::active() && hd.changed, options::get().undoSteps); }
 
 void endHistory() { journal::stop(); }
 

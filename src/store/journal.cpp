@@ -44,7 +44,7 @@ constexpr int PENDING = -2;  // saved in the middle of the open step: its end, u
 
 struct Step {
     Chunk* last = nullptr;
-    size_t bytes = 0;        // memory its chunks take
+    size_t bytes = 0;  // memory its chunks take
     PString<72> label;
     bool named = false;
     int line = 0;
@@ -52,7 +52,7 @@ struct Step {
     bool cellPlace = false;
     bool worksheet = false;
     bool replaced = false;
-    bool lost = false;       // its entries could not be kept
+    bool lost = false;  // its entries could not be kept
     std::vector<Handle> tables;
 
     bool holdsChange() const { return last != nullptr || worksheet || !tables.empty() || lost; }
@@ -270,7 +270,8 @@ StepInfo infoOf(const Step& s) {
 void refreshTables(const Step& s) {
     for (Handle t : s.tables) {
         const TableSavePoint* p = savePointOf(t);
-        bool changed = !p || touchedBetween(p->saved, st.applied, [&](const Step& x) { return x.touches(t); });
+        bool changed =
+            !p || touchedBetween(p->saved, st.applied, [&](const Step& x) { return x.touches(t); });
         tables::table_file::setModified(t, changed);
     }
     tables::table_file::refreshChangedFlag();
@@ -424,7 +425,8 @@ Pause::Pause() { ++st.pauses; }
 Pause::~Pause() { --st.pauses; }
 
 Recalculation::Recalculation() {
-    if (st.recalculations++ == 0) st.recalcOutside = !(st.open && (st.current.holdsChange() || st.current.named));
+    if (st.recalculations++ == 0)
+        st.recalcOutside = !(st.open && (st.current.holdsChange() || st.current.named));
 }
 Recalculation::~Recalculation() { --st.recalculations; }
 

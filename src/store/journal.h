@@ -87,7 +87,7 @@ bool worksheetWasReplaced();
 // While one lives, changes are no part of any step and need no entries: they undo themselves (a save
 // threading its chains through the cells) or are undo and redo at work.
 class Pause {
-public:
+  public:
     Pause();
     ~Pause();
     Pause(const Pause&) = delete;
@@ -98,7 +98,7 @@ public:
 // when that already holds a change (the recalculation an entry caused); otherwise they belong to no
 // step, and the tables they write stay changed.
 class Recalculation {
-public:
+  public:
     Recalculation();
     ~Recalculation();
     Recalculation(const Recalculation&) = delete;
@@ -118,7 +118,7 @@ struct StepInfo {
     std::string_view label;  // valid until the history changes
     int line = 0;            // where the change was
     int col = 0;
-    bool cellPlace = false;   // (line, col) is a cell the step changed, else the cursor when it began
+    bool cellPlace = false;  // (line, col) is a cell the step changed, else the cursor when it began
     bool worksheet = false;  // it changed the worksheet
     bool tables = false;     // it changed table cells or a table's width
     bool replaced = false;   // it replaced the whole worksheet

@@ -463,7 +463,9 @@ void saveTables(DefaultFormat format) {
             continue;
         }
         switch (saveTable(r.name[entry].view(), t, format)) {
-            case TableSave::WRITTEN: journal::tableSaved(h); break;
+            case TableSave::WRITTEN:
+                journal::tableSaved(h);
+                break;
             case TableSave::DECLINED: unsaved = true; break;
             case TableSave::FAILED: return;
         }

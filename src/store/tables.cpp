@@ -526,7 +526,8 @@ void setModified(Handle table, bool modified) {
     // Only a table open in this turn: the history never outlives one.
     const dimensions::Registry& r = dimensions::tableRegistry();
     for (int entry = 1; entry < r.count; ++entry)
-        if (r.first[entry] == table && table != dimensions::LOADING) arena::at<TableRecord>(table)->modified = modified;
+        if (r.first[entry] == table && table != dimensions::LOADING)
+            arena::at<TableRecord>(table)->modified = modified;
 }
 
 void refreshChangedFlag() {
@@ -534,7 +535,8 @@ void refreshChangedFlag() {
     bool any = false;
     for (int entry = 1; entry < r.count; ++entry) {
         Handle h = r.first[entry];
-        if (h != dimensions::NOT_LOADED && h != dimensions::LOADING) any = any || arena::at<TableRecord>(h)->modified;
+        if (h != dimensions::NOT_LOADED && h != dimensions::LOADING)
+            any = any || arena::at<TableRecord>(h)->modified;
     }
     state.changedFlag = any;
 }

@@ -35,7 +35,9 @@ std::string trimRight(std::string s) {
 std::string note(const Session& s) { return trimRight(s.row(24).substr(0, 68)); }
 
 std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string wksRecord(int opcode, const std::string& data) { return le16(opcode) + le16(int(data.size())) + data; }
+std::string wksRecord(int opcode, const std::string& data) {
+    return le16(opcode) + le16(int(data.size())) + data;
+}
 std::string wksCell(int col, int row) { return std::string(1, char(0xFF)) + le16(col) + le16(row); }
 
 // base.wrk, which every case starts from: numbers in col 1, texts in col 2, formulas in col 3, a wide
@@ -70,7 +72,8 @@ void writeFiles(const std::string& dir) {
         for (int c = 0; c < 5; ++c) {
             std::string f = macro[l][c];
             if (f.empty()) continue;
-            if (f.find_first_not_of("0123456789") == std::string::npos) putNumber(20 + l, c + 1, std::stod(f));
+            if (f.find_first_not_of("0123456789") == std::string::npos)
+                putNumber(20 + l, c + 1, std::stod(f));
             else putText(20 + l, c + 1, f);
         }
     }
@@ -87,7 +90,7 @@ void writeFiles(const std::string& dir) {
 }
 
 class Undo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
         ASSERT_NO_FATAL_FAILURE(writeFiles(dir.path()));
@@ -144,13 +147,16 @@ const Case CASES[] = {
     {"sort", "3 7 1 '[1,1]' T '[5,3]' / 3 7 2 '2' T 'd' /", "3 7 3 'y'", "sort lines 1-5"},
     {"left-justify", "", "3 8 1 '[6,2]' T '[6,2]' /", "left-justify [6,2]:[6,2]"},
     {"convert to number", "", "3 8 4 '[6,1]' T '[6,1]' /", "convert to number [6,1]:[6,1]"},
-    {"strings of a dimension", "", "3 8 5 '[10,1]' T '[14,1]' T 'MONTHS' /", "strings of MONTHS [10,1]:[14,1]"},
+    {"strings of a dimension", "", "3 8 5 '[10,1]' T '[14,1]' T 'MONTHS' /",
+     "strings of MONTHS [10,1]:[14,1]"},
     {"format cols", "", "4 5 1 '1' T '2' / 2 '3' /", "format cols 1-2"},
     {"format block", "", "4 5 2 '[1,1]' T '[5,3]' / 4 /", "format block [1,1]:[5,3]"},
     {"global format", "", "4 5 3 4 /", "global format"},
     {"load dif", "2 2 3 'blk' T '[1,1]' T '[3,2]' /", "2 1 3 'blk' T '[10,1]' T '[12,2]' /", "load blk.dif"},
-    {"load text", "2 2 2 1 'blk' T '[1,1]' T '[3,2]' /", "2 1 2 1 1 'blk' T '[10,1]' T '[12,3]' /", "load blk.txt"},
-    {"load csv", "2 2 4 'blk' T '[1,1]' T '[3,2]' /", "2 1 5 1 'blk' T '[10,1]' T '[12,2]' /", "load blk.csv"},
+    {"load text", "2 2 2 1 'blk' T '[1,1]' T '[3,2]' /", "2 1 2 1 1 'blk' T '[10,1]' T '[12,3]' /",
+     "load blk.txt"},
+    {"load csv", "2 2 4 'blk' T '[1,1]' T '[3,2]' /", "2 1 5 1 'blk' T '[10,1]' T '[12,2]' /",
+     "load blk.csv"},
     {"reform csv", "2 2 4 'whole' T '[1,1]' T '[3,2]' /", "2 1 5 2 'whole' /", "reform whole.csv"},
     {"load wks", "", "2 1 4 1 'small' T '[10,1]' T '[12,4]' /", "load small.wks"},
     {"reform wks", "", "2 1 4 2 'small' /", "reform small.wks"},
@@ -239,9 +245,10 @@ TEST_F(Undo, FiftyMixedStepsAreUndoneToTheStartAndRedoneToTheEnd) {
     for (int i = 0; states.size() <= 50; ++i) {
         ASSERT_LT(i, 100) << "too few of the commands changed anything";
         // Every other step is a typed value or a formula, each one different.
-        std::string step = i % 2 ? kinds[(i / 2) % 14]
-                         : i % 4 ? "H D D D R '" + std::to_string(i) + "' D"
-                                 : "H R R R R R 1 " + std::string(30, 'B') + " '[1,1]+" + std::to_string(i) + "' /";
+        std::string step =
+            i % 2   ? kinds[(i / 2) % 14]
+            : i % 4 ? "H D D D R '" + std::to_string(i) + "' D"
+                    : "H R R R R R 1 " + std::string(30, 'B') + " '[1,1]+" + std::to_string(i) + "' /";
         typeKeys(s, step);
         // A command that found nothing to change made no step.
         if (journal::appliedCount() == int(states.size())) states.push_back(captureState());
@@ -297,7 +304,7 @@ TEST_F(Undo, TheChangedFlagFollowsTheSavePoint) {
     s.type("{C-z}");
     EXPECT_FALSE(sheet::header().changed);  // back at what the file holds
     s.type("{C-z}");
-    EXPECT_TRUE(sheet::header().changed);   // before the save: the file holds more
+    EXPECT_TRUE(sheet::header().changed);  // before the save: the file holds more
     EXPECT_EQ(numberAt(1, 1), 1.0);
     s.type("E");
     EXPECT_EQ(trimRight(s.row(24)), "Do you want to ignore changes to worksheet? - Press Y/N.");

@@ -31,7 +31,7 @@ void step(uint32_t key, uint32_t value, bool worksheet = true) {
 }
 
 class Journal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         journal::reset();
         words.assign(8, 0);

@@ -47,7 +47,8 @@ inline WorksheetState captureState() {
         s.lines = h.lineCount;
         s.cols = h.colCount;
         s.fileName = h.fileName.str();
-        for (int c = 1; c <= h.colCount; ++c) s.colSettings.emplace_back(sheet::columnWidth(c), sheet::columnFormat(c));
+        for (int c = 1; c <= h.colCount; ++c)
+            s.colSettings.emplace_back(sheet::columnWidth(c), sheet::columnFormat(c));
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
             if (line > h.lineCount) break;
@@ -81,7 +82,8 @@ inline WorksheetState captureState() {
 // The first thing in which two states differ, for a failure's message; empty when they are equal.
 inline std::string firstDifference(const WorksheetState& a, const WorksheetState& b) {
     std::ostringstream o;
-    if (a.lines != b.lines || a.cols != b.cols) o << "shape " << a.lines << "x" << a.cols << " / " << b.lines << "x" << b.cols;
+    if (a.lines != b.lines || a.cols != b.cols)
+        o << "shape " << a.lines << "x" << a.cols << " / " << b.lines << "x" << b.cols;
     else if (a.formatKind != b.formatKind || a.decimals != b.decimals) o << "default format";
     else if (a.fileName != b.fileName) o << "file name " << a.fileName << " / " << b.fileName;
     else if (a.colSettings != b.colSettings) o << "col widths or formats";
@@ -97,7 +99,8 @@ inline std::string firstDifference(const WorksheetState& a, const WorksheetState
             }
         }
         for (const auto& [at, cell] : b.cells)
-            if (!a.cells.count(at)) o << "cell [" << at.first << "," << at.second << "] (none) / " << cell.text;
+            if (!a.cells.count(at))
+                o << "cell [" << at.first << "," << at.second << "] (none) / " << cell.text;
     }
     return o.str();
 }
