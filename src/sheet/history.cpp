@@ -184,7 +184,17 @@ void nameStep(std::string_view label) { journal::nameStep(label); }
 bool canUndoStep() { return journal::canUndo(); }
 bool canRedoStep() { return journal::canRedo(); }
 
-HistoryStep undoStep() { return afterwards(journal::undo(exchange)); }
-HistoryStep redoStep() { return afterwards(journal::redo(exchange)); }
+// What is made again afterwards is made from the state the history brought back: no change of a step.
+HistoryStep undoStep() {
+    journal::StepInfo info = journal::undo(exchange);
+    journal::Pause unrecorded;
+    return afterwards(info);
+}
+
+HistoryStep redoStep() {
+    journal::StepInfo info = journal::redo(exchange);
+    journal::Pause unrecorded;
+    return afterwards(info);
+}
 
 }  // namespace sheet

@@ -301,16 +301,19 @@ void stop() {
 
 void restart(bool worksheetChanged) {
     if (!st.active) return;
-    bool wasOpen = st.open;
-    PString<72> label = st.current.label;
-    bool named = st.current.named;
+    // The open step goes on from the worksheet read, under its name and from where its cursor was.
+    const bool wasOpen = st.open;
+    Step kept;
+    kept.label = st.current.label;
+    kept.named = st.current.named;
+    kept.line = st.current.line;
+    kept.col = st.current.col;
     clearAll();
     st.worksheetSaved = worksheetChanged ? NEVER : 0;
     st.worksheetTouchedAfterSave = false;
     if (wasOpen) {
         st.open = true;
-        st.current.label = label;
-        st.current.named = named;
+        st.current = kept;
     }
 }
 
