@@ -1,7 +1,7 @@
 // Preferences file (PMT): six text lines, each a key of one or two letters followed by its value, and
 // after them a line for each of Plexo's own options that differs from its default: "ry" automatic
-// recalculation, "sc" the classic screen, "u" and a number the undo steps kept. A file without them reads
-// as before, and a reader that knows only the six ignores them.
+// recalculation, "sc" the classic screen, "eu" UTF-8 text files, "u" and a number the undo steps kept. A
+// file without them reads as before, and a reader that knows only the six ignores them.
 #include "shell/preferences.h"
 
 #include <string>

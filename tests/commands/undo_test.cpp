@@ -318,7 +318,7 @@ TEST_F(Undo, TheChangedFlagFollowsTheSavePoint) {
 // At most as many steps as the global option keeps: the oldest goes first.
 TEST_F(Undo, TheHistoryKeepsTheStepsTheOptionAllowsDroppingTheOldest) {
     Session s;
-    s.type("9 8 '3' / E");  // the global options' undo: keep 3 steps
+    s.type("9 9 '3' / E");  // the global options' undo: keep 3 steps
     EXPECT_EQ(options::get().undoSteps, 3);
     s.type(LOAD_BASE);
     s.type("'1' D '2' D '3' D '4' D");
@@ -330,7 +330,7 @@ TEST_F(Undo, TheHistoryKeepsTheStepsTheOptionAllowsDroppingTheOldest) {
     s.type("{C-z}");
     EXPECT_EQ(s.bells(), 1);
     // 0 keeps none: the keys only beep.
-    s.type("E 'y' 9 8 '0' / E");
+    s.type("E 'y' 9 9 '0' / E");
     s.type(LOAD_BASE);
     s.type("'1' D {C-z}");
     EXPECT_EQ(s.bells(), 2);
