@@ -7,7 +7,6 @@
 #include "commands/display.h"
 #include "console/screen.h"
 #include "sheet/history.h"
-#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -18,46 +17,30 @@ std::string position(int line, int col) {
     return "[" + std::to_string(line) + "," + std::to_string(col) + "]";
 }
 
-// The worksheet shows the state the history went to, the cursor on the change.
-std::string show(const char* verb, const HistoryStep& step) {
+// A pending entry becomes a step of its own, then the history moves one step back (or forward): the
+// worksheet shows the state it went to, the cursor on the change.
+std::string moveHistory(bool redo) {
+    if (!commitEdit()) return {};
+    closeStep();
+    openStep(cursorLine(), cursorCol());
+    if (!(redo ? canRedoStep() : canUndoStep())) {
+        console::beep();
+        return {};
+    }
+    const HistoryStep step = redo ? redoStep() : undoStep();
     redisplayWorksheet();
     const Header& h = header();
     goTo(std::clamp(step.line, 1, std::max(h.lineCount, 1)),
          std::clamp(step.col, 1, std::max(h.colCount, 1)));
     showCursor();
-    std::string note = verb;
-    note += ": ";
-    note += step.label;
-    return note;
-}
-
-// A pending entry becomes a step of its own before the history moves.
-bool entryStored() {
-    if (!commitEdit()) return false;
-    closeStep();
-    openStep(cursorLine(), cursorCol());
-    return true;
+    return (redo ? "redo: " : "undo: ") + step.label;
 }
 
 }  // namespace
 
-std::string undoCommand() {
-    if (!entryStored()) return {};
-    if (!canUndoStep()) {
-        console::beep();
-        return {};
-    }
-    return show("undo", undoStep());
-}
+std::string undoCommand() { return moveHistory(false); }
 
-std::string redoCommand() {
-    if (!entryStored()) return {};
-    if (!canRedoStep()) {
-        console::beep();
-        return {};
-    }
-    return show("redo", redoStep());
-}
+std::string redoCommand() { return moveHistory(true); }
 
 std::string cellStepName(std::string_view what, int line, int col) {
     std::string s(what);

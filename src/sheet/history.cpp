@@ -24,13 +24,11 @@ Header& hd = internal::headerState();
 
 using journal::Kind;
 
-struct Shape {
-    int32_t lines;
-    int32_t cols;
-};
-struct DefaultFormat {
-    int32_t kind;
-    int32_t decimals;
+// Two fields of the header that change together: the line and col counts, the default format's kind
+// and decimals.
+struct Pair {
+    int32_t first;
+    int32_t second;
 };
 // A whole worksheet, as a reformatting load replaces it: its header, its cell store, its dictionary.
 struct WorksheetImage {
@@ -57,6 +55,13 @@ void exchangeValue(T& value, uint8_t* bytes) {
     std::memcpy(&other, bytes, sizeof other);
     std::memcpy(bytes, &value, sizeof value);
     value = other;
+}
+
+void exchangePair(int& first, int& second, uint8_t* bytes) {
+    Pair pair{first, second};
+    exchangeValue(pair, bytes);
+    first = pair.first;
+    second = pair.second;
 }
 
 void exchangeWord(uint32_t key, uint8_t* bytes) {
@@ -94,20 +99,12 @@ void exchange(Kind kind, uint32_t key, uint8_t* bytes, int length) {
         case Kind::RECORD:
             exchangeRecord(key, bytes, length);
             return;
-        case Kind::SHAPE: {
-            Shape shape{hd.lineCount, hd.colCount};
-            exchangeValue(shape, bytes);
-            hd.lineCount = shape.lines;
-            hd.colCount = shape.cols;
+        case Kind::SHAPE:
+            exchangePair(hd.lineCount, hd.colCount, bytes);
             return;
-        }
-        case Kind::DEFAULT_FORMAT: {
-            DefaultFormat format{hd.defaultFormatKind, hd.defaultDecimals};
-            exchangeValue(format, bytes);
-            hd.defaultFormatKind = format.kind;
-            hd.defaultDecimals = format.decimals;
+        case Kind::DEFAULT_FORMAT:
+            exchangePair(hd.defaultFormatKind, hd.defaultDecimals, bytes);
             return;
-        }
         case Kind::WORKSHEET:
             exchangeWorksheet(bytes);
             return;
@@ -153,14 +150,14 @@ void noteRecord(Handle word, int bytes, int line, int col) {
 
 void noteShape() {
     if (!noting()) return;
-    note(Kind::SHAPE, 0, Shape{hd.lineCount, hd.colCount});
+    note(Kind::SHAPE, 0, Pair{hd.lineCount, hd.colCount});
     journal::touchWorksheet(0, 0);
 }
 
 void noteDefaultFormat() {
     // A table view shows its numbers in the worksheet's default format: its change is undone there too.
     if (!journal::recording() || journal::worksheetWasReplaced()) return;
-    note(Kind::DEFAULT_FORMAT, 0, DefaultFormat{hd.defaultFormatKind, hd.defaultDecimals});
+    note(Kind::DEFAULT_FORMAT, 0, Pair{hd.defaultFormatKind, hd.defaultDecimals});
     journal::touchWorksheet(0, 0);
 }
 

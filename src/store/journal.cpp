@@ -111,10 +111,11 @@ TableSavePoint* savePointOf(Handle t) {
     return nullptr;
 }
 
-// Does a step in (from, to] or (to, from] touch the thing?
+// Does a step between the save point and the present touch the thing? A save point out of reach, or one
+// still waiting for the open step's end, counts as touched.
 template <typename Touches>
 bool touchedBetween(int saved, size_t present, Touches touches) {
-    if (saved == NEVER) return true;
+    if (saved < 0) return true;
     size_t a = std::min(size_t(saved), present), b = std::max(size_t(saved), present);
     for (size_t i = a; i < b; ++i)
         if (touches(st.steps[i])) return true;

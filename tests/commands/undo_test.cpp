@@ -68,15 +68,7 @@ void writeFiles(const std::string& dir) {
         {"", "KEYS", "'9'D", "", ""},
         {"", "END", "", "", ""},
     };
-    for (int l = 0; l < 4; ++l) {
-        for (int c = 0; c < 5; ++c) {
-            std::string f = macro[l][c];
-            if (f.empty()) continue;
-            if (f.find_first_not_of("0123456789") == std::string::npos)
-                putNumber(20 + l, c + 1, std::stod(f));
-            else putText(20 + l, c + 1, f);
-        }
-    }
+    putLines(20, macro);
     std::string old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     EXPECT_TRUE(sheet::saveWorksheet("base", file_kinds::WORKSHEET.ext));
