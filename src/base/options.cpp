@@ -18,6 +18,9 @@ void setPagingDrive(std::string_view path) { state.pagingDrive = path; }
 void setRelRefAsPosition(bool on) { state.relRefAsPosition = on; }
 void setPrintDevice(std::string_view device) { state.printDevice = device; }
 void setAutoRecalc(bool on) { state.autoRecalc = on; }
+void setUndoSteps(int steps) {
+    state.undoSteps = steps < 0 ? 0 : steps > MAX_UNDO_STEPS ? MAX_UNDO_STEPS : steps;
+}
 void setClassicScreen(bool on) { state.classicScreen = on; }
 void setUtf8Output(bool on) { state.utf8Output = on; }
 

@@ -6,6 +6,9 @@
 
 namespace options {
 
+constexpr int DEFAULT_UNDO_STEPS = 100;
+constexpr int MAX_UNDO_STEPS = 999;
+
 struct Options {
     bool colourPreference = false;
     bool herculesPreference = false;
@@ -23,6 +26,8 @@ struct Options {
     bool classicScreen = false;
     // The texts of the DIF and text files Plexo writes: code page 437 (the layouts' own) or UTF-8.
     bool utf8Output = false;
+    // Plexo's own: the most steps of changes a worksheet or table view keeps for undo (0: none).
+    int undoSteps = DEFAULT_UNDO_STEPS;
 
     void reset() { *this = Options(); }
 };
@@ -40,6 +45,8 @@ void setPagingDrive(std::string_view path);
 void setRelRefAsPosition(bool on);
 void setPrintDevice(std::string_view device);
 void setAutoRecalc(bool on);
+// Kept within 0..MAX_UNDO_STEPS.
+void setUndoSteps(int steps);
 void setClassicScreen(bool on);
 void setUtf8Output(bool on);
 

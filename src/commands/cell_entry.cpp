@@ -5,6 +5,7 @@
 #include "base/cell_flags.h"
 #include "commands/display.h"
 #include "commands/display_internal.h"
+#include "commands/undo_commands.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
@@ -12,6 +13,7 @@
 #include "console/screen.h"
 #include "formula/evaluator.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -127,6 +129,7 @@ bool storeTableName() {
         restoreBuffer(typed, typedCursor);
         return false;
     }
+    nameStep(cellStepName("table name", editLine, editCol));
     return storePickedName(name);
 }
 
@@ -156,6 +159,7 @@ bool storeElementName() {
         restoreBuffer(typed, typedCursor);
         return false;
     }
+    nameStep(cellStepName("element", editLine, editCol));
     return storePickedName(element);
 }
 
@@ -294,6 +298,7 @@ bool commitEdit() {
     bool stored = false;
     StoreOutcome outcome = StoreOutcome::STORED;
     if (!(console::lineEditor().editBuffer == loadedText) || editFlags != loadedFlags) {
+        nameStep(cellStepName("entry", editLine, editCol));
         outcome = storeTypedText(editLine, editCol, console::lineEditor().editBuffer.view(), true, editFlags);
         ok = outcome == StoreOutcome::STORED;
         stored = true;

@@ -7,10 +7,12 @@
 #include "base/arena.h"
 #include "base/cell_flags.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -70,6 +72,7 @@ bool formatColumnsCommand() {
     if (c1 > c2) std::swap(c1, c2);
     std::optional<uint16_t> formatWord = pickFormat();
     if (!formatWord) return false;
+    nameStep(rangeStepName("format cols", c1, c2));
     bool stored = true;
     for (int c = c1; c <= c2; ++c) stored = setColumnFormat(c, *formatWord) && stored;
     setChanged(true);
@@ -89,6 +92,7 @@ bool formatBlockCommand() {
     std::optional<uint16_t> picked = pickFormat();
     if (!picked) return false;
     uint16_t formatWord = *picked;
+    nameStep(blockStepName("format block", a.line, a.col, b.line, b.col));
     for (int line = a.line; line <= b.line; ++line) {
         for (int col = a.col; col <= b.col; ++col) {
             // Empty cells and texts refuse: they keep their flags.
@@ -102,6 +106,7 @@ bool formatBlockCommand() {
 bool formatGlobalCommand() {
     std::optional<uint16_t> formatWord = pickDefaultFormat();
     if (!formatWord) return false;
+    nameStep("global format");
     setDefaultFormat(formatKind(*formatWord), formatDecimals(*formatWord));
     setChanged(true);
     redisplayWorksheet();

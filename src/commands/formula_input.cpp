@@ -13,6 +13,7 @@
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/menus.h"
@@ -21,6 +22,7 @@
 #include "formula/compiler.h"
 #include "formula/evaluator.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
@@ -169,6 +171,7 @@ bool accept(uint16_t savedFlags) {
     uint16_t flags = savedFlags;
     const CompiledFormula compiled = compileText(text, input.line0, input.col0, flags);
     if (compiled.ok) {
+        sheet::nameStep(sheet::cellStepName("formula", input.line0, input.col0));
         const sheet::StoreOutcome stored = storeCompiledFormula(input.line0, input.col0, flags, compiled);
         if (stored == sheet::StoreOutcome::STORED) {
             setTableWrites(false);

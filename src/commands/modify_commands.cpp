@@ -6,10 +6,12 @@
 
 #include "backend/keys.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace sheet {
@@ -44,6 +46,8 @@ void copyCellsCommand(const char* templ, bool valuesOnly) {
     console::presetBlock(f, false, 3, CellRef{}, CellRef{});
     if (!console::runPrompt(templ, f)) return;
     console::orderCorners(f, 1, 2);
+    nameStep(blockStepName(valuesOnly ? "copy values" : "copy block", f.ref[1].line, f.ref[1].col,
+                           f.ref[2].line, f.ref[2].col));
     Corner end;
     if (f.isSet(4)) end = Corner{f.ref[4].line, f.ref[4].col};
     // Refused or not, the user has been told and the worksheet is redrawn.
@@ -56,6 +60,8 @@ void stringPrompt(const char* verb, StringMode mode) {
     templ += "string cells in block \"c1:\"c2";
     PromptFields f;
     if (!askBlock(templ.c_str(), f)) return;
+    nameStep(
+        blockStepName(text::trimRightView(verb), f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
     stringCells(mode, blockOf(f, 1, 2));
     redisplayWorksheet();
 }
@@ -71,6 +77,7 @@ void dimensionStringsPrompt() {
         console::beep();
         return;
     }
+    nameStep(blockStepName("strings of " + name, f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
     // A dimension that would not load has said why; a full memory has said so too.
     (void)dimensionStrings(name, blockOf(f, 1, 2));
     redisplayWorksheet();
@@ -96,6 +103,7 @@ void insertLinesCommand() {
     f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
     console::presetFromCursor(f, 2);
     if (!console::runPrompt("insert \"n  blank lines after line \"0 ", f)) return;
+    nameStep(rangeStepName("insert lines", f.ref[2].line + 1, f.ref[2].line + f.ref[1].line));
     showMoveResult(insertLines(f.ref[1].line, f.ref[2].line));
     redisplayWorksheet();
 }
@@ -105,6 +113,7 @@ void insertColsCommand() {
     f.ref[1] = CellRef{0, OFFERED_COUNT, 0};
     console::presetFromCursor(f, 2);
     if (!console::runPrompt("insert \"n  blank cols after col \"1 ", f)) return;
+    nameStep(rangeStepName("insert cols", f.ref[2].col + 1, f.ref[2].col + f.ref[1].line));
     showMoveResult(insertCols(f.ref[1].line, f.ref[2].col));
     redisplayWorksheet();
 }
@@ -112,6 +121,7 @@ void insertColsCommand() {
 void deleteLinesCommand() {
     PromptFields f;
     if (!askRange("delete lines: \"L1:\"L2", f)) return;
+    nameStep(rangeStepName("delete lines", f.ref[1].line, f.ref[2].line));
     showMoveResult(deleteLines(f.ref[1].line, f.ref[2].line));
     redisplayWorksheet();
 }
@@ -119,6 +129,7 @@ void deleteLinesCommand() {
 void deleteColsCommand() {
     PromptFields f;
     if (!askRange("delete cols: \"C1:\"C2", f)) return;
+    nameStep(rangeStepName("delete cols", f.ref[1].col, f.ref[2].col));
     showMoveResult(deleteCols(f.ref[1].col, f.ref[2].col));
     redisplayWorksheet();
 }
@@ -130,6 +141,7 @@ void copyLinesCommand() {
     console::presetFromCursor(f, 3);
     f.ref[4].line = -1;
     if (!console::runPrompt("copy lines \"L1:\"L2 to \"L1:\"L2", f)) return;
+    nameStep(rangeStepName("copy lines", f.ref[1].line, f.ref[2].line));
     // Refused or not, the user has been told and the worksheet is redrawn.
     (void)copyLines(f.ref[1].line, f.ref[2].line, f.ref[3].line, f.isSet(4) ? f.ref[4].line : 0);
     redisplayWorksheet();
@@ -145,6 +157,7 @@ void moveLinesCommand() {
     console::presetFromCursor(f, 2);
     console::presetFromCursor(f, 3);
     if (!console::runPrompt("move lines \"L1:\"L2 after line \"L ", f)) return;
+    nameStep(rangeStepName("move lines", f.ref[1].line, f.ref[2].line));
     showMoveResult(moveLines(f.ref[1].line, f.ref[2].line, f.ref[3].line));
     redisplayWorksheet();
 }
@@ -155,6 +168,7 @@ void moveBlockCommand() {
     console::presetFromCursor(f, 3);
     if (!console::runPrompt("move block \"c1:\"c2 to location \"c ", f)) return;
     console::orderCorners(f, 1, 2);
+    nameStep(blockStepName("move block", f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
     showMoveResult(moveBlockInside(blockOf(f, 1, 2), f.ref[3].line, f.ref[3].col));
     redisplayWorksheet();
 }
@@ -165,6 +179,7 @@ void widthsRangeCommand() {
     console::presetFromCursor(f, 2);
     f.ref[3] = CellRef{0, int16_t(columnWidth(cursorCol())), 0};
     if (!console::runPrompt("set width of cols: \"C1:\"C2 to \"n  chars", f)) return;
+    nameStep(rangeStepName("widths of cols", f.ref[1].col, f.ref[2].col));
     // Refused or not, the user has been told and the worksheet is redrawn.
     (void)setColumnWidths(f.ref[1].col, f.ref[2].col, f.ref[3].line);
     redisplayWorksheet();
@@ -172,18 +187,21 @@ void widthsRangeCommand() {
 
 void alignColumnsCommand() {
     if (!console::askYesNo("align columns per commas in line 1")) return;
+    nameStep("align cols");
     // Refused or not, the user has been told and the worksheet is redrawn.
     (void)alignColumns();
     redisplayWorksheet();
 }
 
 void widenCommand() {
+    nameStep(rangeStepName("widen col", cursorCol(), cursorCol()));
     // Refused or not, the user has been told and the worksheet is redrawn.
     (void)changeColumnWidth(cursorCol(), 1);
     redisplayWorksheet();
 }
 
 void narrowCommand() {
+    nameStep(rangeStepName("narrow col", cursorCol(), cursorCol()));
     // Refused or not, the user has been told and the worksheet is redrawn.
     (void)changeColumnWidth(cursorCol(), -1);
     redisplayWorksheet();
@@ -192,6 +210,7 @@ void narrowCommand() {
 void eraseCommand() {
     PromptFields f;
     if (!askBlock("erase block \"c1:\"c2", f)) return;
+    nameStep(blockStepName("erase block", f.ref[1].line, f.ref[1].col, f.ref[2].line, f.ref[2].col));
     eraseBlock(blockOf(f, 1, 2));
     redisplayWorksheet();
 }

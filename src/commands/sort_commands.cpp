@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
+#include "sheet/history.h"
 #include "sheet/sort.h"
 #include "sheet/worksheet.h"
 
@@ -45,6 +47,7 @@ void doitCommand() {
     if (s.keyCol[0] == 0 || s.lastLine < 1) return;
     if (!console::askYesNo("perform sort")) return;
     console::showPleaseWait();
+    sheet::nameStep(sheet::rangeStepName("sort lines", s.firstLine, s.lastLine));
     // The arena has shown its own message when the work space did not fit; a full cell store beeps.
     if (sortBlock(s).outcome == SortOutcome::NO_ROOM) console::beep();
     sheet::redisplayWorksheet();

@@ -7,10 +7,12 @@
 
 #include "base/cell_flags.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "console/screen.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/number_format.h"
 #include "sheet/table_view.h"
 #include "sheet/view_outline.h"
@@ -48,6 +50,7 @@ void spreadCommand() {
         if (sheet::readNumber(fields.text[1].view(), value)) break;
         console::beep();
     }
+    sheet::nameStep(sheet::cellStepName("spread", line, col));
     // The table's current elements are the cell's again: the prompt may have read other cells, and
     // reading a view's cell selects its elements.
     (void)sheet::cellValue(line, col);

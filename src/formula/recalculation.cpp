@@ -19,6 +19,7 @@
 #include "sheet/block_walk.h"
 #include "sheet/formula_code.h"
 #include "sheet/worksheet.h"
+#include "store/journal.h"
 #include "store/tables.h"
 
 namespace formula {
@@ -322,6 +323,9 @@ bool recalculate(sheet::GoOnCheck goOn) {
             (void)tables::stopWriteWatch();
         }
     } guard(goOn);
+    // By itself a recalculation is no step of the history; what a change made it write into tables
+    // belongs to that change's step.
+    journal::Recalculation history;
     // Table cells are no references of the order: a formula may read a cell that one later in the order
     // writes. When a write changed a cell of a table read before it, the formulas are computed once
     // more along the order now recorded, so that every read sees what this recalculation wrote.

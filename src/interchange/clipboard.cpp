@@ -6,10 +6,12 @@
 
 #include "backend/backend.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "interchange/csv_file.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -46,6 +48,7 @@ void pasteCells(std::string_view text) {
         sheet::redisplayWorksheet();
         return;
     }
+    sheet::nameStep(sheet::blockStepName("paste", l1, c1, int(l2), int(c2)));
     storeRecords(records, l1, c1, int(l2), int(c2));
     sheet::redisplayWorksheet();
 }

@@ -11,6 +11,7 @@
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
@@ -18,6 +19,7 @@
 #include "interchange/fact_reader.h"
 #include "interchange/load_report.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -308,6 +310,7 @@ void loadCsvBlockCommand(const file_kinds::FileKind& kind) {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
+    sheet::nameStep(sheet::fileStepName("load", answer->name.view(), kind.ext));
     (void)loadCsv(answer->name.view(), a.line, a.col, b.line, b.col, kind);  // a failure was reported
     sheet::redisplayWorksheet();
 }
@@ -316,6 +319,7 @@ void loadCsvReformCommand(const file_kinds::FileKind& kind) {
     if (sheet::header().changed && !console::askYesNo("ignore changes to worksheet")) return;
     std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "", kind.letter);
     if (!answer) return;
+    sheet::nameStep(sheet::fileStepName("reform", answer->name.view(), kind.ext));
     // A load that memory stopped has replaced the worksheet as well.
     bool replaced = false;
     (void)reform(answer->name.view(), kind, replaced);

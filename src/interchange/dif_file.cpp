@@ -14,12 +14,14 @@
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
 #include "interchange/load_report.h"
 #include "interchange/text_encoding.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -370,6 +372,7 @@ void loadDifCommand() {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
+    sheet::nameStep(sheet::fileStepName("load", answer->name.view(), file_kinds::DIF.ext));
     (void)loadDif(answer->name.view(), a.line, a.col, b.line, b.col);  // a failure was reported
     sheet::redisplayWorksheet();
 }

@@ -21,6 +21,7 @@
 #include "base/pstring.h"
 #include "base/values.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/pick_list.h"
@@ -31,6 +32,7 @@
 #include "interchange/office_book.h"
 #include "interchange/office_formula.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -709,6 +711,7 @@ void loadOfficeCommand() {
         return;
     }
     std::string wanted = *sheet;
+    sheet::nameStep(sheet::fileStepName(reform ? "reform" : "load", answer->name.view(), kind->ext));
     bool ok = false;
     if (reform) {
         ok = loadOfficeReform(answer->name.view(), *kind, wanted);

@@ -11,6 +11,7 @@
 #include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/menus.h"
 #include "console/messages.h"
 #include "console/prompt.h"
@@ -21,6 +22,7 @@
 #include "interchange/load_report.h"
 #include "interchange/text_encoding.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/number_format.h"
 #include "sheet/worksheet.h"
 
@@ -385,6 +387,7 @@ void loadTextCommand() {
     if (!answer) return;
     const CellRef& a = answer->first;
     const CellRef& b = answer->last;
+    nameStep(fileStepName("load", answer->name.view(), state.kind->ext));
     // A file that could not be opened or written has been reported by the file layer.
     (void)loadText(answer->name.view(), a.line, a.col, b.line, b.col);
     redisplayWorksheet();
@@ -405,6 +408,8 @@ void processCommand() {
     if (!chooseReadKind()) return;
     std::optional<console::FileAnswer> answer = console::askFileName("process, at line 1,", "", state.kind->letter);
     if (!answer) return;
+    // What the recalculations write into tables is one step.
+    nameStep(fileStepName("process", answer->name.view(), state.kind->ext));
     // A file that could not be opened or written has been reported by the file layer.
     (void)processRecords(answer->name.view());
     redisplayWorksheet();

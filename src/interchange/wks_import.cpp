@@ -10,10 +10,12 @@
 #include "base/file_kinds.h"
 #include "base/pstring.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -303,6 +305,7 @@ void loadWksBlockCommand() {
     if (!answer) return;
     const sheet::CellRef& a = answer->first;
     const sheet::CellRef& b = answer->last;
+    sheet::nameStep(sheet::fileStepName("load", answer->name.view(), file_kinds::WKS.ext));
     (void)loadWksBlock(answer->name.view(), a.line, a.col, b.line, b.col);  // a failure was reported
     sheet::redisplayWorksheet();
 }
@@ -312,6 +315,7 @@ void loadWksReformCommand() {
     std::optional<console::FileAnswer> answer = console::askFileName("reformat worksheet and load", "",
                                                                        file_kinds::WKS.letter);
     if (!answer) return;
+    sheet::nameStep(sheet::fileStepName("reform", answer->name.view(), file_kinds::WKS.ext));
     // A load stopped by memory has replaced the worksheet as well.
     bool opened = false;
     (void)reform(answer->name.view(), opened);

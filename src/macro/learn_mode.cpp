@@ -9,11 +9,13 @@
 #include "base/work_mode.h"
 #include "commands/cell_entry.h"
 #include "commands/display.h"
+#include "commands/undo_commands.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "macro/key_letters.h"
 #include "macro/macro_internal.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace macro {
@@ -98,6 +100,7 @@ bool stopLearning() {
     int line = learn.learnLine > sheet::header().lineCount ? sheet::header().lineCount : learn.learnLine;
     int col = learn.learnCol > sheet::header().colCount ? sheet::header().colCount : learn.learnCol;
     sheet::goTo(line, col);
+    sheet::nameStep(sheet::cellStepName("learn", line, col));
     const sheet::StoreOutcome stored =
         sheet::storeTextAt(line, col, learn.learnBuffer.view(), cell_flags::STRING_INPUT);
     sheet::setLayout(learn.savedLayout);

@@ -16,6 +16,7 @@
 #include "files/temporary_file.h"
 #include "macro/key_letters.h"
 #include "sheet/cell_values.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 
 namespace macro {
@@ -419,6 +420,8 @@ bool startNamedMacro(std::string_view name) {
         sheet::redisplayWorksheet();
         return false;
     }
+    // All the run changes is one step of the history.
+    sheet::nameStep("macro " + std::string(name));
     st.interruptOn = true;
     st.stepOn = false;
     st.macroLine = start.line;

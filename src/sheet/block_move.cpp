@@ -8,8 +8,10 @@
 #include "base/cell_flags.h"
 #include "sheet/cell_register_internal.h"
 #include "sheet/formula_code.h"
+#include "sheet/history_internal.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
+#include "store/journal.h"
 
 namespace sheet {
 namespace {
@@ -85,6 +87,7 @@ void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int 
     if (!differs) return;
     if (cache.rewrittenEntry != 0 && std::equal(refs, refs + n, cache.rewritten)) {
         // The same key as the cell before: its entry, as storing the key again would find it.
+        history::noteRecord(word, sizeof(FormulaRecord), line, col);
         rec->formula = cache.rewrittenEntry;
         return;
     }
@@ -100,6 +103,8 @@ void rewriteFormula(const MoveMap& m, Handle word, int oldLine, int oldCol, int 
 // that the move itself cannot drop a cell half-way. A node is made by writing a non-zero word and
 // taking it back; nodes stay once made. False when the store has no room.
 bool makeRoom(const MoveMap& m) {
+    // The words written here are taken back at once: no part of the step.
+    journal::Pause unrecorded;
     const Block& s = m.source;
     for (int col = s.col1; col <= s.col2; ++col) {
         int plane = col + m.deltaCol + 2;

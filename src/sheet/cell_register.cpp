@@ -6,6 +6,7 @@
 #include "base/check.h"
 #include "base/values.h"
 #include "sheet/cell_register_internal.h"
+#include "sheet/history_internal.h"
 #include "sheet/number_format.h"
 #include "sheet/record_preview.h"
 #include "sheet/table_view.h"
@@ -122,6 +123,7 @@ StoreOutcome storeNumber() {
         // A formula overwritten by a constant must leave the recalculation chain.
         if (word != 0 && (flagsOf(word) & cell_flags::FORMULA)) hd.orderDirty = true;
     } else {
+        history::noteRecord(word, sizeof(NumberRecord), cur.curLine, cur.curCol);
         numberRecord(word)->flags = flags;
         numberRecord(word)->value = cur.curValue;
     }
@@ -158,6 +160,7 @@ StoreOutcome storeCell() {
         return (cur.curFlags & cell_flags::STRING) ? storeString() : storeNumber();
     Handle word = cellWord(cur.curLine, cur.curCol);
     if (word == 0 || !(flagsOf(word) & cell_flags::FORMULA)) return StoreOutcome::REFUSED;
+    history::noteRecord(word, sizeof(FormulaRecord), cur.curLine, cur.curCol);
     FormulaRecord* rec = formulaRecord(word);
     // The formula decides what its result is; a result of the other kind would be misread later.
     if (rec->flags & cell_flags::STRING) {

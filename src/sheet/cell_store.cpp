@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/check.h"
+#include "sheet/history_internal.h"
+#include "store/journal.h"
 
 namespace sheet {
 namespace {
@@ -133,7 +135,9 @@ bool cellStoreWrite(int plane, int index, uint32_t value) {
     if (store.root == 0 || !validKey(plane, index)) return false;
     const uint32_t key = leafKey(plane, index);
     if (const LeafSlot& cached = store.leaves[leafSlot(key)]; cached.key == key) {
-        slots(cached.leaf)[index & (FANOUT - 1)] = value;
+        uint32_t& word = slots(cached.leaf)[index & (FANOUT - 1)];
+        if (word != value && journal::recording()) history::noteWord(plane, index, word);
+        word = value;
         return true;
     }
     // Find how far the path exists; a zero needs no nodes, and the missing ones are made only when all fit.
@@ -154,7 +158,9 @@ bool cellStoreWrite(int plane, int index, uint32_t value) {
             n = child;
         }
     }
-    slots(n)[digit(plane, index, LEVELS - 1)] = value;
+    uint32_t& word = slots(n)[digit(plane, index, LEVELS - 1)];
+    if (word != value && journal::recording()) history::noteWord(plane, index, word);
+    word = value;
     return true;
 }
 
@@ -181,5 +187,13 @@ int cellStoreNextIndex(int plane, int from) {
 }
 
 int cellStoreNodeCount() { return store.nodeCount; }
+
+CellStoreImage cellStoreImage() { return CellStoreImage{store.root, store.nodeCount}; }
+
+void cellStoreRestore(const CellStoreImage& image) {
+    cellStoreClear();
+    store.root = image.root;
+    store.nodeCount = image.nodeCount;
+}
 
 }  // namespace sheet

@@ -26,7 +26,8 @@ void cellStoreClear();
 [[nodiscard]] bool cellStoreReset();
 // The word at (plane, index); 0 when any node on the path is missing. Keys outside 0..32767 read 0.
 uint32_t cellStoreRead(int plane, int index);
-// Writes the word. A 0 where the path is incomplete creates nothing. A non-zero word creates the missing
+// Writes the word; while a step of the history records, a word that changes is noted first. A 0 where
+// the path is incomplete creates nothing. A non-zero word creates the missing
 // nodes; when one cannot be allocated the write is dropped (false) and nothing is shown. Keys outside
 // 0..32767 are dropped.
 [[nodiscard]] bool cellStoreWrite(int plane, int index, uint32_t value);
@@ -43,5 +44,14 @@ int cellStoreNextIndex(int plane, int from);
 [[nodiscard]] Handle cellStoreAlloc(size_t bytes);
 // Nodes created since the last reset, the root included (for tests and the memory benchmark).
 int cellStoreNodeCount();
+
+// The tree as it stands, to be put back later (the history keeps a worksheet that a new one replaced):
+// its nodes stay in the arena, so that the image is its root and its node count.
+struct CellStoreImage {
+    Handle root;
+    int nodeCount;
+};
+CellStoreImage cellStoreImage();
+void cellStoreRestore(const CellStoreImage& image);
 
 }  // namespace sheet

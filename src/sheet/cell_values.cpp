@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sheet/cell_register_internal.h"
+#include "sheet/history_internal.h"
 #include "sheet/record_preview.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet_internal.h"
@@ -120,6 +121,7 @@ StoreOutcome storeFormatAt(int line, int col, uint16_t format) {
     if (flags & cell_flags::STRING) return StoreOutcome::REFUSED;
     // The flags are the first word of the record of a number or a formula.
     flags = uint16_t((flags & ~cell_flags::FORMAT_MASK) | (format & cell_flags::FORMAT_MASK));
+    history::noteRecord(word, sizeof flags, line, col);
     std::memcpy(arena::ptr(word), &flags, sizeof flags);
     hd.changed = true;
     return StoreOutcome::STORED;

@@ -5,6 +5,7 @@
 #include "base/cell_flags.h"
 #include "base/values.h"
 #include "sheet/cell_register_internal.h"
+#include "sheet/history_internal.h"
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
@@ -90,6 +91,8 @@ StoreOutcome storeFormulaEntry(Handle entry) {
     if (fresh) {
         word = cellStoreAlloc(sizeof(FormulaRecord));
         if (word == 0) return StoreOutcome::NO_MEMORY;
+    } else {
+        history::noteRecord(word, sizeof(FormulaRecord), cur.curLine, cur.curCol);
     }
     FormulaRecord* rec = formulaRecord(word);
     // A result of the other kind would be misread: a number's bytes are no text handle.

@@ -13,6 +13,7 @@
 #include "sheet/cell_register_internal.h"
 #include "sheet/cell_store.h"
 #include "sheet/worksheet.h"
+#include "store/journal.h"
 
 namespace sort {
 
@@ -72,6 +73,8 @@ void mergeSort(const Settings& s, int firstLine, uint16_t* order, uint16_t* work
 // Line k of the block receives the cell of line order[k] in every col. First makes sure the cell store
 // has the nodes for every slot that will receive a cell, so that the reordering cannot drop one half-way.
 bool makeRoom(const Block& b, const uint16_t* order, int n) {
+    // The words written here are taken back at once: no part of the step.
+    journal::Pause unrecorded;
     for (int col = b.col1; col <= b.col2; ++col) {
         for (int k = 0; k < n; ++k) {
             int line = b.line1 + k;

@@ -6,6 +6,7 @@
 #include "base/check.h"
 #include "base/work_mode.h"
 #include "sheet/cell_register_internal.h"
+#include "sheet/history_internal.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -28,6 +29,8 @@ uint32_t generation = 0;
 uint32_t worksheetGeneration() { return generation; }
 
 bool createWorksheet(int lines, int cols) {
+    // Within a step (a reformatting load) the worksheet replaced is kept whole for undo.
+    history::noteNewWorksheet();
     ++generation;
     tableview::leave();
     hd.lineCount = lines;

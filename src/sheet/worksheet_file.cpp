@@ -9,6 +9,7 @@
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
+#include "store/journal.h"
 
 namespace sheet {
 
@@ -218,6 +219,8 @@ LoadOutcome readDictionary(files::FileRec& rec, GoOnCheck goOn) {
 }  // namespace
 
 void writeWorksheetImage(files::FileRec& rec) {
+    // The chains are threaded through the cells and taken out again: no change of the history's.
+    journal::Pause unrecorded;
     writeHeaderAndCols(rec);
     writeNumbers(rec);
     setOrderDirty(true);
@@ -237,6 +240,7 @@ bool saveWorksheet(std::string_view name, std::string_view ext, bool confirm) {
     }
     if (!files::commitWrite(rec)) return false;
     setChanged(false);
+    journal::worksheetSaved();
     return true;
 }
 
@@ -271,6 +275,11 @@ LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
         files::closeRead(rec);
         return LoadResult{LoadOutcome::DAMAGED, {}};
     }
+    // A worksheet read in is a new start of the history, whatever becomes of the reading.
+    struct Restart {
+        journal::Pause unrecorded;
+        ~Restart() { journal::restart(header().changed); }
+    } restart;
     // The new worksheet keeps the old one's name until the command names it.
     PString<72> keptName = header().fileName;
     bool ok = createWorksheet(lines, cols);

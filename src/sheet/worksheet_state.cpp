@@ -2,6 +2,7 @@
 #include "sheet/worksheet_state.h"
 
 #include "sheet/cell_register_internal.h"
+#include "sheet/history_internal.h"
 #include "sheet/worksheet_internal.h"
 
 namespace sheet {
@@ -23,9 +24,16 @@ void resetWorksheetState() {
     cur = CellRegister{};
 }
 
-void setLineCount(int lines) { head.lineCount = lines; }
-void setColCount(int cols) { head.colCount = cols; }
+void setLineCount(int lines) {
+    if (lines != head.lineCount) history::noteShape();
+    head.lineCount = lines;
+}
+void setColCount(int cols) {
+    if (cols != head.colCount) history::noteShape();
+    head.colCount = cols;
+}
 void setDefaultFormat(int kind, int decimals) {
+    if (kind != head.defaultFormatKind || decimals != head.defaultDecimals) history::noteDefaultFormat();
     head.defaultFormatKind = kind;
     head.defaultDecimals = decimals;
 }

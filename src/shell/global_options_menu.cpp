@@ -14,8 +14,8 @@ namespace options {
 
 namespace {
 
-// recalc, screen and encode (F6, F7, F8) are Plexo's own options, saved with the others.
-const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf..recalc..screen..encode";
+// recalc, screen, encode and undo (F6 to F9) are Plexo's own options, saved with the others.
+const char* const OPTIONS_BAR = "..save  ..video ..drives..relref..printf..recalc..screen..encode..undo  ";
 const char* const OPTIONS_TITLE = "SET/SAVE GLOBAL DEFAULT OPTIONS";
 const char* const VIDEO_BAR = "..b&w   ..color ..herc  ";
 const char* const VIDEO_TITLE = "PICK VIDEO TYPE";
@@ -70,6 +70,19 @@ void encodingMenu() {
         [](void*) { setUtf8Output(true); }, console::beepOperation);
 }
 
+// How many steps of changes a worksheet or table view keeps for undo: 0 to 999, 0 keeping none.
+void undoStepsItem() {
+    console::PromptFields fields;
+    fields.ref[1] = sheet::CellRef{0, int16_t(get().undoSteps), 0};
+    if (!console::runPrompt("keep \"n  steps of changes for undo (0 to 999)", fields)) return;
+    int steps = fields.ref[1].line;
+    if (steps < 0 || steps > MAX_UNDO_STEPS) {
+        console::beep();
+        return;
+    }
+    setUndoSteps(steps);
+}
+
 void showAsPositions(void*) { setRelRefAsPosition(true); }
 void showAsOffsets(void*) { setRelRefAsPosition(false); }
 
@@ -109,6 +122,9 @@ void globalOptionsMenu() {
                 break;
             case console::K_F8:
                 encodingMenu();
+                break;
+            case console::K_F9:
+                undoStepsItem();
                 break;
             default:
                 break;

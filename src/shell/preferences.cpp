@@ -1,6 +1,7 @@
 // Preferences file (PMT): six text lines, each a key of one or two letters followed by its value, and
-// after them a line for each of Plexo's own options that is on: "ry" automatic recalculation, "sc" the
-// classic screen. A file without them reads as before, and a reader that knows only the six ignores them.
+// after them a line for each of Plexo's own options that differs from its default: "ry" automatic
+// recalculation, "sc" the classic screen, "eu" UTF-8 text files, "u" and a number the undo steps kept. A
+// file without them reads as before, and a reader that knows only the six ignores them.
 #include "shell/preferences.h"
 
 #include <string>
@@ -32,6 +33,17 @@ PreferencesState state;
 
 std::string_view rest(std::string_view line, size_t keyLength) {
     return line.size() > keyLength ? line.substr(keyLength) : std::string_view();
+}
+
+// A number of at most four digits.
+bool wholeNumber(std::string_view s, int& value) {
+    if (s.empty() || s.size() > 4) return false;
+    value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
 }
 
 void applyLine(std::string_view line) {
@@ -69,6 +81,10 @@ void applyLine(std::string_view line) {
         case 'e':
             // The output encoding, a line of our own that only a UTF-8 choice writes ("eu").
             setUtf8Output(second == 'u');
+            return;
+        case 'u':
+            // Digits only; anything else leaves the setting as it is.
+            if (int steps = 0; wholeNumber(rest(line, 1), steps)) setUndoSteps(steps);
             return;
         default:
             return;
@@ -139,10 +155,11 @@ void savePreferences() {
         files::writeTextLine(rec, o.defaultDirectory.view());
         files::writeChars(rec, "pf");
         files::writeTextLine(rec, o.printDevice.view());
-        // Only when on: with the options off the file is the six lines alone.
+        // Only when not at their defaults: with the defaults the file is the six lines alone.
         if (o.autoRecalc) files::writeTextLine(rec, "ry");
         if (o.classicScreen) files::writeTextLine(rec, "sc");
         if (o.utf8Output) files::writeTextLine(rec, "eu");
+        if (o.undoSteps != DEFAULT_UNDO_STEPS) files::writeTextLine(rec, "u" + std::to_string(o.undoSteps));
         (void)files::commitWrite(rec);  // a failed save was reported and kept the old file
     }
     (void)changeToDefaultDirectory();  // reported; the program goes on where it is

@@ -39,6 +39,7 @@
 #include "shell/worksheet_menu.h"
 #include "store/dictionary.h"
 #include "store/dimensions.h"
+#include "store/journal.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
 #include "store/tables.h"
@@ -145,6 +146,9 @@ void resetProgramState(size_t arenaBytes) {
     console::resetPrompt();
     console::resetFilePrompt();
     arena::initArena(arenaBytes);
+    // The history of changes may take as much memory as the worksheet has, beside it.
+    journal::reset();
+    journal::setMemoryLimit(arenaBytes);
     sheet::resetWorksheet();
     sheet::resetDisplay();
     sheet::resetCellEntry();
@@ -170,6 +174,7 @@ void resetProgramState(size_t arenaBytes) {
 }
 
 void resetForTurn() {
+    journal::stop();
     dimensions::initialiseRegistries();
     tables::initialiseCellSpace();
     tableview::reset();

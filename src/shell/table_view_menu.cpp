@@ -18,6 +18,7 @@
 #include "console/screen.h"
 #include "interchange/fact_file.h"
 #include "print/print_commands.h"
+#include "sheet/history.h"
 #include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 #include "shell/worksheet_menu.h"
@@ -168,6 +169,7 @@ void tableViewWidthsCommand() {
     int width = fields.ref[1].line;
     // No col is wider than 72 characters, and none narrower than one.
     if (width < 1 || width > tableview::MAX_COL_WIDTH) return;
+    sheet::nameStep("minimum width " + std::to_string(width));
     tableview::setMinColumnWidth(width);
     if (!tableview::state().positionScreen && !tableview::setDataWidths()) console::beep();
     sheet::redisplayWorksheet();

@@ -10,6 +10,7 @@
 #include "commands/format_menus.h"
 #include "commands/formula_input.h"
 #include "commands/recalc_commands.h"
+#include "commands/undo_commands.h"
 #include "console/keyboard.h"
 #include "console/menus.h"
 #include "console/messages.h"
@@ -19,6 +20,7 @@
 #include "help/help_viewer.h"
 #include "interchange/clipboard.h"
 #include "macro/macro_state.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 #include "shell/input_output_menu.h"
 #include "shell/modify_menu.h"
@@ -40,12 +42,15 @@ constexpr size_t TITLE_ROOM = 69;
 struct WorksheetMenuState {
     PString<80> tableViewTitle;  // the table view's title in place of "WORKSHEET: "
     bool recalcShown = false;    // the title line was drawn with RECALC
+    std::string note;            // what undo or redo did, shown in place of the title until the next key
 };
 WorksheetMenuState menu;
 
 void drawWorksheetMenu() {
     std::string title;
-    if (workMode() == TABLE_VIEW) {
+    if (!menu.note.empty()) {
+        title = menu.note;
+    } else if (workMode() == TABLE_VIEW) {
         title = menu.tableViewTitle.str();
     } else {
         title = workMode() == DIMENSION ? "DIMENSION: " : "WORKSHEET: ";
@@ -151,14 +156,43 @@ void recalculateIfDue() {
     formula::autoRecalculate();
 }
 
+// The history lives while the worksheet or the view is being edited.
+struct HistoryScope {
+    HistoryScope() { sheet::startHistory(); }
+    ~HistoryScope() { sheet::endHistory(); }
+};
+
+// Ctrl-Z and Ctrl-Y; a macro's keys are part of its run, which is one step, so that it cannot undo it.
+bool historyKey() {
+    if (console::lastKey() != console::K_CHAR) return false;
+    uint8_t c = console::lastChar();
+    if (c != sheet::UNDO_CHAR && c != sheet::REDO_CHAR) return false;
+    if (macro::state().macroRunning) {
+        console::beep();
+        return true;
+    }
+    menu.note = c == sheet::UNDO_CHAR ? sheet::undoCommand() : sheet::redoCommand();
+    return true;
+}
+
 void worksheetMenu() {
+    HistoryScope history;
     sheet::redisplayWorksheet();
     recalculateIfDue();
     drawWorksheetMenu();
     for (;;) {
         recalculateIfDue();
+        // The keys since the last step, with the recalculation they caused, are one step; so is a
+        // macro's whole run, however many keys it hands out.
+        if (!macro::state().macroRunning) sheet::closeStep();
         if (sheet::header().recalcNeeded != menu.recalcShown || macro::takeMenuRedraw()) drawWorksheetMenu();
+        sheet::openStep(sheet::cursorLine(), sheet::cursorCol());
         console::getKey();
+        // The note of an undo stays on the title line until the next key.
+        if (!menu.note.empty()) {
+            menu.note.clear();
+            drawWorksheetMenu();
+        }
         if (sheet::cursorKey()) continue;
         if (sheet::entryKey()) {
             if (sheet::takeMenuOverwritten()) drawWorksheetMenu();
@@ -217,6 +251,7 @@ void worksheetMenu() {
             case console::K_REFRESH:
                 break;
             default:
+                if (historyKey()) break;
                 // A table view's own keys: its outline, spreading onto totals, its slice as facts.
                 if (workMode() == TABLE_VIEW && tableViewKey(key)) break;
                 // Anything else is no command.

@@ -229,6 +229,15 @@ bool checkRun(Handle start, int level, Handle& last, std::vector<Handle>& entrie
 
 void reset() { state.reset(); }
 
+Image image() { return Image{state.root, state.levels, state.sentinel}; }
+
+void restore(const Image& image) {
+    state.reset();
+    state.root = image.root;
+    state.levels = image.levels;
+    state.sentinel = image.sentinel;
+}
+
 bool initialise() {
     state.reset();
     // One unit holds the sentinel; without it the dictionary stays empty and refuses insertions.

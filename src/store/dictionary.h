@@ -68,6 +68,17 @@ Data data(Handle h);
 // The same bytes, writable in place (their length is fixed at insertion).
 uint8_t* mutableData(Handle h);
 
+// The whole dictionary as it stands, to be put back later (the history keeps a worksheet that a new one
+// replaced): its entries stay in the arena, so that the image is its root, its height and its sentinel.
+struct Image {
+    Handle root;
+    int levels;
+    Handle sentinel;
+};
+Image image();
+// Makes the image's dictionary the dictionary again; an iteration in progress ends.
+void restore(const Image& image);
+
 // Number of levels: 1 while the root run is a run of entries.
 int height();
 Handle sentinel();

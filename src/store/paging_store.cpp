@@ -27,6 +27,7 @@
 #include "base/options.h"
 #include "files/error_words.h"
 #include "files/file_system.h"
+#include "store/journal.h"
 #include "store/store_hooks.h"
 
 namespace paging {
@@ -260,7 +261,11 @@ uint8_t* writableRun(uint32_t c, int& count) {
 
 void writeCell(uint32_t c, const void* cell) {
     if (!makeCurrent(c)) return;
-    std::memcpy(turn.currentFrame->cells + turn.currentOffset * CELL_BYTES, cell, CELL_BYTES);
+    uint8_t* at = turn.currentFrame->cells + turn.currentOffset * CELL_BYTES;
+    // A change the user makes in a step: what the cell held goes into the step.
+    if (journal::recording() && std::memcmp(at, cell, CELL_BYTES) != 0)
+        journal::note(journal::Kind::TABLE_CELL, c, at, CELL_BYTES);
+    std::memcpy(at, cell, CELL_BYTES);
     turn.currentFrame->dirty = 1;
 }
 

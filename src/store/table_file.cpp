@@ -7,6 +7,7 @@
 #include "base/file_kinds.h"
 #include "files/file_rec.h"
 #include "files/file_system.h"
+#include "store/journal.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
 #include "store/tables_internal.h"
@@ -462,7 +463,9 @@ void saveTables(DefaultFormat format) {
             continue;
         }
         switch (saveTable(r.name[entry].view(), t, format)) {
-            case TableSave::WRITTEN: break;
+            case TableSave::WRITTEN:
+                journal::tableSaved(h);
+                break;
             case TableSave::DECLINED: unsaved = true; break;
             case TableSave::FAILED: return;
         }
@@ -487,6 +490,7 @@ bool saveNamedTable(std::string_view name, DefaultFormat format, bool confirm) {
         return false;
     }
     if (saveTable(r.name[entry].view(), t, format, confirm) != TableSave::WRITTEN) return false;
+    journal::tableSaved(h);
     // The changed flag goes when no other table keeps changes.
     bool unsaved = false;
     for (int e = 1; e < r.count; ++e) {

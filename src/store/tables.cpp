@@ -9,6 +9,7 @@
 #include "base/cell_flags.h"
 #include "base/check.h"
 #include "base/values.h"
+#include "store/journal.h"
 #include "store/paging_store.h"
 #include "store/store_hooks.h"
 #include "store/tables_internal.h"
@@ -64,6 +65,14 @@ TableRecord* currentRecord() {
     if (state.currentHandle == 0) return nullptr;
     PLEXO_ASSERT(state.currentHandle < arena::lowEnd());
     return arena::at<TableRecord>(state.currentHandle);
+}
+
+// Every write marks its table changed, and tells the history first whether it had changes before.
+void markModified(Handle h) {
+    TableRecord& t = *arena::at<TableRecord>(h);
+    journal::touchTable(h, t.modified);
+    t.modified = true;
+    state.changedFlag = true;
 }
 
 // A consolidation level of the address: a calculated element along one dimension.
@@ -312,9 +321,10 @@ void setMinColumnWidth(int width) {
     PLEXO_ASSERT(width >= 1 && width <= 72);
     TableRecord* t = currentRecord();
     if (!t) return;
+    markModified(state.currentHandle);
+    if (journal::recording() && t->minColumnWidth != width)
+        journal::note(journal::Kind::TABLE_WIDTH, state.currentHandle, &t->minColumnWidth, 2);
     t->minColumnWidth = uint16_t(width);
-    t->modified = true;
-    state.changedFlag = true;
 }
 
 bool byElementNumber(const TableRecord& t, int d) { return t.stringTable && d < t.dimCount - 1; }
@@ -423,8 +433,7 @@ ReadResult readCurrent() {
 void writeCurrent(double number, const PString<72>& textValue) {
     if (arena::memoryLow() || state.currentHandle == 0) return;
     TableRecord& t = *currentRecord();
-    t.modified = true;
-    state.changedFlag = true;
+    markModified(state.currentHandle);
     Address a;
     if (!setUpAddress(t, a) || a.levelCount > 0) return;
     if (a.hasString) {
@@ -502,8 +511,34 @@ void forgetCurrent() {
 }
 void clearChanged() { state.changedFlag = false; }
 void markCurrentChanged() {
-    if (TableRecord* t = currentRecord()) t->modified = true;
+    if (state.currentHandle != 0) markModified(state.currentHandle);
     state.changedFlag = true;
+}
+
+void exchangeMinColumnWidth(Handle table, uint8_t* bytes) {
+    TableRecord& t = *arena::at<TableRecord>(table);
+    uint16_t now = t.minColumnWidth;
+    std::memcpy(&t.minColumnWidth, bytes, sizeof now);
+    std::memcpy(bytes, &now, sizeof now);
+}
+
+void setModified(Handle table, bool modified) {
+    // Only a table open in this turn: the history never outlives one.
+    const dimensions::Registry& r = dimensions::tableRegistry();
+    for (int entry = 1; entry < r.count; ++entry)
+        if (r.first[entry] == table && table != dimensions::LOADING)
+            arena::at<TableRecord>(table)->modified = modified;
+}
+
+void refreshChangedFlag() {
+    const dimensions::Registry& r = dimensions::tableRegistry();
+    bool any = false;
+    for (int entry = 1; entry < r.count; ++entry) {
+        Handle h = r.first[entry];
+        if (h != dimensions::NOT_LOADED && h != dimensions::LOADING)
+            any = any || arena::at<TableRecord>(h)->modified;
+    }
+    state.changedFlag = any;
 }
 }  // namespace table_file
 

@@ -20,4 +20,10 @@ void clearChanged();
 // The current table was written: it and the tables are changed.
 void markCurrentChanged();
 
+// What the history needs of a table (journal.h): its minimum col width exchanged with the two bytes, its
+// changed flag set, and the tables' changed flag made that of the open tables.
+void exchangeMinColumnWidth(Handle table, uint8_t* bytes);
+void setModified(Handle table, bool modified);
+void refreshChangedFlag();
+
 }  // namespace tables::table_file

@@ -201,6 +201,7 @@ std::vector<Place> places() {
         {"VID", "E 'y' 9 2", 0, nullptr},
         {"ARC", "E 'y' 9 6", 0, nullptr},
         {"SCR", "E 'y' 9 7", 0, nullptr},
+        {"OPT", "E 'y' 9 9", -1, "keep .. steps of changes for undo (0 to 999)"},
     };
 }
 

@@ -27,6 +27,21 @@ inline void writeFileIn(const std::string& dir, const std::string& name, const s
     f << bytes;
 }
 
+// Lines of a macro (or any cells) from firstLine on, five cols each: a field of digits is stored as a
+// number, any other non-empty field as a text.
+template <size_t N>
+inline void putLines(int firstLine, const char* const (&lines)[N][5]) {
+    for (size_t l = 0; l < N; ++l) {
+        for (int c = 0; c < 5; ++c) {
+            std::string f = lines[l][c];
+            if (f.empty()) continue;
+            if (f.find_first_not_of("0123456789") == std::string::npos)
+                putNumber(firstLine + int(l), c + 1, std::stod(f));
+            else putText(firstLine + int(l), c + 1, f, cell_flags::STRING_INPUT);
+        }
+    }
+}
+
 // MONTHS.dix, REGION.dix, NOTE.dix, the table SALES.tab over months and regions and NOTES.tab over
 // region, months and note (the fuzz seeds, which hold them), a dimension worksheet, and macros.wrk
 // with the macros ALT-A (keys through the menus), ALT-B (a counting loop) and ALT-C (a table write).
@@ -58,16 +73,7 @@ inline void writeSampleFiles(const std::string& dir) {
         {"ALT-C", "KEYS", "1'db(\"sales\",\"jan\",\"east\")'/", "", ""},
         {"", "END", "", "", ""},
     };
-    int line = 10;
-    for (const auto& l : lines) {
-        for (int c = 0; c < 5; ++c) {
-            std::string f = l[c];
-            if (f.empty()) continue;
-            if (f.find_first_not_of("0123456789") == std::string::npos) putNumber(line, c + 1, std::stod(f));
-            else putText(line, c + 1, f, cell_flags::STRING_INPUT);
-        }
-        ++line;
-    }
+    putLines(10, lines);
     std::string old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     EXPECT_TRUE(sheet::saveWorksheet("macros", file_kinds::WORKSHEET.ext));

@@ -22,8 +22,8 @@ TEST_F(HelpTerminal, FirstPageALinkAndBack) {
     EXPECT_EQ(trimRight(s[0]), "");
     // Entry 1 from screen line 2: its links start on the line below its title, "Using help" is the last.
     EXPECT_EQ(trimRight(s[2]).substr(0, 36), "  Getting started: a first worksheet");
-    EXPECT_EQ(trimRight(s[19]).substr(0, 12), "  Using help");
-    EXPECT_EQ(trimRight(s[19]).substr(trimRight(s[19]).size() - 4), "<HLP");
+    EXPECT_EQ(trimRight(s[20]).substr(0, 12), "  Using help");
+    EXPECT_EQ(trimRight(s[20]).substr(trimRight(s[20]).size() - 4), "<HLP");
     // Down to the line of the first link and follow it.
     // One Down at a time, each waited for until the highlight (reverse video) stands on its row: the
     // program drops a movement key that finds another one waiting.

@@ -226,3 +226,21 @@ TEST_F(WorksheetTerminal, EscOnAnUnchangedWorksheetAsksToExit) {
     ASSERT_TRUE(tmux.waitForText("PICK OPTION USING FUNCTION KEYS", WAIT_MS)) << tmux.screenText();
     EXPECT_FALSE(tmux.exited());
 }
+
+// Ctrl-Z and Ctrl-Y reach the program through a real terminal (read raw, Ctrl-Z suspends nothing): an
+// entry undone and redone, the note on the title line, and nothing left to undo rings the bell.
+TEST_F(WorksheetTerminal, CtrlZUndoesAndCtrlYRedoes) {
+    typeText("12");
+    move("Down", "[2,1]");
+    ASSERT_TRUE(tmux.sendKeys({"C-z"}));
+    ASSERT_TRUE(waitRowStart(24, "undo: entry [1,1]")) << tmux.screenText();
+    EXPECT_EQ(row(2), "1");
+    EXPECT_EQ(row(24).substr(69, 6), "RECALC");
+    key("C-y", 2, "1        12");
+    EXPECT_EQ(row(24).substr(0, 17), "redo: entry [1,1]");
+    tmux.bell(true);
+    ASSERT_TRUE(tmux.sendKeys({"C-z"}));
+    ASSERT_TRUE(waitRow(2, "1"));
+    ASSERT_TRUE(tmux.sendKeys({"C-z"}));
+    EXPECT_TRUE(tmux.waitForBell(WAIT_MS));
+}
