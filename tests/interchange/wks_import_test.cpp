@@ -131,6 +131,38 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     EXPECT_TRUE(sheet::nameExists("hello"));
 }
 
+// Files that begin with record 0xFF: cell records hold the column, the row and a 16-bit style before
+// their value, and labels have no alignment prefix. The range and column-width records are as above.
+TEST_F(WksImportTest, FilesThatBeginWithRecordFFReadTheirCells) {
+    auto head = [](int col, int row, int style) { return le16(col) + le16(row) + le16(style); };
+    const std::string bytes =
+        record(0xFF, le16(0x0404)) + range(0, 0, 2, 2) + width(1, 20) + record(13, head(0, 0, 0) + le16(-5)) +
+        record(14, head(1, 0, 1) + realBytes(2.5)) + record(16, head(2, 0, 0) + realBytes(7.25) + le16(0)) +
+        record(15, head(0, 1, 1) + "Normal" + std::string(1, '\0')) +
+        record(15, head(1, 1, 0) + std::string(80, 'y') + std::string(1, '\0')) +
+        record(0x5401, std::string(12, '\0')) + record(15, head(2, 2, 0) + "'q") + END;
+    write("ff", bytes);
+    ASSERT_TRUE(interchange::loadWksReform("ff"));
+    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(sheet::header().lineCount, 3);
+    EXPECT_EQ(sheet::header().colCount, 3);
+    EXPECT_EQ(sheet::columnWidth(2), 20);
+    EXPECT_EQ(numberAt(1, 1), -5.0);  // the style is no number format
+    EXPECT_EQ(numberAt(1, 2), 2.5);
+    EXPECT_EQ(numberAt(1, 3), 7.25);
+    EXPECT_EQ(textAt(2, 1), "Normal");
+    EXPECT_EQ(textAt(2, 2), std::string(72, 'y'));
+    EXPECT_EQ(textAt(3, 3), "'q");  // a text without its zero byte, kept whole
+    EXPECT_EQ(cellCount(), 6);
+
+    ASSERT_TRUE(sheet::createNewWorksheet());
+    ASSERT_TRUE(interchange::loadWksBlock("ff", 2, 2, 3, 40));
+    EXPECT_EQ(numberAt(2, 3), 2.5);
+    EXPECT_EQ(textAt(3, 2), "Normal");
+    EXPECT_TRUE(isEmpty(4, 4));  // beyond the block's last line
+    EXPECT_EQ(cellCount(), 5);
+}
+
 TEST_F(WksImportTest, ReformSizesTheWorksheetToTheRange) {
     struct Case {
         const char* what;
