@@ -283,8 +283,13 @@ class Parser {
                                     s_[pos_] == '_' || s_[pos_] == '.'))
             ++pos_;
         std::string_view word = s_.substr(start, pos_ - start);
+        // A word that is followed by "(" names a function, also where it reads as a cell (LOG10).
+        size_t end = pos_;
+        skipBlanks();
+        bool called = pos_ < s_.size() && s_[pos_] == '(';
+        pos_ = end;
         CellName a;
-        if (parseCellName(word, a)) {
+        if (!called && parseCellName(word, a)) {
             if (pos_ < s_.size() && s_[pos_] == ':') {
                 size_t save = pos_++;
                 size_t second = pos_;

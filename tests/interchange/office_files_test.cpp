@@ -237,6 +237,10 @@ TEST(OfficeFormula, TranslatesWhatBothSidesShare) {
         {"LEN(A1)+TRUE", X, false, "long([-4,-2])+1"},
         {"NA()", X, false, "undef"},
         {"1E+300*0.5", X, false, "1e300*0.5"},
+        // A function whose name is also a cell name (column LOG, row 10).
+        {"LOG10(A1)*2", X, false, "log([-4,-2])*2"},
+        {"of:=LOG10([.A1])", O, false, "log([-4,-2])"},
+        {"LOG10+1", X, false, "[+5,+8506]+1"},  // without "(" it is that cell
         // No counterpart here.
         {"CONCATENATE(A1,B1)", X, true, nullptr},
         {"SUM(A1,B1)", X, false, nullptr},
