@@ -28,7 +28,7 @@ namespace {
 constexpr long MAX_LINES = 9999;
 constexpr long MAX_COLS = 9999;
 constexpr long MAX_CELLS = 65535;
-// A field's bytes taken: UTF-8 for at least a cell text's 72 characters (the rest a cell would cut).
+// A text field's bytes taken: UTF-8 for at least a cell text's 72 characters (the rest a cell would cut).
 constexpr size_t FIELD_BYTES = 4 * 72;
 // The longest record read: far beyond a line of a worksheet's fields, well within memory.
 constexpr int RECORD_LIMIT = 2 << 20;
@@ -94,7 +94,12 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
                 if (fields[f].quoted || !fields[f].text.empty()) ++losses.outside;
                 continue;
             }
-            std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
+            // A number is read with all its digits (a comma file holds a number too wide for any col
+            // so); only a text is cut.
+            std::string_view raw = fields[f].text;
+            double ignored = 0;
+            if (raw.size() > FIELD_BYTES && (fields[f].quoted || !csvNumber(raw, ignored)))
+                raw = raw.substr(0, FIELD_BYTES);
             CsvField field{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted};
             room = storeField(int(line), c1 + int(f), field, &losses);
         }

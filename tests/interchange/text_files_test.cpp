@@ -153,6 +153,21 @@ TEST_F(TextFilesTest, EveryCellReadsBackAsItsOwnField) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
+// A number too wide for any col goes out with all its digits; the load of the file's own size (a comma
+// file is read as CSV) takes it back exactly.
+TEST_F(TextFilesTest, ACommaFileReadsBackWholeIntoAWorksheetOfItsSize) {
+    putNumber(1, 1, 1e300);
+    putNumber(1, 2, -1.7976931348623157e308);
+    putText(1, 3, "x");
+    sheet::setFileKind('C');
+    ASSERT_TRUE(sheet::saveText("w", 1, 1, 1, 3));
+    ASSERT_TRUE(sheet::loadTextReform("w"));
+    EXPECT_EQ(numberAt(1, 1), 1e300);
+    EXPECT_EQ(numberAt(1, 2), -1.7976931348623157e308);
+    EXPECT_EQ(stringAt(1, 3), "x");
+    EXPECT_TRUE(backend.messages.empty());
+}
+
 TEST_F(TextFilesTest, SavingOverAFileAsksAndNoKeepsIt) {
     files_test::writeAll(path("t.txt"), "old");
     backend.answer('n');
