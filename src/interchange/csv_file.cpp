@@ -45,11 +45,15 @@ bool openRecords(FactReader& reader, std::string_view name, const file_kinds::Fi
 }
 
 // The next record, or false at the end of the file (a read error ends it where it happened, as the
-// other readers do); too long: a record longer than RECORD_LIMIT ended the reading.
-bool nextRecord(FactReader& reader, bool& tooLong) {
+// other readers do); too long: a record longer than RECORD_LIMIT ended the reading. A comma text file
+// ends at a line that begins with Ctrl-Z, as every text file of that kind does (the save writes one).
+bool nextRecord(FactReader& reader, const file_kinds::FileKind& kind, bool& tooLong) {
     FactReader::Next n = reader.next();
     tooLong = n == FactReader::Next::TOO_LONG;
-    return n == FactReader::Next::RECORD;
+    if (n != FactReader::Next::RECORD) return false;
+    if (&kind != &file_kinds::COMMA_TEXT || reader.fields().empty()) return true;
+    const DelimitedField& first = reader.fields().front();
+    return first.quoted || first.text.empty() || first.text.front() != '\x1A';
 }
 
 // A field the cell refuses leaves it as it was; false when it found no room.
@@ -82,7 +86,7 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
     bool tooLong = false;
     bool room = true;
     size_t unmapped = 0;
-    for (long line = l1; room && nextRecord(reader, tooLong); ++line) {
+    for (long line = l1; room && nextRecord(reader, kind, tooLong); ++line) {
         const std::vector<DelimitedField>& fields = reader.fields();
         // A record beyond the block: said, and the file read no further (it may be very long).
         if (line > lastLine) {
@@ -118,7 +122,7 @@ bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, 
     lines = 0;
     cols = 1;
     bool tooLong = false;
-    while (nextRecord(reader, tooLong)) {
+    while (nextRecord(reader, kind, tooLong)) {
         ++lines;
         cols = std::max(cols, long(reader.fields().size()));
         if (lines > MAX_LINES) {

@@ -160,8 +160,13 @@ TEST_F(TextFilesTest, ACommaFileReadsBackWholeIntoAWorksheetOfItsSize) {
     putNumber(1, 2, -1.7976931348623157e308);
     putText(1, 3, "x");
     sheet::setFileKind('C');
-    ASSERT_TRUE(sheet::saveText("w", 1, 1, 1, 3));
+    putText(2, 1, "y");
+    ASSERT_TRUE(sheet::saveText("w", 1, 1, 2, 3));
     ASSERT_TRUE(sheet::loadTextReform("w"));
+    // The Ctrl-Z after the last line ends the file: no line of its own.
+    EXPECT_EQ(sheet::header().lineCount, 2);
+    EXPECT_TRUE(emptyAt(3, 1));
+    EXPECT_EQ(stringAt(2, 1), "y");
     EXPECT_EQ(numberAt(1, 1), 1e300);
     EXPECT_EQ(numberAt(1, 2), -1.7976931348623157e308);
     EXPECT_EQ(stringAt(1, 3), "x");
