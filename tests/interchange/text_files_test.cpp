@@ -312,6 +312,11 @@ TEST_F(TextFilesTest, TheLayoutOfAHugeFileStopsPastAWorksheetsLines) {
     files_test::writeAll(path("full.txt"), text.substr(0, 3 * 9999));
     ASSERT_TRUE(sheet::recordLayout("full", count, widths));
     EXPECT_EQ(count, 9999);
+    // The refusal does not give the count where it stopped for the file's size.
+    sheet::setFileKind('T');
+    EXPECT_FALSE(sheet::loadTextReform("huge"));
+    EXPECT_EQ(backend.messages,
+              std::vector<std::string>{"over 9,999 lines x 1 col; a worksheet holds 9,999 lines"});
 }
 
 TEST_F(TextFilesTest, DbaseRecordsSkipDeletedOnes) {
