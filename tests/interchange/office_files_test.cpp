@@ -98,6 +98,20 @@ TEST_F(OfficeFilesTest, ReadsWhatThePeersWroteCellByCell) {
     }
 }
 
+// LibreOffice writes a boolean cell as the formula TRUE() or FALSE(): its value, with nothing to report.
+TEST_F(OfficeFilesTest, BooleansWrittenAsFormulasAreTheirValues) {
+    lxw_workbook* wb = workbook_new("bool.xlsx");
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_formula_num(ws, 0, 0, "=TRUE()", nullptr, 1);
+    worksheet_write_formula_num(ws, 0, 1, "=FALSE()", nullptr, 0);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(interchange::loadOfficeReform("bool", file_kinds::XLSX, ""));
+    EXPECT_EQ(numberAt(1, 1), 1);
+    EXPECT_EQ(sourceAt(1, 1), "(no formula)");
+    EXPECT_EQ(numberAt(1, 2), 0);
+    EXPECT_TRUE(backend.messages.empty());
+}
+
 TEST_F(OfficeFilesTest, ChoosesTheSheetByName) {
     copyFixture("gnumeric-sheets.xlsx", "book.xlsx");
     ASSERT_TRUE(interchange::loadOfficeReform("book", file_kinds::XLSX, "SECOND.CSV"));
