@@ -1,8 +1,10 @@
 // Worksheet-program files (WK): the record reader and the two ways of placing its cells.
 #include "interchange/wks_import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
@@ -13,6 +15,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/load_report.h"
 #include "sheet/cell_values.h"
 #include "sheet/worksheet.h"
 
@@ -68,6 +71,8 @@ struct Reader {
     int pendingCol = 0;
     double pendingValue = 0;
     uint8_t pendingFormat = 0;
+    // What the load loses: texts cut or without their trailing blanks, cells beyond the target area.
+    LoadLosses losses;
 
     int word(int at) const {
         PLEXO_ASSERT(at >= 0 && at + 1 < int(sizeof data));
@@ -102,15 +107,21 @@ struct Reader {
                col <= sheet::header().colCount;
     }
 
+    // The cell's place as cellPlace gives it; a cell outside the target area is counted as dropped.
+    bool place(int& line, int& col) {
+        if (cellPlace(line, col)) return true;
+        ++losses.outside;
+        return false;
+    }
+
     // The text of a label or string record: up to its zero byte, or the record's end when it has none,
-    // without its first character; cut to the cell text's capacity.
-    PString<MAX_CELL_TEXT> labelText(bool hasPrefix) const {
+    // without its first character; cut to the cell text's capacity (counted, as trailing blanks are).
+    PString<MAX_CELL_TEXT> labelText(bool hasPrefix) {
         int start = header() + (hasPrefix && !wide ? 1 : 0);
         int end = header();
         while (end < length && data[end] != 0) ++end;
-        PString<MAX_CELL_TEXT> text;
-        for (int k = start; k < end && text.length() < MAX_CELL_TEXT; ++k) text.append(char(data[k]));
-        return text;
+        std::string_view whole(reinterpret_cast<const char*>(data) + start, size_t(std::max(end - start, 0)));
+        return PString<MAX_CELL_TEXT>(cellText(whole, losses));
     }
 
     // A store the cell refuses leaves it as it was; false when it found no room, which ends the load.
@@ -202,15 +213,15 @@ struct Reader {
                 if (mode == REFORM) columnWidthRecord();
                 return;
             case OP_INTEGER:
-                if (length < header() + 2 || !cellPlace(line, col)) return;
+                if (length < header() + 2 || !place(line, col)) return;
                 if (!storeNumberCell(line, col, double(signedWord(header())), formatByte())) stop = true;
                 return;
             case OP_NUMBER:
-                if (length < header() + 8 || !cellPlace(line, col)) return;
+                if (length < header() + 8 || !place(line, col)) return;
                 if (!storeNumberCell(line, col, real(header()), formatByte())) stop = true;
                 return;
             case OP_FORMULA:
-                if (length < header() + 8 || !cellPlace(line, col)) return;
+                if (length < header() + 8 || !place(line, col)) return;
                 if (mode == BLOCK) {
                     // A number cell made now would refuse the formula's text if a string record follows.
                     formulaPending = true;
@@ -224,7 +235,7 @@ struct Reader {
                 return;
             case OP_LABEL:
             case OP_STRING:
-                if (length < header() || !cellPlace(line, col)) return;
+                if (length < header() || !place(line, col)) return;
                 // A string record holds the text a string formula gave, without an alignment prefix.
                 if (!storeTextCell(line, col, labelText(opcode == OP_LABEL))) stop = true;
                 return;
@@ -285,7 +296,9 @@ bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2) {
     reader->colOffset = c1;
     reader->lastLine = l2;
     reader->lastCol = c2;
-    return reader->readRecords();
+    const bool read = reader->readRecords();
+    reportLosses(reader->losses);
+    return read;
 }
 
 namespace {
@@ -302,6 +315,7 @@ bool reform(std::string_view name, bool& opened) {
     const bool read = reader->readRecords();
     sheet::recomputeColumnStarts();
     sheet::rebuildNamesIndex();
+    reportLosses(reader->losses);
     return read;
 }
 }  // namespace

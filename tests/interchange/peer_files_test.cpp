@@ -109,7 +109,8 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"wks/CRLFR9.WK1", How::BLOCK, 40, 20, 4, "/|'Normal|'abcdef/|'Formula|'abcdef", 4, 4},
         {"wks/testLotus123.wk1", How::REFORM, 85, 15, 1250,
          "'OBSERV|'DATE|'X|'Y//4001|35249|683.38|3133.59/4002|35249|683.38|3133.59", 4, 4},
-        {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4},
+        {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4,
+         "673 cells beyond the block dropped"},
         // TRUE and FALSE as 1 and 0, ERROR and NA as the undefined value, 2/19/14 in a value slot as
         // its day number.
         {"dif/ErrorTypes", How::DIF, 40, 20, 140,
