@@ -784,7 +784,10 @@ class OfficeWriter {
                 // Comparisons and joins bind loosest; their operands are arithmetic or stand alone.
                 int p = precedence(e);
                 if (p == 0) p = 1;
-                if (!operand(*e.args[0], p, false, out)) return false;
+                // A power of a power keeps its parentheses: both grammars group 2^3^2 from the left, as
+                // the worksheet does, but Gnumeric reads the .xlsx text from the right.
+                int left = e.text == "^" ? p + 1 : p;
+                if (!operand(*e.args[0], left, false, out)) return false;
                 out += e.text;
                 return operand(*e.args[1], p, true, out);
             }

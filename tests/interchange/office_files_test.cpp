@@ -112,6 +112,25 @@ TEST_F(OfficeFilesTest, BooleansWrittenAsFormulasAreTheirValues) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
+// A power of a power goes out with its parentheses: the office programs' grammar reads 2^3^2 as 64 like
+// the worksheet does, but Gnumeric takes it for 2^(3^2).
+TEST_F(OfficeFilesTest, APowerOfAPowerIsWrittenWithItsParentheses) {
+    putFormula(1, 1, "2^3^2");
+    putFormula(1, 2, "2^(3^2)");
+    for (const file_kinds::FileKind* kind : {&file_kinds::XLSX, &file_kinds::ODS}) {
+        ASSERT_TRUE(interchange::saveOffice("pow", *kind, 1, 1, 1, 2));
+        office::Book book;
+        std::string error;
+        bool xlsx = kind == &file_kinds::XLSX;
+        ASSERT_TRUE(office::readBook(files_test::readAll(std::string("pow") + std::string(kind->ext)),
+                                     xlsx ? office::BookFormat::XLSX : office::BookFormat::ODS, "", book,
+                                     error));
+        ASSERT_EQ(book.sheet.cells.size(), 2u);
+        EXPECT_EQ(book.sheet.cells[0].formula, xlsx ? "(2^3)^2" : "of:=(2^3)^2");
+        EXPECT_EQ(book.sheet.cells[1].formula, xlsx ? "2^(3^2)" : "of:=2^(3^2)");
+    }
+}
+
 TEST_F(OfficeFilesTest, ChoosesTheSheetByName) {
     copyFixture("gnumeric-sheets.xlsx", "book.xlsx");
     ASSERT_TRUE(interchange::loadOfficeReform("book", file_kinds::XLSX, "SECOND.CSV"));
