@@ -30,7 +30,7 @@ namespace {
 constexpr long MAX_LINES = 9999;
 constexpr long MAX_COLS = 9999;
 constexpr long MAX_CELLS = 65535;
-// A field's bytes taken: UTF-8 for at least a cell text's 72 characters (the rest a cell would cut).
+// A text field's bytes taken: UTF-8 for at least a cell text's 72 characters (the rest a cell would cut).
 constexpr size_t FIELD_BYTES = 4 * 72;
 // The longest record read: far beyond a line of a worksheet's fields, well within memory.
 constexpr int RECORD_LIMIT = 2 << 20;
@@ -47,11 +47,15 @@ bool openRecords(FactReader& reader, std::string_view name, const file_kinds::Fi
 }
 
 // The next record, or false at the end of the file (a read error ends it where it happened, as the
-// other readers do); too long: a record longer than RECORD_LIMIT ended the reading.
-bool nextRecord(FactReader& reader, bool& tooLong) {
+// other readers do); too long: a record longer than RECORD_LIMIT ended the reading. A comma text file
+// ends at a line that begins with Ctrl-Z, as every text file of that kind does (the save writes one).
+bool nextRecord(FactReader& reader, const file_kinds::FileKind& kind, bool& tooLong) {
     FactReader::Next n = reader.next();
     tooLong = n == FactReader::Next::TOO_LONG;
-    return n == FactReader::Next::RECORD;
+    if (n != FactReader::Next::RECORD) return false;
+    if (&kind != &file_kinds::COMMA_TEXT || reader.fields().empty()) return true;
+    const DelimitedField& first = reader.fields().front();
+    return first.quoted || first.text.empty() || first.text.front() != '\x1A';
 }
 
 // A field the cell refuses leaves it as it was; false when it found no room.
@@ -84,7 +88,7 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
     bool tooLong = false;
     bool room = true;
     size_t unmapped = 0;
-    for (long line = l1; room && nextRecord(reader, tooLong); ++line) {
+    for (long line = l1; room && nextRecord(reader, kind, tooLong); ++line) {
         const std::vector<DelimitedField>& fields = reader.fields();
         // A record beyond the block: said, and the file read no further (it may be very long).
         if (line > lastLine) {
@@ -96,7 +100,12 @@ bool storeFromFile(FactReader& reader, const file_kinds::FileKind& kind, int l1,
                 if (fields[f].quoted || !fields[f].text.empty()) ++losses.outside;
                 continue;
             }
-            std::string_view raw = fields[f].text.substr(0, FIELD_BYTES);
+            // A number is read with all its digits (a comma file holds a number too wide for any col
+            // so); only a text is cut.
+            std::string_view raw = fields[f].text;
+            double ignored = 0;
+            if (raw.size() > FIELD_BYTES && (fields[f].quoted || !csvNumber(raw, ignored)))
+                raw = raw.substr(0, FIELD_BYTES);
             CsvField field{text::utf8TextToCp437(raw, &unmapped), fields[f].quoted};
             room = storeField(int(line), c1 + int(f), field, &losses);
         }
@@ -115,7 +124,7 @@ bool measure(FactReader& reader, const file_kinds::FileKind& kind, long& lines, 
     lines = 0;
     cols = 1;
     bool tooLong = false;
-    while (nextRecord(reader, tooLong)) {
+    while (nextRecord(reader, kind, tooLong)) {
         ++lines;
         cols = std::max(cols, long(reader.fields().size()));
         if (lines > MAX_LINES) {

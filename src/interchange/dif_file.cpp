@@ -52,14 +52,10 @@ void writeCellItem(files::FileRec& rec, int line, int col) {
     const sheet::CellValue cell = sheet::cellValue(line, col);
     std::string number;
     if (!cell.isText()) {
-        // A number whose value is undefined has no number text; it goes out as an empty text, which the
-        // reader takes back as an empty cell, rather than as a line no reader can convert.
-        if (difNumberText(cell.number, number)) {
-            writeItem(rec, "0," + number, "V");
-            return;
-        }
-        files::writeTextLine(rec, "1,0");
-        writeQuoted(rec, "");
+        // A number whose value is undefined has no number text; it goes out as the value "not
+        // available", as the office programs write it, which the reader takes back as undefined.
+        if (difNumberText(cell.number, number)) writeItem(rec, "0," + number, "V");
+        else writeItem(rec, "0,0", "NA");
         return;
     }
     files::writeTextLine(rec, "1,0");

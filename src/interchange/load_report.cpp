@@ -77,8 +77,10 @@ std::string cellTextFromUtf8(std::string_view utf8, LoadLosses& losses) {
     return cellText(text, losses);
 }
 
-std::vector<std::string> sizeRefusal(long lines, long cols) {
-    std::string shape = counted(lines, "line", "lines") + " x " + counted(cols, "col", "cols");
+std::vector<std::string> sizeRefusal(long lines, long cols, bool linesCut) {
+    std::string shape = (linesCut && lines > MOST_LINES ? "over " + withThousands(MOST_LINES) + " lines"
+                                                        : counted(lines, "line", "lines")) +
+                        " x " + counted(cols, "col", "cols");
     if (lines > MOST_LINES) return {shape, "a worksheet holds " + withThousands(MOST_LINES) + " lines"};
     if (cols > MOST_COLS) return {shape, "a worksheet holds " + withThousands(MOST_COLS) + " cols"};
     if (lines * cols > MOST_CELLS)
@@ -87,8 +89,8 @@ std::vector<std::string> sizeRefusal(long lines, long cols) {
     return {};
 }
 
-bool sizeFits(long lines, long cols) {
-    std::vector<std::string> refusal = sizeRefusal(lines, cols);
+bool sizeFits(long lines, long cols, bool linesCut) {
+    std::vector<std::string> refusal = sizeRefusal(lines, cols, linesCut);
     console::showMessageParts(refusal, "; ");
     return refusal.empty();
 }

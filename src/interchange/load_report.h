@@ -37,10 +37,11 @@ std::string cellTextFromUtf8(std::string_view utf8, LoadLosses& losses);
 
 // Nothing when a worksheet can hold lines x cols; otherwise the refusal in two parts to be joined by
 // "; ": "9,999 lines x 7 cols is 69,993 cells" and "a worksheet holds 65,535", or "12,000 lines x 1 col"
-// and "a worksheet holds 9,999 lines" (cols alike).
-std::vector<std::string> sizeRefusal(long lines, long cols);
+// and "a worksheet holds 9,999 lines" (cols alike). With linesCut the lines were counted only until they
+// passed what a worksheet holds: "over 9,999 lines x 1 col".
+std::vector<std::string> sizeRefusal(long lines, long cols, bool linesCut = false);
 // Shows the refusal as a message (a batch run ends on it); false when there was one.
-[[nodiscard]] bool sizeFits(long lines, long cols);
+[[nodiscard]] bool sizeFits(long lines, long cols, bool linesCut = false);
 // 65535 as "65,535".
 std::string withThousands(long n);
 

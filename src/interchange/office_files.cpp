@@ -167,12 +167,13 @@ FormulaStore storeFormula(int line, int col, const office::BookCell& c, const Lo
     return FormulaStore::STORED;
 }
 
-// The office programs' way of writing a value that is not there.
-bool isNotAvailable(std::string_view formula) {
+// The office programs' ways of writing a value as a formula: a value that is not there, and the
+// booleans as LibreOffice writes them. Such a cell is its value.
+bool isValueFormula(std::string_view formula) {
     std::string f(formula);
     if (f.substr(0, 3) == "of:") f.erase(0, 3);
     if (!f.empty() && f[0] == '=') f.erase(0, 1);
-    return f == "NA()";
+    return f == "NA()" || f == "TRUE()" || f == "FALSE()";
 }
 
 // The sheet's cells with its row 0, col 0 at (l1, c1), up to (l2, c2). False when memory ran out (told).
@@ -192,7 +193,7 @@ bool storeSheetCells(const office::Book& book, const file_kinds::FileKind& kind,
         }
         Loaded v = valueOf(c, book, losses);
         bool nothing = v.isText && v.text.empty();
-        if (c.formula.empty() || isNotAvailable(c.formula)) {
+        if (c.formula.empty() || isValueFormula(c.formula)) {
             if (!nothing) room = storeValue(int(line), int(col), v);
             continue;
         }

@@ -283,8 +283,13 @@ class Parser {
                                     s_[pos_] == '_' || s_[pos_] == '.'))
             ++pos_;
         std::string_view word = s_.substr(start, pos_ - start);
+        // A word that is followed by "(" names a function, also where it reads as a cell (LOG10).
+        size_t end = pos_;
+        skipBlanks();
+        bool called = pos_ < s_.size() && s_[pos_] == '(';
+        pos_ = end;
         CellName a;
-        if (parseCellName(word, a)) {
+        if (!called && parseCellName(word, a)) {
             if (pos_ < s_.size() && s_[pos_] == ':') {
                 size_t save = pos_++;
                 size_t second = pos_;
@@ -779,7 +784,10 @@ class OfficeWriter {
                 // Comparisons and joins bind loosest; their operands are arithmetic or stand alone.
                 int p = precedence(e);
                 if (p == 0) p = 1;
-                if (!operand(*e.args[0], p, false, out)) return false;
+                // A power of a power keeps its parentheses: both grammars group 2^3^2 from the left, as
+                // the worksheet does, but Gnumeric reads the .xlsx text from the right.
+                int left = e.text == "^" ? p + 1 : p;
+                if (!operand(*e.args[0], left, false, out)) return false;
                 out += e.text;
                 return operand(*e.args[1], p, true, out);
             }

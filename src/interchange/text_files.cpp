@@ -329,7 +329,8 @@ bool loadTextReform(std::string_view name) {
     std::vector<int> widths;
     if (!recordLayout(name, records, widths)) return false;
     int cols = int(widths.size());
-    if (!interchange::sizeFits(records, cols)) return false;
+    // The records were counted no further than one past a worksheet's lines.
+    if (!interchange::sizeFits(records, cols, true)) return false;
     if (!createWorksheet(records, cols)) {
         // The cell store refuses quietly: the smaller worksheet left has no room for the cells.
         arena::reportOutOfMemory();

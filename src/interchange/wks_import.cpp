@@ -1,8 +1,10 @@
 // Worksheet-program files (WK): the record reader and the two ways of placing its cells.
 #include "interchange/wks_import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "base/arena.h"
 #include "base/cell_flags.h"
@@ -14,6 +16,7 @@
 #include "console/messages.h"
 #include "console/prompt.h"
 #include "files/file_rec.h"
+#include "interchange/load_report.h"
 #include "sheet/cell_values.h"
 #include "sheet/history.h"
 #include "sheet/worksheet.h"
@@ -25,6 +28,8 @@ namespace {
 // Record opcodes, matched on all 16 bits: other programs put records of their own in the same file whose
 // opcodes share a low byte with these (0x5401 is not an end record, 0x5406 no range).
 constexpr int OP_BEGIN = 0;
+// The beginning record of files whose cell records have another layout (see Reader::wide).
+constexpr int OP_BEGIN_WIDE = 0xFF;
 constexpr int OP_END = 1;
 constexpr int OP_RANGE = 6;
 constexpr int OP_COLUMN_WIDTH = 8;
@@ -34,8 +39,10 @@ constexpr int OP_LABEL = 15;
 constexpr int OP_FORMULA = 16;
 constexpr int OP_STRING = 51;
 
-// Every cell record starts with its format byte, column and row.
+// Every cell record starts with its format byte, column and row; in a file that begins with record
+// 0xFF, with its column, row and a 16-bit style number.
 constexpr int CELL_HEADER = 5;
+constexpr int WIDE_CELL_HEADER = 6;
 constexpr int MAX_CELL_TEXT = 72;
 // What a worksheet may hold (the worksheet file's own limits).
 constexpr int MAX_SIZE = 9999;
@@ -50,6 +57,9 @@ struct Reader {
     int length = 0;
     uint8_t data[65536];
     Mode mode = BLOCK;
+    // The file began with record 0xFF: cells hold no format byte, the value or text begins after the
+    // style word, and labels carry no alignment prefix. The other records are laid out as usual.
+    bool wide = false;
     int lineOffset = 1;
     int colOffset = 1;
     int lastLine = 0;
@@ -63,6 +73,8 @@ struct Reader {
     int pendingCol = 0;
     double pendingValue = 0;
     uint8_t pendingFormat = 0;
+    // What the load loses: texts cut or without their trailing blanks, cells beyond the target area.
+    LoadLosses losses;
 
     int word(int at) const {
         PLEXO_ASSERT(at >= 0 && at + 1 < int(sizeof data));
@@ -85,23 +97,33 @@ struct Reader {
         return length == 0 || files::readBytes(rec, data, length);
     }
 
+    int header() const { return wide ? WIDE_CELL_HEADER : CELL_HEADER; }
+    // The format byte of the cell record: the default format where the record has none.
+    uint8_t formatByte() const { return wide ? 0xFF : data[0]; }
+
     // The cell's place in the worksheet when it lies inside the target area.
     bool cellPlace(int& line, int& col) const {
-        line = word(3) + lineOffset;
-        col = word(1) + colOffset;
+        line = word(wide ? 2 : 3) + lineOffset;
+        col = word(wide ? 0 : 1) + colOffset;
         return line <= lastLine && col <= lastCol && line <= sheet::header().lineCount &&
                col <= sheet::header().colCount;
     }
 
+    // The cell's place as cellPlace gives it; a cell outside the target area is counted as dropped.
+    bool place(int& line, int& col) {
+        if (cellPlace(line, col)) return true;
+        ++losses.outside;
+        return false;
+    }
+
     // The text of a label or string record: up to its zero byte, or the record's end when it has none,
-    // without its first character; cut to the cell text's capacity.
-    PString<MAX_CELL_TEXT> labelText(bool hasPrefix) const {
-        int start = CELL_HEADER + (hasPrefix ? 1 : 0);
-        int end = CELL_HEADER;
+    // without its first character; cut to the cell text's capacity (counted, as trailing blanks are).
+    PString<MAX_CELL_TEXT> labelText(bool hasPrefix) {
+        int start = header() + (hasPrefix && !wide ? 1 : 0);
+        int end = header();
         while (end < length && data[end] != 0) ++end;
-        PString<MAX_CELL_TEXT> text;
-        for (int k = start; k < end && text.length() < MAX_CELL_TEXT; ++k) text.append(char(data[k]));
-        return text;
+        std::string_view whole(reinterpret_cast<const char*>(data) + start, size_t(std::max(end - start, 0)));
+        return PString<MAX_CELL_TEXT>(cellText(whole, losses));
     }
 
     // A store the cell refuses leaves it as it was; false when it found no room, which ends the load.
@@ -179,7 +201,7 @@ struct Reader {
     void record() {
         int line = 0, col = 0;
         if (formulaPending) {
-            bool stringFollows = opcode == OP_STRING && length >= CELL_HEADER;
+            bool stringFollows = opcode == OP_STRING && length >= header();
             if (stringFollows) (void)cellPlace(line, col);
             settlePendingFormula(stringFollows, line, col);
             if (stop) return;
@@ -193,29 +215,29 @@ struct Reader {
                 if (mode == REFORM) columnWidthRecord();
                 return;
             case OP_INTEGER:
-                if (length < CELL_HEADER + 2 || !cellPlace(line, col)) return;
-                if (!storeNumberCell(line, col, double(signedWord(CELL_HEADER)), data[0])) stop = true;
+                if (length < header() + 2 || !place(line, col)) return;
+                if (!storeNumberCell(line, col, double(signedWord(header())), formatByte())) stop = true;
                 return;
             case OP_NUMBER:
-                if (length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
-                if (!storeNumberCell(line, col, real(CELL_HEADER), data[0])) stop = true;
+                if (length < header() + 8 || !place(line, col)) return;
+                if (!storeNumberCell(line, col, real(header()), formatByte())) stop = true;
                 return;
             case OP_FORMULA:
-                if (length < CELL_HEADER + 8 || !cellPlace(line, col)) return;
+                if (length < header() + 8 || !place(line, col)) return;
                 if (mode == BLOCK) {
                     // A number cell made now would refuse the formula's text if a string record follows.
                     formulaPending = true;
                     pendingLine = line;
                     pendingCol = col;
-                    pendingValue = real(CELL_HEADER);
-                    pendingFormat = data[0];
+                    pendingValue = real(header());
+                    pendingFormat = formatByte();
                     return;
                 }
-                if (!storeNumberCell(line, col, real(CELL_HEADER), data[0])) stop = true;
+                if (!storeNumberCell(line, col, real(header()), formatByte())) stop = true;
                 return;
             case OP_LABEL:
             case OP_STRING:
-                if (length < CELL_HEADER || !cellPlace(line, col)) return;
+                if (length < header() || !place(line, col)) return;
                 // A string record holds the text a string formula gave, without an alignment prefix.
                 if (!storeTextCell(line, col, labelText(opcode == OP_LABEL))) stop = true;
                 return;
@@ -237,20 +259,22 @@ struct Reader {
 };
 
 // A reader with the file open and its first record read, or none: a file that cannot be opened is
-// reported by the file layer, one that does not begin as every worksheet file does (with its
-// beginning-of-file record, two bytes long) is another kind of file, refused with "not a .wks file: "
-// and the name before anything is read into the worksheet. The record buffer is too large for the
-// stack of every thread the program may run on.
+// reported by the file layer, one that does not begin as every worksheet file does (with a
+// beginning-of-file record, opcode 0 or 0xFF, two bytes long) is another kind of file, refused with
+// "not a .wks file: " and the name before anything is read into the worksheet. The record buffer is too
+// large for the stack of every thread the program may run on.
 std::unique_ptr<Reader> openFile(std::string_view name, Mode mode) {
     auto reader = std::make_unique<Reader>();
     if (!files::openRead(reader->rec, name, file_kinds::WKS.ext, true)) return nullptr;
-    if (!reader->nextRecord() || reader->opcode != OP_BEGIN || reader->length != 2) {
+    if (!reader->nextRecord() || (reader->opcode != OP_BEGIN && reader->opcode != OP_BEGIN_WIDE) ||
+        reader->length != 2) {
         files::closeRead(reader->rec);
         console::showMessage("not a .wks file: " + std::string(text::trimRightView(name)) +
                              std::string(file_kinds::WKS.ext));
         return nullptr;
     }
     reader->mode = mode;
+    reader->wide = reader->opcode == OP_BEGIN_WIDE;
     console::showPleaseWait();
     return reader;
 }
@@ -274,7 +298,9 @@ bool loadWksBlock(std::string_view name, int l1, int c1, int l2, int c2) {
     reader->colOffset = c1;
     reader->lastLine = l2;
     reader->lastCol = c2;
-    return reader->readRecords();
+    const bool read = reader->readRecords();
+    reportLosses(reader->losses);
+    return read;
 }
 
 namespace {
@@ -291,6 +317,7 @@ bool reform(std::string_view name, bool& opened) {
     const bool read = reader->readRecords();
     sheet::recomputeColumnStarts();
     sheet::rebuildNamesIndex();
+    reportLosses(reader->losses);
     return read;
 }
 }  // namespace

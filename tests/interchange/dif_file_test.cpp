@@ -118,7 +118,7 @@ TEST_F(DifFileTest, WritesTheBlockAsTuplesOfItems) {
     putNumber(2, 1, -0.25);
     putFormula(2, 2, "[1,1]*2");
     putNumber(2, 3, 1e100);
-    putFormula(3, 1, "[9,9]/0");  // no number: goes out as an empty text
+    putFormula(3, 1, "[9,9]/0");  // no number: goes out as the peers write "not available"
     putNumber(3, 2, 7);
     putNumber(9, 9, 5);           // outside the block
 
@@ -135,7 +135,7 @@ TEST_F(DifFileTest, WritesTheBlockAsTuplesOfItems) {
                            "0,1.00000000000000E+100\r\nV\r\n"
                            "-1,0\r\n"
                            "BOT\r\n"
-                           "1,0\r\n\"\"\r\n"
+                           "0,0\r\nNA\r\n"
                            "0,7.00000000000000E+00\r\nV\r\n"
                            "1,0\r\n\"\"\r\n"
                            "-1,0\r\n"
@@ -166,6 +166,7 @@ TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
     putFormula(2, 1, "[1,1]*2");
     putNumber(2, 2, -1e-7);
     putText(2, 3, "one,\r\ntwo\rthree\nfour");  // each line end goes out as a blank
+    putFormula(1, 3, "undef");
     ASSERT_TRUE(interchange::saveDif("t", 1, 1, 2, 3));
     EXPECT_NE(files_test::readAll(path("t.dif")).find("\r\n\"one, two three four\"\r\n"), std::string::npos);
 
@@ -175,7 +176,7 @@ TEST_F(DifFileTest, ReadsBackWhatItWroteAtAnotherPlace) {
     EXPECT_TRUE(backend.messages.empty());
     EXPECT_EQ(numberAt(5, 3), 1234.5);
     EXPECT_EQ(textAt(5, 4), "a \"quoted\" word");
-    EXPECT_TRUE(isEmpty(5, 5));
+    EXPECT_TRUE(values::isUndefined(numberAt(5, 5)));
     EXPECT_EQ(numberAt(6, 3), 2469.0);  // the formula's value, as a constant
     EXPECT_EQ(numberAt(6, 4), -1e-7);
     EXPECT_EQ(textAt(6, 5), "one, two three four");

@@ -98,6 +98,39 @@ TEST_F(OfficeFilesTest, ReadsWhatThePeersWroteCellByCell) {
     }
 }
 
+// LibreOffice writes a boolean cell as the formula TRUE() or FALSE(): its value, with nothing to report.
+TEST_F(OfficeFilesTest, BooleansWrittenAsFormulasAreTheirValues) {
+    lxw_workbook* wb = workbook_new("bool.xlsx");
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_formula_num(ws, 0, 0, "=TRUE()", nullptr, 1);
+    worksheet_write_formula_num(ws, 0, 1, "=FALSE()", nullptr, 0);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(interchange::loadOfficeReform("bool", file_kinds::XLSX, ""));
+    EXPECT_EQ(numberAt(1, 1), 1);
+    EXPECT_EQ(sourceAt(1, 1), "(no formula)");
+    EXPECT_EQ(numberAt(1, 2), 0);
+    EXPECT_TRUE(backend.messages.empty());
+}
+
+// A power of a power goes out with its parentheses: the office programs' grammar reads 2^3^2 as 64 like
+// the worksheet does, but Gnumeric takes it for 2^(3^2).
+TEST_F(OfficeFilesTest, APowerOfAPowerIsWrittenWithItsParentheses) {
+    putFormula(1, 1, "2^3^2");
+    putFormula(1, 2, "2^(3^2)");
+    for (const file_kinds::FileKind* kind : {&file_kinds::XLSX, &file_kinds::ODS}) {
+        ASSERT_TRUE(interchange::saveOffice("pow", *kind, 1, 1, 1, 2));
+        office::Book book;
+        std::string error;
+        bool xlsx = kind == &file_kinds::XLSX;
+        ASSERT_TRUE(office::readBook(files_test::readAll(std::string("pow") + std::string(kind->ext)),
+                                     xlsx ? office::BookFormat::XLSX : office::BookFormat::ODS, "", book,
+                                     error));
+        ASSERT_EQ(book.sheet.cells.size(), 2u);
+        EXPECT_EQ(book.sheet.cells[0].formula, xlsx ? "(2^3)^2" : "of:=(2^3)^2");
+        EXPECT_EQ(book.sheet.cells[1].formula, xlsx ? "2^(3^2)" : "of:=2^(3^2)");
+    }
+}
+
 TEST_F(OfficeFilesTest, ChoosesTheSheetByName) {
     copyFixture("gnumeric-sheets.xlsx", "book.xlsx");
     ASSERT_TRUE(interchange::loadOfficeReform("book", file_kinds::XLSX, "SECOND.CSV"));
@@ -237,6 +270,10 @@ TEST(OfficeFormula, TranslatesWhatBothSidesShare) {
         {"LEN(A1)+TRUE", X, false, "long([-4,-2])+1"},
         {"NA()", X, false, "undef"},
         {"1E+300*0.5", X, false, "1e300*0.5"},
+        // A function whose name is also a cell name (column LOG, row 10).
+        {"LOG10(A1)*2", X, false, "log([-4,-2])*2"},
+        {"of:=LOG10([.A1])", O, false, "log([-4,-2])"},
+        {"LOG10+1", X, false, "[+5,+8506]+1"},  // without "(" it is that cell
         // No counterpart here.
         {"CONCATENATE(A1,B1)", X, true, nullptr},
         {"SUM(A1,B1)", X, false, nullptr},

@@ -100,15 +100,17 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"wks/crlfq9", How::BLOCK, 40, 20, 5, "/|'Normal|'abcdef/|'Formula|'abc<0D><0A>def/|'Test", 4, 4},
         {"wks/crlfw4_2", How::REFORM, 2, 2, 3, "'Normal|'abc<0D><0A>def/'Formula", 4, 4},
         {"wks/crlfw4_2", How::BLOCK, 40, 20, 3, "/|'Normal|'abc<0D><0A>def/|'Formula", 4, 4},
-        // Not a file of this layout: it begins with a record of another program's, and is refused.
-        {"wks/crlfw4_3", How::REFORM, 40, 20, 0, "", 4, 4, "not a .wks file: "},
-        {"wks/crlfw4_3", How::BLOCK, 40, 20, 0, "", 4, 4, "not a .wks file: "},
+        // Beginning record 0xFF: cells of the other layout (no format byte, no prefix); the peers read
+        // these three cells.
+        {"wks/crlfw4_3", How::REFORM, 2, 2, 3, "'Normal|'abc<0D><0A>def/'Formula", 4, 4},
+        {"wks/crlfw4_3", How::BLOCK, 40, 20, 3, "/|'Normal|'abc<0D><0A>def/|'Formula", 4, 4},
         // A formula whose value is a text: the string record after it gives the cell its text.
         {"wks/CRLFR9.WK1", How::REFORM, 2, 2, 4, "'Normal|'abcdef/'Formula|'abcdef", 4, 4},
         {"wks/CRLFR9.WK1", How::BLOCK, 40, 20, 4, "/|'Normal|'abcdef/|'Formula|'abcdef", 4, 4},
         {"wks/testLotus123.wk1", How::REFORM, 85, 15, 1250,
          "'OBSERV|'DATE|'X|'Y//4001|35249|683.38|3133.59/4002|35249|683.38|3133.59", 4, 4},
-        {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4},
+        {"wks/testLotus123.wk1", How::BLOCK, 40, 20, 577, "/|'OBSERV|'DATE|'X//|4001|35249|683.38", 4, 4,
+         "673 cells beyond the block dropped"},
         // TRUE and FALSE as 1 and 0, ERROR and NA as the undefined value, 2/19/14 in a value slot as
         // its day number.
         {"dif/ErrorTypes", How::DIF, 40, 20, 140,
@@ -144,7 +146,8 @@ TEST_F(PeerFilesTest, EverySampleLoadsItsGrid) {
         {"dbf/people", How::DBASE, 40, 20, 6, "' Alice|'        1|'9870301/' Bob|'        1|'9801112", 3, 3},
         {"dbf/polygon", How::DBASE, 40, 20, 0, "", 3, 3},
         // UTF-8 texts without a language driver: each character one "?", the field padded to its width.
-        {"dbf/testDBF", How::DBASE, 40, 20, 88, "' Whan tha|'t aprill/' ?\?\?\?\?\?/' ?\?\?\?\? ?\?|'?\?\?\?\?", 3, 3,
+        {"dbf/testDBF", How::DBASE, 40, 20, 88,
+         "' Whan tha|'t aprill/' ?\?\?\?\?\?/' ?\?\?\?\? ?\?|'?\?\?\?\?", 3, 3,
          "18 characters had no code page 437 form"},
         {"dbf/vfp3", How::DBASE, 40, 20, 30,
          "' test1|'  D<D6><12><00><00><00><00>|'<00>12.345/' Nullit|'  <00><00><00><00><00><00><00>|'<00> "

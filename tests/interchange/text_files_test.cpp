@@ -153,6 +153,26 @@ TEST_F(TextFilesTest, EveryCellReadsBackAsItsOwnField) {
     EXPECT_TRUE(backend.messages.empty());
 }
 
+// A number too wide for any col goes out with all its digits; the load of the file's own size (a comma
+// file is read as CSV) takes it back exactly.
+TEST_F(TextFilesTest, ACommaFileReadsBackWholeIntoAWorksheetOfItsSize) {
+    putNumber(1, 1, 1e300);
+    putNumber(1, 2, -1.7976931348623157e308);
+    putText(1, 3, "x");
+    sheet::setFileKind('C');
+    putText(2, 1, "y");
+    ASSERT_TRUE(sheet::saveText("w", 1, 1, 2, 3));
+    ASSERT_TRUE(sheet::loadTextReform("w"));
+    // The Ctrl-Z after the last line ends the file: no line of its own.
+    EXPECT_EQ(sheet::header().lineCount, 2);
+    EXPECT_TRUE(emptyAt(3, 1));
+    EXPECT_EQ(stringAt(2, 1), "y");
+    EXPECT_EQ(numberAt(1, 1), 1e300);
+    EXPECT_EQ(numberAt(1, 2), -1.7976931348623157e308);
+    EXPECT_EQ(stringAt(1, 3), "x");
+    EXPECT_TRUE(backend.messages.empty());
+}
+
 TEST_F(TextFilesTest, SavingOverAFileAsksAndNoKeepsIt) {
     files_test::writeAll(path("t.txt"), "old");
     backend.answer('n');
@@ -292,6 +312,11 @@ TEST_F(TextFilesTest, TheLayoutOfAHugeFileStopsPastAWorksheetsLines) {
     files_test::writeAll(path("full.txt"), text.substr(0, 3 * 9999));
     ASSERT_TRUE(sheet::recordLayout("full", count, widths));
     EXPECT_EQ(count, 9999);
+    // The refusal does not give the count where it stopped for the file's size.
+    sheet::setFileKind('T');
+    EXPECT_FALSE(sheet::loadTextReform("huge"));
+    EXPECT_EQ(backend.messages,
+              std::vector<std::string>{"over 9,999 lines x 1 col; a worksheet holds 9,999 lines"});
 }
 
 TEST_F(TextFilesTest, DbaseRecordsSkipDeletedOnes) {

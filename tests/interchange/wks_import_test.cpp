@@ -106,11 +106,14 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     sheet::setFileName("old");
     write("t", BOF + range(0, 0, 2, 3) + width(0, 15) + width(1, 200) + width(7, 3) +
                    integer(0, 0, -5, 0x22) + number(0, 1, 1.5) + label(1, 0, "'hello") +
-                   label(2, 0, "^" + std::string(100, 'x')) + formula(1, 1, 42, 0x32) + stringValue(2, 2, "abc") +
-                   record(0x1234, "skipped by its length") + integer(0, 9, 7) + label(5, 0, "'beyond") + END +
-                   integer(2, 3, 8));
+                   label(2, 0, "^" + std::string(100, 'x')) + formula(1, 1, 42, 0x32) +
+                   stringValue(2, 2, "abc") + record(0x1234, "skipped by its length") + integer(0, 9, 7) +
+                   label(5, 0, "'beyond") + label(0, 3, "'ends in blanks  ") + END + integer(2, 3, 8));
     ASSERT_TRUE(interchange::loadWksReform("t"));
-    EXPECT_TRUE(backend.messages.empty());
+    // What the load lost, once after it: cells beyond the range are dropped, long texts cut.
+    EXPECT_EQ(backend.messages,
+              (std::vector<std::string>{"1 text cut to 72 characters, 1 text lost trailing blanks",
+                                        "2 cells beyond the block dropped"}));
     EXPECT_EQ(sheet::header().lineCount, 4);
     EXPECT_EQ(sheet::header().colCount, 3);
     EXPECT_EQ(sheet::columnWidth(1), 15);
@@ -125,10 +128,43 @@ TEST_F(WksImportTest, ReformMakesTheFilesWorksheet) {
     EXPECT_EQ(textAt(1, 3), std::string(72, 'x'));
     EXPECT_EQ(numberAt(2, 2, cell_flags::INPUT | 0x52), 42.0);  // the formula's value only
     EXPECT_EQ(textAt(3, 3), "abc");                         // a string value has no prefix to drop
-    EXPECT_EQ(cellCount(), 6);
+    EXPECT_EQ(textAt(4, 1), "ends in blanks");
+    EXPECT_EQ(cellCount(), 7);
     EXPECT_TRUE(sheet::header().fileName.empty());
     EXPECT_TRUE(sheet::header().changed);
     EXPECT_TRUE(sheet::nameExists("hello"));
+}
+
+// Files that begin with record 0xFF: cell records hold the column, the row and a 16-bit style before
+// their value, and labels have no alignment prefix. The range and column-width records are as above.
+TEST_F(WksImportTest, FilesThatBeginWithRecordFFReadTheirCells) {
+    auto head = [](int col, int row, int style) { return le16(col) + le16(row) + le16(style); };
+    const std::string bytes =
+        record(0xFF, le16(0x0404)) + range(0, 0, 2, 2) + width(1, 20) + record(13, head(0, 0, 0) + le16(-5)) +
+        record(14, head(1, 0, 1) + realBytes(2.5)) + record(16, head(2, 0, 0) + realBytes(7.25) + le16(0)) +
+        record(15, head(0, 1, 1) + "Normal" + std::string(1, '\0')) +
+        record(15, head(1, 1, 0) + std::string(80, 'y') + std::string(1, '\0')) +
+        record(0x5401, std::string(12, '\0')) + record(15, head(2, 2, 0) + "'q") + END;
+    write("ff", bytes);
+    ASSERT_TRUE(interchange::loadWksReform("ff"));
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"1 text cut to 72 characters"});
+    EXPECT_EQ(sheet::header().lineCount, 3);
+    EXPECT_EQ(sheet::header().colCount, 3);
+    EXPECT_EQ(sheet::columnWidth(2), 20);
+    EXPECT_EQ(numberAt(1, 1), -5.0);  // the style is no number format
+    EXPECT_EQ(numberAt(1, 2), 2.5);
+    EXPECT_EQ(numberAt(1, 3), 7.25);
+    EXPECT_EQ(textAt(2, 1), "Normal");
+    EXPECT_EQ(textAt(2, 2), std::string(72, 'y'));
+    EXPECT_EQ(textAt(3, 3), "'q");  // a text without its zero byte, kept whole
+    EXPECT_EQ(cellCount(), 6);
+
+    ASSERT_TRUE(sheet::createNewWorksheet());
+    ASSERT_TRUE(interchange::loadWksBlock("ff", 2, 2, 3, 40));
+    EXPECT_EQ(numberAt(2, 3), 2.5);
+    EXPECT_EQ(textAt(3, 2), "Normal");
+    EXPECT_TRUE(isEmpty(4, 4));  // beyond the block's last line
+    EXPECT_EQ(cellCount(), 5);
 }
 
 TEST_F(WksImportTest, ReformSizesTheWorksheetToTheRange) {
@@ -179,7 +215,7 @@ TEST_F(WksImportTest, BlockFillsOnlyCellsThatTakeInput) {
                    integer(0, 3, 4, 0x22) + label(0, 4, "'12") + label(2, 0, "'beyond") + integer(0, 6, 9) + END);
     // Row 0, col 0 lands on [2,2]; the block ends at [6,3].
     ASSERT_TRUE(interchange::loadWksBlock("b", 2, 2, 6, 3));
-    EXPECT_TRUE(backend.messages.empty());
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"2 cells beyond the block dropped"});
     EXPECT_EQ(sheet::header().lineCount, 40);
     EXPECT_EQ(sheet::columnWidth(2), sheet::DEFAULT_WIDTH);
     EXPECT_EQ(numberAt(2, 2), 11.0);
@@ -333,7 +369,10 @@ TEST_F(WksImportTest, MutatedFilesNeverLeaveTheirArea) {
             ASSERT_EQ(interchange::loadWksBlock("m", 3, 3, 5, 6), worksheetFile) << round;
             ASSERT_EQ(sheet::header().lineCount, 40) << round;
         }
-        EXPECT_EQ(backend.messages.empty(), worksheetFile) << round;
+        // A worksheet file may be reported for what its load lost, another kind of file is refused.
+        if (!worksheetFile) EXPECT_EQ(backend.messages.size(), 1u) << round;
+        for (const std::string& m : backend.messages)
+            EXPECT_EQ(m.rfind("not a .wks file", 0) == 0, !worksheetFile) << round << ": " << m;
         int line = 1, col = 0;
         while (sheet::nextNonEmptyCell(line, col)) {
             ASSERT_TRUE(line <= sheet::header().lineCount && col <= sheet::header().colCount) << round;
@@ -412,11 +451,14 @@ TEST_F(WksSession, BlockAndReformThroughTheMenus) {
     EXPECT_EQ(s.row(25).substr(0, 16), " 1block  2reform");
     s.type("1");
     EXPECT_EQ(s.row(25).substr(0, 31), "load .WKS file: ???, into block");
-    // Into [1,1]..[1,2]: the file's second and third rows are dropped, the worksheet keeps its layout.
+    // Into [1,1]..[1,2]: the file's second and third rows are dropped (said after the load), the
+    // worksheet keeps its layout.
     s.type("'s' T T R /");
+    EXPECT_EQ(s.text(24, 1, 31), "1 cell beyond the block dropped");
+    s.type("' '");
     EXPECT_EQ(s.text(2, 1, 22), "1        12 abc       ");
     EXPECT_EQ(s.text(4, 1, 22), "3                     ");
-    EXPECT_EQ(s.bells(), 0);
+    EXPECT_EQ(s.bells(), 1);  // the report's
 
     // Reform asks to give up the changes first, then offers the name just used.
     const std::string question = "Do you want to ignore changes to worksheet? - Press Y/N.";
@@ -429,7 +471,7 @@ TEST_F(WksSession, BlockAndReformThroughTheMenus) {
     EXPECT_EQ(s.text(2, 1, 27), "1           12 abc         ");
     EXPECT_EQ(s.text(4, 1, 27), "3            3             ");
     EXPECT_EQ(s.text(5, 1, 4), "    ");
-    EXPECT_EQ(s.bells(), 0);
+    EXPECT_EQ(s.bells(), 1);
 
     // The imported worksheet is not saved anywhere yet: a second reform asks again, and no keeps it.
     s.type("2 1 4 2");
