@@ -370,7 +370,9 @@ TEST_F(WksImportTest, MutatedFilesNeverLeaveTheirArea) {
             ASSERT_EQ(sheet::header().lineCount, 40) << round;
         }
         // A worksheet file may be reported for what its load lost, another kind of file is refused.
-        if (!worksheetFile) EXPECT_EQ(backend.messages.size(), 1u) << round;
+        if (!worksheetFile) {
+            EXPECT_EQ(backend.messages.size(), 1u) << round;
+        }
         for (const std::string& m : backend.messages)
             EXPECT_EQ(m.rfind("not a .wks file", 0) == 0, !worksheetFile) << round << ": " << m;
         int line = 1, col = 0;
