@@ -1,9 +1,10 @@
 // Recalculating 3,000 x 20 formula cells, each the cell above plus 1 (or below: the reverse chain), a
 // block sum of 2,999 x 20 numbers, and each line's share of a col of 9,999 numbers: following the recorded
 // order (also with the Esc check F7 makes) and rebuilding it, against plain loops computing the same sums
-// over a vector of doubles.
+// over a vector of doubles; and grids of finance functions, whose powers use the extended precision.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/arena.h"
@@ -250,5 +251,48 @@ void BM_VectorColumnShares(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * SHARE_READS);
 }
 BENCHMARK(BM_VectorColumnShares)->Unit(benchmark::kMillisecond);
+
+// A grid of finance functions, 9,000 lines as a user writes them: the number l in col 1, then pv, paymt
+// and fv of it at fixed rates and periods, npv over the line (each a power per cell, or per period) and
+// an average; and the same with a rate of its own in every line, so that no two lines raise the same base.
+constexpr int FINANCE_LINES = 9000;
+constexpr int FINANCE_COLS = 6;
+
+bool buildFinance(bool ownRates) {
+    if (!sheet::createWorksheet(FINANCE_LINES, FINANCE_COLS + 1)) return false;
+    for (int l = 1; l <= FINANCE_LINES; ++l) {
+        if (!bench_support::storeNumberAt(l, 1, ownRates ? 0.00001 * l : l)) return false;
+        const char* const fixed[] = {"pv([+0,-1],0.01,12)",  "paymt([+0,-2],0.005,36)",
+                                     "fv([+0,-3],0.02,10)",  "npv(0.1,[+0,-4]:[+0,-1])",
+                                     "avg([+0,-5]:[+0,-1])", "[+0,-5]^1.5"};
+        const char* const own[] = {"pv(1000,[+0,-1],360)", "paymt(1000,[+0,-2],36)",
+                                   "fv(1000,[+0,-3],120)", "npv([+0,-4],[+0,-3]:[+0,-1])",
+                                   "avg([+0,-5]:[+0,-1])", "(1+[+0,-5])^12.5"};
+        for (int c = 0; c < FINANCE_COLS; ++c)
+            if (!bench_support::storeFormulaAt(l, c + 2, (ownRates ? own : fixed)[c])) return false;
+    }
+    return true;
+}
+bool buildFinanceFixed() { return buildFinance(false); }
+bool buildFinanceOwnRates() { return buildFinance(true); }
+
+// pv of line 5000: the specified power, exp(y ln x) with the intermediates in long double.
+bool financeRight(double rate, double periods, double payment) {
+    const double growth = double(std::exp(-periods * std::log(static_cast<long double>(1 + rate))));
+    return sheet::referencedNumber(5000, 2) == payment * (1 - growth) / rate;
+}
+bool financeFixedRight() { return financeRight(0.01, 12, 5000); }
+bool financeOwnRatesRight() { return financeRight(0.00001 * 5000, 360, 1000); }
+
+// Items: the formula cells.
+void BM_RecalcFinanceGrid(benchmark::State& state) {
+    recalcRun<buildFinanceFixed, financeFixedRight>(state, false, int64_t(FINANCE_LINES) * FINANCE_COLS);
+}
+BENCHMARK(BM_RecalcFinanceGrid)->Unit(benchmark::kMillisecond);
+void BM_RecalcFinanceOwnRates(benchmark::State& state) {
+    recalcRun<buildFinanceOwnRates, financeOwnRatesRight>(state, false,
+                                                          int64_t(FINANCE_LINES) * FINANCE_COLS);
+}
+BENCHMARK(BM_RecalcFinanceOwnRates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,10 +33,10 @@ int evalCol();
 // corner). False when the list is exhausted: the code does not match its references.
 [[nodiscard]] bool takeBlock(Block& b);
 
-// x to the power y as "^" computes it: exp(y * ln x), in double for a finite base other than 0 and a
-// finite exponent (so 2^3^2 is exactly 64), with the extended intermediate precision of the arithmetic
-// otherwise (0^0 is a not-a-number, an undefined base gives the undefined value). A negative x with a
-// whole y takes its sign from the parity of y ((-2)^2 is 4); with any other y it gives a not-a-number.
+// x to the power y as "^" computes it: exp(y * ln x) with the extended intermediate precision of the
+// arithmetic, so 2^3^2 is exactly 64 (0^0 is a not-a-number, an undefined base gives the undefined value).
+// A negative x with a whole y takes its sign from the parity of y ((-2)^2 is 4); with any other y it
+// gives a not-a-number. The results of recent arguments are kept: asked again, a power costs a look-up.
 double power(double x, double y);
 
 // Outcome of one function routine.

@@ -350,23 +350,42 @@ void storeError() {
 }  // namespace
 
 namespace {
-// exp(y ln x) as written, with the extended intermediate precision: what the cases outside pow's own
-// give, with their special values (0^0 and 1^inf are not-a-numbers, an undefined base stays undefined).
+
+// exp(y ln x) with the intermediate results in long double, as "^" is specified, its special values
+// included (0^0 and 1^inf are not-a-numbers, an undefined base stays undefined); a negative x with a
+// whole y takes its sign from the parity of y.
 double powerThroughLogarithm(double x, double y) {
+    if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
+        const long double magnitude =
+            std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
+        return double(std::fmod(y, 2.0) != 0 ? -magnitude : magnitude);
+    }
     return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
 }
+
+// The powers asked last, by the bits of base and exponent. A worksheet raises the same rate to the same
+// periods in line after line (pv, paymt, fv, npv), and the extended logarithm and exponential are most of
+// such a formula's time; pow's nearer power would differ from the specified one in the last bit of one
+// power in a few hundred. Direct-mapped; an entry counts once it holds a result.
+struct PowerMemo {
+    uint64_t x = 0, y = 0;
+    double result = 0;
+    bool used = false;
+};
+constexpr int POWER_MEMO_BITS = 8;
+PowerMemo powerMemo[1 << POWER_MEMO_BITS];
+
 }  // namespace
 
 double power(double x, double y) {
-    // With a finite base other than 0 and a finite exponent, exp(y ln x) is x^y, which pow gives to
-    // within its last bit: as exact as the long double form where that form is (whole powers, 2^3^2 is
-    // 64) and nearer the true power where the long double product y ln x has lost bits.
-    const bool ordinary = std::isfinite(x) && x != 0 && std::isfinite(y);
-    if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
-        const double magnitude = ordinary ? std::pow(-x, y) : powerThroughLogarithm(-x, y);
-        return std::fmod(y, 2.0) != 0 ? -magnitude : magnitude;
-    }
-    return ordinary && x > 0 ? std::pow(x, y) : powerThroughLogarithm(x, y);
+    uint64_t xBits, yBits;
+    std::memcpy(&xBits, &x, sizeof x);
+    std::memcpy(&yBits, &y, sizeof y);
+    PowerMemo& m =
+        powerMemo[(xBits * 0x9E3779B97F4A7C15u ^ yBits * 0xC2B2AE3D27D4EB4Fu) >> (64 - POWER_MEMO_BITS)];
+    if (m.used && m.x == xBits && m.y == yBits) return m.result;
+    m = {xBits, yBits, powerThroughLogarithm(x, y), true};
+    return m.result;
 }
 
 void resetEvaluator() {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -405,10 +406,10 @@ TEST_F(Functions, Finance) {
     });
 }
 
-// Powers are x^y = exp(y ln x). Against that form in long double (the reference here), the double
-// powers keep every special value bit for bit, every exact power exactly, and every other result within
-// its last bit; the finance functions built on them keep their worked examples.
-TEST_F(Functions, PowersKeepTheLongDoubleResultsWithinTheirLastBit) {
+// Powers are x^y = exp(y ln x) with the intermediate results in long double (the reference here): every
+// power gives those bits, the same again when it is asked once more, and so do the finance functions built
+// on them. The cases where pow's nearer power differs in the last bit are among them (1.0006^24, 2^-1075).
+TEST_F(Functions, PowersGiveTheBitsOfTheLongDoubleForm) {
     auto reference = [](double x, double y) {
         if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
             long double m = std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
@@ -416,31 +417,40 @@ TEST_F(Functions, PowersKeepTheLongDoubleResultsWithinTheirLastBit) {
         }
         return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
     };
-    auto ulps = [](double a, double b) {
-        int64_t ia, ib;
-        std::memcpy(&ia, &a, sizeof a);
-        std::memcpy(&ib, &b, sizeof b);
-        return ia > ib ? ia - ib : ib - ia;
-    };
     struct Case {
         double x, y;
     };
-    // Special values and exact powers: the same bits.
-    const Case exact[] = {{0, 0},    {1, INF},  {UND, 0},   {UND, 2},  {2, UND},  {0, -1},
-                          {0, 2},    {-0.0, 3}, {-0.0, -1}, {-2, 3},   {-2, 0.5}, {-8, 1.0 / 3},
-                          {INF, 0},  {2, INF},  {0.5, INF}, {2, -INF}, {-INF, 2}, {-INF, 3},
-                          {INF, -1}, {NAN_, 1}, {2, 10},    {8, 2},    {1.5, 2},  {0.5, -1000},
-                          {-3, 4},   {10, 3},   {2, -3},    {1, 1e300}};
-    for (const Case& c : exact)
-        EXPECT_TRUE(sameBits(formula::power(c.x, c.y), reference(c.x, c.y))) << c.x << " ^ " << c.y;
-    // Rates and periods of the finance functions, and powers far from 1.
-    const Case near[] = {
+    // Special values and exact powers; rates and periods of the finance functions, powers far from 1,
+    // overflow and underflow.
+    const Case special[] = {{0, 0},    {1, INF},  {UND, 0},   {UND, 2},  {2, UND},  {0, -1},
+                            {0, 2},    {-0.0, 3}, {-0.0, -1}, {-2, 3},   {-2, 0.5}, {-8, 1.0 / 3},
+                            {INF, 0},  {2, INF},  {0.5, INF}, {2, -INF}, {-INF, 2}, {-INF, 3},
+                            {INF, -1}, {NAN_, 1}, {2, 10},    {8, 2},    {1.5, 2},  {0.5, -1000},
+                            {-3, 4},   {10, 3},   {2, -3},    {1, 1e300}};
+    const Case ordinary[] = {
         {1.01, 12},         {1.01, -12},   {1.1, 3},     {1.005, -360},        {1.02, 10},
         {1.0075, 48},       {1.0001, 1e5}, {0.97, -250}, {9.855354, -0.77768}, {1402.567, -3.01193},
         {0.55766, -866.94}, {1e-300, 0.5}, {3, 600},     {-1.05, 7},           {-1.05, -8},
-        {2, 0.5},           {1e10, -30.5}};
-    for (const Case& c : near)
-        EXPECT_LE(ulps(formula::power(c.x, c.y), reference(c.x, c.y)), 1) << c.x << " ^ " << c.y;
+        {2, 0.5},           {1e10, -30.5}, {1.0006, 24}, {1.0006, -76},        {1.0007, -37},
+        {1.0008, -33},      {1.0008, 86},  {1e-300, -1}, {2, -1075},           {2, -1074},
+        {10, 400},          {10, -400},    {-10, 401}};
+    for (int round = 1; round <= 2; ++round)
+        for (const auto& table : {std::span<const Case>(special), std::span<const Case>(ordinary)})
+            for (const Case& c : table)
+                EXPECT_TRUE(sameBits(formula::power(c.x, c.y), reference(c.x, c.y)))
+                    << c.x << " ^ " << c.y << " (asked " << round << " times)";
+    struct Annuity {
+        double rate, periods;
+    };
+    for (const Annuity& a :
+         {Annuity{0.0006, 24}, Annuity{0.0008, 33}, Annuity{0.0007, 37}, Annuity{0.01, 12}}) {
+        const std::string args =
+            "(1000," + std::to_string(a.rate) + "," + std::to_string(int(a.periods)) + ")";
+        const double up = reference(1 + a.rate, a.periods), down = reference(1 + a.rate, -a.periods);
+        EXPECT_TRUE(sameBits(number("fv" + args), 1000 * (up - 1) / a.rate)) << args;
+        EXPECT_TRUE(sameBits(number("pv" + args), 1000 * (1 - down) / a.rate)) << args;
+        EXPECT_TRUE(sameBits(number("paymt" + args), 1000 * a.rate / (1 - down))) << args;
+    }
     expectNumbers({
         {"paymt(1000,0.01,12)", 88.8487886783, 5e-11},
         {"pv(100,0.01,12)", 1125.5077473, 5e-8},
