@@ -351,16 +351,32 @@ void storeError() {
 
 namespace {
 
+// The extended logarithm of the base taken last: the powers of one rate in a line (pv, fv and paymt of
+// it, npv over its periods) share it.
+struct LogarithmMemo {
+    uint64_t x = 0;
+    long double ln = 0;
+    bool used = false;
+};
+LogarithmMemo logarithmMemo;
+
+long double logarithm(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof x);
+    if (!logarithmMemo.used || logarithmMemo.x != bits)
+        logarithmMemo = {bits, std::log(static_cast<long double>(x)), true};
+    return logarithmMemo.ln;
+}
+
 // exp(y ln x) with the intermediate results in long double, as "^" is specified, its special values
 // included (0^0 and 1^inf are not-a-numbers, an undefined base stays undefined); a negative x with a
 // whole y takes its sign from the parity of y.
 double powerThroughLogarithm(double x, double y) {
     if (x < 0 && std::isfinite(y) && std::trunc(y) == y) {
-        const long double magnitude =
-            std::exp(static_cast<long double>(y) * std::log(-static_cast<long double>(x)));
+        const long double magnitude = std::exp(static_cast<long double>(y) * logarithm(-x));
         return double(std::fmod(y, 2.0) != 0 ? -magnitude : magnitude);
     }
-    return double(std::exp(static_cast<long double>(y) * std::log(static_cast<long double>(x))));
+    return double(std::exp(static_cast<long double>(y) * logarithm(x)));
 }
 
 // The powers asked last, by the bits of base and exponent. A worksheet raises the same rate to the same
