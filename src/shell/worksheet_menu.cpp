@@ -163,11 +163,12 @@ struct HistoryScope {
 };
 
 // Ctrl-Z and Ctrl-Y; a macro's keys are part of its run, which is one step, so that it cannot undo it.
+// Learn mode records the keys of a macro: they are refused as its replay will refuse them.
 bool historyKey() {
     if (console::lastKey() != console::K_CHAR) return false;
     uint8_t c = console::lastChar();
     if (c != sheet::UNDO_CHAR && c != sheet::REDO_CHAR) return false;
-    if (macro::state().macroRunning) {
+    if (macro::state().macroRunning || macro::state().learnMode) {
         console::beep();
         return true;
     }

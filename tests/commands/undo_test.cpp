@@ -282,6 +282,24 @@ TEST_F(Undo, AMacroRunIsOneStep) {
     EXPECT_EQ(journal::stepCount(), 1);
 }
 
+// Learn mode records every key, and its replay is a macro run, which refuses the undo keys: so they are
+// refused while it records too, and the recording does what its replay will do.
+TEST_F(Undo, UndoKeysBeepWhileLearnModeRecords) {
+    Session s;
+    s.type(LOAD_BASE + " D D D D D D {A-F1} '5' D");
+    const int applied = journal::appliedCount();
+    s.type("{C-z}");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(numberAt(7, 1), 5.0);
+    s.type("{C-y}");
+    EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(journal::appliedCount(), applied);
+    s.type("{A-F1}");
+    s.type("{C-z}");
+    EXPECT_EQ(note(s), "undo: learn [7,1]");
+    EXPECT_EQ(numberAt(7, 1), 5.0);
+}
+
 // Undoing every step since a save leaves the worksheet unchanged (leaving asks "exit worksheet"); redoing
 // one makes it changed again; the history goes on over the save.
 TEST_F(Undo, TheChangedFlagFollowsTheSavePoint) {
