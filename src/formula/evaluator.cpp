@@ -17,8 +17,10 @@
 #include "formula/table_access.h"
 #include "sheet/cell_values.h"
 #include "sheet/formula_code.h"
+#include "sheet/history.h"
 #include "sheet/worksheet.h"
 #include "store/dictionary.h"
+#include "store/journal.h"
 
 namespace formula {
 
@@ -486,8 +488,15 @@ void evaluateFormula(bool pushOwnValue) {
             ev.stack[ev.top].number = ev.record->result.value;
         }
     }
+    // A result stored within a step of the history is part of it.
+    const bool noting = journal::recording();
+    sheet::FormulaRecord before{};
+    if (noting) before = *ev.record;
     ok = run() && storeResult(ev.stack[ev.top]);
     if (!ok) storeError();
+    if (noting && (before.flags != ev.record->flags ||
+                   std::memcmp(&before.result, &ev.record->result, sizeof before.result) != 0))
+        sheet::noteFormulaResult(ev.line0, ev.col0, ev.record, &before, int(sizeof before));
 }
 
 bool evaluating() { return ev.evaluating > 0; }

@@ -178,6 +178,15 @@ void openStep(int line, int col) { journal::openStep(line, col); }
 void closeStep() { journal::closeStep(); }
 void nameStep(std::string_view label) { journal::nameStep(label); }
 
+void noteFormulaResult(int line, int col, const void* record, const void* before, int bytes) {
+    if (!noting()) return;
+    const Handle word = cellWord(line, col);
+    if (word == 0 || arena::ptr(word) != record) return;
+    journal::note(Kind::RECORD, word, before, bytes);
+    // The worksheet changed, though no cell the user would look for: the step keeps its place.
+    journal::touchWorksheet(0, 0);
+}
+
 bool canUndoStep() { return journal::canUndo(); }
 bool canRedoStep() { return journal::canRedo(); }
 

@@ -22,6 +22,11 @@ void closeStep();
 // What the open step is called when it is undone; the first name given stays.
 void nameStep(std::string_view label);
 
+// An evaluation within a step changed `record`, the formula record of (line, col), whose first `bytes`
+// bytes were `before`: its result comes back with the change that caused it (the evaluator stores
+// results in place).
+void noteFormulaResult(int line, int col, const void* record, const void* before, int bytes);
+
 // Undo and redo, as the worksheet stands after them: the change flags follow (changed from the save
 // points, RECALC on while a recalculation is due, the recalculation order and the names index to be
 // made again); a table view has its col widths made again.

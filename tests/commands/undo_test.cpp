@@ -41,8 +41,9 @@ std::string wksRecord(int opcode, const std::string& data) {
 std::string wksCell(int col, int row) { return std::string(1, char(0xFF)) + le16(col) + le16(row); }
 
 // base.wrk, which every case starts from: numbers in col 1, texts in col 2, formulas in col 3, a wide
-// col 4 and a formatted col 5, a text that reads as a number, and the macro ALT-Q (two PUTs and typed
-// keys). Beside it the sample dimensions and tables, and small.wks (a 3 x 2 range: numbers and a label).
+// col 4 and a formatted col 5, a text that reads as a number, and the macros ALT-Q (two PUTs and typed
+// keys) and ALT-R (typed keys and F7). Beside it the sample dimensions and tables, and small.wks (a 3 x 2
+// range: numbers and a label).
 void writeFiles(const std::string& dir) {
     writeSampleFiles(dir);
     platform::HeadlessBackend backend;
@@ -66,6 +67,8 @@ void writeFiles(const std::string& dir) {
         {"ALT-Q", "PUT", "abc", "7", "1"},
         {"", "PUT", "def", "8", "1"},
         {"", "KEYS", "'9'D", "", ""},
+        {"", "END", "", "", ""},
+        {"ALT-R", "KEYS", "'9'D7", "", ""},
         {"", "END", "", "", ""},
     };
     putLines(20, macro);
@@ -156,6 +159,7 @@ const Case CASES[] = {
      "load book.xlsx"},
     {"reform ods", "2 2 6 2 'book2' T '[1,1]' T '[3,2]' /", "2 1 7 2 2 'book2' /", "reform book2.ods"},
     {"macro run", "", "{A-Q}", "macro ALT-Q"},
+    {"macro run with a recalculation", "", "{A-R}", "macro ALT-R"},
     {"learn mode", "D D D D D D {A-F1} '5' D", "{A-F1}", "learn [7,1]"},
     {"typed into a table", "D D D D D D R R 1 '>>db(^sales^,^jan^,^east^)' /", "'42' D", "entry [7,3]", true},
 };
