@@ -488,14 +488,14 @@ void evaluateFormula(bool pushOwnValue) {
             ev.stack[ev.top].number = ev.record->result.value;
         }
     }
-    // A result stored within a step of the history is part of it.
-    const bool noting = journal::recording();
-    sheet::FormulaRecord before{};
-    if (noting) before = *ev.record;
+    // A result that changes within a step of the history is part of it (asked only then: a recalculation
+    // mostly stores what the cell held).
+    const sheet::FormulaRecord before = *ev.record;
     ok = run() && storeResult(ev.stack[ev.top]);
     if (!ok) storeError();
-    if (noting && (before.flags != ev.record->flags ||
-                   std::memcmp(&before.result, &ev.record->result, sizeof before.result) != 0))
+    if ((before.flags != ev.record->flags ||
+         std::memcmp(&before.result, &ev.record->result, sizeof before.result) != 0) &&
+        journal::recording())
         sheet::noteFormulaResult(ev.line0, ev.col0, ev.record, &before, int(sizeof before));
 }
 
