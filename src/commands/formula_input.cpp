@@ -26,6 +26,7 @@
 #include "sheet/ref_text.h"
 #include "sheet/worksheet.h"
 #include "store/dimensions.h"
+#include "store/journal.h"
 #include "store/tables.h"
 
 namespace formula {
@@ -76,6 +77,8 @@ struct InputState {
     int line0 = 1;
     int col0 = 1;
     bool editMode = false;
+    // What the cell held before its placeholder.
+    Handle savedWord = 0;
 
     void reset() { *this = InputState(); }
 };
@@ -172,6 +175,14 @@ bool accept(uint16_t savedFlags) {
     const CompiledFormula compiled = compileText(text, input.line0, input.col0, flags);
     if (compiled.ok) {
         sheet::nameStep(sheet::cellStepName("formula", input.line0, input.col0));
+        // The placeholder went in unrecorded: the step takes the cell from what it held to the
+        // placeholder, which the store then finds as before. The nodes exist: it wrote the placeholder.
+        const Handle placeholderWord = sheet::cellWord(input.line0, input.col0);
+        {
+            journal::Pause unrecorded;
+            (void)sheet::setCellWord(input.line0, input.col0, input.savedWord);
+        }
+        (void)sheet::setCellWord(input.line0, input.col0, placeholderWord);
         const sheet::StoreOutcome stored = storeCompiledFormula(input.line0, input.col0, flags, compiled);
         if (stored == sheet::StoreOutcome::STORED) {
             setTableWrites(false);
@@ -376,7 +387,7 @@ bool formulaInputMode() {
     input.col0 = sheet::cursorCol();
     PString<255> source;
     (void)sheet::formulaSourceAt(input.line0, input.col0, source);  // empty for a cell without a formula
-    const Handle savedWord = sheet::cellWord(input.line0, input.col0);
+    input.savedWord = sheet::cellWord(input.line0, input.col0);
     const uint16_t savedFlags = sheet::cellKind(input.line0, input.col0).flags;
     const bool savedChanged = sheet::header().changed;
     const bool savedRecalc = sheet::header().recalcNeeded;
@@ -392,8 +403,12 @@ bool formulaInputMode() {
     PString<72> placeholder;
     text::fillBlanks(placeholder, sheet::columnWidth(input.col0));
     for (int i = 1; i <= placeholder.length(); ++i) placeholder.set(i, '#');
-    // The placeholder only marks the cell; without room it shows as before.
-    (void)sheet::storeTextAt(input.line0, input.col0, placeholder.view());
+    // The placeholder only marks the cell; without room it shows as before. It is no change of the
+    // user's: no step holds it, so that leaving the mode leaves none.
+    {
+        journal::Pause unrecorded;
+        (void)sheet::storeTextAt(input.line0, input.col0, placeholder.view());
+    }
     sheet::setPromptOwnsBottom(true);
     sheet::redisplayWorksheet();
 
@@ -435,7 +450,10 @@ bool formulaInputMode() {
                 break;
             case console::K_ESC:
                 // The cell's nodes exist when it held a word; an empty cell needs none.
-                (void)sheet::setCellWord(input.line0, input.col0, savedWord);
+                {
+                    journal::Pause unrecorded;
+                    (void)sheet::setCellWord(input.line0, input.col0, input.savedWord);
+                }
                 sheet::setChanged(savedChanged);
                 sheet::setRecalcNeeded(savedRecalc);
                 sheet::setOrderDirty(savedOrder);

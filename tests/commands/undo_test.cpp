@@ -220,6 +220,33 @@ TEST_F(Undo, TheCursorGoesToTheChangeRecalcShowsAndNothingToUndoOrRedoBeeps) {
     EXPECT_EQ(numberAt(3, 4), 77.0);
 }
 
+// Keys that leave the worksheet as it was make no step: the redo steps stay, and undoing to the save
+// point leaves the worksheet unchanged.
+TEST_F(Undo, CommandsLeftWithEscMakeNoStep) {
+    const char* const looks[] = {
+        "R R 1 E",          // formula input on a formula, left
+        "R R 1 '+1' E",     // the same, with the text changed first
+        "D D D D D D 1 E",  // formula input on an empty cell
+        "R 9 E",            // EDIT CELL, left
+        "3 2 1 E",          // a MODIFY prompt, left
+        "4 5 1 E",          // a format prompt, left
+    };
+    for (const char* keys : looks) {
+        SCOPED_TRACE(keys);
+        Session s;
+        s.type(LOAD_BASE + " '5' D {C-z}");
+        typeKeys(s, keys);
+        s.type("H");
+        EXPECT_EQ(journal::stepCount(), 1);
+        EXPECT_FALSE(sheet::header().changed);
+        s.type("{C-y}");
+        EXPECT_EQ(s.bells(), 0);
+        EXPECT_EQ(numberAt(1, 1), 5.0);
+        s.type("{C-z}");
+        EXPECT_FALSE(sheet::header().changed);
+    }
+}
+
 // Fifty steps of many kinds, each state kept: undone one by one back to the start, redone to the end.
 TEST_F(Undo, FiftyMixedStepsAreUndoneToTheStartAndRedoneToTheEnd) {
     const char* const kinds[] = {
