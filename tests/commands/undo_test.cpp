@@ -222,14 +222,19 @@ TEST_F(Undo, TheCursorGoesToTheChangeRecalcShowsAndNothingToUndoOrRedoBeeps) {
 
 // Keys that leave the worksheet as it was make no step: the redo steps stay, and undoing to the save
 // point leaves the worksheet unchanged.
-TEST_F(Undo, CommandsLeftWithEscMakeNoStep) {
+TEST_F(Undo, CommandsThatChangeNothingMakeNoStep) {
     const char* const looks[] = {
-        "R R 1 E",          // formula input on a formula, left
-        "R R 1 '+1' E",     // the same, with the text changed first
-        "D D D D D D 1 E",  // formula input on an empty cell
-        "R 9 E",            // EDIT CELL, left
-        "3 2 1 E",          // a MODIFY prompt, left
-        "4 5 1 E",          // a format prompt, left
+        "R R 1 E",                              // formula input on a formula, left
+        "R R 1 '+1' E",                         // the same, with the text changed first
+        "D D D D D D 1 E",                      // formula input on an empty cell
+        "R 9 E",                                // EDIT CELL, left
+        "3 2 1 E",                              // a MODIFY prompt, left
+        "4 5 1 E",                              // a format prompt, left
+        "3 7 1 '[1,1]' T '[5,3]' / 3 7 3 'n'",  // sort, not done
+        "8 '5' T '2' /",                        // goto
+        "4 1 1 D D",                            // a window split
+        "4 4 1 4 4 2",                          // formulas shown, then values again
+        "7",                                    // a recalculation by itself
     };
     for (const char* keys : looks) {
         SCOPED_TRACE(keys);
@@ -239,8 +244,9 @@ TEST_F(Undo, CommandsLeftWithEscMakeNoStep) {
         s.type("H");
         EXPECT_EQ(journal::stepCount(), 1);
         EXPECT_FALSE(sheet::header().changed);
+        const int bells = s.bells();
         s.type("{C-y}");
-        EXPECT_EQ(s.bells(), 0);
+        EXPECT_EQ(s.bells(), bells);
         EXPECT_EQ(numberAt(1, 1), 5.0);
         s.type("{C-z}");
         EXPECT_FALSE(sheet::header().changed);
