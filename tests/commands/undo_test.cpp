@@ -228,6 +228,8 @@ TEST_F(Undo, CommandsThatChangeNothingMakeNoStep) {
         "R R 1 '+1' E",                         // the same, with the text changed first
         "D D D D D D 1 E",                      // formula input on an empty cell
         "R 9 E",                                // EDIT CELL, left
+        "D D D D D D 9 4 'MONTHS' / E E",       // an element pick, left
+        "D D D D D D 9 3 E E",                  // a table name pick, left
         "3 2 1 E",                              // a MODIFY prompt, left
         "4 5 1 E",                              // a format prompt, left
         "3 7 1 '[1,1]' T '[5,3]' / 3 7 3 'n'",  // sort, not done
