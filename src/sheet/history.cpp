@@ -125,7 +125,7 @@ HistoryStep afterwards(const journal::StepInfo& info) {
         if (!view) hd.changed = journal::worksheetChanged();
     }
     // Formulas may read what changed: a recalculation is due, but not in a view, which has none.
-    if (!view && (info.worksheet || info.tables)) hd.recalcNeeded = true;
+    if (!view && info.values) hd.recalcNeeded = true;
     if (view) (void)tableview::setDataWidths();  // a width that cannot be kept keeps its old one
     return HistoryStep{std::string(info.label), info.line, info.col};
 }
@@ -138,33 +138,34 @@ void noteWord(int plane, int index, uint32_t old) {
     // Col starts are worked out from the widths again after every undo and redo.
     if (plane == START_PLANE || !noting()) return;
     note(Kind::CELL_WORD, uint32_t(plane) << 16 | uint32_t(index), old);
-    if (plane >= FIRST_CELL_PLANE) journal::touchWorksheet(index, plane - 2);
-    else journal::touchWorksheet(0, 0);
+    if (plane >= FIRST_CELL_PLANE) journal::touchWorksheet(index, plane - 2, true);
+    else journal::touchWorksheet(0, 0, false);  // a col's width or format
 }
 
 void noteRecord(Handle word, int bytes, int line, int col) {
     if (word == 0 || !noting()) return;
     journal::note(Kind::RECORD, word, arena::ptr(word), bytes);
-    journal::touchWorksheet(line, col);
+    // The flags alone, the record's first word, are a block format.
+    journal::touchWorksheet(line, col, bytes > int(sizeof(uint16_t)));
 }
 
 void noteShape() {
     if (!noting()) return;
     note(Kind::SHAPE, 0, Pair{hd.lineCount, hd.colCount});
-    journal::touchWorksheet(0, 0);
+    journal::touchWorksheet(0, 0, false);
 }
 
 void noteDefaultFormat() {
     // A table view shows its numbers in the worksheet's default format: its change is undone there too.
     if (!journal::recording() || journal::worksheetWasReplaced()) return;
     note(Kind::DEFAULT_FORMAT, 0, Pair{hd.defaultFormatKind, hd.defaultDecimals});
-    journal::touchWorksheet(0, 0);
+    journal::touchWorksheet(0, 0, false);
 }
 
 void noteNewWorksheet() {
     if (!noting()) return;
     note(Kind::WORKSHEET, 0, WorksheetImage{hd, cellStoreImage(), dictionary::image()});
-    journal::touchWorksheet(0, 0);
+    journal::touchWorksheet(0, 0, true);
     journal::worksheetReplaced();
 }
 
@@ -184,7 +185,7 @@ void noteFormulaResult(int line, int col, const void* record, const void* before
     if (word == 0 || arena::ptr(word) != record) return;
     journal::note(Kind::RECORD, word, before, bytes);
     // The worksheet changed, though no cell the user would look for: the step keeps its place.
-    journal::touchWorksheet(0, 0);
+    journal::touchWorksheet(0, 0, true);
 }
 
 bool canUndoStep() { return journal::canUndo(); }

@@ -52,7 +52,8 @@ struct Step {
     bool cellPlace = false;
     bool worksheet = false;
     bool replaced = false;
-    bool lost = false;  // its entries could not be kept
+    bool values = false;  // a value changed (not only widths and formats)
+    bool lost = false;    // its entries could not be kept
     std::vector<Handle> tables;
 
     bool holdsChange() const { return last != nullptr || worksheet || !tables.empty() || lost; }
@@ -263,6 +264,7 @@ StepInfo infoOf(const Step& s) {
     info.cellPlace = s.cellPlace;
     info.worksheet = s.worksheet;
     info.tables = !s.tables.empty();
+    info.values = s.values;
     info.replaced = s.replaced;
     return info;
 }
@@ -375,6 +377,7 @@ void note(Kind kind, uint32_t key, const void* bytes, int length) {
         loseEntries();
         return;
     }
+    if (kind == Kind::TABLE_CELL) st.current.values = true;
     Chunk* c = st.current.last;
     uint8_t* e = c->data() + c->used;
     e[0] = uint8_t(kind);
@@ -384,11 +387,12 @@ void note(Kind kind, uint32_t key, const void* bytes, int length) {
     c->used += size;
 }
 
-void touchWorksheet(int line, int col) {
+void touchWorksheet(int line, int col, bool value) {
     if (!st.open || st.pauses > 0 || outside()) return;
     beginChange();
     Step& s = st.current;
     s.worksheet = true;
+    s.values = s.values || value;
     if (st.worksheetSaved == PENDING) st.worksheetTouchedAfterSave = true;
     if (line < 1 || col < 1) return;
     if (!s.cellPlace || line < s.line || (line == s.line && col < s.col)) {

@@ -75,8 +75,9 @@ bool recording();
 // Notes the bytes a place holds before a change to it (recording() must hold).
 void note(Kind kind, uint32_t key, const void* bytes, int length);
 // The change touched the worksheet's cell at (line, col); (0, 0): the worksheet but no cell. The step's
-// place is its top-left cell.
-void touchWorksheet(int line, int col);
+// place is its top-left cell. value: it changed a value (a cell, not only a width or a format), so that
+// a recalculation is due once the step is undone or redone; table cells noted count so by themselves.
+void touchWorksheet(int line, int col, bool value);
 // A table is about to be written; wasModified: it had unsaved changes before.
 void touchTable(Handle table, bool wasModified);
 // The open step replaced the whole worksheet: what it changes further needs no entries, since undoing
@@ -121,6 +122,7 @@ struct StepInfo {
     bool cellPlace = false;  // (line, col) is a cell the step changed, else the cursor when it began
     bool worksheet = false;  // it changed the worksheet
     bool tables = false;     // it changed table cells or a table's width
+    bool values = false;     // it changed a cell's value or a table cell: formulas may read them
     bool replaced = false;   // it replaced the whole worksheet
 };
 bool canUndo();

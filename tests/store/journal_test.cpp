@@ -25,7 +25,7 @@ void step(uint32_t key, uint32_t value, bool worksheet = true) {
     journal::nameStep("set");
     journal::note(journal::Kind::CELL_WORD, key, &words[key], 4);
     words[key] = value;
-    if (worksheet) journal::touchWorksheet(1, int(key) + 1);
+    if (worksheet) journal::touchWorksheet(1, int(key) + 1, true);
     else journal::touchTable(7, false);
     journal::closeStep();
 }
@@ -74,7 +74,7 @@ TEST_F(Journal, TheStepLimitDropsTheOldestAndALostStepClearsTheHistory) {
     step(0, 10);
     journal::openStep(1, 1);
     for (int i = 0; i < 200; ++i) journal::note(journal::Kind::CELL_WORD, 1, &words[1], 4);
-    journal::touchWorksheet(1, 1);
+    journal::touchWorksheet(1, 1, true);
     journal::closeStep();
     EXPECT_EQ(journal::stepCount(), 0);
     EXPECT_EQ(journal::bytesUsed(), 0u);
@@ -109,7 +109,7 @@ TEST_F(Journal, TheSavePointFollowsTheStepsThatTouchTheWorksheet) {
     journal::start(false, 100);
     journal::openStep(1, 1);
     journal::note(journal::Kind::CELL_WORD, 0, &words[0], 4);
-    journal::touchWorksheet(1, 1);
+    journal::touchWorksheet(1, 1, true);
     journal::worksheetSaved();
     journal::closeStep();
     (void)journal::undo(exchangeWord);
