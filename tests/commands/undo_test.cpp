@@ -256,14 +256,14 @@ TEST_F(Undo, CommandsThatChangeNothingMakeNoStep) {
 }
 
 // A step that changed no value (widths, formats) leaves no recalculation due when it is undone or
-// redone, as it left none when it was made: RECALC stays off, and automatic recalculation writes no table.
+// redone, as it left none when it was made: RECALC stays off.
 TEST_F(Undo, UndoingWidthsAndFormatsLeavesNoRecalculationDue) {
     const char* const changes[] = {
-        "3 5 3",                         // widen
-        "3 5 1 '2' T '3' T '15' /",      // widths
-        "4 5 1 '1' T '2' / 2 '3' /",     // format cols
-        "4 5 2 '[1,1]' T '[5,3]' / 4 /", // format block
-        "4 5 3 4 /",                     // global format
+        "3 5 3",                          // widen
+        "3 5 1 '2' T '3' T '15' /",       // widths
+        "4 5 1 '1' T '2' / 2 '3' /",      // format cols
+        "4 5 2 '[1,1]' T '[5,3]' / 4 /",  // format block
+        "4 5 3 4 /",                      // global format
     };
     for (const char* keys : changes) {
         SCOPED_TRACE(keys);
