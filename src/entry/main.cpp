@@ -14,6 +14,7 @@
 #include "base/cp437.h"
 #include "files/temporary_file.h"
 #include "help/help_viewer.h"
+#include "interchange/office_module.h"
 #include "platform/headless_backend.h"
 #include "platform/terminal_backend.h"
 #include "shell/batch_run.h"
@@ -21,20 +22,27 @@
 #include "shell/main_loop.h"
 
 namespace {
-// The help files built with the program: beside the executable (the build tree), in share/plexo beside
-// its bin directory (an installation moved to another prefix), then the data directory it was built for.
-void findInstalledHelp() {
+// The help files and the office module built with the program: beside the executable (the build tree),
+// in share/plexo and lib/plexo beside its bin directory (an installation moved to another prefix), then
+// the directories it was built for.
+void findInstalledFiles() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::vector<std::string> dirs;
+    std::vector<std::string> help, modules;
     if (!ec) {
-        dirs.push_back(exe.parent_path().string());
-        dirs.push_back((exe.parent_path().parent_path() / "share" / "plexo").string());
+        help.push_back(exe.parent_path().string());
+        help.push_back((exe.parent_path().parent_path() / "share" / "plexo").string());
+        modules.push_back(exe.parent_path().string());
+        modules.push_back((exe.parent_path().parent_path() / "lib" / "plexo").string());
     }
 #ifdef PLEXO_DATA_DIR
-    dirs.push_back(PLEXO_DATA_DIR);
+    help.push_back(PLEXO_DATA_DIR);
 #endif
-    help::setInstalledDirectories(std::move(dirs));
+#ifdef PLEXO_LIBRARY_DIR
+    modules.push_back(PLEXO_LIBRARY_DIR);
+#endif
+    help::setInstalledDirectories(std::move(help));
+    office_module::setDirectories(std::move(modules));
 }
 
 // A line of the program's own on standard error; the text of names and files in it shows its control
@@ -57,7 +65,7 @@ int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
     files::setPendingCommitHook(platform::setPendingCommit);
     files::setPrintJobHook(platform::setPendingPrintJob);
     platform::setTerminationAction(shell::endSessionOnSignal);
-    findInstalledHelp();
+    findInstalledFiles();
     shell::StartOptions start{arenaBytes, commandLine.openFile, commandLine.openExt, commandLine.classicScreen,
                               commandLine.printDevice, true};
     start.noStartMacros = commandLine.noStartMacros;
@@ -85,7 +93,7 @@ int runTerminal(size_t arenaBytes, const shell::CommandLine& commandLine) {
 int runHeadless(size_t arenaBytes, const shell::CommandLine& commandLine) {
     platform::HeadlessBackend headless(false);
     console::setBackend(&headless);
-    findInstalledHelp();
+    findInstalledFiles();
     return shell::runBatch(commandLine, arenaBytes, stderr);
 }
 }  // namespace

@@ -14,8 +14,9 @@
 
 #include "base/values.h"
 #include "files/file_fixture.h"
-#include "interchange/office_book.h"
 #include "interchange/office_formula.h"
+#include "interchange/office_module.h"
+#include "office/book.h"
 #include "sheet/worksheet.h"
 #include "support/cells.h"
 #include "support/worksheet_fixture.h"
@@ -121,10 +122,11 @@ TEST_F(OfficeFilesTest, APowerOfAPowerIsWrittenWithItsParentheses) {
         ASSERT_TRUE(interchange::saveOffice("pow", *kind, 1, 1, 1, 2));
         office::Book book;
         std::string error;
+        std::vector<std::string> why;
         bool xlsx = kind == &file_kinds::XLSX;
-        ASSERT_TRUE(office::readBook(files_test::readAll(std::string("pow") + std::string(kind->ext)),
-                                     xlsx ? office::BookFormat::XLSX : office::BookFormat::ODS, "", book,
-                                     error));
+        ASSERT_TRUE(office_module::readBook(files_test::readAll(std::string("pow") + std::string(kind->ext)),
+                                            xlsx ? office::BookFormat::XLSX : office::BookFormat::ODS, "", book,
+                                            error, why));
         ASSERT_EQ(book.sheet.cells.size(), 2u);
         EXPECT_EQ(book.sheet.cells[0].formula, xlsx ? "(2^3)^2" : "of:=(2^3)^2");
         EXPECT_EQ(book.sheet.cells[1].formula, xlsx ? "2^(3^2)" : "of:=2^(3^2)");

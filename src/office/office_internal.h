@@ -1,5 +1,6 @@
-// Office workbooks, shared by the .xlsx and .ods readers: the sheet being collected within the bounds a
-// worksheet can ever hold, the zip archive's limits, and the calendar.
+// The office module's own: the readers and writers behind its C interface, the sheet being collected
+// within the bounds a worksheet can ever hold, the zip archive's limits, and the calendar. The parsing is
+// liborcus's; the readers only collect what it hands over.
 #pragma once
 #include <orcus/sax_ns_parser.hpp>
 #include <orcus/xml_namespace.hpp>
@@ -12,11 +13,30 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interchange/office_book.h"
+#include "office/book.h"
 
 struct zip;  // libzip's archive
 
 namespace office {
+
+// Reads a whole file's bytes as a workbook of the format: every sheet's name, and the cells of the sheet
+// named wanted (any letter case), or of the first sheet when wanted is empty. False, with the reason in
+// error (our own words), when the bytes are no such workbook; a book whose wanted sheet is missing reads
+// true with sheetIndex -1.
+[[nodiscard]] bool readBook(std::string_view bytes, BookFormat format, std::string_view wanted, Book& book,
+                            std::string& error);
+
+// The bytes of a workbook of one sheet, "Sheet1", of rows x cols cells (at least 1 each) holding cells
+// (row by row, left to right; kinds NUMBER, TEXT and ERROR). False, with the reason in error, when the
+// library failed.
+[[nodiscard]] bool writeBook(BookFormat format, int32_t rows, int32_t cols, const std::vector<BookCell>& cells,
+                             std::string& bytes, std::string& error);
+
+// What the format a file's first bytes announce: true when they are a zip archive (both formats are).
+bool looksLikeZip(std::string_view bytes);
+
+// Whether a number format code shows dates or times (y, m, d, h or s outside quotes and brackets).
+bool isDateFormatCode(std::string_view code);
 
 // No worksheet has more lines or cols than this, nor more cells than CELL_LIMIT.
 constexpr int32_t POSITION_LIMIT = 9999;

@@ -2,8 +2,8 @@
 // row by row and cell by cell, repeats and covered cells counted, one sheet's cells kept.
 #include <charconv>
 
-#include "interchange/office_formula.h"
-#include "interchange/office_internal.h"
+#include "office/cell_names.h"
+#include "office/office_internal.h"
 
 namespace office {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "interchange/office_formula.h"
-#include "interchange/office_internal.h"
+#include "office/cell_names.h"
+#include "office/office_internal.h"
 
 namespace office {
 

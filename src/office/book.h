@@ -1,6 +1,6 @@
-// Office workbooks (.xlsx, .ods) as read: the sheets' names and the cells of one sheet, as the file
-// holds them, before anything is stored in the worksheet. The parsing is liborcus's; this module only
-// collects what it hands over, within the bounds a worksheet can ever hold.
+// Office workbooks (.xlsx, .ods) as the office module reads and writes them: the sheets' names and the
+// cells of one sheet as the file holds them, before anything is stored in the worksheet, and the cells of
+// a sheet to write. Plain data, on both sides of the module's C interface (office/plexo_office.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +11,8 @@ namespace office {
 
 enum class BookFormat : uint8_t { XLSX, ODS };
 
+// What a cell holds. A cell written as ERROR is the value that is not there: the formula NA(), or its
+// own formula with that value.
 enum class BookValue : uint8_t { NUMBER, TEXT, BOOLEAN, ERROR };
 
 struct BookCell {
@@ -20,8 +22,9 @@ struct BookCell {
     bool date = false;  // the number is a date or time (a serial day count from the book's origin)
     double number = 0;  // NUMBER and BOOLEAN (1 or 0)
     std::string text;   // TEXT: UTF-8 as the file holds it
-    std::string
-        formula;  // the formula as the file writes it ("SUM(A1:A3)", "of:=SUM([.A1:.A3])"); empty: none
+    // The formula as the file writes it ("SUM(A1:A3)", "of:=SUM([.A1:.A3])"); to write, its text without
+    // "=" or "of:=" ("SUM(A1:A3)", "SUM([.A1:.A3])"). Empty: none.
+    std::string formula;
     int32_t formulaRow = 0;  // where the formula was written (a shared formula's first cell)
     int32_t formulaCol = 0;
 };
@@ -44,18 +47,5 @@ struct Book {
     // Days from the book's day 0 to 1 January 1960: a date's serial less this is its day number here.
     double originToPlexo = 21916;
 };
-
-// What the format a file's first bytes announce: true when they are a zip archive (both formats are).
-bool looksLikeZip(std::string_view bytes);
-
-// Reads a whole file's bytes as a workbook of the format: every sheet's name, and the cells of the sheet
-// named wanted (any letter case), or of the first sheet when wanted is empty. False, with the reason in
-// error (our own words), when the bytes are no such workbook; a book whose wanted sheet is missing reads
-// true with sheetIndex -1.
-[[nodiscard]] bool readBook(std::string_view bytes, BookFormat format, std::string_view wanted, Book& book,
-                            std::string& error);
-
-// Whether a number format code shows dates or times (y, m, d, h or s outside quotes and brackets).
-bool isDateFormatCode(std::string_view code);
 
 }  // namespace office

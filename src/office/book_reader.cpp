@@ -1,11 +1,10 @@
-// Office workbooks: what the .xlsx and .ods readers share: the zip archive, the sheet within its bounds.
-#include "interchange/office_book.h"
-
+// Office workbooks read: what the .xlsx and .ods readers share (the zip archive, the sheet within its
+// bounds, the calendar) and the choice between them.
 #include <zip.h>
 
 #include <algorithm>
 
-#include "interchange/office_internal.h"
+#include "office/office_internal.h"
 
 namespace office {
 
