@@ -1,4 +1,5 @@
-// Values (EV): the undefined number, the error text, the unordered comparison and integer conversion.
+// Values (EV): the undefined number, the error text, the unordered comparison, integer conversion and
+// the shortest text of a number.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -26,5 +27,13 @@ bool compare(double a, double b, Relation r);
 // Nearest, ties to even; not a number, infinite or out of range gives the most negative value.
 int16_t toInt16(double x);
 int32_t toInt32(double x);
+
+// Room shortestText needs.
+constexpr int SHORTEST_TEXT_ROOM = 32;
+// Writes the text std::to_chars gives the number (the shortest that reads back the same, in fixed or
+// exponent form, whichever is shorter) at out, which has SHORTEST_TEXT_ROOM bytes; returns its end. An
+// integer of at most 15 digits that the fixed form writes is written digit by digit, some ten times
+// faster, with the same digits.
+char* shortestText(double x, char* out);
 
 }  // namespace values

@@ -18,8 +18,11 @@
 #include "interchange/delimited_records.h"
 #include "interchange/fact_reader.h"
 #include "interchange/load_report.h"
+#include "sheet/block_walk.h"
 #include "sheet/cell_values.h"
 #include "sheet/history.h"
+#include "sheet/record_preview.h"
+#include "sheet/table_view.h"
 #include "sheet/worksheet.h"
 
 namespace interchange {
@@ -179,10 +182,8 @@ std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator, size_t* 
 
 bool csvNumberText(double value, std::string& out) {
     if (values::isUndefined(value) || value != value || value - value != 0) return false;
-    char buffer[40];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return false;
-    out.assign(buffer, ptr);
+    char buffer[values::SHORTEST_TEXT_ROOM];
+    out.assign(buffer, values::shortestText(value, buffer));
     return true;
 }
 
@@ -232,33 +233,79 @@ std::string csvLine(const std::vector<CsvField>& fields, char separator) {
     return line;
 }
 
-void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields) {
-    fields.resize(size_t(c2 - c1 + 1));
-    for (int col = c1; col <= c2; ++col) {
-        CsvField& field = fields[size_t(col - c1)];
-        const sheet::CellValue cell = sheet::cellValue(line, col);
-        field.quoted = false;
+namespace {
+
+// The field of the cell at (line, col) as the model gives it.
+void cellField(int line, int col, CsvField& field) {
+    const sheet::CellValue cell = sheet::cellValue(line, col);
+    field.quoted = false;
+    field.text.clear();
+    // An empty cell, or a text formula without a text; a table view's cells are never empty.
+    if (cell.empty) return;
+    if (cell.isText()) {
+        field.quoted = true;  // a text: quoted where it could be mistaken for something else
+        field.text = cell.text.view();
+    } else if (!csvNumberText(cell.number, field.text)) {
         field.text.clear();
-        // An empty cell, or a text formula without a text; a table view's cells are never empty.
-        if (cell.empty) continue;
-        if (cell.isText()) {
-            field.quoted = true;  // a text: quoted where it could be mistaken for something else
-            field.text = cell.text.view();
-        } else if (!csvNumberText(cell.number, field.text)) {
-            field.text.clear();
+    }
+}
+
+// A number's field, as csvNumberText writes it (nothing for the undefined value), appended.
+void appendNumberField(std::string& line, double value) {
+    if (values::isUndefined(value) || value != value || value - value != 0) return;
+    char buffer[values::SHORTEST_TEXT_ROOM];
+    line.append(buffer, values::shortestText(value, buffer));
+}
+
+// The lines of the block from the cell store along its leaves (sheet/block_walk.h): a number cell's
+// field written at once, any other cell's as the model gives it.
+void writeBlockLines(files::FileRec& rec, int l1, int c1, int l2, int c2, char separator) {
+    sheet::BlockWalk walk;
+    sheet::startBlockWalk(walk, l1, c1, l2, c2);
+    std::string text;
+    CsvField field;
+    int line = l1, col = c1;
+    for (int n; !rec.failed && (n = sheet::nextBlockCells(walk)) > 0;) {
+        for (int i = 0; i < n; ++i) {
+            if (col > c1) text.push_back(separator);
+            if (!walk.cells[i].text) {
+                appendNumberField(text, walk.cells[i].number);
+            } else {
+                cellField(line, col, field);
+                appendCsvField(text, field, separator);
+            }
+            if (++col > c2) {
+                text += "\r\n";
+                files::writeChars(rec, text);
+                text.clear();
+                col = c1;
+                ++line;
+            }
         }
     }
+}
+
+}  // namespace
+
+void lineFields(int line, int c1, int c2, std::vector<CsvField>& fields) {
+    fields.resize(size_t(c2 - c1 + 1));
+    for (int col = c1; col <= c2; ++col) cellField(line, col, fields[size_t(col - c1)]);
 }
 
 bool saveCsv(std::string_view name, int l1, int c1, int l2, int c2, const file_kinds::FileKind& kind) {
     files::FileRec rec;
     if (!files::openWrite(rec, name, kind.ext, true)) return false;
     console::showPleaseWait();
-    std::vector<CsvField> fields;
-    for (int line = l1; line <= l2 && !rec.failed; ++line) {
-        lineFields(line, c1, c2, fields);
-        files::writeChars(rec, csvLine(fields, separatorOf(kind)));
-        files::writeChars(rec, "\r\n");
+    // A table view's cells and the record preview's line are what the register makes of them, cell by cell.
+    if (!tableview::active() && !sheet::recordPreview().rawRecordPreview) {
+        writeBlockLines(rec, l1, c1, l2, c2, separatorOf(kind));
+    } else {
+        std::vector<CsvField> fields;
+        for (int line = l1; line <= l2 && !rec.failed; ++line) {
+            lineFields(line, c1, c2, fields);
+            files::writeChars(rec, csvLine(fields, separatorOf(kind)));
+            files::writeChars(rec, "\r\n");
+        }
     }
     if (rec.failed) {
         files::abandonWrite(rec);

@@ -1,11 +1,14 @@
-// The undefined number, the unordered comparison and the integer conversions.
+// The undefined number, the unordered comparison, the integer conversions and the shortest text.
 #include "base/values.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -55,6 +58,32 @@ TEST(Values, IntegerConversionRoundsHalfToEven) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(values::toInt16(c.x), c.i16);
         EXPECT_EQ(values::toInt32(c.x), c.i32);
+    }
+}
+
+// The integers written digit by digit come out as std::to_chars writes them: near the powers of ten,
+// with trailing zeros up to where the exponent form gets shorter, at 15 digits, signed zero, and a
+// million random integers and fractions of every size.
+TEST(Values, ShortestTextIsToCharsText) {
+    auto same = [](double x) {
+        char mine[values::SHORTEST_TEXT_ROOM], theirs[values::SHORTEST_TEXT_ROOM];
+        std::string a(mine, values::shortestText(x, mine));
+        std::string b(theirs, std::to_chars(theirs, theirs + sizeof theirs, x).ptr);
+        EXPECT_EQ(a, b) << "for " << b;
+        return a == b;
+    };
+    std::vector<double> cases = {0.0, -0.0, 1, -1, 7, 10, 99999, 100000, 100001, 1200000, 12000000,
+                                 -12000000, 1e14, 999999999999999, -999999999999999, 1e15, 1e15 + 1,
+                                 123456789012345, 1.5, -0.25, 1e300, 5e-324, values::UNDEFINED,
+                                 std::numeric_limits<double>::infinity()};
+    for (double p = 1; p < 1e17; p *= 10)
+        for (double d : {-1.0, 0.0, 1.0, 7.0}) cases.push_back(p + d), cases.push_back(-(p + d)), cases.push_back(p * 3);
+    for (double x : cases) same(x);
+    std::mt19937_64 random(28);
+    for (int i = 0; i < 1000000; ++i) {
+        int64_t n = int64_t(random() >> (random() % 64));
+        double x = i % 3 == 0 ? double(n) : i % 3 == 1 ? double(n) * 1000 : double(n) / 1024;
+        if (!same(i % 2 ? x : -x)) break;
     }
 }
 

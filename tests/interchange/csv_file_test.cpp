@@ -121,6 +121,9 @@ TEST_F(CsvFileTest, WritesTheBlockAndReadsItBackIntoANewWorksheet) {
     EXPECT_EQ(read("t.csv"), "0.1,\"caf\xC3\xA9, \"\"ok\"\"\",\"42\"\r\n"
                              "-1e-300,0.30000000000000004,\r\n"
                              ",,1e+21\r\n");
+    // A block that starts inside the sheet.
+    ASSERT_TRUE(interchange::saveCsv("u", 2, 2, 3, 3));
+    EXPECT_EQ(read("u.csv"), "0.30000000000000004,\r\n,1e+21\r\n");
 
     ASSERT_TRUE(interchange::loadCsvReform("t"));
     EXPECT_EQ(sheet::header().lineCount, 3);
