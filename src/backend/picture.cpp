@@ -1,24 +1,56 @@
 // The picture's PNG form through libpng, its SVG and PDF forms through cairo.
 //
-// cairo is loaded at the first SVG or PDF picture, not linked: it brings some twenty libraries (X, fonts,
-// compression) whose loading every start of the program paid for, a batch conversion of a few
-// milliseconds above all.
+// Both libraries are loaded at their first picture, not linked (base/shared_library.h): cairo brings some
+// twenty libraries (X, fonts, compression), and neither is needed by a run that shows or prints no graph.
 #include "backend/picture.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #include <png.h>
 
 #include <csetjmp>
+
+#include "base/shared_library.h"
 
 namespace console {
 
 namespace {
 
-void appendData(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+// The libpng functions the images use, from the library loaded at the first image; nullptr when it
+// cannot be loaded.
+struct Png {
+    decltype(&::png_create_write_struct) createWriteStruct;
+    decltype(&::png_create_info_struct) createInfoStruct;
+    decltype(&::png_destroy_write_struct) destroyWriteStruct;
+    decltype(&::png_set_longjmp_fn) setLongjmpFn;
+    decltype(&::png_set_write_fn) setWriteFn;
+    decltype(&::png_get_io_ptr) getIoPtr;
+    decltype(&::png_set_IHDR) setIhdr;
+    decltype(&::png_write_info) writeInfo;
+    decltype(&::png_write_row) writeRow;
+    decltype(&::png_write_end) writeEnd;
+};
+
+const Png* png() {
+    static const Png* loaded = []() -> const Png* {
+        void* lib = shared_library::open("libpng16.so.16");
+        static Png p;
+        using shared_library::find;
+        bool ok = find(lib, "png_create_write_struct", p.createWriteStruct) &&
+                  find(lib, "png_create_info_struct", p.createInfoStruct) &&
+                  find(lib, "png_destroy_write_struct", p.destroyWriteStruct) &&
+                  find(lib, "png_set_longjmp_fn", p.setLongjmpFn) && find(lib, "png_set_write_fn", p.setWriteFn) &&
+                  find(lib, "png_get_io_ptr", p.getIoPtr) && find(lib, "png_set_IHDR", p.setIhdr) &&
+                  find(lib, "png_write_info", p.writeInfo) && find(lib, "png_write_row", p.writeRow) &&
+                  find(lib, "png_write_end", p.writeEnd);
+        return ok ? &p : nullptr;
+    }();
+    return loaded;
+}
+
+void appendData(png_structp image, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png()->getIoPtr(image));
     out->insert(out->end(), data, data + length);
 }
 
@@ -38,36 +70,40 @@ void scaleRow(const Picture& picture, int row, int scale, bool invert, std::vect
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const Picture& picture, int scale, bool inkIsDark) {
+std::vector<uint8_t> greyPng(int width, int height, int bitDepth, const std::function<const uint8_t*(int)>& row) {
     std::vector<uint8_t> out;
-    if (scale < 1) scale = 1;
-    if (picture.width <= 0 || picture.height <= 0) return out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return out;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return out;
-    }
-    int width = picture.width * scale;
-    std::vector<uint8_t> row(size_t((width + 7) / 8));
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    const Png* p = png();
+    if (p == nullptr || width <= 0 || height <= 0) return out;
+    png_structp image = p->createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (image == nullptr) return out;
+    png_infop info = p->createInfoStruct(image);
+    // png_jmpbuf, through the library loaded.
+    if (info == nullptr || setjmp(*p->setLongjmpFn(image, longjmp, sizeof(jmp_buf)))) {
+        p->destroyWriteStruct(&image, info ? &info : nullptr);
         out.clear();
         return out;
     }
-    png_set_write_fn(png, &out, appendData, noFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(picture.height * scale), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // Grey level 1 is white: a lit pixel is 1 on the screen and 0 on paper.
-    for (int r = 0; r < picture.height; ++r) {
-        scaleRow(picture, r, scale, inkIsDark, row);
-        for (int k = 0; k < scale; ++k) png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    p->setWriteFn(image, &out, appendData, noFlush);
+    p->setIhdr(image, info, png_uint_32(width), png_uint_32(height), bitDepth, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    p->writeInfo(image, info);
+    for (int r = 0; r < height; ++r) p->writeRow(image, row(r));
+    p->writeEnd(image, info);
+    p->destroyWriteStruct(&image, &info);
     return out;
+}
+
+std::vector<uint8_t> encodePng(const Picture& picture, int scale, bool inkIsDark) {
+    if (scale < 1) scale = 1;
+    if (picture.width <= 0 || picture.height <= 0) return {};
+    int width = picture.width * scale;
+    std::vector<uint8_t> row(size_t((width + 7) / 8));
+    // Grey level 1 is white: a lit pixel is 1 on the screen and 0 on paper. Each row of the picture is
+    // enlarged once and written scale times.
+    return greyPng(width, picture.height * scale, 1, [&](int r) -> const uint8_t* {
+        if (r % scale == 0) scaleRow(picture, r / scale, scale, inkIsDark, row);
+        return row.data();
+    });
 }
 
 namespace {
@@ -92,17 +128,11 @@ struct Cairo {
     decltype(&::cairo_fill) fill;
 };
 
-template <typename F>
-bool find(void* library, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(library, name));
-    return f != nullptr;
-}
-
 const Cairo* cairo() {
     static const Cairo* loaded = []() -> const Cairo* {
-        void* lib = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (lib == nullptr) return nullptr;
+        void* lib = shared_library::open("libcairo.so.2");
         static Cairo c;
+        using shared_library::find;
         bool ok = find(lib, "cairo_svg_surface_create_for_stream", c.svgSurface) &&
                   find(lib, "cairo_pdf_surface_create_for_stream", c.pdfSurface) &&
                   find(lib, "cairo_pdf_surface_set_metadata", c.pdfMetadata) &&

@@ -2,6 +2,7 @@
 // it, and its PNG, SVG and PDF forms. The backends show it; the graph commands draw and print it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ struct Picture {
 // The picture as a 1-bit greyscale PNG, every pixel enlarged to scale x scale (at least 1). With
 // inkIsDark a lit pixel is black on white (paper), otherwise white on black (screen). Empty on failure.
 std::vector<uint8_t> encodePng(const Picture& picture, int scale, bool inkIsDark);
+
+// A greyscale PNG of width x height pixels of bitDepth bits (1 or 8): row(r) gives row r's packed bytes,
+// valid until the next call, the rows asked for in order. Empty on failure, and when libpng cannot be
+// loaded.
+std::vector<uint8_t> greyPng(int width, int height, int bitDepth, const std::function<const uint8_t*(int)>& row);
 
 // The picture as a page of one SVG or PDF document: ink black on white paper, every pixel a rectangle of
 // 1 x pixelAspect points, so the page has the shape of the screen the picture was made for. Empty on

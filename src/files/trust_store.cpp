@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/shared_library.h"
+
 namespace files {
 
 namespace {
@@ -136,11 +138,37 @@ std::string trustStorePath() {
     return dir + "/plexo/" + STORE_NAME;
 }
 
+namespace {
+
+// nettle's SHA-256, from the library loaded at the first hash (base/shared_library.h); nullptr when it
+// cannot be loaded.
+struct Sha256 {
+    decltype(&::nettle_sha256_init) init;
+    decltype(&::nettle_sha256_update) update;
+    decltype(&::nettle_sha256_digest) digest;
+};
+
+const Sha256* sha256() {
+    static const Sha256* loaded = []() -> const Sha256* {
+        void* lib = shared_library::open("libnettle.so.8");
+        static Sha256 h;
+        using shared_library::find;
+        bool ok = find(lib, "nettle_sha256_init", h.init) && find(lib, "nettle_sha256_update", h.update) &&
+                  find(lib, "nettle_sha256_digest", h.digest);
+        return ok ? &h : nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
 std::string fileHash(const std::string& path) {
+    const Sha256* hash = sha256();
+    if (hash == nullptr) return {};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     sha256_ctx ctx;
-    sha256_init(&ctx);
+    hash->init(&ctx);
     uint8_t buffer[65536];
     bool ok = true;
     for (;;) {
@@ -150,12 +178,12 @@ std::string fileHash(const std::string& path) {
             ok = n == 0;
             break;
         }
-        sha256_update(&ctx, size_t(n), buffer);
+        hash->update(&ctx, size_t(n), buffer);
     }
     ::close(fd);
     if (!ok) return {};
     uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
+    hash->digest(&ctx, SHA256_DIGEST_SIZE, digest);
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (uint8_t b : digest) {

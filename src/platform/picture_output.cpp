@@ -1,15 +1,13 @@
 // The graph picture as sixel, kitty graphics and braille.
 #include "platform/picture_output.h"
 
-#include <png.h>
 #include <sixel.h>
-
-#include <csetjmp>
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/cp437.h"
+#include "base/shared_library.h"
 
 namespace platform {
 
@@ -69,12 +67,34 @@ std::vector<Span> spans(int source, int target) {
     return out;
 }
 
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
+// The libsixel functions the sixel stream uses, from the library loaded at the first stream
+// (base/shared_library.h); nullptr when it cannot be loaded.
+struct Sixel {
+    decltype(&::sixel_output_new) outputNew;
+    decltype(&::sixel_output_unref) outputUnref;
+    decltype(&::sixel_output_set_8bit_availability) outputSet8bitAvailability;
+    decltype(&::sixel_dither_new) ditherNew;
+    decltype(&::sixel_dither_unref) ditherUnref;
+    decltype(&::sixel_dither_set_palette) ditherSetPalette;
+    decltype(&::sixel_dither_set_pixelformat) ditherSetPixelformat;
+    decltype(&::sixel_encode) encode;
+};
 
-void noFlush(png_structp) {}
+const Sixel* sixel() {
+    static const Sixel* loaded = []() -> const Sixel* {
+        void* lib = shared_library::open("libsixel.so.1");
+        static Sixel x;
+        using shared_library::find;
+        bool ok = find(lib, "sixel_output_new", x.outputNew) && find(lib, "sixel_output_unref", x.outputUnref) &&
+                  find(lib, "sixel_output_set_8bit_availability", x.outputSet8bitAvailability) &&
+                  find(lib, "sixel_dither_new", x.ditherNew) && find(lib, "sixel_dither_unref", x.ditherUnref) &&
+                  find(lib, "sixel_dither_set_palette", x.ditherSetPalette) &&
+                  find(lib, "sixel_dither_set_pixelformat", x.ditherSetPixelformat) &&
+                  find(lib, "sixel_encode", x.encode);
+        return ok ? &x : nullptr;
+    }();
+    return loaded;
+}
 
 }  // namespace
 
@@ -116,24 +136,8 @@ std::vector<uint8_t> scaledGrey(const console::Picture& picture, int width, int 
 }
 
 std::vector<uint8_t> greyPng(const std::vector<uint8_t>& grey, int width, int height) {
-    std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0 || grey.size() != size_t(width) * size_t(height)) return out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return out;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        out.clear();
-        return out;
-    }
-    png_set_write_fn(png, &out, appendPng, noFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int r = 0; r < height; ++r) png_write_row(png, grey.data() + size_t(r) * size_t(width));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    if (width <= 0 || height <= 0 || grey.size() != size_t(width) * size_t(height)) return {};
+    return console::greyPng(width, height, 8, [&](int r) { return grey.data() + size_t(r) * size_t(width); });
 }
 
 std::string sixelStream(const std::vector<uint8_t>& grey, int width, int height, int padLeft, int padTop) {
@@ -151,19 +155,21 @@ std::string sixelStream(const std::vector<uint8_t>& grey, int width, int height,
     unsigned char palette[LEVELS * 3];
     for (int i = 0; i < LEVELS; ++i)
         palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = uint8_t(i * 255 / (LEVELS - 1));
+    const Sixel* x = sixel();
+    if (x == nullptr) return std::string();
     sixel_output_t* output = nullptr;
     sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&output, appendSixel, &out, nullptr))) return std::string();
-    if (SIXEL_FAILED(sixel_dither_new(&dither, LEVELS, nullptr))) {
-        sixel_output_unref(output);
+    if (SIXEL_FAILED(x->outputNew(&output, appendSixel, &out, nullptr))) return std::string();
+    if (SIXEL_FAILED(x->ditherNew(&dither, LEVELS, nullptr))) {
+        x->outputUnref(output);
         return std::string();
     }
-    sixel_dither_set_palette(dither, palette);
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    sixel_output_set_8bit_availability(output, 0);
-    SIXELSTATUS status = sixel_encode(pixels.data(), w, h, 1, dither, output);
-    sixel_dither_unref(dither);
-    sixel_output_unref(output);
+    x->ditherSetPalette(dither, palette);
+    x->ditherSetPixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    x->outputSet8bitAvailability(output, 0);
+    SIXELSTATUS status = x->encode(pixels.data(), w, h, 1, dither, output);
+    x->ditherUnref(dither);
+    x->outputUnref(output);
     if (SIXEL_FAILED(status)) out.clear();
     return out;
 }
