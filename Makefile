@@ -2,7 +2,7 @@
 # make demo      : make the demo model in examples/ again by typing it into the program
 # make test      : install what building and testing need, build, run every test through CTest
 # make bench     : build and run the benchmarks
-# make install   : the program, its help files, the manual page and the examples under PREFIX
+# make install   : the program, its office module, help files, manual page and examples under PREFIX
 # make uninstall : removes what make install put under PREFIX, and names what it could not
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
@@ -90,7 +90,8 @@ docs: build
 	cmake --build $(BUILD) --target docs
 
 # The program, its help files, the manual page and the examples under PREFIX (default /usr/local):
-# bin/plexo, share/plexo/*.hlp, share/man/man1/plexo.1, share/plexo/examples/. Through sudo when PREFIX
+# bin/plexo, lib/plexo/plexo_office.so, share/plexo/*.hlp, share/man/man1/plexo.1, share/plexo/examples/.
+# Through sudo when PREFIX
 # is not writable.
 PREFIX ?= /usr/local
 SUDO_UNLESS_WRITABLE = $(shell [ -w "$(PREFIX)" ] || [ -w "$$(dirname "$(PREFIX)")" -a ! -e "$(PREFIX)" ] || [ "$$(id -u)" = 0 ] || echo sudo)
