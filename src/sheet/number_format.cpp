@@ -2,6 +2,7 @@
 #include "sheet/number_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,15 +102,43 @@ bool convertFixed(double v, int field, int d, std::string& s) {
     return true;
 }
 
+namespace {
+// A tie is v = (n + 1/2) 10^-q, q the digits kept after the point counted from the units (the precision
+// for 'f', the precision less the decimal exponent for 'E'): 2 v 10^q is an odd integer. With v = M 2^t,
+// M odd, that is M 5^q 2^(t+q+1) for q >= 0 and M 2^(t+1+q) / 5^-q below: odd only where t = -(q + 1),
+// and then always for q >= 0.
+int lowestBitExponent(double v) {
+    int e = 0;
+    const double m = std::frexp(std::fabs(v), &e);
+    const uint64_t mantissa = uint64_t(std::ldexp(m, 53));  // exact: m has 53 bits at most
+    return __builtin_ctzll(mantissa) + e - 53;
+}
+
+// For 'E': false when v cannot be a tie, true when it may be. The decimal exponent is taken from log10
+// give or take one, so that rounding near a power of ten excludes nothing.
+bool mayBeScientificTie(double v, int precision) {
+    const int t = lowestBitExponent(v);
+    const int x = int(std::floor(std::log10(std::fabs(v))));
+    for (int exponent = x - 1; exponent <= x + 1; ++exponent)
+        if (t == -(precision - exponent + 1)) return true;
+    return false;
+}
+}  // namespace
+
 double halfAwayFromZero(double v, char conversion, int precision) {
     if (!std::isfinite(v) || v == 0 || precision < 0 || precision > MAX_CONVERT_DECIMALS) return v;
+    // One ulp beyond a tie, away from zero: the conversion's exact rounding then takes the far side.
+    // Fixed ties are known from the binary exponents alone; most values are told apart from a
+    // scientific tie by them too, without a conversion.
+    const double away = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+    if (conversion != 'E') return lowestBitExponent(v) == -(precision + 1) ? away : v;
+    if (!mayBeScientificTie(v, precision)) return v;
     // printf's digits are exact: a tie shows as a 5 right after the digits kept and nothing but zeros
     // after it. A value that is no tie differs from one by at least an ulp, which shows within these
     // further digits.
     constexpr int FURTHER = 25;
     char buf[CONVERT_BUFFER + FURTHER];
-    int n = conversion == 'E' ? std::snprintf(buf, sizeof buf, "%.*E", precision + FURTHER, v)
-                              : std::snprintf(buf, sizeof buf, "%.*f", precision + FURTHER, v);
+    int n = std::snprintf(buf, sizeof buf, "%.*E", precision + FURTHER, v);
     if (n <= 0 || n >= int(sizeof buf) - 1) return v;
     const char* point = std::strchr(buf, '.');
     if (point == nullptr) return v;
@@ -118,8 +147,7 @@ double halfAwayFromZero(double v, char conversion, int precision) {
     for (const char* p = digit + 1; *p != '\0' && *p != 'E'; ++p) {
         if (*p != '0') return v;
     }
-    // One ulp beyond the tie, away from zero: the conversion's exact rounding then takes the far side.
-    return std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+    return away;
 }
 
 uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <limits>
 #include <string>
 
@@ -159,6 +163,45 @@ TEST(NumberFormat, FixedConversionKeepsThePointOfWholeNumbers) {
     EXPECT_EQ(s, "-1234.5");  // longer than the field: whole
     EXPECT_FALSE(sheet::convertFixed(INF, 9, 2, s));
     EXPECT_FALSE(sheet::convertFixed(values::UNDEFINED, 9, 2, s));
+}
+
+// A tie read off printf's exact digits, many more than the precision: the rule the shortcut must keep.
+bool printedTie(double v, char conversion, int precision) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, conversion == 'E' ? "%.*E" : "%.*f", precision + 40, v);
+    const char* digit = std::strchr(buf, '.') + 1 + precision;
+    if (*digit != '5') return false;
+    for (const char* p = digit + 1; *p != '\0' && *p != 'E'; ++p)
+        if (*p != '0') return false;
+    return true;
+}
+
+TEST(NumberFormat, HalvesAreFoundExactlyWhateverTheValue) {
+    std::mt19937_64 random(28);
+    std::vector<double> values = {0.5, 2.5, 1.25, 0.125, 15, 25, 9.5, 99.5, 999.5, 1e22 + 0.0, 1.5e-5, 0.1, 2.675};
+    for (int k = 0; k < 5000; ++k) {
+        // Ties at a random precision, values near them, and any bit pattern.
+        const int q = int(random() % 12);
+        const double tie = (double(random() % 100000) + 0.5) / std::pow(10.0, q);
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        double any;
+        uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+        values.push_back(double(random() % 1000000) / 8);
+    }
+    for (double v : values) {
+        for (int precision = 0; precision <= 16; ++precision) {
+            for (char conversion : {'f', 'E'}) {
+                if (conversion == 'f' && std::fabs(v) > 1e30) continue;
+                const double want =
+                    printedTie(std::fabs(v), conversion, precision) ? std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL) : v;
+                ASSERT_EQ(sheet::halfAwayFromZero(v, conversion, precision), want)
+                    << v << " " << conversion << " " << precision;
+            }
+        }
+    }
 }
 
 TEST(NumberFormat, ResolutionTakesCellThenColThenDefault) {
