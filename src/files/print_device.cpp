@@ -205,6 +205,10 @@ void flushPrintDevice(FileRec& rec) {
     }
 }
 
+void endPrintedLine(FileRec& rec) {
+    if (rec.handle >= 0 && rec.handle == state.jobHandle) flushPrintDevice(rec);
+}
+
 bool printerReady() {
     if (!isPrintQueue(deviceName())) return openFileDevice();
     if (lpOnPath()) return true;

@@ -25,6 +25,9 @@ bool isPrintQueue(std::string_view device);
 // Flushes rec (any record). For the queue's job, the first bytes start its lp; when none can be started
 // "printer not ready" is shown, the job dropped and rec marked failed.
 void flushPrintDevice(FileRec& rec);
+// The end of a printed line: the queue's job is flushed (so that a signal hands over every line written),
+// any other record writes when its buffer is full, as its other writes do.
+void endPrintedLine(FileRec& rec);
 // Tells whether the device can take output: a file is opened (created) if needed, the queue needs an
 // `lp` on PATH. Shows "printer not ready" (or the file's error) and returns false when it cannot.
 [[nodiscard]] bool printerReady();

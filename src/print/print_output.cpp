@@ -71,7 +71,7 @@ public:
         line_ += titleText(settings().title.view(), job_.date, settings().pageNumber);
         line_ += LINE_END;
         files::writeChars(out_, line_);
-        files::flushPrintDevice(out_);
+        files::endPrintedLine(out_);
         setPageNumber(settings().pageNumber + 1);
     }
     void controls() { files::writeChars(out_, controls_); }
@@ -81,11 +81,11 @@ public:
         line_ = controls_;
         return line_;
     }
-    // Each line goes out whole: a print job that a signal hands over holds every line written.
+    // Each line goes out whole to the queue: a print job that a signal hands over holds every line written.
     void end() {
         line_ += LINE_END;
         files::writeChars(out_, line_);
-        files::flushPrintDevice(out_);
+        files::endPrintedLine(out_);
     }
 
 private:
