@@ -178,7 +178,7 @@ bool printedTie(double v, char conversion, int precision) {
 
 TEST(NumberFormat, HalvesAreFoundExactlyWhateverTheValue) {
     std::mt19937_64 random(28);
-    std::vector<double> values = {0.5, 2.5, 1.25, 0.125, 15, 25, 9.5, 99.5, 999.5, 1e22 + 0.0, 1.5e-5, 0.1, 2.675};
+    std::vector<double> values = {0.5, 2.5, 1.25, 0.125, 15, 25, 9.5, 99.5, 999.5, 1e22, 1.5e-5, 0.1, 2.675};
     for (int k = 0; k < 5000; ++k) {
         // Ties at a random precision, values near them, and any bit pattern.
         const int q = int(random() % 12);
@@ -195,8 +195,8 @@ TEST(NumberFormat, HalvesAreFoundExactlyWhateverTheValue) {
         for (int precision = 0; precision <= 16; ++precision) {
             for (char conversion : {'f', 'E'}) {
                 if (conversion == 'f' && std::fabs(v) > 1e30) continue;
-                const double want =
-                    printedTie(std::fabs(v), conversion, precision) ? std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL) : v;
+                const double away = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+                const double want = printedTie(std::fabs(v), conversion, precision) ? away : v;
                 ASSERT_EQ(sheet::halfAwayFromZero(v, conversion, precision), want)
                     << v << " " << conversion << " " << precision;
             }
