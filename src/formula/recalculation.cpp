@@ -62,7 +62,10 @@ struct RecalcState {
     sheet::CellRef refs[MAX_REFS];
     int running = 0;  // recalculate is under way
     PendingCells pending;
-    std::vector<const uint32_t*> runs;  // one col's runs of cell words while the rebuild starts
+    // While the order is rebuilt: every col's runs of 32 cell words (sheet::colRuns), runsPerCol of them a
+    // col, so that a pending cell's word is read from its leaf without a walk down the cell store. Every
+    // pending cell lies in a run that holds a cell, and nothing the rebuild runs stores or erases a cell.
+    std::vector<const uint32_t*> runs;
 
     void reset() {
         chainHead = 0;
@@ -97,6 +100,12 @@ sheet::FormulaRecord* formulaOfWord(Handle word) {
 }
 
 sheet::FormulaRecord* formulaAt(int line, int col) { return formulaOfWord(sheet::cellWord(line, col)); }
+
+// The record of a pending cell, while the order is rebuilt: as formulaAt, from the runs gathered.
+sheet::FormulaRecord* pendingFormulaAt(int line, int col) {
+    const uint32_t* run = state.runs[size_t(col - 1) * size_t(state.pending.runsPerCol) + size_t(line / 32)];
+    return run != nullptr ? formulaOfWord(run[line & 31]) : nullptr;
+}
 
 int64_t cellCount() { return int64_t(sheet::header().lineCount) * sheet::header().colCount; }
 
@@ -176,7 +185,7 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, in
                     const uint64_t visited =
                         count + uint64_t(l - a.line1) * width + uint64_t(col - a.col1) + 1;
                     if (visited >= VISIT_DONE) return 0;  // beyond what the record word can count
-                    sheet::FormulaRecord* v = formulaAt(l, col);
+                    sheet::FormulaRecord* v = pendingFormulaAt(l, col);
                     if (!v || v->saveNumber == VISIT_DONE) continue;
                     int32_t number = sheet::cellNumber(l, col);
                     if (number == current || v->saveNumber != 0) {
@@ -229,7 +238,7 @@ bool rebuildFrom(int32_t current, sheet::FormulaRecord* rec, int line, int col) 
         current = waiting;
         if (current == 0) break;
         sheet::cellPosition(current, curLine, curCol);
-        rec = formulaAt(curLine, curCol);
+        rec = pendingFormulaAt(curLine, curCol);
         if (!rec) break;
     }
     return true;
@@ -242,11 +251,13 @@ bool rebuildOrder() {
     state.pending.reset(lines, cols);
     // Every formula cell of the worksheet starts pending with its two words cleared, in any order: each
     // col's cells are taken 32 lines at a time, as the cell store holds them.
-    state.runs.resize(size_t(lines / 32 + 1));
+    const size_t runsPerCol = size_t(state.pending.runsPerCol);
+    state.runs.resize(runsPerCol * size_t(cols));
     for (int col = 1; col <= cols; ++col) {
-        sheet::colRuns(col, lines, state.runs.data());
-        for (size_t r = 0; r < state.runs.size(); ++r) {
-            const uint32_t* words = state.runs[r];
+        const uint32_t** colRuns = state.runs.data() + size_t(col - 1) * runsPerCol;
+        sheet::colRuns(col, lines, colRuns);
+        for (size_t r = 0; r < runsPerCol; ++r) {
+            const uint32_t* words = colRuns[r];
             if (words == nullptr) continue;
             for (int i = 0; i < 32; ++i) {
                 const int line = int(r) * 32 + i;
@@ -268,7 +279,7 @@ bool rebuildOrder() {
             const int line = first | __builtin_ctz(pendingLines);
             for (int col = 1; col <= cols; ++col) {
                 if (!state.pending.has(line, col)) continue;
-                sheet::FormulaRecord* rec = formulaAt(line, col);
+                sheet::FormulaRecord* rec = pendingFormulaAt(line, col);
                 // Stopped inside, the order stays dirty: the next recalculation rebuilds it from the start.
                 if (!rebuildFrom(sheet::cellNumber(line, col), rec, line, col)) return false;
             }
