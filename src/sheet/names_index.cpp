@@ -1,7 +1,9 @@
 // Cell names (TB): the texts of constant string cells, indexed through the dictionary's user words.
 #include <string>
+#include <vector>
 
 #include "base/cell_flags.h"
+#include "sheet/block_walk.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_internal.h"
 #include "store/dictionary.h"
@@ -21,14 +23,25 @@ void setModelHooks(const ModelHooks& h) { hooks = h; }
 
 void rebuildNamesIndex() {
     for (Handle e = dictionary::first(); e != 0; e = dictionary::next()) dictionary::setUser(e, 0);
-    // A walk of its own, so that neither the register nor a caller's nextCell walk moves.
-    int line = 1, col = 0;
-    while (nextNonEmptyCell(line, col)) {
-        Handle word = cellWord(line, col);
-        uint16_t flags = dictionary::value(word);  // a string cell's word is its entry
-        if ((flags & (cell_flags::STRING | cell_flags::FORMULA)) != cell_flags::STRING) continue;
-        uint32_t u = dictionary::user(word);
-        dictionary::setUser(word, u == 0 ? uint32_t(cellNumber(line, col)) : DUPLICATE);
+    // The cells col by col along the cell store's leaves, so that neither the register nor a caller's
+    // nextCell walk moves. The order is no matter: a text of one cell gets its number, one of more cells
+    // DUPLICATE, whichever comes first.
+    const int lines = hd.lineCount;
+    std::vector<const uint32_t*> runs(size_t(lines / 32 + 1));
+    for (int col = 1; col <= hd.colCount; ++col) {
+        colRuns(col, lines, runs.data());
+        for (size_t r = 0; r < runs.size(); ++r) {
+            if (runs[r] == nullptr) continue;
+            for (int i = 0; i < 32; ++i) {
+                const int line = int(r) * 32 + i;
+                const Handle word = runs[r][i];
+                if (word == 0 || line < 1 || line > lines) continue;
+                uint16_t flags = dictionary::value(word);  // a string cell's word is its entry
+                if ((flags & (cell_flags::STRING | cell_flags::FORMULA)) != cell_flags::STRING) continue;
+                uint32_t u = dictionary::user(word);
+                dictionary::setUser(word, u == 0 ? uint32_t(cellNumber(line, col)) : DUPLICATE);
+            }
+        }
     }
     hd.namesDirty = false;
 }
