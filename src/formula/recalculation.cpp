@@ -60,6 +60,11 @@ struct RecalcState {
     bool orderBrokeCycle = false;
     // The references of the cell the walk stands on (room the walk reuses, not part of the state).
     sheet::CellRef refs[MAX_REFS];
+    // The formula entry those references were read from, and their count: cells of copied formulas
+    // share one entry, and a walk back up a path comes to the same cell again. 0: none read in this
+    // rebuild (entries do not change while the order is rebuilt).
+    Handle refsEntry = 0;
+    int refCount = 0;
     int running = 0;  // recalculate is under way
     PendingCells pending;
     // While the order is rebuilt: every col's runs of 32 cell words (sheet::colRuns), runsPerCol of them a
@@ -149,7 +154,11 @@ int32_t walkReferences(int32_t current, sheet::FormulaRecord* rec, int line0, in
                        sheet::FormulaRecord*& down) {
     // As the evaluator, the walk takes no more references than a formula can hold.
     sheet::CellRef* const refs = state.refs;
-    const int n = sheet::formulaRefs(rec->formula, refs, MAX_REFS);
+    if (rec->formula != state.refsEntry || state.refsEntry == 0) {
+        state.refCount = sheet::formulaRefs(rec->formula, refs, MAX_REFS);
+        state.refsEntry = rec->formula;
+    }
+    const int n = state.refCount;
     uint64_t count = 0;
     const uint64_t resume = rec->saveNumber;
     for (int i = 0; i < n;) {
@@ -247,6 +256,7 @@ bool rebuildFrom(int32_t current, sheet::FormulaRecord* rec, int line, int col) 
 // Rebuilds the order while evaluating every formula cell once. False when memory ran low.
 bool rebuildOrder() {
     state.reset();
+    state.refsEntry = 0;
     const int lines = sheet::header().lineCount, cols = sheet::header().colCount;
     state.pending.reset(lines, cols);
     // Every formula cell of the worksheet starts pending with its two words cleared, in any order: each
