@@ -140,10 +140,15 @@ LoadOutcome afterStore(StoreOutcome o) {
     return LoadOutcome::DAMAGED;
 }
 
+// The caller's check, asked before the first cell and then every 256 (it reads the clock, which takes
+// longer than reading a cell): true when the load stops here.
+uint32_t sinceGoOn = 0;
+bool stopped(GoOnCheck goOn) { return goOn != nullptr && (sinceGoOn++ & 255) == 0 && !goOn(); }
+
 // Each reading step gives LOADED to go on, or the outcome that stops the load.
 LoadOutcome readCols(files::FileRec& rec, GoOnCheck goOn) {
     for (int c = 1; c <= header().colCount; ++c) {
-        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
+        if (stopped(goOn)) return LoadOutcome::DAMAGED;
         int width = files::readWord(rec);
         uint16_t format = readU16(rec);
         if (rec.failed || width < 1 || width > MAX_WIDTH) return LoadOutcome::DAMAGED;
@@ -155,7 +160,7 @@ LoadOutcome readCols(files::FileRec& rec, GoOnCheck goOn) {
 
 LoadOutcome readNumbers(files::FileRec& rec, GoOnCheck goOn) {
     for (;;) {
-        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
+        if (stopped(goOn)) return LoadOutcome::DAMAGED;
         uint16_t number = readU16(rec);
         if (rec.failed) return LoadOutcome::DAMAGED;
         if (number == END_MARK) return LoadOutcome::LOADED;
@@ -181,7 +186,7 @@ LoadOutcome readEntry(files::FileRec& rec, uint16_t entryFlags, GoOnCheck goOn) 
     if (!isFormula && key.length() > MAX_STRING_KEY) return LoadOutcome::DAMAGED;
     Handle entry = 0;  // the formula's entry, once its first cell has put it in the dictionary
     for (;;) {
-        if (goOn != nullptr && !goOn()) return LoadOutcome::DAMAGED;
+        if (stopped(goOn)) return LoadOutcome::DAMAGED;
         uint16_t number = readU16(rec);
         if (rec.failed) return LoadOutcome::DAMAGED;
         if (number == END_MARK) break;
@@ -267,6 +272,7 @@ LoadResult readWorksheet(std::string_view name, std::string_view ext, GoOnCheck 
 }
 
 LoadResult readWorksheetFrom(files::FileRec& rec, GoOnCheck goOn) {
+    sinceGoOn = 0;
     int lines = files::readWord(rec);
     int cols = files::readWord(rec);
     int formatKind = files::readWord(rec);
