@@ -180,10 +180,20 @@ std::vector<CsvRecord> parseCsv(std::string_view bytes, char separator, size_t* 
     return records;
 }
 
+namespace {
+// A number's field into buffer (values::SHORTEST_TEXT_ROOM bytes): its length, 0 for the undefined value,
+// NaN and the infinities, which write none.
+size_t numberField(double value, char* buffer) {
+    if (values::isUndefined(value) || value - value != 0) return 0;  // NaN - NaN and inf - inf are NaN
+    return size_t(values::shortestText(value, buffer) - buffer);
+}
+}  // namespace
+
 bool csvNumberText(double value, std::string& out) {
-    if (values::isUndefined(value) || value != value || value - value != 0) return false;
     char buffer[values::SHORTEST_TEXT_ROOM];
-    out.assign(buffer, values::shortestText(value, buffer));
+    const size_t n = numberField(value, buffer);
+    if (n == 0) return false;
+    out.assign(buffer, n);
     return true;
 }
 
@@ -250,15 +260,9 @@ void cellField(int line, int col, CsvField& field) {
     }
 }
 
-// A number's field, as csvNumberText writes it (nothing for the undefined value), appended.
-void appendNumberField(std::string& line, double value) {
-    if (values::isUndefined(value) || value != value || value - value != 0) return;
-    char buffer[values::SHORTEST_TEXT_ROOM];
-    line.append(buffer, values::shortestText(value, buffer));
-}
-
 // The lines of the block from the cell store along its leaves (sheet/block_walk.h): a number cell's
-// field written at once, any other cell's as the model gives it.
+// field, as csvNumberText writes it (nothing for the undefined value), straight into the file's buffer;
+// any other cell's as the model gives it.
 void writeBlockLines(files::FileRec& rec, int l1, int c1, int l2, int c2, char separator) {
     sheet::BlockWalk walk;
     sheet::startBlockWalk(walk, l1, c1, l2, c2);
@@ -267,17 +271,18 @@ void writeBlockLines(files::FileRec& rec, int l1, int c1, int l2, int c2, char s
     int line = l1, col = c1;
     for (int n; !rec.failed && (n = sheet::nextBlockCells(walk)) > 0;) {
         for (int i = 0; i < n; ++i) {
-            if (col > c1) text.push_back(separator);
-            if (!walk.cells[i].text) {
-                appendNumberField(text, walk.cells[i].number);
-            } else {
+            if (col > c1) files::writeBytes(rec, &separator, 1);
+            if (walk.cells[i].text) {
                 cellField(line, col, field);
+                text.clear();
                 appendCsvField(text, field, separator);
+                files::writeChars(rec, text);
+            } else {
+                char buffer[values::SHORTEST_TEXT_ROOM];
+                files::writeBytes(rec, buffer, int(numberField(walk.cells[i].number, buffer)));
             }
             if (++col > c2) {
-                text += "\r\n";
-                files::writeChars(rec, text);
-                text.clear();
+                files::writeBytes(rec, "\r\n", 2);
                 col = c1;
                 ++line;
             }
