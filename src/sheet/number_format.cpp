@@ -108,10 +108,12 @@ namespace {
 // M odd, that is M 5^q 2^(t+q+1) for q >= 0 and M 2^(t+1+q) / 5^-q below: odd only where t = -(q + 1),
 // and then always for q >= 0.
 int lowestBitExponent(double v) {
-    int e = 0;
-    const double m = std::frexp(std::fabs(v), &e);
-    const uint64_t mantissa = uint64_t(std::ldexp(m, 53));  // exact: m has 53 bits at most
-    return __builtin_ctzll(mantissa) + e - 53;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t(1) << 52) - 1);
+    if (biased != 0) mantissa |= uint64_t(1) << 52;  // a subnormal has no leading one
+    return __builtin_ctzll(mantissa) + (biased != 0 ? biased : 1) - 1075;  // v = mantissa 2^(biased-1075)
 }
 
 // For 'E': false when v cannot be a tie, true when it may be. The decimal exponent is taken from log10
@@ -130,8 +132,8 @@ double halfAwayFromZero(double v, char conversion, int precision) {
     // One ulp beyond a tie, away from zero: the conversion's exact rounding then takes the far side.
     // Fixed ties are known from the binary exponents alone; most values are told apart from a
     // scientific tie by them too, without a conversion.
-    const double away = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
-    if (conversion != 'E') return lowestBitExponent(v) == -(precision + 1) ? away : v;
+    auto away = [v] { return std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL); };
+    if (conversion != 'E') return lowestBitExponent(v) == -(precision + 1) ? away() : v;
     if (!mayBeScientificTie(v, precision)) return v;
     // printf's digits are exact: a tie shows as a 5 right after the digits kept and nothing but zeros
     // after it. A value that is no tie differs from one by at least an ulp, which shows within these
@@ -147,7 +149,7 @@ double halfAwayFromZero(double v, char conversion, int precision) {
     for (const char* p = digit + 1; *p != '\0' && *p != 'E'; ++p) {
         if (*p != '0') return v;
     }
-    return away;
+    return away();
 }
 
 uint16_t resolveFormat(uint16_t cellFlags, uint16_t colFormat, int defaultKind, int defaultDecimals) {
