@@ -166,21 +166,28 @@ void writeText(std::string_view text, int attr, int n, int row, int col) {
     if (n > int(text.size())) n = int(text.size());
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < n && pos < cellCount(); ++i, ++pos) state.screenCells[pos] = {uint8_t(text[size_t(i)]), a};
+    const int end = pos + std::min(n, cellCount() - pos);  // as fill works it out
+    auto* cells = state.screenCells.data();
+    for (int i = 0; pos < end; ++i, ++pos) cells[size_t(pos)] = {uint8_t(text[size_t(i)]), a};
     changed();
 }
 
 void setAttributes(int attr, int count, int row, int col) {
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count && pos < cellCount(); ++i, ++pos) state.screenCells[size_t(pos)].attr = a;
+    const int end = count <= 0 ? pos : pos + std::min(count, cellCount() - pos);  // as fill works it out
+    auto* cells = state.screenCells.data();
+    for (; pos < end; ++pos) cells[size_t(pos)].attr = a;
     changed();
 }
 
 void fill(uint8_t ch, int attr, int count, int row, int col) {
     int pos = positionOf(row, col);
     uint8_t a = attributeByte(attr);
-    for (int i = 0; i < count && pos < cellCount(); ++i, ++pos) state.screenCells[size_t(pos)] = {ch, a};
+    // The end worked out once: the cells' bytes may alias the screen's size for the compiler.
+    const int end = count <= 0 ? pos : pos + std::min(count, cellCount() - pos);
+    auto* cells = state.screenCells.data();
+    for (; pos < end; ++pos) cells[size_t(pos)] = {ch, a};
     changed();
 }
 
