@@ -128,10 +128,15 @@ int elementNumberInNamed(std::string_view dimension, std::string_view element) {
     return elementNumber(d, element);
 }
 
-Consolidation consolidation(const Dimension& d, int e, int j) {
+const uint8_t* consolidationList(const Dimension& d, int e) {
     const DimHeader& h = header(d);
-    PLEXO_ASSERT(e >= 1 && e <= h.elementCount && j >= 0 && j < attributes(d, e).units);
-    const uint8_t* p = arena::ptr(h.consolidationHandle) + h.elements[e - 1].storage + 10 * j;
+    PLEXO_ASSERT(e >= 1 && e <= h.elementCount);
+    return arena::ptr(h.consolidationHandle) + h.elements[e - 1].storage;
+}
+
+Consolidation consolidation(const Dimension& d, int e, int j) {
+    PLEXO_ASSERT(j >= 0 && j < attributes(d, e).units);
+    const uint8_t* p = consolidationList(d, e) + 10 * j;
     Consolidation c;
     c.storage = uint16_t(p[0] | (p[1] << 8));
     std::memcpy(&c.weight, p + 2, 8);

@@ -100,6 +100,10 @@ struct Consolidation {
     double weight;
 };
 Consolidation consolidation(const Dimension& d, int e, int j);
+// The consolidation list of calculated element e as the dimension keeps it: entry j at 10 j, its storage
+// a little-endian word and its weight a double after it, as consolidation reads them (for a walk over the
+// whole list).
+const uint8_t* consolidationList(const Dimension& d, int e);
 
 // The members of calculated element e one level down, in their order, found again from the flattened
 // lists the file keeps: a run of two or more entries of e's list that is another calculated element's

@@ -203,20 +203,26 @@ void sumLevels(const ConsolidationTerms& terms, int levels, int i, uint32_t cell
 // The weighted sum at the address's consolidation levels.
 double consolidatedSum(const TableRecord& t, Address& a) {
     ConsolidationTerms& terms = state.terms;
+    bool consecutive = true;
     for (int i = 0; i < a.levelCount; ++i) {
         const Level& l = a.level[i];
         std::vector<Term>& level = terms.level[i];
         level.resize(size_t(l.length));
-        for (int j = 0; j < l.length; ++j) {
-            dimensions::Consolidation c = dimensions::consolidation(l.d, l.element, j);
-            level[size_t(j)] = Term{uint32_t(c.storage - 1) * t.stride[l.dim], c.weight};
+        // The list read straight, its entries as dimensions::consolidation reads them: the stores into the
+        // terms would otherwise make the compiler read the dimension's header again for every entry.
+        const uint8_t* p = dimensions::consolidationList(l.d, l.element);
+        const uint32_t stride = t.stride[l.dim];
+        Term* out = level.data();
+        consecutive = true;
+        for (int j = 0; j < l.length; ++j, p += 10) {
+            double weight;
+            std::memcpy(&weight, p + 2, sizeof weight);
+            out[j] = Term{uint32_t(uint16_t(p[0] | (p[1] << 8)) - 1) * stride, weight};
+            consecutive = consecutive && uint64_t(out[j].offset) == uint64_t(out[0].offset) + uint64_t(j);
         }
         a.position[l.dim] = 1;
     }
-    const std::vector<Term>& inner = terms.level[a.levelCount - 1];
-    terms.innermostConsecutive = true;
-    for (size_t j = 1; j < inner.size() && terms.innermostConsecutive; ++j)
-        terms.innermostConsecutive = inner[j].offset == inner[0].offset + j;
+    terms.innermostConsecutive = consecutive;  // the deepest level's, the last built
     double sum = 0;
     CellRun run;
     sumLevels(terms, a.levelCount, 0, cellNumber(t, a.position), 1.0, sum, run);
