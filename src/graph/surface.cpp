@@ -60,10 +60,20 @@ void drawLine(console::Picture& p, int x1, int y1, int x2, int y2) {
     int64_t y = (int64_t(y1) << 16) + 0x8000;
     int64_t stepX = (int64_t(dx) << 16) / steps;
     int64_t stepY = (int64_t(dy) << 16) / steps;
+    // setPixel's work with the picture's sizes, buffers and pen read once: the byte stores may alias
+    // them for the compiler, which would read them again for every pixel.
+    const int width = p.width, height = p.height;
+    const size_t rowBytes = size_t(p.rowBytes());
+    uint8_t* const bits = p.bits.data();
+    uint8_t* const curveOf = p.curveOf.data();
+    const int pen = p.pen;
     for (int i = 0; i <= steps; ++i) {
-        setPixel(p, int(x >> 16), int(y >> 16));
+        const int px = int(x >> 16), row = height - int(y >> 16) - 1;
         x += stepX;
         y += stepY;
+        if (px < 0 || px >= width || row < 0 || row >= height) continue;
+        bits[size_t(row) * rowBytes + size_t(px / 8)] |= uint8_t(0x80 >> (px % 8));
+        if (pen != 0) curveOf[size_t(row) * size_t(width) + size_t(px)] = uint8_t(pen);
     }
 }
 
@@ -97,10 +107,11 @@ void fillBar(console::Picture& p, int xLeft, int xRight, int yA, int yB, int cur
         if (bits == 0) continue;
         uint8_t* line = p.bits.data() + size_t(row) * size_t(p.rowBytes());
         uint8_t* owners = p.curveOf.data() + size_t(row) * size_t(p.width);
+        const int pen = p.pen;  // read once, as drawLine does
         for (int x = x0; x <= x1; ++x) {
             if (!(bits & (0x80 >> (x % 8)))) continue;
             line[x / 8] |= uint8_t(0x80 >> (x % 8));
-            if (p.pen != 0) owners[x] = uint8_t(p.pen);
+            if (pen != 0) owners[x] = uint8_t(pen);
         }
     }
     p.fills.push_back(console::PictureFill{xLeft, xRight, bottom, top, clampCurve(curve)});
