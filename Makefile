@@ -91,8 +91,7 @@ docs: build
 
 # The program, its help files, the manual page and the examples under PREFIX (default /usr/local):
 # bin/plexo, lib/plexo/plexo_office.so, share/plexo/*.hlp, share/man/man1/plexo.1, share/plexo/examples/.
-# Through sudo when PREFIX
-# is not writable.
+# Through sudo when PREFIX is not writable.
 PREFIX ?= /usr/local
 SUDO_UNLESS_WRITABLE = $(shell [ -w "$(PREFIX)" ] || [ -w "$$(dirname "$(PREFIX)")" -a ! -e "$(PREFIX)" ] || [ "$$(id -u)" = 0 ] || echo sudo)
 install: deps-run

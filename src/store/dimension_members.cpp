@@ -1,4 +1,4 @@
-// Dimension members (DI): the nesting of calculated elements, found again from their flattened
+// Dimension members (DB): the nesting of calculated elements, found again from their flattened
 // consolidation lists. A list is its members' lists one after another, in the order they were written,
 // each times the member's weight (a plain element's own entry times its weight), so the runs of a list
 // that repeat another calculated element's list at one scale are that element.
