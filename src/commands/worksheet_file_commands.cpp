@@ -21,6 +21,7 @@
 #include "formula/recalculation.h"
 #include "sheet/worksheet.h"
 #include "sheet/worksheet_state.h"
+#include "store/journal.h"
 
 namespace sheet {
 
@@ -75,6 +76,9 @@ void afterLoad(bool loaded, std::string_view name, Recalculation recalculation) 
         rebuildNamesIndex();
         if (recalculation != NO_RECALCULATION) {
             setResultsStored(false);
+            // The load's recalculation is part of the load, where the history starts again: none of
+            // its results is a step's, also when a macro's keys loaded the worksheet.
+            journal::Pause unrecorded;
             // A recalculation that memory stopped leaves RECALC on; the arena has said why.
             if (recalculation == AFTER_LOAD) (void)formula::recalculateAfterLoad(console::checkEscape);
             else (void)formula::recalculate(console::checkEscape);

@@ -70,6 +70,8 @@ void writeFiles(const std::string& dir) {
         {"", "END", "", "", ""},
         {"ALT-R", "KEYS", "'9'D7", "", ""},
         {"", "END", "", "", ""},
+        {"ALT-L", "KEYS", "211'stale'/", "", ""},
+        {"", "END", "", "", ""},
     };
     putLines(20, macro);
     std::string old = std::filesystem::current_path().string();
@@ -390,6 +392,28 @@ TEST_F(Undo, TheChangedFlagFollowsTheSavePoint) {
     // A change after undoing past the save point: the saved state can no longer come back.
     s.type("{C-z} '5' D {C-z}");
     EXPECT_TRUE(sheet::header().changed);
+}
+
+// A worksheet loaded starts the history; the recalculation after the load is part of the load, also
+// when a macro loads it: no step, and leaving asks nothing.
+TEST_F(Undo, TheRecalculationOfALoadIsNoStep) {
+    Session s;
+    s.type(LOAD_BASE);
+    s.type("'7' D 2 2 1 'stale' /");  // saved with [1,3] = [1,1]*2 not yet worked out again
+    for (const char* load : {"2 1 1 'stale' /", "{A-L}"}) {
+        SCOPED_TRACE(load);
+        s.type("2 1 1 'base' /");
+        const int bells = s.bells();
+        s.type(load);
+        EXPECT_EQ(numberAt(1, 3), 14.0);
+        EXPECT_FALSE(sheet::header().changed);
+        s.type("{C-z}");
+        EXPECT_EQ(s.bells(), bells + 1);
+        EXPECT_EQ(numberAt(1, 3), 14.0);
+        s.type("E");
+        EXPECT_EQ(trimRight(s.row(24)), "Do you want to exit worksheet? - Press Y/N.");
+        s.type("'n'");
+    }
 }
 
 // At most as many steps as the global option keeps: the oldest goes first.
