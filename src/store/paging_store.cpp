@@ -201,7 +201,13 @@ bool makeCurrent(uint32_t c) {
             oldMap[f->page % MAP_ENTRIES] = IN_FILE;
         }
         if (e == NEVER_USED) {
-            std::memset(f->cells, 0, PAGE_BYTES);
+            // In 64-byte stores: the compiler would merge them into one rep stos, slow for a page this
+            // small (the empty asm hides that the pieces follow each other).
+            uint8_t* z = f->cells;
+            for (int i = 0; i < PAGE_BYTES / 64; ++i, z += 64) {
+                std::memset(z, 0, 64);
+                asm("" : "+r"(z));
+            }
             f->dirty = 1;
         } else {
             if (!transfer(false, uint16_t(p), f->cells)) {

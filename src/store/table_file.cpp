@@ -167,10 +167,11 @@ inline void placeCell(const TableRecord& t, const int position[], const uint8_t 
 // The records from data[pos] that move the last position only (s = k, the common case: the last dimension
 // moves fastest), while the longest record fits before `end`; stops at any other record. The cells go to
 // rowBase + their mapped last position - 1 (the last stride is 1), none while the row is not placed.
-// Returns the position after them; `lastPosition` is the last record's mapped position.
-size_t placeAlongLast(const uint8_t* data, size_t pos, size_t end, size_t longest, int k,
-                      const uint16_t* lastMap, int lastExtent, uint32_t rowBase, bool rowPlaced,
-                      int& lastPosition, CellRun& run) {
+// Returns the position after them; `lastPosition` is the last record's mapped position. Kept out of its
+// caller so that its locals stay in registers.
+[[gnu::noinline]] size_t placeAlongLast(const uint8_t* data, size_t pos, size_t end, size_t longest, int k,
+                                        const uint16_t* lastMap, int lastExtent, uint32_t rowBase,
+                                        bool rowPlaced, int& lastPosition, CellRun& run) {
     uint8_t* cells = run.cells;
     uint32_t first = run.first;
     uint32_t count = uint32_t(run.count);
