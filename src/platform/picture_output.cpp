@@ -98,6 +98,15 @@ const Sixel* sixel() {
 
 }  // namespace
 
+namespace {
+// std::lround of a float, without the library call: in double, x + 0.5 is exact for every float below
+// 2^52, so cutting it toward zero rounds half away from zero as lround does.
+long roundHalfAway(float x) {
+    double d = x;
+    return d >= 0 ? long(d + 0.5) : -long(0.5 - d);
+}
+}  // namespace
+
 std::vector<uint8_t> scaledGrey(const console::Picture& picture, int width, int height) {
     std::vector<uint8_t> out;
     if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return out;
@@ -127,7 +136,7 @@ std::vector<uint8_t> scaledGrey(const console::Picture& picture, int width, int 
             for (int t = 0; t < width; ++t) sum[size_t(t)] += c[size_t(t)] * s.shares[k];
         }
         for (int t = 0; t < width; ++t)
-            out[size_t(y) * size_t(width) + size_t(t)] = uint8_t(std::clamp(std::lround(sum[size_t(t)] * 255), 0L, 255L));
+            out[size_t(y) * size_t(width) + size_t(t)] = uint8_t(std::clamp(roundHalfAway(sum[size_t(t)] * 255), 0L, 255L));
         // Rows no later target row needs are let go.
         if (y + 1 < height)
             for (int r = s.first; r < down[size_t(y + 1)].first; ++r) std::vector<float>().swap(rowCover[size_t(r)]);
