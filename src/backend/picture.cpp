@@ -58,8 +58,16 @@ void noFlush(png_structp) {}
 
 // One output row of the enlarged picture, from one row of the picture.
 void scaleRow(const Picture& picture, int row, int scale, bool invert, std::vector<uint8_t>& out) {
-    std::fill(out.begin(), out.end(), 0);
     const uint8_t* in = picture.bits.data() + size_t(row) * size_t(picture.rowBytes());
+    if (scale == 1) {
+        // The row's bytes as they are (flipped when inverted), the bits past the last pixel clear.
+        const uint8_t flip = invert ? 0xFF : 0x00;
+        const size_t n = size_t(picture.rowBytes());
+        for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] ^ flip);
+        if (picture.width % 8 != 0) out[n - 1] &= uint8_t(0xFF << (8 - picture.width % 8));
+        return;
+    }
+    std::fill(out.begin(), out.end(), 0);
     int outX = 0;
     for (int x = 0; x < picture.width; ++x) {
         bool on = ((in[x / 8] >> (7 - x % 8)) & 1) != invert;
