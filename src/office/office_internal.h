@@ -106,11 +106,8 @@ template <typename Handler>
         orcus::xmlns_context context = repo.create_context();
         orcus::sax_ns_parser<Handler> parser(padded.data(), part.size(), context, handler);
         parser.parse();
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // liborcus's parse and namespace errors derive from it
         error = e.what();
-        return false;
-    } catch (...) {
-        error = "damaged";
         return false;
     }
     return true;

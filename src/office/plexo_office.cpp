@@ -31,7 +31,7 @@ void tell(const std::string& reason, char* error, size_t size) {
 }
 
 const plexo_office_book* readBookC(const char* bytes, size_t size, int32_t format, plexo_office_text wanted,
-                                   char* error, size_t errorSize) {
+                                   char* error, size_t errorSize) noexcept {
     try {
         auto held = std::make_unique<HeldBook>();
         std::string reason;
@@ -61,7 +61,7 @@ const plexo_office_book* readBookC(const char* bytes, size_t size, int32_t forma
         return held.release();
     } catch (const std::bad_alloc&) {
         tell("out of memory", error, errorSize);
-    } catch (...) {
+    } catch (const std::exception&) {  // the parser's and the library's refusals of the file
         tell("damaged", error, errorSize);
     }
     return nullptr;
@@ -72,7 +72,7 @@ void freeBookC(const plexo_office_book* book) {
 }
 
 int32_t writeBookC(int32_t format, int32_t rows, int32_t cols, const plexo_office_cell* cells, size_t count,
-                   char** bytes, size_t* size, char* error, size_t errorSize) {
+                   char** bytes, size_t* size, char* error, size_t errorSize) noexcept {
     *bytes = nullptr;
     *size = 0;
     try {
@@ -102,7 +102,7 @@ int32_t writeBookC(int32_t format, int32_t rows, int32_t cols, const plexo_offic
         return 1;
     } catch (const std::bad_alloc&) {
         tell("out of memory", error, errorSize);
-    } catch (...) {
+    } catch (const std::exception&) {  // a library's refusal of the workbook
         tell("failed", error, errorSize);
     }
     return 0;
